@@ -1,5 +1,6 @@
 // DirectoryTree, ForEachFileInFolder and FileList over fixture trees.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -134,7 +135,7 @@ TEST_F(DirectoryTreeTest, LinksToFoldersAreNotEnteredAndPipesAreNoFiles) {
 class FileListTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        LogOpenForThread("FilesTest");
+        filestest::OpenTestLog();
         for (const char* name : {"a.png", "b.PNG", "backup.zip.txt", "x.dbx", "my.map.txt", "Plimbrack.png",
                                  "notes.txt", ".hidden.png", "sub/notes.txt", "sub/inner/deep.png",
                                  "sub/.svn/entries", "Pernax/p.png"})
@@ -219,7 +220,7 @@ TEST_F(FileListTest, TheLiveLogIsNotListedButOtherLogsAre) {
     Log("FileList live log check", false);
     const String live = LogGetCurrentPath();
     const String folder = WorkingDirectory + "\\" + GetDirectoryOfPath(live) + "\\";
-    const String other = GetDirectoryOfPath(live) + "\\Other 20000101 000000.log";
+    const String other = GetDirectoryOfPath(live) + "\\Other" + std::to_string(getpid()) + " 20000101 000000.log";
     File file;
     ASSERT_EQ(file.Put("old", 3), BufferSuccess);
     ASSERT_EQ(file.Save(other), BufferSuccess);

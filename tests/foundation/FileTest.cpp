@@ -31,7 +31,7 @@ std::string ErrorLine(const std::string& operation, const std::string& status) {
 
 class FileTest : public ::testing::Test {
 protected:
-    void SetUp() override { LogOpenForThread("FilesTest"); }
+    void SetUp() override { filestest::OpenTestLog(); }
     ScratchFolder scratch{"file"};
 };
 

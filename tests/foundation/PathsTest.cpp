@@ -209,7 +209,7 @@ TEST(CaseOfFolderNames, OfSeveralOtherSpellingsTheByteWiseFirstIsTaken) {
 
 class DeleteFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override { LogOpenForThread("FilesTest"); }
+    void SetUp() override { filestest::OpenTestLog(); }
     void TearDown() override { SetDebuggerQuery(nullptr); }
 };
 

@@ -66,6 +66,10 @@ private:
     std::string name_;
 };
 
+// A log of the test thread's own. Test processes run side by side: a name
+// of the process's own keeps their lines out of each other's files.
+inline void OpenTestLog() { LogOpenForThread("FilesTest" + std::to_string(getpid())); }
+
 // Lines of the log that receives the calling thread's lines, without their
 // line ends.
 inline std::vector<std::string> LogLines() {
