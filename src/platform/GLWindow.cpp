@@ -3,18 +3,10 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
-#include <mutex>
+#include "platform/SdlVideo.h"
 
 namespace platform {
 namespace {
-
-bool EnsureVideoInitialised(std::string* error) {
-    static std::once_flag once;
-    static bool ok = false;
-    std::call_once(once, [] { ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; });
-    if (!ok && error) *error = std::string("SDL video initialisation failed: ") + SDL_GetError();
-    return ok;
-}
 
 void SetPixelFormat(const WindowRequest& request, int major, int minor) {
     SDL_GL_ResetAttributes();
