@@ -3,12 +3,33 @@
 #include <GL/glew.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
+#include "foundation/Log.h"
+#include "platform/Debugger.h"
+#include "platform/ExecutableFolder.h"
 #include "platform/GLWindow.h"
 #include "platform/MessageBox.h"
 
+namespace {
+
+// Every path the program builds is relative to its own folder, whoever
+// started it from wherever; its log is the first thing it writes there.
+void StartUp() {
+    platform::MakeExecutableFolderCurrent();
+    if (platform::IsDebuggerAttached()) LogSetDebuggerOutput(platform::WriteDebuggerOutput);
+    LogOpenForThread("View");
+    Log("Version: " __DATE__ " " __TIME__);
+    std::error_code error;
+    Log("Current Working Directory: " + std::filesystem::current_path(error).string());
+}
+
+}  // namespace
+
 int main() {
+    StartUp();
     platform::WindowRequest request;
     request.title = "Velkora Viewer";
     std::string error;

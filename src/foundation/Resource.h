@@ -1,0 +1,13 @@
+#pragma once
+// Resources compiled into the program (resources/resources.txt).
+#include <span>
+
+#include "foundation/String.h"
+
+// The bytes of text resource `number`, exactly as stored; empty when there is
+// no text resource of that number.
+String LoadTextResource(int number);
+
+// The bytes of the picture resource `number` ("PNG"); empty when there is none.
+// The bytes live as long as the program.
+std::span<const unsigned char> LoadBinaryResource(int number);

@@ -1,0 +1,16 @@
+#pragma once
+// The folder of the running executable: the program's working directory,
+// below which it finds its configuration and data and writes its logs.
+#include <string>
+
+namespace platform {
+
+// Native path of the executable's folder, without a trailing separator;
+// empty when it cannot be found.
+std::string ExecutableFolder();
+
+// Makes the executable's folder the process's working directory. False when
+// the folder cannot be found or entered.
+bool MakeExecutableFolderCurrent();
+
+}  // namespace platform
