@@ -4,12 +4,16 @@
 
 #include <mutex>
 
-#include "platform/SdlVideo.h"
+#include "platform/GLWindow.h"
 
 namespace platform {
 namespace {
 std::mutex g_lock;
 std::optional<std::vector<DisplayInfo>> g_testDisplays;
+
+// Monitor queries need SDL's video system, which registering the window
+// class starts (once for the process).
+bool VideoReady() { return GLWindow::RegisterWindowClass(nullptr); }
 
 ScreenRect FromSdl(const SDL_Rect& rect) {
     return {rect.x, rect.y, rect.x + rect.w, rect.y + rect.h};
@@ -21,7 +25,7 @@ int DisplayCount() {
         std::lock_guard<std::mutex> hold(g_lock);
         if (g_testDisplays) return int(g_testDisplays->size());
     }
-    if (!EnsureVideoInitialised(nullptr)) return 0;
+    if (!VideoReady()) return 0;
     const int count = SDL_GetNumVideoDisplays();
     return count < 0 ? 0 : count;
 }
@@ -32,7 +36,7 @@ std::vector<DisplayInfo> EnumerateDisplays() {
         if (g_testDisplays) return *g_testDisplays;
     }
     std::vector<DisplayInfo> displays;
-    if (!EnsureVideoInitialised(nullptr)) return displays;
+    if (!VideoReady()) return displays;
     const int count = SDL_GetNumVideoDisplays();
     for (int i = 0; i < count; ++i) {
         SDL_Rect bounds{}, usable{};
