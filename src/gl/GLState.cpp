@@ -31,8 +31,8 @@ void SetupGLState() {
     glClearDepth(1.0);
     glFrontFace(GL_CCW);
 
-    glClearColor(BackgroundColor.r / 255.0f, BackgroundColor.g / 255.0f,
-                 BackgroundColor.b / 255.0f, 0.0f);
+    const std::array<float, 4> background = BackgroundColor.ToFloat4();
+    glClearColor(background[0], background[1], background[2], 0.0f);
 
     glEnable(GL_BLEND);
     glShadeModel(GL_SMOOTH);
