@@ -91,6 +91,17 @@ protected:
 
     bool Exists(const std::string& relative) { return fs::exists(folder_ / relative); }
 
+    // Reads the configuration and checks the sizes it gives and the scale and
+    // monitor it leaves.
+    void ExpectRead(int width, int height, int scale, int monitor) {
+        int readWidth = -1, readHeight = -1;
+        GL::ReadWindowConfig(readWidth, readHeight);
+        EXPECT_EQ(readWidth, width);
+        EXPECT_EQ(readHeight, height);
+        EXPECT_EQ(GL::GuiScalePercent, scale);
+        EXPECT_EQ(GL::MonitorIndex, monitor);
+    }
+
     struct Placement {
         int x = -1, y = -1, width = -1, height = -1;
         int questions = 0;
@@ -112,37 +123,21 @@ protected:
 TEST_F(WindowConfigTest, WrittenFileHasFourCrLfLinesAndReadsBack) {
     GL::WriteWindowConfig(1920, 1080, 150, 1);
     EXPECT_EQ(ReadFile("config.cfg"), "1920\r\n1080\r\n150\r\n1\r\n");
-    int width = -1, height = -1;
-    GL::ReadWindowConfig(width, height);
-    EXPECT_EQ(width, 1920);
-    EXPECT_EQ(height, 1080);
-    EXPECT_EQ(GL::GuiScalePercent, 150);
-    EXPECT_EQ(GL::MonitorIndex, 1);
+    ExpectRead(1920, 1080, 150, 1);
     // Negative values survive too (an index below 0 selects monitor 0 later).
     GL::WriteWindowConfig(800, 600, 100, -1);
-    GL::ReadWindowConfig(width, height);
-    EXPECT_EQ(GL::MonitorIndex, -1);
+    ExpectRead(800, 600, 100, -1);
 }
 
 TEST_F(WindowConfigTest, AnyWhiteSpaceSeparatesTheNumbers) {
     WriteFile("config.cfg", "  1280 720\n\n 90\t2");
-    int width = 0, height = 0;
-    GL::ReadWindowConfig(width, height);
-    EXPECT_EQ(width, 1280);
-    EXPECT_EQ(height, 720);
-    EXPECT_EQ(GL::GuiScalePercent, 90);
-    EXPECT_EQ(GL::MonitorIndex, 2);
+    ExpectRead(1280, 720, 90, 2);
 }
 
 TEST_F(WindowConfigTest, MissingFileGivesZeroSizesAndKeepsScaleAndMonitor) {
     GL::GuiScalePercent = 77;
     GL::MonitorIndex = 3;
-    int width = -1, height = -1;
-    GL::ReadWindowConfig(width, height);
-    EXPECT_EQ(width, 0);
-    EXPECT_EQ(height, 0);
-    EXPECT_EQ(GL::GuiScalePercent, 77);
-    EXPECT_EQ(GL::MonitorIndex, 3);
+    ExpectRead(0, 0, 77, 3);
     EXPECT_FALSE(Exists("config.cfg")) << "nothing read, nothing to move";
 }
 
@@ -163,37 +158,25 @@ TEST_F(WindowConfigTest, ShortOrBrokenFileKeepsWhatItDoesNotHold) {
         GL::GuiScalePercent = 77;
         GL::MonitorIndex = 3;
         WriteFile("config.cfg", c.text);
-        int width = -1, height = -1;
-        GL::ReadWindowConfig(width, height);
-        EXPECT_EQ(width, c.width);
-        EXPECT_EQ(height, c.height);
-        EXPECT_EQ(GL::GuiScalePercent, c.scale);
-        EXPECT_EQ(GL::MonitorIndex, c.monitor);
+        ExpectRead(c.width, c.height, c.scale, c.monitor);
     }
 }
 
 TEST_F(WindowConfigTest, OldConfigurationMovesToTheWorkingDirectory) {
     WriteFile("config.cfg", "");
     WriteFile("Viewer/config.cfg", "1600\r\n900\r\n120\r\n1\r\n");
-    int width = 0, height = 0;
-    GL::ReadWindowConfig(width, height);
-    EXPECT_EQ(width, 1600);
-    EXPECT_EQ(height, 900);
-    EXPECT_EQ(GL::GuiScalePercent, 120);
+    ExpectRead(1600, 900, 120, 1);
     EXPECT_EQ(ReadFile("config.cfg"), "1600\r\n900\r\n120\r\n1\r\n");
 
     // From now on the new file wins.
     WriteFile("Viewer/config.cfg", "800\r\n600\r\n100\r\n0\r\n");
-    GL::ReadWindowConfig(width, height);
-    EXPECT_EQ(width, 1600);
+    ExpectRead(1600, 900, 120, 1);
 }
 
 TEST_F(WindowConfigTest, OldConfigurationMovesAlsoWhenTheNewFileIsMissing) {
     WriteFile("Viewer/config.cfg", "1024 768");
     GL::GuiScalePercent = 100;
-    int width = 0, height = 0;
-    GL::ReadWindowConfig(width, height);
-    EXPECT_EQ(width, 1024);
+    ExpectRead(1024, 768, 100, 0);
     EXPECT_EQ(ReadFile("config.cfg"), "1024\r\n768\r\n100\r\n0\r\n");
 }
 
