@@ -4,9 +4,9 @@
 
 #include "foundation/FolderListing.h"
 
-void DirectoryTree::Scan(const String& folder, bool recursive_, const String& filter) {
+void DirectoryTree::Scan(const String& folder, bool recurse, const String& filter) {
     path = folder;
-    recursive = recursive_;
+    recursive = recurse;
     files.clear();
     children.clear();
     for (const FolderEntry& entry : ListFolder(folder)) {
