@@ -5,11 +5,12 @@
 Semaphore::Semaphore(std::int32_t initial) : count_(initial < 0 ? 0 : initial) {}
 
 bool Semaphore::Release() {
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        if (count_ == kMaximumCount) return false;
-        ++count_;
-    }
+    // Notified under the lock: a waiter that takes the count may destroy the
+    // semaphore as soon as it returns (a one-off hand-over), which must not
+    // happen while this call still touches it.
+    std::lock_guard<std::mutex> guard(lock_);
+    if (count_ == kMaximumCount) return false;
+    ++count_;
     released_.notify_one();
     return true;
 }

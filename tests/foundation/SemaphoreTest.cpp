@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -76,6 +77,19 @@ TEST(Semaphore, EveryReleaseFromManyThreadsIsTakenExactlyOnce) {
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(taken.load(), kTotal);
     EXPECT_FALSE(semaphore.Wait(0));
+}
+
+// The common one-off hand-over: the waiter owns the semaphore and drops it as
+// soon as its wait returns, while the releasing thread may still be inside
+// Release.
+TEST(Semaphore, MayBeDestroyedAsSoonAsTheWaitReturns) {
+    for (int round = 0; round < 200; ++round) {
+        auto handOver = std::make_unique<Semaphore>(0);
+        std::thread releaser([semaphore = handOver.get()] { semaphore->Release(); });
+        EXPECT_TRUE(handOver->Wait(threadtest::kPatienceMilliseconds));
+        handOver.reset();
+        releaser.join();
+    }
 }
 
 TEST(Semaphore, ReleaseAtTheMaximumCountFailsAndKeepsTheCount) {

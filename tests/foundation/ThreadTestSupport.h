@@ -9,15 +9,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "foundation/NativePath.h"
+#include "LogTestSupport.h"
 #include "foundation/String.h"
 
 namespace threadtest {
@@ -65,22 +63,20 @@ inline void InChildProcess(const std::function<void()>& test) {
         ::testing::ExitedWithCode(0), "");
 }
 
-// The messages of a log file, without time stamp, category or indentation.
+// The messages of log lines, without time stamp, category or indentation.
 // Plain strings, which test failures print as text.
-inline std::vector<std::string> LogMessages(const String& path) {
-    std::ifstream file(ToNativePath(path), std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+inline std::vector<std::string> LogMessages(const std::string& bytes) {
     std::vector<std::string> messages;
-    constexpr std::size_t kStampAndBlank = 20;
-    for (std::size_t start = 0; start < text.size();) {
-        std::size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(start, end - start);
-        const std::size_t message = line.find_first_not_of(' ', kStampAndBlank);
-        messages.push_back(message == std::string::npos ? std::string() : line.substr(message));
-        start = end + 2;
+    for (const std::string& line : logtest::CrlfLines(bytes)) {
+        const std::string rest = logtest::AfterTimeStamp(line);
+        const std::size_t message = rest.find_first_not_of(' ');
+        messages.push_back(message == std::string::npos ? std::string() : rest.substr(message));
     }
     return messages;
+}
+
+inline std::vector<std::string> LogMessages(const String& path) {
+    return LogMessages(logtest::ReadBytes(path));
 }
 
 // The messages of a log once `last` has been written to it (or the patience
@@ -89,9 +85,14 @@ inline std::vector<std::string> LogMessagesUpTo(const String& path, const std::s
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMilliseconds);
     for (;;) {
-        std::vector<std::string> messages = LogMessages(path);
-        if (!messages.empty() && messages.back() == last) return messages;
-        if (std::chrono::steady_clock::now() > deadline) return messages;
+        const std::string bytes = logtest::ReadBytes(path);
+        // A line being appended right now is not read half.
+        const bool whole = bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0;
+        const bool late = std::chrono::steady_clock::now() > deadline;
+        if (whole || late) {
+            std::vector<std::string> messages = LogMessages(bytes);
+            if (late || messages.back() == last) return messages;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }
