@@ -52,6 +52,11 @@ void ReadText(Poco::BinaryReader& reader, std::string& text) {
     while (remaining > 0) {
         std::size_t step = std::min(remaining, StringReadStep);
         std::size_t start = bytes.size();
+        // Room for the closing NUL too, so a string that arrives whole is
+        // never copied once more for it.
+        std::size_t needed = start + step + 1;
+        if (bytes.capacity() < needed)
+            bytes.reserve(std::min(std::max(needed, 2 * bytes.capacity()), std::size_t(length) + 1));
         bytes.resize(start + step);
         if (!ReadExactly(reader, bytes.data() + start, step)) {
             Log("ReadString: a string record of " + String(length) + " bytes did not arrive whole");
