@@ -3,126 +3,258 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace platform {
 namespace {
 
-bool EnsureVideoInitialised(std::string* error) {
-    static std::once_flag once;
-    static bool ok = false;
-    std::call_once(once, [] { ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; });
-    if (!ok && error) *error = std::string("SDL video initialisation failed: ") + SDL_GetError();
-    return ok;
+std::mutex g_forcedLock;
+std::optional<GLWindowStep> g_forcedFailure;
+
+bool Forced(GLWindowStep step) {
+    std::lock_guard<std::mutex> hold(g_forcedLock);
+    return g_forcedFailure == step;
 }
 
-void SetPixelFormat(const WindowRequest& request, int major, int minor) {
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+
+void ApplyPixelFormat(const PixelFormatRequest& request) {
+    const int channel = request.colorBits >= 32 ? 8 : request.colorBits / 3;
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, channel);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, channel);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, channel);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, request.colorBits >= 32 ? 8 : 0);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, request.depthBits);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, request.stencilBits);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, request.doubleBuffer ? 1 : 0);
 }
 
+void ApplyContextVersion(int major, int minor) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
+}
+
 }  // namespace
 
-std::unique_ptr<GLWindow> GLWindow::Create(const WindowRequest& request, std::string* error) {
-    if (!EnsureVideoInitialised(error)) return nullptr;
-    std::unique_ptr<GLWindow> window(new GLWindow());
+void ForceGLWindowFailure(std::optional<GLWindowStep> step) {
+    std::lock_guard<std::mutex> hold(g_forcedLock);
+    g_forcedFailure = step;
+}
 
-    Uint32 flags = SDL_WINDOW_OPENGL | (request.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN);
-    if (request.fullScreen) flags |= SDL_WINDOW_FULLSCREEN;
+bool GLWindow::RegisterWindowClass(std::string* error) {
+    if (Forced(GLWindowStep::RegisterClass)) {
+        if (error) *error = "video system refused";
+        return false;
+    }
+    static std::once_flag once;
+    static bool ok = false;
+    static std::string failure;
+    std::call_once(once, [] {
+        ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (!ok) failure = SdlError("SDL video initialisation failed");
+    });
+    if (!ok && error) *error = failure;
+    return ok;
+}
+
+std::unique_ptr<GLWindow> GLWindow::Open(const WindowRequest& request, std::string* error) {
+    if (!RegisterWindowClass(error)) return nullptr;
+    if (Forced(GLWindowStep::CreateWindow)) {
+        if (error) *error = "window creation refused";
+        return nullptr;
+    }
+    std::unique_ptr<GLWindow> window(new GLWindow());
+    window->format_ = request.pixelFormat;
+
+    // On X11 the visual, and with it the pixel format, is fixed when the
+    // window is made, so the format is asked for here.
+    SDL_GL_ResetAttributes();
+    ApplyPixelFormat(request.pixelFormat);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+    if (request.fullScreen) flags |= SDL_WINDOW_BORDERLESS;
     const int left = request.left < 0 ? int(SDL_WINDOWPOS_CENTERED) : request.left;
     const int top = request.top < 0 ? int(SDL_WINDOWPOS_CENTERED) : request.top;
-
-    // Ask for 4.6 first and fall back to 4.5; never a core profile.
-    const int versions[][2] = {{4, 6}, {4, 5}};
-    std::string lastError;
-    for (const auto& version : versions) {
-        SetPixelFormat(request, version[0], version[1]);
-        SDL_Window* sdlWindow =
-            SDL_CreateWindow(request.title.c_str(), left, top, request.width, request.height, flags);
-        if (!sdlWindow) {
-            lastError = std::string("window creation failed: ") + SDL_GetError();
-            continue;
-        }
-        SDL_GLContext context = SDL_GL_CreateContext(sdlWindow);
-        if (!context) {
-            lastError = std::string("OpenGL ") + std::to_string(version[0]) + "." +
-                        std::to_string(version[1]) + " context creation failed: " + SDL_GetError();
-            SDL_DestroyWindow(sdlWindow);
-            continue;
-        }
-        window->window_ = sdlWindow;
-        window->renderContext_ = context;
-        window->major_ = version[0];
-        window->minor_ = version[1];
-        break;
-    }
+    window->window_ =
+        SDL_CreateWindow(request.title.c_str(), left, top, request.width, request.height, flags);
     if (!window->window_) {
-        if (error) *error = lastError;
+        if (error) *error = SdlError("window creation failed");
         return nullptr;
     }
-
-    glewExperimental = GL_TRUE;
-    const GLenum glewResult = glewInit();
-    if (glewResult != GLEW_OK) {
-        if (error) *error = std::string("GLEW initialisation failed: ") +
-                            reinterpret_cast<const char*>(glewGetErrorString(glewResult));
-        return nullptr;
-    }
-
-    // The shared context needs a drawable of the same pixel format to become
+    // The shared context needs a drawable of the same format to become
     // current; a hidden one-pixel window serves, so the worker never competes
     // with the main thread for the visible window.
     window->backgroundSurface_ =
         SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window->backgroundSurface_) {
-        if (error) *error = std::string("background surface creation failed: ") + SDL_GetError();
+        if (error) *error = SdlError("background surface creation failed");
         return nullptr;
     }
-    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
-    window->backgroundContext_ = SDL_GL_CreateContext(window->backgroundSurface_);
-    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
-    if (!window->backgroundContext_) {
-        if (error) *error = std::string("shared context creation failed: ") + SDL_GetError();
+    if (!request.hidden) window->Show();
+    return window;
+}
+
+std::unique_ptr<GLWindow> GLWindow::Create(const WindowRequest& request, std::string* error) {
+    auto window = Open(request, error);
+    if (!window) return nullptr;
+    if (!window->CreateTemporaryContext(error)) return nullptr;
+    if (!InitGlew(error)) return nullptr;
+    window->DeleteTemporaryContext();
+    if (!window->CreateRenderContext(error) || !window->CreateBackgroundContext(error))
         return nullptr;
-    }
-    // Creating the shared context made it current; hand the thread back to
-    // the render context.
     if (!window->MakeRenderContextCurrent()) {
-        if (error) *error = std::string("render context activation failed: ") + SDL_GetError();
+        if (error) *error = SdlError("render context activation failed");
         return nullptr;
     }
     return window;
 }
 
 GLWindow::~GLWindow() {
-    if (backgroundContext_) SDL_GL_DeleteContext(backgroundContext_);
-    if (renderContext_) {
-        SDL_GL_MakeCurrent(window_, nullptr);
-        SDL_GL_DeleteContext(renderContext_);
-    }
+    DeleteTemporaryContext();
+    DeleteBackgroundContext();
+    DeleteRenderContext();
     if (backgroundSurface_) SDL_DestroyWindow(backgroundSurface_);
     if (window_) SDL_DestroyWindow(window_);
 }
 
+bool GLWindow::AcquireDeviceContext() const {
+    return window_ != nullptr && !Forced(GLWindowStep::DeviceContext);
+}
+
+bool GLWindow::DescribePixelFormat(PixelFormatDescription* description) const {
+    if (Forced(GLWindowStep::ChoosePixelFormat)) return false;
+    // The attributes describe the current context's drawable: ask with a
+    // context of this window current.
+    int value = 0;
+    PixelFormatDescription d;
+    d.drawToWindow = true;
+    d.supportOpenGL = true;
+    if (SDL_GL_GetAttribute(SDL_GL_DOUBLEBUFFER, &value) != 0) return false;
+    d.doubleBuffer = value != 0;
+    SDL_GL_GetAttribute(SDL_GL_STEREO, &value);
+    d.stereo = value != 0;
+    int r = 0, g = 0, b = 0, a = 0;
+    SDL_GL_GetAttribute(SDL_GL_RED_SIZE, &r);
+    SDL_GL_GetAttribute(SDL_GL_GREEN_SIZE, &g);
+    SDL_GL_GetAttribute(SDL_GL_BLUE_SIZE, &b);
+    SDL_GL_GetAttribute(SDL_GL_ALPHA_SIZE, &a);
+    d.colorBits = r + g + b + a;
+    SDL_GL_GetAttribute(SDL_GL_DEPTH_SIZE, &d.depthBits);
+    SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &d.stencilBits);
+    *description = d;
+    return true;
+}
+
+bool GLWindow::SetPixelFormat(const PixelFormatRequest& request) const {
+    if (Forced(GLWindowStep::SetPixelFormat)) return false;
+    PixelFormatDescription actual;
+    if (!DescribePixelFormat(&actual)) return false;
+    return actual.depthBits >= request.depthBits && actual.stencilBits >= request.stencilBits &&
+           actual.doubleBuffer == request.doubleBuffer;
+}
+
+bool GLWindow::HasExtendedPixelFormat() const { return true; }
+
+bool GLWindow::ChooseExtendedPixelFormat() const {
+    return !Forced(GLWindowStep::ExtendedPixelFormat);
+}
+
+void* GLWindow::CreateContextOn(SDL_Window* surface, std::string* error) {
+    // Ask for 4.6 first and fall back to 4.5; never a core profile.
+    const int versions[][2] = {{4, 6}, {4, 5}};
+    for (const auto& version : versions) {
+        ApplyContextVersion(version[0], version[1]);
+        if (SDL_GLContext context = SDL_GL_CreateContext(surface)) {
+            major_ = version[0];
+            minor_ = version[1];
+            return context;
+        }
+    }
+    if (error) *error = SdlError("OpenGL 4.5 compatibility context creation failed");
+    return nullptr;
+}
+
+bool GLWindow::CreateTemporaryContext(std::string* error) {
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    temporaryContext_ = CreateContextOn(window_, error);
+    return temporaryContext_ != nullptr;
+}
+
+void GLWindow::DeleteTemporaryContext() {
+    if (!temporaryContext_) return;
+    SDL_GL_MakeCurrent(window_, nullptr);
+    SDL_GL_DeleteContext(temporaryContext_);
+    temporaryContext_ = nullptr;
+}
+
+bool GLWindow::InitGlew(std::string* error) {
+    glewExperimental = GL_TRUE;
+    const GLenum result = glewInit();
+    if (result == GLEW_OK) return true;
+    if (error) *error = reinterpret_cast<const char*>(glewGetErrorString(result));
+    return false;
+}
+
+bool GLWindow::CreateRenderContext(std::string* error) {
+    if (Forced(GLWindowStep::RenderContext)) {
+        if (error) *error = "render context refused";
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    renderContext_ = CreateContextOn(window_, error);
+    return renderContext_ != nullptr;
+}
+
+bool GLWindow::CreateBackgroundContext(std::string* error) {
+    if (Forced(GLWindowStep::BackgroundContext) || !renderContext_) {
+        if (error) *error = "background context refused";
+        return false;
+    }
+    // Sharing is with the context current at creation: make it the render one.
+    if (SDL_GL_MakeCurrent(window_, renderContext_) != 0) {
+        if (error) *error = SdlError("render context activation failed");
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+    backgroundContext_ = CreateContextOn(backgroundSurface_, error);
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    // Creating a context makes it current; hand this thread back to none.
+    SDL_GL_MakeCurrent(window_, nullptr);
+    return backgroundContext_ != nullptr;
+}
+
+void GLWindow::DeleteRenderContext() {
+    if (!renderContext_) return;
+    if (SDL_GL_GetCurrentContext() == renderContext_) SDL_GL_MakeCurrent(window_, nullptr);
+    SDL_GL_DeleteContext(renderContext_);
+    renderContext_ = nullptr;
+}
+
+void GLWindow::DeleteBackgroundContext() {
+    if (!backgroundContext_) return;
+    SDL_GL_DeleteContext(backgroundContext_);
+    backgroundContext_ = nullptr;
+}
+
 bool GLWindow::MakeRenderContextCurrent() {
+    if (Forced(GLWindowStep::ActivateContext) || !renderContext_) return false;
     return SDL_GL_MakeCurrent(window_, renderContext_) == 0;
 }
 
 bool GLWindow::MakeBackgroundContextCurrent() {
+    if (!backgroundContext_) return false;
     return SDL_GL_MakeCurrent(backgroundSurface_, backgroundContext_) == 0;
 }
 
 void GLWindow::ReleaseCurrentContext() {
     SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
+}
+
+void GLWindow::Show() { SDL_ShowWindow(window_); }
+
+void GLWindow::BringToFront() {
+    SDL_RaiseWindow(window_);
 }
 
 void GLWindow::SwapBuffers() { SDL_GL_SwapWindow(window_); }
@@ -148,6 +280,15 @@ int GLWindow::Height() const {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     return h;
+}
+
+void GLWindow::OuterSize(int* width, int* height) const {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    *width = w + left + right;
+    *height = h + top + bottom;
 }
 
 }  // namespace platform

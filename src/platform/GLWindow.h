@@ -1,14 +1,35 @@
 #pragma once
-// The main window and its two OpenGL contexts: the render context, current on
-// the main thread, and a background context sharing its objects, made current
-// on the OpenGL worker thread. Both are compatibility-profile contexts (4.6,
-// else 4.5): the system uses compatibility-profile features throughout.
+// The native window and its OpenGL contexts, in the steps window creation
+// goes through: video system ("window class"), window with its pixel format,
+// a temporary context for loading entry points, then the render context on
+// the main thread and a background context sharing its objects for the
+// OpenGL worker. Every context is a compatibility-profile context (4.6, else
+// 4.5): the system relies on compatibility-profile features throughout.
 #include <memory>
+#include <optional>
 #include <string>
 
 struct SDL_Window;
 
 namespace platform {
+
+struct PixelFormatRequest {
+    int colorBits = 32;  // red, green, blue and alpha, eight bits each
+    int depthBits = 24;
+    int stencilBits = 8;
+    bool doubleBuffer = true;
+};
+
+// What the window's pixel format turned out to be.
+struct PixelFormatDescription {
+    bool doubleBuffer = false;
+    bool stereo = false;
+    bool drawToWindow = false;
+    bool supportOpenGL = false;
+    int colorBits = 0;
+    int depthBits = 0;
+    int stencilBits = 0;
+};
 
 struct WindowRequest {
     std::string title = "Velkora Viewer";
@@ -16,44 +37,99 @@ struct WindowRequest {
     int top = -1;
     int width = 1280;
     int height = 720;
-    bool fullScreen = false;
+    bool fullScreen = false;  // borderless, covering its monitor
     bool hidden = false;
-    int depthBits = 24;
-    int stencilBits = 8;
-    bool doubleBuffer = true;
+    PixelFormatRequest pixelFormat;
 };
+
+// The steps that can fail; tests force a failure at one of them.
+enum class GLWindowStep {
+    RegisterClass,
+    CreateWindow,
+    DeviceContext,
+    ChoosePixelFormat,
+    SetPixelFormat,
+    ExtendedPixelFormat,
+    RenderContext,
+    BackgroundContext,
+    ActivateContext,
+};
+// Tests only: make `step` fail until cleared with nullopt.
+void ForceGLWindowFailure(std::optional<GLWindowStep> step);
+
+using GLContextHandle = void*;
 
 class GLWindow {
 public:
-    // Opens the window and both contexts; the render context is left current
-    // on the calling thread. On failure returns null and fills `error`.
+    // Starts the video system once per process ("registering the window class").
+    static bool RegisterWindowClass(std::string* error);
+
+    // Opens the window with the requested pixel format; no context yet.
+    static std::unique_ptr<GLWindow> Open(const WindowRequest& request, std::string* error);
+
+    // Opens the window and both contexts in one go, the render context left
+    // current on the calling thread (test windows and tools).
     static std::unique_ptr<GLWindow> Create(const WindowRequest& request, std::string* error);
+
     ~GLWindow();
     GLWindow(const GLWindow&) = delete;
     GLWindow& operator=(const GLWindow&) = delete;
 
+    // The drawable the contexts render to; always there once the window is.
+    bool AcquireDeviceContext() const;
+    // Reads back the format the window's drawable actually has.
+    bool DescribePixelFormat(PixelFormatDescription* description) const;
+    // Checks the window's format against the request.
+    bool SetPixelFormat(const PixelFormatRequest& request) const;
+    // Whether an extended format query is available (multisampling and
+    // the like); on this platform it always is.
+    bool HasExtendedPixelFormat() const;
+    bool ChooseExtendedPixelFormat() const;
+
+    // A temporary context for loading the entry points (GLEW), current on
+    // the calling thread until released.
+    bool CreateTemporaryContext(std::string* error);
+    void DeleteTemporaryContext();
+    // Loads the OpenGL entry points; needs a current context.
+    static bool InitGlew(std::string* error);
+
+    // The render context (no sharing) and the background context sharing it.
+    bool CreateRenderContext(std::string* error);
+    bool CreateBackgroundContext(std::string* error);
+    void DeleteRenderContext();
+    void DeleteBackgroundContext();
+    bool HasRenderContext() const { return renderContext_ != nullptr; }
+
     bool MakeRenderContextCurrent();
-    // Called on the thread that will own the background context.
+    // Called on the thread that owns the background context.
     bool MakeBackgroundContextCurrent();
     // Releases whatever context is current on the calling thread.
     static void ReleaseCurrentContext();
 
+    void Show();
+    void BringToFront();
     void SwapBuffers();
     // Handles pending window events; returns false once the user asked to close.
     bool PumpEvents();
 
+    // Client (drawable) size and outer size.
     int Width() const;
     int Height() const;
+    void OuterSize(int* width, int* height) const;
     int ContextMajor() const { return major_; }
     int ContextMinor() const { return minor_; }
     SDL_Window* NativeWindow() const { return window_; }
 
 private:
     GLWindow() = default;
+    void* CreateContextOn(SDL_Window* surface, std::string* error);
+
     SDL_Window* window_ = nullptr;
     SDL_Window* backgroundSurface_ = nullptr;  // hidden drawable for the shared context
-    void* renderContext_ = nullptr;
-    void* backgroundContext_ = nullptr;
+    PixelFormatRequest format_;
+    GLContextHandle temporaryContext_ = nullptr;
+    GLContextHandle renderContext_ = nullptr;
+    GLContextHandle backgroundContext_ = nullptr;
     int major_ = 0;
     int minor_ = 0;
 };
