@@ -72,6 +72,13 @@ int main(int argc, char** argv) {
             std::cerr << listPath << ":" << lineNumber << ": expected <number> <type> <file>\n";
             return 1;
         }
+        for (const Entry& earlier : entries) {
+            if (earlier.number == entry.number && earlier.type == entry.type) {
+                std::cerr << listPath << ":" << lineNumber << ": " << entry.type << " "
+                          << entry.number << " is listed twice\n";
+                return 1;
+            }
+        }
         std::ifstream file(folder + entry.file, std::ios::binary);
         if (!file) {
             std::cerr << listPath << ":" << lineNumber << ": cannot read " << entry.file << "\n";
