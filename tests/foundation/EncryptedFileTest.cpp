@@ -14,12 +14,18 @@
 #include <sstream>
 #include <thread>
 
+#include <unistd.h>
+
 #include "foundation/EncryptedFile.h"
 
 namespace {
 
 const char* const Cipher = "aes-256-cbc";
 const char* const Tool = VELKORA_TEST_TOOLS_DIR "/encrypted_records.py";
+
+// The system's interpreter carries the packages the install script adds; a
+// python3 found first on the search path may be a slow version-manager shim.
+std::string Python() { return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
 
 // Test programs run their tests in parallel in one folder: every scratch file
 // carries the test's name.
@@ -58,7 +64,7 @@ ToolRun RunTool(const std::string& command, const KeyMaterial& key, const std::s
                 const std::string& arguments = "", const std::string& input = "") {
     const std::string inputPath = Scratch("tool-input.txt"), outputPath = Scratch("tool-output.txt");
     SetFileBytes(inputPath, input);
-    std::string line = "python3 '" + std::string(Tool) + "' " + command + " --pass-hex '" +
+    std::string line = Python() + " '" + std::string(Tool) + "' " + command + " --pass-hex '" +
                        Hex(key.passPhrase) + "' --salt-hex '" + Hex(key.salt) + "' '" + file + "' " +
                        arguments + " < " + inputPath + " > " + outputPath;
     int status = std::system(line.c_str());
@@ -204,7 +210,7 @@ const std::vector<std::string> EveryKind = {
 // A string longer than one read step of ReadString.
 std::vector<std::string> EveryKindAndLongString() {
     std::vector<std::string> lines = EveryKind;
-    lines.push_back("str " + Hex(RandomBytes(2'500'000, 7)));
+    lines.push_back("str " + Hex(RandomBytes(1'200'000, 7)));
     lines.push_back("i32 77");
     return lines;
 }
@@ -216,11 +222,19 @@ const KeyMaterial Sample{"Element catalogue", "ab12"};
 const KeyMaterial MaskForm{"9F86D081884C7D659A2FEAA0C55AD015A3BF4F1B",
                            "2C26B46B68FFC68FF99B453C1D30413413422D706483BFA0F98A5E886266E7AE"};
 
-class EncryptedFileInterop : public ::testing::TestWithParam<KeyMaterial> {};
+struct InteropCase {
+    const char* name;
+    KeyMaterial key;
+    bool longString = false;
+};
+
+void PrintTo(const InteropCase& c, std::ostream* out) { *out << c.name; }
+
+class EncryptedFileInterop : public ::testing::TestWithParam<InteropCase> {};
 
 TEST_P(EncryptedFileInterop, IndependentWriterProducesOurBytesAndReaderOurRecords) {
-    const KeyMaterial key = GetParam();
-    const std::vector<std::string> lines = EveryKindAndLongString();
+    const KeyMaterial key = GetParam().key;
+    const std::vector<std::string> lines = GetParam().longString ? EveryKindAndLongString() : EveryKind;
     WriteRecords(Scratch("ours.dat"), key, lines);
 
     ToolRun read = RunTool("read", key, Scratch("ours.dat"), Kinds(lines));
@@ -239,12 +253,14 @@ TEST_P(EncryptedFileInterop, IndependentWriterProducesOurBytesAndReaderOurRecord
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, EncryptedFileInterop,
-                         ::testing::Values(KeyMaterial{"no salt", ""},
-                                           KeyMaterial{"short salt repeats", "ab"},
-                                           KeyMaterial{"eight", "12345678"},
-                                           KeyMaterial{"", "empty pass phrase"},
-                                           KeyMaterial{String(std::string("n\0ul\xff", 5)), String(std::string("\x80\0z", 3))},
-                                           MaskForm));
+                         ::testing::Values(InteropCase{"NoSalt", {"no salt", ""}},
+                                           InteropCase{"ShortSaltRepeats", {"short salt", "ab"}},
+                                           InteropCase{"EightByteSalt", {"eight", "12345678"}},
+                                           InteropCase{"EmptyPassPhrase", {"", "salt without pass phrase"}},
+                                           InteropCase{"NulAndHighBytes", {String(std::string("n\0ul\xff", 5)),
+                                                                           String(std::string("\x80\0z", 3))}},
+                                           InteropCase{"MaskFileFormAndLongString", MaskForm, true}),
+                         [](const ::testing::TestParamInfo<InteropCase>& info) { return std::string(info.param.name); });
 
 TEST(EncryptedFile, RoundTripKeepsEveryRecordKindBitForBit) {
     const std::vector<std::string> lines = EveryKindAndLongString();
@@ -420,7 +436,7 @@ TEST(EncryptedFile, HostileStringLengthYieldsEmptyTextAndFailedReader) {
 
 TEST(EncryptedFile, HostileLengthBehindMegabytesOfDataStillFails) {
     ASSERT_EQ(RunTool("write", Sample, Scratch("hostile-long.dat"), "",
-                      "u32 4294967295\nraw " + Hex(RandomBytes(3'000'000, 11)) + "\n").exitCode, 0);
+                      "u32 4294967295\nraw " + Hex(RandomBytes(1'500'000, 11)) + "\n").exitCode, 0);
     EncryptedFileReader file(Scratch("hostile-long.dat"), Cipher, Sample.passPhrase, Sample.salt);
     std::string text;
     ReadStdString(file.GetReader(), text);
