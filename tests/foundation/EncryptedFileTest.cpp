@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "foundation/EncryptedFile.h"
@@ -26,16 +27,6 @@ const char* const Tool = VELKORA_TEST_TOOLS_DIR "/encrypted_records.py";
 // The system's interpreter carries the packages the install script adds; a
 // python3 found first on the search path may be a slow version-manager shim.
 std::string Python() { return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
-
-// Test programs run their tests in parallel in one folder: every scratch file
-// carries the test's name.
-std::string Scratch(const std::string& name) {
-    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string prefix = std::string(test->test_suite_name()) + "." + test->name() + ".";
-    for (char& c : prefix)
-        if (c == '/') c = '_';
-    return prefix + name;
-}
 
 struct KeyMaterial {
     String passPhrase;
@@ -62,7 +53,7 @@ struct ToolRun {
 // record kinds) or "write" (with `input` the record lines).
 ToolRun RunTool(const std::string& command, const KeyMaterial& key, const std::string& file,
                 const std::string& arguments = "", const std::string& input = "") {
-    const std::string inputPath = Scratch("tool-input.txt"), outputPath = Scratch("tool-output.txt");
+    const std::string inputPath = "tool-input.txt", outputPath = "tool-output.txt";
     SetFileBytes(inputPath, input);
     std::string line = Python() + " '" + std::string(Tool) + "' " + command + " --pass-hex '" +
                        Hex(key.passPhrase) + "' --salt-hex '" + Hex(key.salt) + "' '" + file + "' " +
@@ -235,18 +226,18 @@ class EncryptedFileInterop : public ::testing::TestWithParam<InteropCase> {};
 TEST_P(EncryptedFileInterop, IndependentWriterProducesOurBytesAndReaderOurRecords) {
     const KeyMaterial key = GetParam().key;
     const std::vector<std::string> lines = GetParam().longString ? EveryKindAndLongString() : EveryKind;
-    WriteRecords(Scratch("ours.dat"), key, lines);
+    WriteRecords("ours.dat", key, lines);
 
-    ToolRun read = RunTool("read", key, Scratch("ours.dat"), Kinds(lines));
+    ToolRun read = RunTool("read", key, "ours.dat", Kinds(lines));
     ASSERT_EQ(read.exitCode, 0);
     EXPECT_TRUE(read.output == Joined(lines)) << "the helper reads other records from our file";
 
-    ASSERT_EQ(RunTool("write", key, Scratch("theirs.dat"), "", Joined(lines)).exitCode, 0);
-    std::string ours = FileBytes(Scratch("ours.dat"));
+    ASSERT_EQ(RunTool("write", key, "theirs.dat", "", Joined(lines)).exitCode, 0);
+    std::string ours = FileBytes("ours.dat");
     EXPECT_EQ(ours.size() % 16, 0u);
-    EXPECT_TRUE(FileBytes(Scratch("theirs.dat")) == ours) << "same records, different file bytes";
+    EXPECT_TRUE(FileBytes("theirs.dat") == ours) << "same records, different file bytes";
 
-    ReadOutcome outcome = ReadRecords(Scratch("theirs.dat"), key, lines);
+    ReadOutcome outcome = ReadRecords("theirs.dat", key, lines);
     EXPECT_TRUE(outcome.lines == lines);
     EXPECT_FALSE(outcome.failed);
     EXPECT_TRUE(outcome.closedWell);
@@ -264,8 +255,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, EncryptedFileInterop,
 
 TEST(EncryptedFile, RoundTripKeepsEveryRecordKindBitForBit) {
     const std::vector<std::string> lines = EveryKindAndLongString();
-    WriteRecords(Scratch("roundtrip.dat"), Sample, lines);
-    ReadOutcome outcome = ReadRecords(Scratch("roundtrip.dat"), Sample, lines);
+    WriteRecords("roundtrip.dat", Sample, lines);
+    ReadOutcome outcome = ReadRecords("roundtrip.dat", Sample, lines);
     EXPECT_TRUE(outcome.lines == lines);
     EXPECT_FALSE(outcome.failed);
     EXPECT_TRUE(outcome.closedWell);
@@ -276,11 +267,11 @@ TEST(EncryptedFile, StringsReadBackWithOneTrailingNul) {
     const std::vector<Case> cases = {
         {"abc", std::string("abc\0", 4)}, {"", std::string("\0", 1)}, {String(std::string("a\0b", 3)), std::string("a\0b\0", 4)}};
     {
-        EncryptedFileWriter file(Scratch("strings.dat"), Cipher, Sample.passPhrase, Sample.salt);
+        EncryptedFileWriter file("strings.dat", Cipher, Sample.passPhrase, Sample.salt);
         for (const Case& c : cases) WriteString(file.GetWriter(), c.stored);
         for (const Case& c : cases) WriteString(file.GetWriter(), c.stored);
     }
-    EncryptedFileReader file(Scratch("strings.dat"), Cipher, Sample.passPhrase, Sample.salt);
+    EncryptedFileReader file("strings.dat", Cipher, Sample.passPhrase, Sample.salt);
     for (const Case& c : cases) {
         String text = "old";
         ReadString(file.GetReader(), text);
@@ -295,24 +286,24 @@ TEST(EncryptedFile, StringsReadBackWithOneTrailingNul) {
 }
 
 TEST(EncryptedFile, ColorBytesAreRedGreenBlueAlpha) {
-    ASSERT_EQ(RunTool("write", Sample, Scratch("color.dat"), "", "raw 0a141e28\n").exitCode, 0);
-    EncryptedFileReader file(Scratch("color.dat"), Cipher, Sample.passPhrase, Sample.salt);
+    ASSERT_EQ(RunTool("write", Sample, "color.dat", "", "raw 0a141e28\n").exitCode, 0);
+    EncryptedFileReader file("color.dat", Cipher, Sample.passPhrase, Sample.salt);
     Color color;
     ReadColor(file.GetReader(), color);
     EXPECT_EQ(color, Color(10, 20, 30, 40));
 }
 
 TEST(EncryptedFile, WriterClosedAtOnceLeavesMarkAndNoRecords) {
-    { EncryptedFileWriter file(Scratch("empty.dat"), Cipher, Sample.passPhrase, Sample.salt); }
-    ToolRun plain = RunTool("plain", Sample, Scratch("empty.dat"));
+    { EncryptedFileWriter file("empty.dat", Cipher, Sample.passPhrase, Sample.salt); }
+    ToolRun plain = RunTool("plain", Sample, "empty.dat");
     ASSERT_EQ(plain.exitCode, 0);
     EXPECT_EQ(plain.output, "\xFF\xFE");
 
-    EncryptedFileReader intact(Scratch("empty.dat"), Cipher, Sample.passPhrase, Sample.salt);
+    EncryptedFileReader intact("empty.dat", Cipher, Sample.passPhrase, Sample.salt);
     EXPECT_TRUE(intact.GetReader().good());
     EXPECT_TRUE(intact.Close());
 
-    EncryptedFileReader pastEnd(Scratch("empty.dat"), Cipher, Sample.passPhrase, Sample.salt);
+    EncryptedFileReader pastEnd("empty.dat", Cipher, Sample.passPhrase, Sample.salt);
     int32_t value = 1234;
     ReadInt32(pastEnd.GetReader(), value);
     EXPECT_TRUE(pastEnd.GetReader().fail());
@@ -321,8 +312,8 @@ TEST(EncryptedFile, WriterClosedAtOnceLeavesMarkAndNoRecords) {
 }
 
 TEST(EncryptedFile, ReadPastTheRecordsKeepsTheDestination) {
-    ASSERT_EQ(RunTool("write", Sample, Scratch("short.dat"), "", "raw 010203\n").exitCode, 0);
-    EncryptedFileReader file(Scratch("short.dat"), Cipher, Sample.passPhrase, Sample.salt);
+    ASSERT_EQ(RunTool("write", Sample, "short.dat", "", "raw 010203\n").exitCode, 0);
+    EncryptedFileReader file("short.dat", Cipher, Sample.passPhrase, Sample.salt);
     int32_t value = -5;
     ReadInt32(file.GetReader(), value);
     EXPECT_EQ(value, -5) << "three bytes must not be taken as an int32";
@@ -333,27 +324,27 @@ TEST(EncryptedFile, ReadPastTheRecordsKeepsTheDestination) {
 }
 
 TEST(EncryptedFile, WrongPassPhraseOrSaltFailsAtTheMark) {
-    WriteRecords(Scratch("keyed.dat"), Sample, EveryKind);
+    WriteRecords("keyed.dat", Sample, EveryKind);
     const std::vector<KeyMaterial> wrong = {
         {Sample.passPhrase, "ab13"}, {Sample.passPhrase, ""}, {Sample.passPhrase, MaskForm.salt},
         {"element catalogue", Sample.salt}, {"", Sample.salt}, {MaskForm.passPhrase, MaskForm.salt}};
     for (const KeyMaterial& key : wrong) {
         SCOPED_TRACE("pass '" + key.passPhrase + "' salt '" + key.salt + "'");
-        EncryptedFileReader file(Scratch("keyed.dat"), Cipher, key.passPhrase, key.salt);
+        EncryptedFileReader file("keyed.dat", Cipher, key.passPhrase, key.salt);
         EXPECT_TRUE(file.GetReader().fail());
         int32_t value = 99;
         ReadInt32(file.GetReader(), value);
         EXPECT_EQ(value, 99);
         EXPECT_FALSE(file.Close());
 
-        WriteRecords(Scratch("rekeyed.dat"), key, EveryKind);
-        EXPECT_NE(FileBytes(Scratch("rekeyed.dat")), FileBytes(Scratch("keyed.dat")));
+        WriteRecords("rekeyed.dat", key, EveryKind);
+        EXPECT_NE(FileBytes("rekeyed.dat"), FileBytes("keyed.dat"));
     }
 }
 
 TEST(EncryptedFile, SaltTextsThatFoldToTheSameEightBytesShareTheKey) {
     // "ab" repeats to "abababab"; NUL bytes past the eighth XOR in nothing.
-    const std::string path = Scratch("folded.dat");
+    const std::string path = "folded.dat";
     WriteRecords(path, {"pass", "ab"}, EveryKind);
     for (const std::string& salt : {std::string("abababab"), std::string("abababab\0\0", 10)}) {
         ReadOutcome outcome = ReadRecords(path, {"pass", String(salt)}, EveryKind);
@@ -384,24 +375,24 @@ void ExpectCleanFailure(const std::string& path, const std::vector<std::string>&
 
 TEST(EncryptedFile, TruncatedFileIsACleanFailure) {
     const std::vector<std::string> lines = DamageSample();
-    WriteRecords(Scratch("whole.dat"), Sample, lines);
-    const std::string whole = FileBytes(Scratch("whole.dat"));
+    WriteRecords("whole.dat", Sample, lines);
+    const std::string whole = FileBytes("whole.dat");
     ASSERT_GT(whole.size(), 256u);
     for (std::size_t length = 0; length < whole.size(); length += (length < 64 || whole.size() - length < 64) ? 1 : 7) {
-        SetFileBytes(Scratch("cut.dat"), whole.substr(0, length));
-        ExpectCleanFailure(Scratch("cut.dat"), lines, "file cut to " + std::to_string(length) + " bytes");
+        SetFileBytes("cut.dat", whole.substr(0, length));
+        ExpectCleanFailure("cut.dat", lines, "file cut to " + std::to_string(length) + " bytes");
     }
 }
 
 TEST(EncryptedFile, FlippedByteIsACleanFailure) {
     const std::vector<std::string> lines = DamageSample();
-    WriteRecords(Scratch("whole.dat"), Sample, lines);
-    const std::string whole = FileBytes(Scratch("whole.dat"));
+    WriteRecords("whole.dat", Sample, lines);
+    const std::string whole = FileBytes("whole.dat");
     for (std::size_t at = 0; at < whole.size(); ++at) {
         std::string damaged = whole;
         damaged[at] = static_cast<char>(damaged[at] ^ (1 << (at % 8)));
-        SetFileBytes(Scratch("flipped.dat"), damaged);
-        ExpectCleanFailure(Scratch("flipped.dat"), lines, "byte " + std::to_string(at) + " flipped");
+        SetFileBytes("flipped.dat", damaged);
+        ExpectCleanFailure("flipped.dat", lines, "byte " + std::to_string(at) + " flipped");
     }
 }
 
@@ -415,9 +406,9 @@ TEST(EncryptedFile, HostileStringLengthYieldsEmptyTextAndFailedReader) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_EQ(RunTool("write", Sample, Scratch("hostile.dat"), "", c.records).exitCode, 0);
+        ASSERT_EQ(RunTool("write", Sample, "hostile.dat", "", c.records).exitCode, 0);
         {
-            EncryptedFileReader file(Scratch("hostile.dat"), Cipher, Sample.passPhrase, Sample.salt);
+            EncryptedFileReader file("hostile.dat", Cipher, Sample.passPhrase, Sample.salt);
             String text = "old";
             ReadString(file.GetReader(), text);
             EXPECT_TRUE(text.empty());
@@ -426,7 +417,7 @@ TEST(EncryptedFile, HostileStringLengthYieldsEmptyTextAndFailedReader) {
             ReadInt32(file.GetReader(), next);
             EXPECT_EQ(next, 3);
         }
-        EncryptedFileReader file(Scratch("hostile.dat"), Cipher, Sample.passPhrase, Sample.salt);
+        EncryptedFileReader file("hostile.dat", Cipher, Sample.passPhrase, Sample.salt);
         std::string text = "old";
         ReadStdString(file.GetReader(), text);
         EXPECT_TRUE(text.empty());
@@ -435,9 +426,9 @@ TEST(EncryptedFile, HostileStringLengthYieldsEmptyTextAndFailedReader) {
 }
 
 TEST(EncryptedFile, HostileLengthBehindMegabytesOfDataStillFails) {
-    ASSERT_EQ(RunTool("write", Sample, Scratch("hostile-long.dat"), "",
+    ASSERT_EQ(RunTool("write", Sample, "hostile-long.dat", "",
                       "u32 4294967295\nraw " + Hex(RandomBytes(1'500'000, 11)) + "\n").exitCode, 0);
-    EncryptedFileReader file(Scratch("hostile-long.dat"), Cipher, Sample.passPhrase, Sample.salt);
+    EncryptedFileReader file("hostile-long.dat", Cipher, Sample.passPhrase, Sample.salt);
     std::string text;
     ReadStdString(file.GetReader(), text);
     EXPECT_TRUE(text.empty());
@@ -465,7 +456,7 @@ TEST(EncryptedFile, FilesAreReadAndWrittenOnSeveralThreadsAtOnce) {
     std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i) {
         threads.emplace_back([&, i] {
-            const std::string path = Scratch("thread" + std::to_string(i) + ".dat");
+            const std::string path = "thread" + std::to_string(i) + ".dat";
             const KeyMaterial key{"thread", String(i)};
             for (int round = 0; round < 5; ++round) {
                 {
