@@ -37,28 +37,23 @@ void Sha1BlocksPortable(uint32_t* state, const uint8_t* data, size_t blocks) {
             w[t] = std::rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
 
         uint32_t a = state[0], b = state[1], c = state[2], d = state[3], e = state[4];
-        for (int t = 0; t < 80; ++t) {
-            uint32_t f, k;
-            if (t < 20) {
-                f = (b & c) | (~b & d);
-                k = 0x5a827999;
-            } else if (t < 40) {
-                f = b ^ c ^ d;
-                k = 0x6ed9eba1;
-            } else if (t < 60) {
-                f = (b & c) | (b & d) | (c & d);
-                k = 0x8f1bbcdc;
-            } else {
-                f = b ^ c ^ d;
-                k = 0xca62c1d6;
-            }
-            const uint32_t temp = std::rotl(a, 5) + f + e + k + w[t];
+        // One loop per round function keeps the choice out of the rounds.
+        auto round = [&](uint32_t f, uint32_t k, uint32_t word) {
+            const uint32_t temp = std::rotl(a, 5) + f + e + k + word;
             e = d;
             d = c;
             c = std::rotl(b, 30);
             b = a;
             a = temp;
-        }
+        };
+        for (int t = 0; t < 20; ++t)
+            round((b & c) | (~b & d), 0x5a827999, w[t]);
+        for (int t = 20; t < 40; ++t)
+            round(b ^ c ^ d, 0x6ed9eba1, w[t]);
+        for (int t = 40; t < 60; ++t)
+            round((b & c) | (b & d) | (c & d), 0x8f1bbcdc, w[t]);
+        for (int t = 60; t < 80; ++t)
+            round(b ^ c ^ d, 0xca62c1d6, w[t]);
         state[0] += a;
         state[1] += b;
         state[2] += c;
