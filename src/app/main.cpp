@@ -3,10 +3,10 @@
 #include <GL/glew.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
+#include "foundation/Debugger.h"
+#include "foundation/File.h"
 #include "foundation/Log.h"
 #include "platform/Debugger.h"
 #include "platform/ExecutableFolder.h"
@@ -19,11 +19,12 @@ namespace {
 // started it from wherever; its log is the first thing it writes there.
 void StartUp() {
     platform::MakeExecutableFolderCurrent();
+    GetWorkingDirectory();
+    SetDebuggerQuery(platform::IsDebuggerAttached);
     if (platform::IsDebuggerAttached()) LogSetDebuggerOutput(platform::WriteDebuggerOutput);
     LogOpenForThread("View");
     Log("Version: " __DATE__ " " __TIME__);
-    std::error_code error;
-    Log("Current Working Directory: " + std::filesystem::current_path(error).string());
+    Log("Current Working Directory: " + WorkingDirectory);
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <atomic>
 #include <ctime>
 
-#include "foundation/FolderCreation.h"
 #include "foundation/LogRegistry.h"
+#include "foundation/Paths.h"
 #include "foundation/ThreadId.h"
 
 namespace {
@@ -29,7 +29,7 @@ void Write(const String& category, const String& message, bool echo, int indentC
 void LogOpenForThread(String name) {
     const String path = "Viewer\\Logs\\" + name + " " + LogFileTimeStamp() + ".log";
     GlobalLogRegistry().Open(CurrentThreadId(), path);
-    CreateFoldersOfPath(path);
+    MakeDirectoryPath(path);
 }
 
 void Log(String message, bool echo) { Write(String(), message, echo, 0); }

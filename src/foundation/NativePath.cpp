@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -16,15 +18,19 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 }
 
 // The entry of `folder` whose name equals `name` but for case, or `name`
-// itself when there is none (the caller may be about to create it).
+// itself when there is none (the caller may be about to create it). Of
+// several such entries the byte-wise first is taken, so the answer does not
+// depend on the order in which the folder happens to be listed.
 std::string ExistingSpelling(const fs::path& folder, const std::string& name) {
     std::error_code error;
     const fs::path searched = folder.empty() ? fs::path(".") : folder;
+    std::string found;
     for (fs::directory_iterator it(searched, error), end; !error && it != end; it.increment(error)) {
-        const std::string candidate = it->path().filename().string();
-        if (SameIgnoringCase(candidate, name)) return candidate;
+        std::string candidate = it->path().filename().string();
+        if (SameIgnoringCase(candidate, name) && (found.empty() || candidate < found))
+            found = std::move(candidate);
     }
-    return name;
+    return found.empty() ? name : found;
 }
 
 }  // namespace

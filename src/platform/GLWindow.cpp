@@ -124,8 +124,22 @@ bool GLWindow::AcquireDeviceContext() const {
 
 bool GLWindow::DescribePixelFormat(PixelFormatDescription* description) const {
     if (Forced(GLWindowStep::ChoosePixelFormat)) return false;
-    // The attributes describe the current context's drawable: ask with a
-    // context of this window current.
+    // The attributes describe the current context's drawable: when no
+    // context is current, a throwaway one on this window answers.
+    SDL_GLContext throwaway = nullptr;
+    if (!SDL_GL_GetCurrentContext()) {
+        throwaway = SDL_GL_CreateContext(window_);
+        if (!throwaway) return false;
+    }
+    struct Cleanup {
+        SDL_Window* window;
+        SDL_GLContext context;
+        ~Cleanup() {
+            if (!context) return;
+            SDL_GL_MakeCurrent(window, nullptr);
+            SDL_GL_DeleteContext(context);
+        }
+    } cleanup{window_, throwaway};
     int value = 0;
     PixelFormatDescription d;
     d.drawToWindow = true;
@@ -250,6 +264,8 @@ bool GLWindow::MakeBackgroundContextCurrent() {
 void GLWindow::ReleaseCurrentContext() {
     SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
 }
+
+bool GLWindow::IsContextCurrent() { return SDL_GL_GetCurrentContext() != nullptr; }
 
 void GLWindow::Show() { SDL_ShowWindow(window_); }
 

@@ -105,6 +105,7 @@ public:
     bool MakeBackgroundContextCurrent();
     // Releases whatever context is current on the calling thread.
     static void ReleaseCurrentContext();
+    static bool IsContextCurrent();
 
     void Show();
     void BringToFront();

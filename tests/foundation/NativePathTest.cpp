@@ -4,8 +4,8 @@
 #include <fstream>
 #include <string>
 
-#include "foundation/FolderCreation.h"
 #include "foundation/NativePath.h"
+#include "foundation/Paths.h"
 
 namespace {
 
@@ -63,19 +63,19 @@ TEST_F(NativePathTest, AnExactMatchIsPreferredWhenBothSpellingsExist) {
 }
 
 TEST_F(NativePathTest, FoldersOfAPathAreCreatedUpToItsLastSeparator) {
-    CreateFoldersOfPath("PathTests\\New\\Deeper\\file.log");
+    MakeDirectoryPath("PathTests\\New\\Deeper\\file.log");
     EXPECT_TRUE(fs::is_directory("PathTests/New/Deeper"));
     EXPECT_FALSE(fs::exists("PathTests/New/Deeper/file.log"));
 
-    CreateFoldersOfPath("PathTests\\Trailing\\");
+    MakeDirectoryPath("PathTests\\Trailing\\");
     EXPECT_TRUE(fs::is_directory("PathTests/Trailing"));
 
-    CreateFoldersOfPath("PathTests\\data\\Scans\\Sub\\x");
+    MakeDirectoryPath("PathTests\\data\\Scans\\Sub\\x");
     EXPECT_TRUE(fs::is_directory("PathTests/Data/Scans/Sub")) << "the existing spelling is reused";
     EXPECT_FALSE(fs::exists("PathTests/data"));
 
-    CreateFoldersOfPath("just a file.log");
-    CreateFoldersOfPath("");
+    MakeDirectoryPath("just a file.log");
+    MakeDirectoryPath("");
 }
 
 }  // namespace

@@ -1,11 +1,48 @@
-// Test main shared by every test program: system message boxes are answered
-// automatically so that no run ever waits for a person.
+// Test main shared by every test program. System message boxes are answered
+// automatically so that no run ever waits for a person, and each test process
+// works in a scratch folder of its own: CTest runs tests in parallel, and
+// tests write logs and files relative to the working directory.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <string>
+
+#include "foundation/File.h"
 #include "platform/MessageBox.h"
+
+namespace {
+// A death-test child re-runs this main; it must stay in its parent's folder.
+bool IsDeathTestChild(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).find("internal_run_death_test") != std::string::npos) return true;
+    return false;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
     platform::SetMessageBoxAutoAnswer(platform::MessageBoxResult::Ok);
+    const bool deathTestChild = IsDeathTestChild(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    if (deathTestChild) return RUN_ALL_TESTS();
+
+    namespace fs = std::filesystem;
+    const fs::path home = fs::current_path();
+    const fs::path scratch = home / ("run-" + std::to_string(getpid()));
+    fs::create_directories(scratch);
+    fs::current_path(scratch);
+    // The working directory text was taken at static initialisation, as the
+    // program does at start-up; take it again for the scratch folder.
+    GetWorkingDirectory();
+
+    const int result = RUN_ALL_TESTS();
+
+    // Death tests and workers may still hold files; a folder that cannot go
+    // is left for a look after a failure anyway.
+    fs::current_path(home);
+    if (result == 0) {
+        std::error_code ignored;
+        fs::remove_all(scratch, ignored);
+    }
+    return result;
 }
