@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "LogTestSupport.h"
+#include "foundation/File.h"
 #include "foundation/String.h"
 
 namespace threadtest {
@@ -25,9 +26,9 @@ namespace threadtest {
 constexpr int kPatienceMilliseconds = 30000;
 
 // Runs `test` in a child process, inside a new empty folder that becomes the
-// working directory: logs of tests that run at the same time never share a
-// file. The test passes when `test` records no failure; the child's failures
-// are shown as its output.
+// working directory (and the WorkingDirectory text): logs of tests that run
+// at the same time never share a file. The test passes when `test` records
+// no failure; the child's failures are shown as its output.
 inline void InChildProcess(const std::function<void()>& test) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
@@ -40,6 +41,8 @@ inline void InChildProcess(const std::function<void()>& test) {
                 folder = parent / ("child-" + std::to_string(random()));
             } while (!fs::create_directory(folder));
             fs::current_path(folder);
+            // As start-up does once it has moved to the program's folder.
+            GetWorkingDirectory();
             ::testing::TestPartResultArray results;
             {
                 ::testing::ScopedFakeTestPartResultReporter reporter(

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -11,6 +10,7 @@
 
 #include "ThreadTestSupport.h"
 #include "foundation/BuildStamp.h"
+#include "foundation/File.h"
 #include "foundation/Log.h"
 #include "foundation/Semaphore.h"
 #include "foundation/TaskQueue.h"
@@ -40,8 +40,6 @@ std::vector<std::string> MessagesAfterLastTask(Post post) {
     }
     return LogMessagesUpTo(path, "Stop: Test::Last");
 }
-
-std::string CurrentWorkingDirectory() { return std::filesystem::current_path().string(); }
 
 // A stand-in for the window layer's contexts that remembers what the worker
 // did with it.
@@ -85,7 +83,7 @@ TEST(BackgroundWorker, RunsTasksPostedBeforeItStartedAfterItsOpeningLinesInOrder
         ASSERT_TRUE(finished.Wait(kPatienceMilliseconds));
         const std::vector<std::string> expected = {
             "Version: " + BuildStamp(),
-            "Current Working Directory: " + CurrentWorkingDirectory(),
+            "Current Working Directory: " + WorkingDirectory,
             "Starting Background Regular Task",
             "Start: Test::A", "Stop: Test::A",
             "Start: Test::B", "Stop: Test::B",
@@ -132,7 +130,7 @@ TEST(GLWorker, MakesTheContextCurrentBeforeTasksAndFlushesAfterEachTaskThatDidNo
 
         const std::vector<std::string> expected = {
             "Version: " + BuildStamp(),
-            "Current Working Directory: " + CurrentWorkingDirectory(),
+            "Current Working Directory: " + WorkingDirectory,
             "Starting Background OpenGL Task",
             "OpenGL MakeCurrent: 1",
             "OpenGL Information: 1",
