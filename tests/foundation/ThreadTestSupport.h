@@ -4,11 +4,14 @@
 // own, so no thread outlives it, and reads back the log lines it produced.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -98,6 +101,29 @@ inline std::vector<std::string> LogMessagesUpTo(const String& path, const std::s
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+}
+
+// Sanitizers reserve address space of their own: there the cap below cannot
+// be set.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr bool kCanCapAddressSpace = false;
+#else
+constexpr bool kCanCapAddressSpace = true;
+#endif
+
+// Caps the address space of the calling process a little above what it uses,
+// so that no new thread can get its stack: creation failures become
+// reproducible. Only for a child process.
+inline bool LeaveNoRoomForAnotherThread() {
+    if (!kCanCapAddressSpace) return false;
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    if (pages == 0) return false;
+    const rlim_t used = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE));
+    // Room for a few small allocations, far less than a thread's stack.
+    const rlimit limit{used + (1u << 20), used + (1u << 20)};
+    return setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
 }  // namespace threadtest

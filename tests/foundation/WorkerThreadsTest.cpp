@@ -5,6 +5,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -202,6 +203,22 @@ TEST(RunAsync, LinesGoToTheFallbackLogAndAThrowingBodyEndsOnlyItsTask) {
                                           "Stop: Folder::Throws"};
         ASSERT_EQ(messages.size(), 6u);
         EXPECT_EQ(std::vector<std::string>(messages.begin() + 3, messages.end()), tail);
+    });
+}
+
+TEST(RunAsync, ThreadCreationFailureIsThrownToTheCallerWithoutALogLine) {
+    if (!threadtest::kCanCapAddressSpace) GTEST_SKIP() << "no address-space cap in this build";
+    InChildProcess([] {
+        LogOpenForThread("View");
+        Log("before");
+        ASSERT_TRUE(threadtest::LeaveNoRoomForAnotherThread());
+        bool ran = false;
+        EXPECT_THROW(RunAsync("Never::Runs", [&] { ran = true; }), std::system_error);
+        EXPECT_THROW(StartBackgroundTaskThread(), std::system_error);
+        EXPECT_THROW(StartGLTaskThread({}), std::system_error);
+        EXPECT_FALSE(ran);
+        EXPECT_EQ(threadtest::LogMessages(LogGetCurrentPath()),
+                  (std::vector<std::string>{"before", "Starting Background Regular Task"}));
     });
 }
 
