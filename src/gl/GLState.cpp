@@ -1,5 +1,7 @@
 #include "gl/GLState.h"
 
+#include <array>
+
 #include "foundation/Log.h"
 #include "gl/WindowState.h"
 

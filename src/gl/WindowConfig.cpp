@@ -1,5 +1,6 @@
 #include "gl/WindowConfig.h"
 
+#include <initializer_list>
 #include <locale>
 #include <sstream>
 #include <string>

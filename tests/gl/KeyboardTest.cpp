@@ -40,3 +40,12 @@ TEST(Keyboard, HeldMeansTheHighBit) {
     Keyboard::Init();
     EXPECT_FALSE(Keyboard::IsKeyHeld('W'));
 }
+
+TEST(Keyboard, RefreshReplacesTheTableWithTheHostState) {
+    // Nobody types at the test machine: after a refresh no key is held, and
+    // whatever the table held before is gone.
+    Keyboard::KeyState['W'] = 0x80;
+    Keyboard::KeyState[platform::VK_SHIFT] = 0x80;
+    Keyboard::Refresh();
+    for (int vk = 0; vk < 256; ++vk) EXPECT_FALSE(Keyboard::IsKeyHeld(vk)) << vk;
+}
