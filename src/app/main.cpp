@@ -9,6 +9,7 @@
 #include "foundation/Debugger.h"
 #include "foundation/File.h"
 #include "foundation/Log.h"
+#include "gl/TextureManager.h"
 #include "platform/Debugger.h"
 #include "platform/ExecutableFolder.h"
 #include "platform/GLWindow.h"
@@ -41,11 +42,14 @@ int main() {
         platform::ShowSystemMessageBox("Velkora Viewer", error, platform::MessageBoxButtons::Ok);
         return 0;
     }
+    TextureManager::Instance().LoadAllResources();
     while (window->PumpEvents()) {
         glViewport(0, 0, window->Width(), window->Height());
         glClearColor(0.08f, 0.10f, 0.14f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         window->SwapBuffers();
     }
+    // While the render context still exists: nothing may call GL at exit.
+    TextureManager::Instance().Shutdown();
     return 0;
 }
