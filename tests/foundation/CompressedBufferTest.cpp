@@ -1,18 +1,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <unistd.h>
 #include <zlib.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "AllocationProbe.h"
 #include "LogCapture.h"
 #include "foundation/CompressedBuffer.h"
 
@@ -75,6 +72,9 @@ std::vector<Block> RoundTripBlocks() {
         {"1000 zeros", std::vector<uint8_t>(1000, 0)},
         {"random 1 MiB", RandomBytes(1 << 20, 1)},
         {"repetitive 10 MiB", RepetitiveBytes(10 << 20)},
+        // Compresses close to deflate's limit ratio, which the reader uses
+        // to reject corrupt sizes.
+        {"64 MiB of zeros", std::vector<uint8_t>(64 << 20, 0)},
     };
 }
 
@@ -133,6 +133,16 @@ TEST(CompressBytes, EmptyInputFailsSilently) {
     EXPECT_FALSE(CompressBytes({}, out));
     EXPECT_FALSE(UncompressBytes(Compress2({1, 2, 3}), out, 0));
     EXPECT_THAT(log.Messages(), IsEmpty());
+}
+
+// Sizes are stored in 32 bits: a larger block must fail rather than be
+// stored with a wrapped size. The data is never touched for such a size.
+TEST(CompressedBuffer, BlocksOf4GiBOrMoreFail) {
+    const uint8_t byte = 1;
+    const CompressedBuffer buffer(&byte, (size_t(1) << 32) + 1);
+    EXPECT_EQ(buffer.CompressedSize(), -1);
+    EXPECT_EQ(buffer.UncompressedSize(), 0u);
+    EXPECT_THAT(buffer.Bytes(), IsEmpty());
 }
 
 TEST(CompressedBuffer, WritesTheCountedLayoutAroundAZlibStream) {
@@ -203,6 +213,9 @@ struct CorruptCase {
     const char* name;
     std::string stored;
     std::vector<std::string> messages;
+    // Whether the reader must leave the stream failed: a damaged header
+    // does, the markers of a failed or empty block do not.
+    bool failsStream;
 };
 
 std::vector<CorruptCase> CorruptCases() {
@@ -210,69 +223,50 @@ std::vector<CorruptCase> CorruptCases() {
     const std::vector<uint8_t> good = Compress2(zeros);
     const std::string goodStream(good.begin(), good.end());
     return {
-        {"header cut short", Header(20, 1000).substr(0, 6), {}},
-        {"zero compressed size", Header(0, 1000) + goodStream, {}},
-        {"negative compressed size", Header(-5, 1000) + goodStream, {"Compressed block with a negative size"}},
+        {"header cut short", Header(20, 1000).substr(0, 6), {}, true},
+        {"zero compressed size", Header(0, 1000) + goodStream, {}, false},
+        {"failure marker", Header(-1, 1000) + goodStream, {}, false},
+        {"negative compressed size", Header(-5, 1000) + goodStream, {"Compressed block with a negative size"}, true},
         {"compressed size beyond the data", Header(0x7FFFFFFF, 0xFFFFFFFF) + goodStream,
-         {"Compressed block larger than the data present"}},
+         {"Compressed block larger than the data present"}, true},
         {"compressed size a little beyond the data", Header(int32_t(good.size()) + 1, 1000) + goodStream,
-         {"Compressed block larger than the data present"}},
+         {"Compressed block larger than the data present"}, true},
         {"uncompressed size beyond what deflate can give", Header(int32_t(good.size()), 0xFFFFFFFF) + goodStream,
-         {"Compressed block sizes do not match"}},
-        {"uncompressed size too small", Header(int32_t(good.size()), 999) + goodStream, {"zlib buffer error! "}},
-        {"not a zlib stream", Header(16, 1000) + std::string(16, 'x'), {"invalid or incomplete deflate data "}},
+         {"Compressed block sizes do not match"}, true},
+        {"zero uncompressed size", Header(int32_t(good.size()), 0) + goodStream,
+         {"Compressed block sizes do not match"}, true},
+        {"uncompressed size too small", Header(int32_t(good.size()), 999) + goodStream, {"zlib buffer error!\n"},
+         false},
+        {"not a zlib stream", Header(16, 1000) + std::string(16, 'x'), {"invalid or incomplete deflate data\n"},
+         false},
     };
 }
 
-unsigned long long AddressSpaceInUse() {
-    std::ifstream statm("/proc/self/statm");
-    unsigned long long pages = 0;
-    statm >> pages;
-    return pages * uint64_t(sysconf(_SC_PAGESIZE));
-}
-
-// Each case runs in a child whose address space is capped, so a reader that
-// trusted a stored size and allocated gigabytes would die there.
-TEST(CompressedBufferDeathTest, CorruptHeadersFailCleanlyWithoutLargeAllocations) {
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "sanitizers reserve more address space than the cap allows";
-#endif
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (const CorruptCase& c : CorruptCases()) {
-        auto readInBoundedMemory = [&c] {
-            LogCapture log;
-            rlimit limit{};
-            getrlimit(RLIMIT_AS, &limit);
-            limit.rlim_cur = AddressSpaceInUse() + (1ull << 30);
-            setrlimit(RLIMIT_AS, &limit);
-            std::istringstream in(c.stored, std::ios::binary);
-            const CompressedBuffer read(in);
-            const bool clean = read.Bytes().empty() && read.UncompressedSize() == 0 && read.CompressedSize() == -1 &&
-                               log.Messages() == c.messages;
-            std::exit(clean ? 0 : 1);
-        };
-        EXPECT_EXIT(readInBoundedMemory(), testing::ExitedWithCode(0), "") << c.name;
-    }
-}
-
-TEST(CompressedBuffer, CorruptHeadersLogTheirTexts) {
+// Stored sizes come from files: a reader that trusted them would allocate
+// gigabytes here.
+TEST(CompressedBuffer, CorruptHeadersFailCleanlyWithoutLargeAllocations) {
     for (const CorruptCase& c : CorruptCases()) {
         LogCapture log;
         std::istringstream in(c.stored, std::ios::binary);
+        allocation_probe::ResetLargestAllocation();
         const CompressedBuffer read(in);
+        EXPECT_LE(allocation_probe::LargestAllocation(), size_t(1) << 20) << c.name;
         EXPECT_THAT(read.Bytes(), IsEmpty()) << c.name;
+        EXPECT_EQ(read.UncompressedSize(), 0u) << c.name;
+        EXPECT_EQ(read.CompressedSize(), -1) << c.name;
         EXPECT_EQ(log.Messages(), c.messages) << c.name;
+        EXPECT_EQ(in.fail(), c.failsStream) << c.name;
     }
 }
 
 TEST(Zlib, ErrorTextsAreTheSystemsOwn) {
     const std::vector<std::pair<int, std::string>> table = {
-        {Z_VERSION_ERROR, "zlib version mismatch! "},
-        {Z_BUF_ERROR, "zlib buffer error! "},
-        {Z_MEM_ERROR, "out of memory "},
-        {Z_DATA_ERROR, "invalid or incomplete deflate data "},
-        {Z_STREAM_ERROR, "invalid compression level "},
-        {Z_ERRNO, "error reading stdin "},
+        {Z_VERSION_ERROR, "zlib version mismatch!\n"},
+        {Z_BUF_ERROR, "zlib buffer error!\n"},
+        {Z_MEM_ERROR, "out of memory\n"},
+        {Z_DATA_ERROR, "invalid or incomplete deflate data\n"},
+        {Z_STREAM_ERROR, "invalid compression level\n"},
+        {Z_ERRNO, "error reading stdin\n"},
         {Z_OK, "Zlib error!"},
         {Z_NEED_DICT, "Zlib error!"},
         {12345, "Zlib error!"},
@@ -313,14 +307,14 @@ TEST(Zlib, UncompressOfForeignDataFails) {
     uint32_t length = sizeof destination;
     EXPECT_FALSE(ZlibUncompress(reinterpret_cast<const uint8_t*>(text.data()), uint32_t(text.size()), destination,
                                 length));
-    EXPECT_THAT(log.Messages(), ElementsAre("invalid or incomplete deflate data "));
+    EXPECT_THAT(log.Messages(), ElementsAre("invalid or incomplete deflate data\n"));
 }
 
 TEST(Zlib, UncompressIntoTooSmallASizeFailsRatherThanCutting) {
     LogCapture log;
     std::vector<uint8_t> out;
     EXPECT_FALSE(UncompressBytes(Compress2(RepetitiveBytes(2000)), out, 1999));
-    EXPECT_THAT(log.Messages(), ElementsAre("zlib buffer error! "));
+    EXPECT_THAT(log.Messages(), ElementsAre("zlib buffer error!\n"));
 }
 
 TEST(Zlib, CompressSetsTheLengthToAStreamZlibReads) {
