@@ -5,6 +5,7 @@
 // the main thread and a background context sharing its objects for the
 // OpenGL worker. Every context is a compatibility-profile context (4.6, else
 // 4.5): the system relies on compatibility-profile features throughout.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -114,8 +115,9 @@ public:
     void Show();
     void BringToFront();
     void SwapBuffers();
-    // Handles pending window events; returns false once the user asked to close.
-    bool PumpEvents();
+    // Handles pending window events, reporting new client sizes; returns
+    // false once the user asked to close.
+    bool PumpEvents(const std::function<void(int width, int height)>& onResize = {});
 
     // Client (drawable) size and outer size.
     int Width() const;
