@@ -1,0 +1,1 @@
+target_link_libraries(velkora_foundation_bench PRIVATE OpenSSL::Crypto)

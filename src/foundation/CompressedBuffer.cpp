@@ -1,0 +1,208 @@
+#include "foundation/CompressedBuffer.h"
+
+#include "foundation/Log.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <istream>
+#include <limits>
+#include <ostream>
+
+namespace {
+
+constexpr int Level = 9;
+
+// Deflate cannot expand data by more than this factor (one 258-byte match
+// per two bits), so a stored uncompressed size beyond it is corrupt.
+constexpr uint64_t MaxDeflateRatio = 1032;
+
+// Runs one deflate or inflate call over whole buffers; Init, Step and End
+// are zlib's functions for the chosen direction.
+template <typename Init, typename Step, typename End>
+bool RunZlib(Init init, Step step, End end, const uint8_t* source, uint32_t sourceLength,
+             uint8_t* destination, uint32_t& destinationLength) {
+    if (!source || !destination || sourceLength == 0 || destinationLength == 0)
+        return false;
+    z_stream stream{};
+    int status = init(stream);
+    if (status != Z_OK) {
+        LogZlibError(status);
+        return false;
+    }
+    stream.next_in = const_cast<Bytef*>(source);
+    stream.avail_in = sourceLength;
+    stream.next_out = destination;
+    stream.avail_out = destinationLength;
+    status = step(&stream, Z_FINISH);
+    const bool finished = status == Z_STREAM_END;
+    if (finished)
+        destinationLength = uint32_t(stream.total_out);
+    end(&stream);
+    if (!finished)
+        LogZlibError(status);
+    return finished;
+}
+
+uint32_t CompressionBound(uint32_t length) {
+    return uint32_t(std::min<uLong>(compressBound(length), std::numeric_limits<uint32_t>::max()));
+}
+
+void WriteLittleEndian(std::ostream& stream, uint32_t value) {
+    const char bytes[4] = {char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
+    stream.write(bytes, 4);
+}
+
+bool ReadLittleEndian(std::istream& stream, uint32_t& value) {
+    unsigned char bytes[4];
+    if (!stream.read(reinterpret_cast<char*>(bytes), 4))
+        return false;
+    value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    return true;
+}
+
+// Reads exactly count bytes, growing the block only as data arrives, so a
+// size from a corrupt header cannot make us allocate what is not there.
+bool ReadBlock(std::istream& stream, uint32_t count, std::vector<uint8_t>& block) {
+    constexpr size_t Chunk = size_t(1) << 20;
+    block.clear();
+    while (block.size() < count) {
+        const size_t offset = block.size();
+        block.resize(offset + std::min<size_t>(Chunk, count - offset));
+        if (!stream.read(reinterpret_cast<char*>(block.data() + offset), std::streamsize(block.size() - offset)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ZlibCompress(const uint8_t* source, uint32_t sourceLength, uint8_t* destination,
+                  uint32_t& destinationLength) {
+    return RunZlib([](z_stream& s) { return deflateInit(&s, Level); }, deflate, deflateEnd, source, sourceLength,
+                   destination, destinationLength);
+}
+
+bool ZlibUncompress(const uint8_t* source, uint32_t sourceLength, uint8_t* destination,
+                    uint32_t& destinationLength) {
+    return RunZlib([](z_stream& s) { return inflateInit(&s); }, inflate, inflateEnd, source, sourceLength,
+                   destination, destinationLength);
+}
+
+bool CompressBytes(const std::vector<uint8_t>& input, std::vector<uint8_t>& output) {
+    if (input.size() > std::numeric_limits<uint32_t>::max())
+        return false;
+    const uint32_t inputLength = uint32_t(input.size());
+    // Sized to zlib's worst case, so small or incompressible blocks still fit.
+    uint32_t length = CompressionBound(inputLength);
+    output.resize(length);
+    if (!ZlibCompress(input.data(), inputLength, output.data(), length))
+        return false;
+    output.resize(length);
+    return true;
+}
+
+bool UncompressBytes(const std::vector<uint8_t>& input, std::vector<uint8_t>& output, uint32_t uncompressedSize) {
+    if (input.size() > std::numeric_limits<uint32_t>::max())
+        return false;
+    uint32_t length = uncompressedSize;
+    output.resize(length);
+    if (!ZlibUncompress(input.data(), uint32_t(input.size()), output.data(), length))
+        return false;
+    output.resize(length);
+    return true;
+}
+
+void LogZlibError(int code) {
+    switch (code) {
+    case Z_VERSION_ERROR:
+        Log("zlib version mismatch!\n");
+        break;
+    case Z_BUF_ERROR:
+        Log("zlib buffer error!\n");
+        break;
+    case Z_MEM_ERROR:
+        Log("out of memory\n");
+        break;
+    case Z_DATA_ERROR:
+        Log("invalid or incomplete deflate data\n");
+        break;
+    case Z_STREAM_ERROR:
+        Log("invalid compression level\n");
+        break;
+    case Z_ERRNO:
+        Log("error reading stdin\n");
+        break;
+    default:
+        Log("Zlib error!");
+        break;
+    }
+}
+
+CompressedBuffer::CompressedBuffer(const void* data, size_t size) {
+    if (size > std::numeric_limits<uint32_t>::max())
+        return;
+    uncompressedSize_ = uint32_t(size);
+    if (!data || size == 0)
+        return;
+    uint32_t length = CompressionBound(uncompressedSize_);
+    bytes_.resize(length);
+    if (!ZlibCompress(static_cast<const uint8_t*>(data), uncompressedSize_, bytes_.data(), length)) {
+        bytes_ = {};
+        return;
+    }
+    bytes_.resize(length);
+    bytes_.shrink_to_fit();
+    compressedSize_ = int32_t(length);
+}
+
+CompressedBuffer::CompressedBuffer(std::istream& stream) {
+    Read(stream);
+}
+
+bool CompressedBuffer::Write(std::ostream& stream) const {
+    if (!stream)
+        return false;
+    WriteLittleEndian(stream, uint32_t(compressedSize_));
+    WriteLittleEndian(stream, uncompressedSize_);
+    stream.write(reinterpret_cast<const char*>(bytes_.data()), std::streamsize(bytes_.size()));
+    return true;
+}
+
+void CompressedBuffer::Read(std::istream& stream) {
+    uint32_t storedCompressed = 0;
+    uint32_t storedUncompressed = 0;
+    if (!stream || !ReadLittleEndian(stream, storedCompressed) || !ReadLittleEndian(stream, storedUncompressed))
+        return;
+    compressedSize_ = int32_t(storedCompressed);
+    // -1 marks a block whose compression had failed and 0 an empty one:
+    // neither has data behind it.
+    if (compressedSize_ <= 0) {
+        if (compressedSize_ != -1 && compressedSize_ != 0)
+            Log("Compressed block with a negative size");
+        compressedSize_ = -1;
+        return;
+    }
+    if (storedUncompressed == 0 || storedUncompressed > uint64_t(storedCompressed) * MaxDeflateRatio) {
+        Log("Compressed block sizes do not match");
+        compressedSize_ = -1;
+        return;
+    }
+
+    std::vector<uint8_t> scratch;
+    if (!ReadBlock(stream, storedCompressed, scratch)) {
+        Log("Compressed block larger than the data present");
+        compressedSize_ = -1;
+        return;
+    }
+    uint32_t length = storedUncompressed;
+    bytes_.resize(length);
+    if (!ZlibUncompress(scratch.data(), storedCompressed, bytes_.data(), length)) {
+        bytes_ = {};
+        compressedSize_ = -1;
+        return;
+    }
+    bytes_.resize(length);
+    bytes_.shrink_to_fit();
+    uncompressedSize_ = length;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <vector>
+
+// Whole-block zlib compression at level 9 (zlib stream format, one call per
+// block). Null pointers and zero lengths fail silently; zlib failures are
+// logged through LogZlibError.
+bool ZlibCompress(const uint8_t* source, uint32_t sourceLength, uint8_t* destination,
+                  uint32_t& destinationLength);
+bool ZlibUncompress(const uint8_t* source, uint32_t sourceLength, uint8_t* destination,
+                    uint32_t& destinationLength);
+
+bool CompressBytes(const std::vector<uint8_t>& input, std::vector<uint8_t>& output);
+bool UncompressBytes(const std::vector<uint8_t>& input, std::vector<uint8_t>& output,
+                     uint32_t uncompressedSize);
+
+void LogZlibError(int code);
+
+// A block stored as: int32 compressed size (-1 when compression failed),
+// uint32 uncompressed size, then the zlib stream; little-endian, packed.
+class CompressedBuffer {
+public:
+    // Compresses size bytes at data; a failure leaves the bytes empty and
+    // the compressed size -1, which Write stores as such.
+    CompressedBuffer(const void* data, size_t size);
+    // Reads the stored form and inflates it: the bytes are then the
+    // uncompressed block, or empty when anything about it was wrong.
+    explicit CompressedBuffer(std::istream& stream);
+
+    bool Write(std::ostream& stream) const;
+
+    int32_t CompressedSize() const { return compressedSize_; }
+    uint32_t UncompressedSize() const { return uncompressedSize_; }
+    const std::vector<uint8_t>& Bytes() const { return bytes_; }
+
+private:
+    void Read(std::istream& stream);
+
+    int32_t compressedSize_ = -1;
+    uint32_t uncompressedSize_ = 0;
+    std::vector<uint8_t> bytes_;
+};

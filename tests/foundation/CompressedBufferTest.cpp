@@ -1,0 +1,338 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "LogCapture.h"
+#include "foundation/CompressedBuffer.h"
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+namespace {
+
+std::vector<uint8_t> RandomBytes(size_t count, uint32_t seed) {
+    std::mt19937 generator(seed);
+    std::vector<uint8_t> bytes(count);
+    for (uint8_t& byte : bytes)
+        byte = uint8_t(generator());
+    return bytes;
+}
+
+std::vector<uint8_t> RepetitiveBytes(size_t count) {
+    const std::string pattern = "Velkora voxel block 0123456789 ";
+    std::vector<uint8_t> bytes(count);
+    for (size_t i = 0; i < count; ++i)
+        bytes[i] = uint8_t(pattern[i % pattern.size()] + (i / 4096) % 3);
+    return bytes;
+}
+
+void AppendLittleEndian(std::string& out, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        out += char(value >> (8 * i));
+}
+
+std::string Header(int32_t compressedSize, uint32_t uncompressedSize) {
+    std::string header;
+    AppendLittleEndian(header, uint32_t(compressedSize));
+    AppendLittleEndian(header, uncompressedSize);
+    return header;
+}
+
+std::string Stored(const CompressedBuffer& buffer) {
+    std::ostringstream out(std::ios::binary);
+    EXPECT_TRUE(buffer.Write(out));
+    return out.str();
+}
+
+// zlib's own one-call compression at the level the system stores with.
+std::vector<uint8_t> Compress2(const std::vector<uint8_t>& bytes) {
+    uLongf length = compressBound(uLong(bytes.size()));
+    std::vector<uint8_t> out(length);
+    EXPECT_EQ(compress2(out.data(), &length, bytes.data(), uLong(bytes.size()), 9), Z_OK);
+    out.resize(length);
+    return out;
+}
+
+struct Block {
+    const char* name;
+    std::vector<uint8_t> bytes;
+};
+
+std::vector<Block> RoundTripBlocks() {
+    return {
+        {"one byte", {0x42}},
+        {"1000 zeros", std::vector<uint8_t>(1000, 0)},
+        {"random 1 MiB", RandomBytes(1 << 20, 1)},
+        {"repetitive 10 MiB", RepetitiveBytes(10 << 20)},
+    };
+}
+
+TEST(CompressedBuffer, RoundTripsThroughItsStoredForm) {
+    for (const Block& block : RoundTripBlocks()) {
+        const CompressedBuffer compressed(block.bytes.data(), block.bytes.size());
+        ASSERT_GT(compressed.CompressedSize(), 0) << block.name;
+        EXPECT_EQ(compressed.UncompressedSize(), block.bytes.size());
+        EXPECT_EQ(compressed.Bytes().size(), size_t(compressed.CompressedSize()));
+
+        std::istringstream in(Stored(compressed), std::ios::binary);
+        const CompressedBuffer read(in);
+        EXPECT_EQ(read.UncompressedSize(), block.bytes.size()) << block.name;
+        EXPECT_TRUE(read.Bytes() == block.bytes) << block.name;
+        EXPECT_EQ(in.peek(), EOF) << "the whole block is consumed";
+    }
+}
+
+TEST(CompressBytes, RoundTripsEveryBlock) {
+    for (const Block& block : RoundTripBlocks()) {
+        std::vector<uint8_t> compressed;
+        ASSERT_TRUE(CompressBytes(block.bytes, compressed)) << block.name;
+        std::vector<uint8_t> restored;
+        ASSERT_TRUE(UncompressBytes(compressed, restored, uint32_t(block.bytes.size()))) << block.name;
+        EXPECT_TRUE(restored == block.bytes) << block.name;
+    }
+}
+
+TEST(CompressBytes, AcceptsALargerSizeAndTrimsToTheRealOne) {
+    const std::vector<uint8_t> text = RepetitiveBytes(5000);
+    std::vector<uint8_t> compressed;
+    ASSERT_TRUE(CompressBytes(text, compressed));
+    std::vector<uint8_t> restored;
+    ASSERT_TRUE(UncompressBytes(compressed, restored, 5000 + 1024));
+    EXPECT_TRUE(restored == text);
+}
+
+// Destinations are sized to zlib's bound: blocks that grow when deflated
+// (tiny or random ones) compress instead of failing.
+TEST(CompressBytes, SmallAndIncompressibleBlocksSucceed) {
+    LogCapture log;
+    for (size_t size : {1, 2, 10, 100, 4096, 65536}) {
+        const std::vector<uint8_t> bytes = RandomBytes(size, uint32_t(size));
+        std::vector<uint8_t> compressed;
+        EXPECT_TRUE(CompressBytes(bytes, compressed)) << size;
+        EXPECT_GT(compressed.size(), size) << "random bytes grow when deflated";
+        const CompressedBuffer buffer(bytes.data(), bytes.size());
+        EXPECT_EQ(buffer.CompressedSize(), int32_t(compressed.size())) << size;
+    }
+    EXPECT_THAT(log.Messages(), IsEmpty());
+}
+
+TEST(CompressBytes, EmptyInputFailsSilently) {
+    LogCapture log;
+    std::vector<uint8_t> out;
+    EXPECT_FALSE(CompressBytes({}, out));
+    EXPECT_FALSE(UncompressBytes(Compress2({1, 2, 3}), out, 0));
+    EXPECT_THAT(log.Messages(), IsEmpty());
+}
+
+TEST(CompressedBuffer, WritesTheCountedLayoutAroundAZlibStream) {
+    const std::vector<uint8_t> bytes = RepetitiveBytes(3000);
+    const std::vector<uint8_t> stream = Compress2(bytes);
+    std::string expected = Header(int32_t(stream.size()), 3000);
+    expected.append(stream.begin(), stream.end());
+
+    const std::string stored = Stored(CompressedBuffer(bytes.data(), bytes.size()));
+    EXPECT_EQ(stored, expected);
+    // zlib stream header of a level-9 deflate with the default window.
+    ASSERT_GT(stored.size(), 10u);
+    EXPECT_EQ(uint8_t(stored[8]), 0x78);
+    EXPECT_EQ(uint8_t(stored[9]), 0xDA);
+}
+
+TEST(CompressedBuffer, NullOrEmptyDataWritesTheFailureMarkerAndNoBytes) {
+    EXPECT_EQ(Stored(CompressedBuffer(nullptr, 10)), Header(-1, 10));
+    const uint8_t byte = 7;
+    EXPECT_EQ(Stored(CompressedBuffer(&byte, 0)), Header(-1, 0));
+
+    // Reading the marker back gives an empty block and leaves the stream
+    // usable for the fields that follow it.
+    std::istringstream in(Header(-1, 10) + "next", std::ios::binary);
+    const CompressedBuffer read(in);
+    EXPECT_THAT(read.Bytes(), IsEmpty());
+    EXPECT_EQ(read.CompressedSize(), -1);
+    std::string next;
+    in >> next;
+    EXPECT_EQ(next, "next");
+}
+
+// A stream built by hand: one stored (uncompressed) deflate block holding
+// "hello", then its Adler-32, so the reader is checked against the format
+// rather than against our own writer.
+TEST(CompressedBuffer, ReadsAHandBuiltBlock) {
+    const std::string zlibStream = std::string("\x78\x01", 2) + std::string("\x01\x05\x00\xFA\xFF", 5) + "hello" +
+                                   std::string("\x06\x2C\x02\x15", 4);
+    std::istringstream in(Header(int32_t(zlibStream.size()), 5) + zlibStream + "tail", std::ios::binary);
+    const CompressedBuffer read(in);
+    EXPECT_EQ(std::string(read.Bytes().begin(), read.Bytes().end()), "hello");
+    EXPECT_EQ(read.UncompressedSize(), 5u);
+    EXPECT_EQ(read.CompressedSize(), int32_t(zlibStream.size()));
+    char tail[5] = {};
+    in.read(tail, 4);
+    EXPECT_STREQ(tail, "tail");
+}
+
+TEST(CompressedBuffer, WriteToAFailedStreamWritesNothing) {
+    const CompressedBuffer buffer(std::vector<uint8_t>(100, 1).data(), 100);
+    std::ostringstream out(std::ios::binary);
+    out.setstate(std::ios::failbit);
+    EXPECT_FALSE(buffer.Write(out));
+    EXPECT_TRUE(out.str().empty());
+}
+
+TEST(CompressedBuffer, ReadFromAFailedStreamReadsNothing) {
+    const std::string stored = Stored(CompressedBuffer(std::vector<uint8_t>(100, 1).data(), 100));
+    std::istringstream in(stored, std::ios::binary);
+    in.setstate(std::ios::failbit);
+    const CompressedBuffer read(in);
+    EXPECT_THAT(read.Bytes(), IsEmpty());
+    in.clear();
+    EXPECT_EQ(in.tellg(), 0);
+}
+
+struct CorruptCase {
+    const char* name;
+    std::string stored;
+    std::vector<std::string> messages;
+};
+
+std::vector<CorruptCase> CorruptCases() {
+    const std::vector<uint8_t> zeros(1000, 0);
+    const std::vector<uint8_t> good = Compress2(zeros);
+    const std::string goodStream(good.begin(), good.end());
+    return {
+        {"header cut short", Header(20, 1000).substr(0, 6), {}},
+        {"zero compressed size", Header(0, 1000) + goodStream, {}},
+        {"negative compressed size", Header(-5, 1000) + goodStream, {"Compressed block with a negative size"}},
+        {"compressed size beyond the data", Header(0x7FFFFFFF, 0xFFFFFFFF) + goodStream,
+         {"Compressed block larger than the data present"}},
+        {"compressed size a little beyond the data", Header(int32_t(good.size()) + 1, 1000) + goodStream,
+         {"Compressed block larger than the data present"}},
+        {"uncompressed size beyond what deflate can give", Header(int32_t(good.size()), 0xFFFFFFFF) + goodStream,
+         {"Compressed block sizes do not match"}},
+        {"uncompressed size too small", Header(int32_t(good.size()), 999) + goodStream, {"zlib buffer error! "}},
+        {"not a zlib stream", Header(16, 1000) + std::string(16, 'x'), {"invalid or incomplete deflate data "}},
+    };
+}
+
+unsigned long long AddressSpaceInUse() {
+    std::ifstream statm("/proc/self/statm");
+    unsigned long long pages = 0;
+    statm >> pages;
+    return pages * uint64_t(sysconf(_SC_PAGESIZE));
+}
+
+// Each case runs in a child whose address space is capped, so a reader that
+// trusted a stored size and allocated gigabytes would die there.
+TEST(CompressedBufferDeathTest, CorruptHeadersFailCleanlyWithoutLargeAllocations) {
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "sanitizers reserve more address space than the cap allows";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const CorruptCase& c : CorruptCases()) {
+        auto readInBoundedMemory = [&c] {
+            LogCapture log;
+            rlimit limit{};
+            getrlimit(RLIMIT_AS, &limit);
+            limit.rlim_cur = AddressSpaceInUse() + (1ull << 30);
+            setrlimit(RLIMIT_AS, &limit);
+            std::istringstream in(c.stored, std::ios::binary);
+            const CompressedBuffer read(in);
+            const bool clean = read.Bytes().empty() && read.UncompressedSize() == 0 && read.CompressedSize() == -1 &&
+                               log.Messages() == c.messages;
+            std::exit(clean ? 0 : 1);
+        };
+        EXPECT_EXIT(readInBoundedMemory(), testing::ExitedWithCode(0), "") << c.name;
+    }
+}
+
+TEST(CompressedBuffer, CorruptHeadersLogTheirTexts) {
+    for (const CorruptCase& c : CorruptCases()) {
+        LogCapture log;
+        std::istringstream in(c.stored, std::ios::binary);
+        const CompressedBuffer read(in);
+        EXPECT_THAT(read.Bytes(), IsEmpty()) << c.name;
+        EXPECT_EQ(log.Messages(), c.messages) << c.name;
+    }
+}
+
+TEST(Zlib, ErrorTextsAreTheSystemsOwn) {
+    const std::vector<std::pair<int, std::string>> table = {
+        {Z_VERSION_ERROR, "zlib version mismatch! "},
+        {Z_BUF_ERROR, "zlib buffer error! "},
+        {Z_MEM_ERROR, "out of memory "},
+        {Z_DATA_ERROR, "invalid or incomplete deflate data "},
+        {Z_STREAM_ERROR, "invalid compression level "},
+        {Z_ERRNO, "error reading stdin "},
+        {Z_OK, "Zlib error!"},
+        {Z_NEED_DICT, "Zlib error!"},
+        {12345, "Zlib error!"},
+    };
+    for (const auto& [code, text] : table) {
+        LogCapture log;
+        LogZlibError(code);
+        EXPECT_THAT(log.Messages(), ElementsAre(text)) << code;
+    }
+}
+
+TEST(Zlib, ArgumentErrorsFailSilently) {
+    LogCapture log;
+    uint8_t source[4] = {1, 2, 3, 4};
+    uint8_t destination[64];
+    uint32_t length = sizeof destination;
+    EXPECT_FALSE(ZlibCompress(nullptr, 4, destination, length));
+    EXPECT_FALSE(ZlibCompress(source, 0, destination, length));
+    EXPECT_FALSE(ZlibCompress(source, 4, nullptr, length));
+    EXPECT_FALSE(ZlibUncompress(source, 4, destination, length = 0));
+    EXPECT_FALSE(ZlibUncompress(nullptr, 4, destination, length = 64));
+    EXPECT_THAT(log.Messages(), IsEmpty());
+}
+
+TEST(Zlib, ADestinationThatFillsBeforeTheEndIsAFailure) {
+    LogCapture log;
+    const std::vector<uint8_t> bytes = RandomBytes(1000, 4);
+    std::vector<uint8_t> destination(100);
+    uint32_t length = uint32_t(destination.size());
+    EXPECT_FALSE(ZlibCompress(bytes.data(), uint32_t(bytes.size()), destination.data(), length));
+    EXPECT_THAT(log.Messages(), ElementsAre("Zlib error!"));
+}
+
+TEST(Zlib, UncompressOfForeignDataFails) {
+    LogCapture log;
+    const std::string text = "this is not a zlib stream";
+    uint8_t destination[100];
+    uint32_t length = sizeof destination;
+    EXPECT_FALSE(ZlibUncompress(reinterpret_cast<const uint8_t*>(text.data()), uint32_t(text.size()), destination,
+                                length));
+    EXPECT_THAT(log.Messages(), ElementsAre("invalid or incomplete deflate data "));
+}
+
+TEST(Zlib, UncompressIntoTooSmallASizeFailsRatherThanCutting) {
+    LogCapture log;
+    std::vector<uint8_t> out;
+    EXPECT_FALSE(UncompressBytes(Compress2(RepetitiveBytes(2000)), out, 1999));
+    EXPECT_THAT(log.Messages(), ElementsAre("zlib buffer error! "));
+}
+
+TEST(Zlib, CompressSetsTheLengthToAStreamZlibReads) {
+    const std::vector<uint8_t> bytes = RepetitiveBytes(10000);
+    std::vector<uint8_t> destination(compressBound(uLong(bytes.size())));
+    uint32_t length = uint32_t(destination.size());
+    ASSERT_TRUE(ZlibCompress(bytes.data(), uint32_t(bytes.size()), destination.data(), length));
+    std::vector<uint8_t> restored(bytes.size());
+    uLongf restoredLength = uLongf(restored.size());
+    ASSERT_EQ(uncompress(restored.data(), &restoredLength, destination.data(), length), Z_OK);
+    EXPECT_EQ(restoredLength, bytes.size());
+    EXPECT_TRUE(restored == bytes);
+}
+
+} // namespace
