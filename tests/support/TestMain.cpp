@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "foundation/File.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
     const fs::path scratch = home / ("run-" + std::to_string(getpid()));
     fs::create_directories(scratch);
     fs::current_path(scratch);
+    // The working directory text was taken at static initialisation, as the
+    // program does at start-up; take it again for the scratch folder.
+    GetWorkingDirectory();
 
     const int result = RUN_ALL_TESTS();
 
