@@ -1,18 +1,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <unistd.h>
 #include <zlib.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "AllocationProbe.h"
 #include "LogCapture.h"
 #include "foundation/CompressedBuffer.h"
 
@@ -219,60 +216,35 @@ std::vector<CorruptCase> CorruptCases() {
          {"Compressed block larger than the data present"}},
         {"uncompressed size beyond what deflate can give", Header(int32_t(good.size()), 0xFFFFFFFF) + goodStream,
          {"Compressed block sizes do not match"}},
-        {"uncompressed size too small", Header(int32_t(good.size()), 999) + goodStream, {"zlib buffer error! "}},
-        {"not a zlib stream", Header(16, 1000) + std::string(16, 'x'), {"invalid or incomplete deflate data "}},
+        {"uncompressed size too small", Header(int32_t(good.size()), 999) + goodStream, {"zlib buffer error!\n"}},
+        {"not a zlib stream", Header(16, 1000) + std::string(16, 'x'), {"invalid or incomplete deflate data\n"}},
     };
 }
 
-unsigned long long AddressSpaceInUse() {
-    std::ifstream statm("/proc/self/statm");
-    unsigned long long pages = 0;
-    statm >> pages;
-    return pages * uint64_t(sysconf(_SC_PAGESIZE));
-}
-
-// Each case runs in a child whose address space is capped, so a reader that
-// trusted a stored size and allocated gigabytes would die there.
-TEST(CompressedBufferDeathTest, CorruptHeadersFailCleanlyWithoutLargeAllocations) {
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "sanitizers reserve more address space than the cap allows";
-#endif
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (const CorruptCase& c : CorruptCases()) {
-        auto readInBoundedMemory = [&c] {
-            LogCapture log;
-            rlimit limit{};
-            getrlimit(RLIMIT_AS, &limit);
-            limit.rlim_cur = AddressSpaceInUse() + (1ull << 30);
-            setrlimit(RLIMIT_AS, &limit);
-            std::istringstream in(c.stored, std::ios::binary);
-            const CompressedBuffer read(in);
-            const bool clean = read.Bytes().empty() && read.UncompressedSize() == 0 && read.CompressedSize() == -1 &&
-                               log.Messages() == c.messages;
-            std::exit(clean ? 0 : 1);
-        };
-        EXPECT_EXIT(readInBoundedMemory(), testing::ExitedWithCode(0), "") << c.name;
-    }
-}
-
-TEST(CompressedBuffer, CorruptHeadersLogTheirTexts) {
+// Stored sizes come from files: a reader that trusted them would allocate
+// gigabytes here.
+TEST(CompressedBuffer, CorruptHeadersFailCleanlyWithoutLargeAllocations) {
     for (const CorruptCase& c : CorruptCases()) {
         LogCapture log;
         std::istringstream in(c.stored, std::ios::binary);
+        allocation_probe::ResetLargestAllocation();
         const CompressedBuffer read(in);
+        EXPECT_LE(allocation_probe::LargestAllocation(), size_t(1) << 20) << c.name;
         EXPECT_THAT(read.Bytes(), IsEmpty()) << c.name;
+        EXPECT_EQ(read.UncompressedSize(), 0u) << c.name;
+        EXPECT_EQ(read.CompressedSize(), -1) << c.name;
         EXPECT_EQ(log.Messages(), c.messages) << c.name;
     }
 }
 
 TEST(Zlib, ErrorTextsAreTheSystemsOwn) {
     const std::vector<std::pair<int, std::string>> table = {
-        {Z_VERSION_ERROR, "zlib version mismatch! "},
-        {Z_BUF_ERROR, "zlib buffer error! "},
-        {Z_MEM_ERROR, "out of memory "},
-        {Z_DATA_ERROR, "invalid or incomplete deflate data "},
-        {Z_STREAM_ERROR, "invalid compression level "},
-        {Z_ERRNO, "error reading stdin "},
+        {Z_VERSION_ERROR, "zlib version mismatch!\n"},
+        {Z_BUF_ERROR, "zlib buffer error!\n"},
+        {Z_MEM_ERROR, "out of memory\n"},
+        {Z_DATA_ERROR, "invalid or incomplete deflate data\n"},
+        {Z_STREAM_ERROR, "invalid compression level\n"},
+        {Z_ERRNO, "error reading stdin\n"},
         {Z_OK, "Zlib error!"},
         {Z_NEED_DICT, "Zlib error!"},
         {12345, "Zlib error!"},
@@ -313,14 +285,14 @@ TEST(Zlib, UncompressOfForeignDataFails) {
     uint32_t length = sizeof destination;
     EXPECT_FALSE(ZlibUncompress(reinterpret_cast<const uint8_t*>(text.data()), uint32_t(text.size()), destination,
                                 length));
-    EXPECT_THAT(log.Messages(), ElementsAre("invalid or incomplete deflate data "));
+    EXPECT_THAT(log.Messages(), ElementsAre("invalid or incomplete deflate data\n"));
 }
 
 TEST(Zlib, UncompressIntoTooSmallASizeFailsRatherThanCutting) {
     LogCapture log;
     std::vector<uint8_t> out;
     EXPECT_FALSE(UncompressBytes(Compress2(RepetitiveBytes(2000)), out, 1999));
-    EXPECT_THAT(log.Messages(), ElementsAre("zlib buffer error! "));
+    EXPECT_THAT(log.Messages(), ElementsAre("zlib buffer error!\n"));
 }
 
 TEST(Zlib, CompressSetsTheLengthToAStreamZlibReads) {

@@ -1,46 +1,34 @@
 #pragma once
-// Collects the messages this thread's log receives while a test runs, so
-// tests can check the system's exact log texts.
-#include <fstream>
-#include <iterator>
+// Collects the messages handed to the log while a test runs, exactly as
+// given (line feeds included), through the log's debugger-output hook: no
+// file is involved, so test processes running side by side cannot mix
+// their lines.
+#include <cstddef>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "foundation/Log.h"
-#include "foundation/NativePath.h"
 
 class LogCapture {
 public:
     LogCapture() {
-        // Test processes run side by side in one folder: a name of their
-        // own keeps their lines apart.
-        LogOpenForThread(String("FoundationTest" + std::to_string(getpid())));
-        start_ = Contents().size();
+        Captured().clear();
+        LogSetDebuggerOutput(Record);
     }
+    ~LogCapture() { LogSetDebuggerOutput(nullptr); }
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
 
-    // Messages written since construction, without time stamp and
-    // indentation; line feeds inside a message show as the blanks the log
-    // turns them into.
-    std::vector<std::string> Messages() const {
-        const std::string text = Contents().substr(start_);
-        std::vector<std::string> messages;
-        size_t lineStart = 0;
-        for (size_t end = text.find("\r\n"); end != std::string::npos; end = text.find("\r\n", lineStart)) {
-            // "YYYY-MM-DD HH:MM:SS" + blank + (empty category) + one blank of indentation.
-            constexpr size_t Prefix = 21;
-            const std::string line = text.substr(lineStart, end - lineStart);
-            messages.push_back(line.size() >= Prefix ? line.substr(Prefix) : line);
-            lineStart = end + 2;
-        }
-        return messages;
-    }
+    std::vector<std::string> Messages() const { return Captured(); }
 
 private:
-    static std::string Contents() {
-        std::ifstream file(ToNativePath(LogGetCurrentPath()), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    // The hook receives each message with one line feed appended.
+    static void Record(const char* text, std::size_t size) {
+        Captured().emplace_back(text, size > 0 ? size - 1 : 0);
     }
 
-    size_t start_ = 0;
+    static std::vector<std::string>& Captured() {
+        static std::vector<std::string> messages;
+        return messages;
+    }
 };
