@@ -169,7 +169,9 @@ void ComplexObject::SetMesh(vtkPolyData* polyData, bool closedKnown) {
     vtk->mesh = mesh;
     vtk->bounds.SetBounds(mesh->GetBounds());
 
-    const bool searchable = mesh->GetNumberOfPoints() > 0 && DiagonalIsNumber(vtk->bounds);
+    // Without polygons the search structures would have no cells to hold.
+    const bool searchable =
+        mesh->GetNumberOfPoints() > 0 && mesh->GetNumberOfPolys() > 0 && DiagonalIsNumber(vtk->bounds);
     vtk->bspTree = nullptr;
     vtk->cellLocator = nullptr;
     if (searchable) {
@@ -184,7 +186,7 @@ void ComplexObject::SetMesh(vtkPolyData* polyData, bool closedKnown) {
     }
     // Measured with the closedness the object had before this call: a new
     // object counts as closed, so its volume always comes from the filter.
-    if (searchable && mesh->GetNumberOfPolys() > 0) ComputeMeasures();
+    if (searchable) ComputeMeasures();
     if (!closedKnown) closed = TestClosed();
 }
 

@@ -117,13 +117,15 @@ TEST_F(MeshDraw, IndexListEndsEachPolygonWithTheRestartIndex) {
 }
 
 TEST_F(MeshDraw, ConcavePolygonStaysInsideItsOutline) {
-    // An L shape: a fan from its first point would cover the notch.
+    // An L shape: a fan from its first point, (0.9, 0.5), would cover part
+    // of the notch at the top right.
     auto shape = meshtest::Polygons(
         {{0.1, 0.1, 0}, {0.9, 0.1, 0}, {0.9, 0.5, 0}, {0.5, 0.5, 0}, {0.5, 0.9, 0}, {0.1, 0.9, 0}},
-        {{3, 4, 5, 0, 1, 2}});
+        {{2, 3, 4, 5, 0, 1}});
     ComplexObject object(shape, false);
     Draw(object, Red);
-    EXPECT_EQ(Pixel(48, 48), BlackPixel);  // the notch
+    EXPECT_EQ(Pixel(38, 38), BlackPixel);
+    EXPECT_EQ(Pixel(48, 48), BlackPixel);
     EXPECT_EQ(Pixel(48, 16), RedPixel);
     EXPECT_EQ(Pixel(16, 48), RedPixel);
 }
