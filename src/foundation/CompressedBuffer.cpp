@@ -174,35 +174,34 @@ void CompressedBuffer::Read(std::istream& stream) {
     uint32_t storedUncompressed = 0;
     if (!stream || !ReadLittleEndian(stream, storedCompressed) || !ReadLittleEndian(stream, storedUncompressed))
         return;
-    compressedSize_ = int32_t(storedCompressed);
     // -1 marks a block whose compression had failed and 0 an empty one:
-    // neither has data behind it.
-    if (compressedSize_ <= 0) {
-        if (compressedSize_ != -1 && compressedSize_ != 0)
-            Log("Compressed block with a negative size");
-        compressedSize_ = -1;
+    // neither has data behind it, and the fields after them follow directly.
+    const int32_t compressed = int32_t(storedCompressed);
+    if (compressed == -1 || compressed == 0)
         return;
-    }
-    if (storedUncompressed == 0 || storedUncompressed > uint64_t(storedCompressed) * MaxDeflateRatio) {
-        Log("Compressed block sizes do not match");
-        compressedSize_ = -1;
-        return;
-    }
+    // Anything else that cannot be right leaves the stream failed, as a
+    // short read would, so the caller does not read on from the middle of
+    // the block.
+    auto corrupt = [&stream](const char* text) {
+        Log(text);
+        stream.setstate(std::ios::failbit);
+    };
+    if (compressed < 0)
+        return corrupt("Compressed block with a negative size");
+    if (storedUncompressed == 0 || storedUncompressed > uint64_t(storedCompressed) * MaxDeflateRatio)
+        return corrupt("Compressed block sizes do not match");
 
     std::vector<uint8_t> scratch;
-    if (!ReadBlock(stream, storedCompressed, scratch)) {
-        Log("Compressed block larger than the data present");
-        compressedSize_ = -1;
-        return;
-    }
+    if (!ReadBlock(stream, storedCompressed, scratch))
+        return corrupt("Compressed block larger than the data present");
     uint32_t length = storedUncompressed;
     bytes_.resize(length);
     if (!ZlibUncompress(scratch.data(), storedCompressed, bytes_.data(), length)) {
         bytes_ = {};
-        compressedSize_ = -1;
         return;
     }
     bytes_.resize(length);
     bytes_.shrink_to_fit();
+    compressedSize_ = compressed;
     uncompressedSize_ = length;
 }

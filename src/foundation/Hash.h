@@ -43,8 +43,6 @@ public:
     String GetHexDigest() override;
     bool GetDigest(uint8_t* destination) override;
 
-    size_t DigestSize() const { return words_ * 4; }
-
 protected:
     using BlockFunction = void (*)(uint32_t* state, const uint8_t* data, size_t blocks);
     ShaHash(const uint32_t* initialState, size_t words, BlockFunction compress);
@@ -54,6 +52,7 @@ private:
     static constexpr size_t BlockSize = 64;
 
     void Append(const uint8_t* data, size_t length);
+    size_t DigestSize() const { return words_ * 4; }
 
     const uint32_t* initialState_;
     size_t words_;

@@ -72,6 +72,9 @@ std::vector<Block> RoundTripBlocks() {
         {"1000 zeros", std::vector<uint8_t>(1000, 0)},
         {"random 1 MiB", RandomBytes(1 << 20, 1)},
         {"repetitive 10 MiB", RepetitiveBytes(10 << 20)},
+        // Compresses close to deflate's limit ratio, which the reader uses
+        // to reject corrupt sizes.
+        {"64 MiB of zeros", std::vector<uint8_t>(64 << 20, 0)},
     };
 }
 
@@ -130,6 +133,16 @@ TEST(CompressBytes, EmptyInputFailsSilently) {
     EXPECT_FALSE(CompressBytes({}, out));
     EXPECT_FALSE(UncompressBytes(Compress2({1, 2, 3}), out, 0));
     EXPECT_THAT(log.Messages(), IsEmpty());
+}
+
+// Sizes are stored in 32 bits: a larger block must fail rather than be
+// stored with a wrapped size. The data is never touched for such a size.
+TEST(CompressedBuffer, BlocksOf4GiBOrMoreFail) {
+    const uint8_t byte = 1;
+    const CompressedBuffer buffer(&byte, (size_t(1) << 32) + 1);
+    EXPECT_EQ(buffer.CompressedSize(), -1);
+    EXPECT_EQ(buffer.UncompressedSize(), 0u);
+    EXPECT_THAT(buffer.Bytes(), IsEmpty());
 }
 
 TEST(CompressedBuffer, WritesTheCountedLayoutAroundAZlibStream) {
@@ -200,6 +213,9 @@ struct CorruptCase {
     const char* name;
     std::string stored;
     std::vector<std::string> messages;
+    // Whether the reader must leave the stream failed: a damaged header
+    // does, the markers of a failed or empty block do not.
+    bool failsStream;
 };
 
 std::vector<CorruptCase> CorruptCases() {
@@ -207,17 +223,22 @@ std::vector<CorruptCase> CorruptCases() {
     const std::vector<uint8_t> good = Compress2(zeros);
     const std::string goodStream(good.begin(), good.end());
     return {
-        {"header cut short", Header(20, 1000).substr(0, 6), {}},
-        {"zero compressed size", Header(0, 1000) + goodStream, {}},
-        {"negative compressed size", Header(-5, 1000) + goodStream, {"Compressed block with a negative size"}},
+        {"header cut short", Header(20, 1000).substr(0, 6), {}, true},
+        {"zero compressed size", Header(0, 1000) + goodStream, {}, false},
+        {"failure marker", Header(-1, 1000) + goodStream, {}, false},
+        {"negative compressed size", Header(-5, 1000) + goodStream, {"Compressed block with a negative size"}, true},
         {"compressed size beyond the data", Header(0x7FFFFFFF, 0xFFFFFFFF) + goodStream,
-         {"Compressed block larger than the data present"}},
+         {"Compressed block larger than the data present"}, true},
         {"compressed size a little beyond the data", Header(int32_t(good.size()) + 1, 1000) + goodStream,
-         {"Compressed block larger than the data present"}},
+         {"Compressed block larger than the data present"}, true},
         {"uncompressed size beyond what deflate can give", Header(int32_t(good.size()), 0xFFFFFFFF) + goodStream,
-         {"Compressed block sizes do not match"}},
-        {"uncompressed size too small", Header(int32_t(good.size()), 999) + goodStream, {"zlib buffer error!\n"}},
-        {"not a zlib stream", Header(16, 1000) + std::string(16, 'x'), {"invalid or incomplete deflate data\n"}},
+         {"Compressed block sizes do not match"}, true},
+        {"zero uncompressed size", Header(int32_t(good.size()), 0) + goodStream,
+         {"Compressed block sizes do not match"}, true},
+        {"uncompressed size too small", Header(int32_t(good.size()), 999) + goodStream, {"zlib buffer error!\n"},
+         false},
+        {"not a zlib stream", Header(16, 1000) + std::string(16, 'x'), {"invalid or incomplete deflate data\n"},
+         false},
     };
 }
 
@@ -234,6 +255,7 @@ TEST(CompressedBuffer, CorruptHeadersFailCleanlyWithoutLargeAllocations) {
         EXPECT_EQ(read.UncompressedSize(), 0u) << c.name;
         EXPECT_EQ(read.CompressedSize(), -1) << c.name;
         EXPECT_EQ(log.Messages(), c.messages) << c.name;
+        EXPECT_EQ(in.fail(), c.failsStream) << c.name;
     }
 }
 

@@ -57,7 +57,8 @@ TEST_P(TimeStampInFarZone, FormatPrintsUtc) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, TimeStampInFarZone,
-                         testing::Values("<+14>-14", "Pacific/Kiritimati", "<-11>11", "Pacific/Pago_Pago"));
+                         // POSIX zone texts: they need no time-zone database.
+                         testing::Values("<+14>-14", "<-11>11", "<+0545>-5:45"));
 
 TEST(TimeStamp, FormatKeepsUpTo63CharactersAndEmptiesLonger) {
     const TimeStamp stamp(0);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -12,7 +13,11 @@
 #include "platform/MessageBox.h"
 
 namespace {
-// A death-test child re-runs this main; it must stay in its parent's folder.
+// A death-test child re-runs this main, started by GoogleTest in the folder
+// the test program was started in; it joins its parent's scratch folder,
+// handed over through the environment.
+constexpr const char* kScratchVariable = "VELKORA_TEST_SCRATCH";
+
 bool IsDeathTestChild(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::string(argv[i]).find("internal_run_death_test") != std::string::npos) return true;
@@ -22,23 +27,26 @@ bool IsDeathTestChild(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     platform::SetMessageBoxAutoAnswer(platform::MessageBoxResult::Ok);
-    const bool deathTestChild = IsDeathTestChild(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    if (deathTestChild) return RUN_ALL_TESTS();
-
     namespace fs = std::filesystem;
+    const bool deathTestChild = IsDeathTestChild(argc, argv);
     const fs::path home = fs::current_path();
     const fs::path scratch = home / ("run-" + std::to_string(getpid()));
-    fs::create_directories(scratch);
-    fs::current_path(scratch);
+    if (!deathTestChild) {
+        fs::create_directories(scratch);
+        fs::current_path(scratch);
+        setenv(kScratchVariable, scratch.c_str(), 1);
+    } else if (const char* parentScratch = std::getenv(kScratchVariable)) {
+        fs::current_path(parentScratch);
+    }
+    ::testing::InitGoogleTest(&argc, argv);
     // The working directory text was taken at static initialisation, as the
-    // program does at start-up; take it again for the scratch folder.
+    // program does at start-up; take it again for the folder tests run in.
     GetWorkingDirectory();
 
     const int result = RUN_ALL_TESTS();
+    if (deathTestChild) return result;
 
-    // Death tests and workers may still hold files; a folder that cannot go
-    // is left for a look after a failure anyway.
+    // A folder that cannot go is left for a look after a failure anyway.
     fs::current_path(home);
     if (result == 0) {
         std::error_code ignored;
