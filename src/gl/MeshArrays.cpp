@@ -24,8 +24,7 @@ void EndMeshArrays() {
 }
 
 void SetMeshSolidColor(const Color& color) {
-    // The catalogue shader, once there is one current, takes precedence
-    // over the raw program.
+    // Per-object uniforms go to the raw program the drawing code made current.
     if (CurrentProgramId != 0) {
         const GLint location = glGetUniformLocation(CurrentProgramId, "SolidColor");
         glUniform4f(location, color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
