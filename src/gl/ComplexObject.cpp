@@ -222,11 +222,17 @@ bool ComplexObject::TestClosed() const {
 }
 
 void ComplexObject::Clear() {
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    vtk->cellLocator = nullptr;
-    vtk->bspTree = nullptr;
-    vtk->mesh = nullptr;
-    if (vao != 0) ReleaseMeshGLNames(TakeGLNames());
+    MeshGLNames names;
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock);
+        vtk->cellLocator = nullptr;
+        vtk->bspTree = nullptr;
+        vtk->mesh = nullptr;
+        if (vao != 0) names = TakeGLNames();
+    }
+    // Outside the lock: handing the names to the main thread may wait for
+    // a render task that queries this object.
+    ReleaseMeshGLNames(names);
 }
 
 bool ComplexObject::HasMesh() const {

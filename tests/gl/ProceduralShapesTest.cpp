@@ -10,9 +10,10 @@
 #include <cmath>
 #include <string>
 
-#include "foundation/LogCapture.h"
 #include "gl/ComplexObject.h"
+#include "gl/MeshTestSupport.h"
 #include "gl/ShapeStrips.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -137,21 +138,23 @@ TEST(ProceduralShapes, SphereRejectsStepCountsOutOfRange) {
     };
     for (Case bad : {Case{0, 36}, Case{36, 0}, Case{0, 0}, Case{361, 36}, Case{36, 181}}) {
         SCOPED_TRACE(std::to_string(bad.slices) + " x " + std::to_string(bad.stacks));
-        LogCapture log;
+        testsupport::LogCapture log;
         auto sphere = ComplexObject::MakeSphere({0, 0, 0}, 1.0f, bad.slices, bad.stacks);
         ASSERT_NE(sphere, nullptr);
         EXPECT_FALSE(sphere->HasMesh());
         EXPECT_EQ(sphere->GetPointCount(), 0);
-        ASSERT_EQ(log.Messages().size(), 1u);
-        EXPECT_NE(log.Messages()[0].find("ComplexObject::MakeSphere slices " + std::to_string(bad.slices) +
-                                         " and stacks " + std::to_string(bad.stacks)),
-                  std::string::npos)
-            << log.Messages()[0];
+        ASSERT_EQ(log.Lines().size(), 1u);
+        EXPECT_EQ(meshtest::CountErrorLines(log.Lines(), "ComplexObject::MakeSphere slices " +
+                                                             std::to_string(bad.slices) + " and stacks " +
+                                                             std::to_string(bad.stacks) +
+                                                             " must lie in 1..360 and 1..180"),
+                  1)
+            << log.Lines()[0];
     }
-    LogCapture log;
+    testsupport::LogCapture log;
     ComplexObject::MakeSphere({0, 0, 0}, 1.0f, 1, 1);
     EXPECT_TRUE(ComplexObject::MakeSphere({0, 0, 0}, 1.0f, 360, 180)->HasMesh());
-    EXPECT_TRUE(log.Messages().empty());
+    EXPECT_TRUE(log.Lines().empty());
 }
 
 TEST(ProceduralShapes, CapsuleCapsReachBeyondBothEnds) {
