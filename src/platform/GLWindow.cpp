@@ -112,9 +112,11 @@ std::unique_ptr<GLWindow> GLWindow::Create(const WindowRequest& request, std::st
 
 GLWindow::~GLWindow() {
     DeleteTemporaryContext();
-    DeleteBackgroundContext();
+    if (!backgroundHandedOver_) {
+        DeleteBackgroundContext();
+        if (backgroundSurface_) SDL_DestroyWindow(backgroundSurface_);
+    }
     DeleteRenderContext();
-    if (backgroundSurface_) SDL_DestroyWindow(backgroundSurface_);
     if (window_) SDL_DestroyWindow(window_);
 }
 

@@ -103,6 +103,10 @@ public:
     bool MakeRenderContextCurrent();
     // Called on the thread that owns the background context.
     bool MakeBackgroundContextCurrent();
+    // The worker that owns the background context never ends, so from the
+    // moment it is handed over, the context and its drawable must outlive
+    // this window object: they are left to the end of the process.
+    void HandOverBackgroundContext() { backgroundHandedOver_ = true; }
     // Releases whatever context is current on the calling thread.
     static void ReleaseCurrentContext();
     static bool IsContextCurrent();
@@ -133,6 +137,7 @@ private:
     GLContextHandle backgroundContext_ = nullptr;
     int major_ = 0;
     int minor_ = 0;
+    bool backgroundHandedOver_ = false;
 };
 
 }  // namespace platform
