@@ -106,9 +106,9 @@ Shader::Shader(const String& fragmentSource, const String& vertexSource, const S
 
 Shader::~Shader() {
     Delete();
-    DeleteShaderObject(fragmentShader_);
-    DeleteShaderObject(geometryShader_);
-    DeleteShaderObject(vertexShader_);
+    ReleaseShaderObject(fragmentShader_);
+    ReleaseShaderObject(geometryShader_);
+    ReleaseShaderObject(vertexShader_);
 }
 
 bool Shader::SetSources(const String& fragmentSource, const String& vertexSource, const String& geometrySource,
@@ -143,7 +143,7 @@ bool Shader::Build(const DefineList& defines) {
 }
 
 bool Shader::BuildStage(GLenum type, GLuint& shader, const String& source) {
-    DeleteShaderObject(shader);
+    ReleaseShaderObject(shader);
     shader = 0;
     if (source.empty()) return true;
     if (type == GL_GEOMETRY_SHADER && !DriverHasGeometryStages()) return true;
@@ -206,7 +206,7 @@ void Shader::Delete() {
         Current = nullptr;
     }
     linked_ = false;
-    DeleteShaderObject(program_);
+    ReleaseProgramObject(program_);
     program_ = 0;
 }
 

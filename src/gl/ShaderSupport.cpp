@@ -1,6 +1,7 @@
 #include "gl/ShaderSupport.h"
 
 #include "foundation/Log.h"
+#include "foundation/RenderTaskQueue.h"
 #include "platform/GLWindow.h"
 
 String FormatShaderSource(const String& source) {
@@ -35,10 +36,24 @@ void ReportShaderErrors(GLuint program, GLuint object, String* lastError) {
     Log("Shader Error: " + ReadInfoLog(program) + "\n");
 }
 
-void DeleteShaderObject(GLuint object) {
-    if (object == 0 || !platform::GLWindow::IsContextCurrent()) return;
-    if (glIsShader(object) == GL_TRUE)
-        glDeleteShader(object);
-    else
-        glDeleteProgram(object);
+namespace {
+
+void Release(GLuint object, void (*deleteObject)(GLuint), const char* taskName) {
+    if (object == 0) return;
+    if (platform::GLWindow::IsContextCurrent()) {
+        deleteObject(object);
+        return;
+    }
+    // A GL call here would go nowhere and the object would live on.
+    RenderTaskQueue::Post([object, deleteObject] { deleteObject(object); }, taskName);
+}
+
+}  // namespace
+
+void ReleaseShaderObject(GLuint shader) {
+    Release(shader, [](GLuint object) { glDeleteShader(object); }, "Delete Shader");
+}
+
+void ReleaseProgramObject(GLuint program) {
+    Release(program, [](GLuint object) { glDeleteProgram(object); }, "Delete Program");
 }

@@ -19,7 +19,8 @@ String ReadInfoLog(GLuint object);
 // also when that is empty. `object` may be the program itself.
 void ReportShaderErrors(GLuint program, GLuint object, String* lastError);
 
-// Deletes a shader or program object. Objects can outlive the context they
-// were made in (catalogues released at exit); without a current context
-// there is nothing left to delete.
-void DeleteShaderObject(GLuint object);
+// Delete a shader or a program object now when the calling thread has a
+// context, else through a render task on the main thread (the objects are
+// shared between the two contexts).
+void ReleaseShaderObject(GLuint shader);
+void ReleaseProgramObject(GLuint program);

@@ -1,5 +1,7 @@
 #include "gl/ShaderUniforms.h"
 
+#include "gl/TextureHandle.h"
+
 void SetUniformFloat(GLint location, const double* value) {
     if (value) glUniform1f(location, GLfloat(*value));
 }
@@ -29,4 +31,12 @@ void SetUniformFloat3(GLint location, const glm::vec3& value) {
 
 void SetUniformMatrix4(GLint location, const float* values) {
     if (values) glUniformMatrix4fv(location, 1, GL_FALSE, values);
+}
+
+void SetUniformTexture(GLint location, const TextureHandle* texture, int unit) {
+    if (location < 0 || !texture || texture->GetId() == 0) return;
+    glUniform1i(location, unit);
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    glBindTexture(texture->GetDepth() == 1 ? GL_TEXTURE_2D : GL_TEXTURE_3D, texture->GetId());
+    glActiveTexture(GL_TEXTURE0);
 }

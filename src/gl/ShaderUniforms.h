@@ -8,6 +8,8 @@
 
 #include "foundation/Color.h"
 
+class TextureHandle;
+
 // A null value pointer sets nothing.
 void SetUniformFloat(GLint location, const double* value);
 // Each component divided by 255.
@@ -20,3 +22,8 @@ void SetUniformVec3(GLint location, const glm::dvec3& value);
 void SetUniformFloat3(GLint location, const glm::vec3& value);
 // Sixteen floats, column-major.
 void SetUniformMatrix4(GLint location, const float* values);
+// Points the sampler at `location` to texture unit `unit` and binds the
+// texture there (2D for a depth of 1, else 3D); texture unit 0 is active
+// again afterwards. Location -1 or a handle without a texture (null, or
+// the "Null" handle of a missing name) binds nothing.
+void SetUniformTexture(GLint location, const TextureHandle* texture, int unit);

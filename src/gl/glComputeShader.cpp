@@ -37,8 +37,8 @@ glComputeShader::~glComputeShader() {
         auto entry = RegistryMap().find(name_);
         if (entry != RegistryMap().end() && entry->second == this) entry->second = nullptr;
     }
-    DeleteShaderObject(program_);
-    DeleteShaderObject(computeShader_);
+    ReleaseProgramObject(program_);
+    ReleaseShaderObject(computeShader_);
 }
 
 bool glComputeShader::Compile(const String& source) {

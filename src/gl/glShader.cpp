@@ -15,10 +15,10 @@ glShader::glShader(const char* vertexSource, const char* geometrySource, const c
 }
 
 glShader::~glShader() {
-    DeleteShaderObject(program_);
-    DeleteShaderObject(vertexShader_);
-    DeleteShaderObject(geometryShader_);
-    DeleteShaderObject(fragmentShader_);
+    ReleaseProgramObject(program_);
+    ReleaseShaderObject(vertexShader_);
+    ReleaseShaderObject(geometryShader_);
+    ReleaseShaderObject(fragmentShader_);
 }
 
 bool glShader::Compile(const String& vertexSource, const String& geometrySource, const String& fragmentSource) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gl/FrameBufferObject.h"
 #include "gl/Shader.h"
 #include "gl/ShaderManager.h"
 #include "gl/ShaderTestSupport.h"
@@ -329,7 +330,13 @@ TEST_F(CataloguePrograms, SolidCrossSectionLinesFadeWithDistanceFromThePlane) {
 
 TEST_F(CataloguePrograms, InsideCountsAndFinalFillTheCutOfAClosedMesh) {
     constexpr int kSize = 20;
-    shadertest::TestFramebuffer counts(kSize, kSize, GL_RGBA32F);
+    shadertest::TestFramebuffer target(kSize, kSize);
+    // The counts go to a float framebuffer of the kind the element drawing uses.
+    auto counts = FrameBufferObject::Make("Shader Test Counts", 2, kSize, kSize).lock();
+    ASSERT_TRUE(counts && counts->complete);
+    counts->Bind();
+    counts->SelectBuffer(0, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, 1.0f);
+
     auto inside = Use("Solid Cross Section Inside");
     ASSERT_TRUE(inside);
     SetIdentity(inside, "Alignment");
@@ -343,16 +350,22 @@ TEST_F(CataloguePrograms, InsideCountsAndFinalFillTheCutOfAClosedMesh) {
     Box(-0.6f, 0.6f, -0.9f, -0.1f, -0.5f, 0.5f);  // cut by z = 0
     Box(-0.6f, 0.6f, 0.1f, 0.9f, 0.2f, 0.8f);     // wholly in front of it
     glDisable(GL_BLEND);
-    // One surface behind and one in front of the plane.
-    const auto cut = counts.PixelFloat(5, 5);
+    // One surface behind and one in front of the plane; midline distances summed.
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    std::vector<float> cut(4);
+    glReadPixels(5, 5, 1, 1, GL_RGBA, GL_FLOAT, cut.data());
     EXPECT_EQ(cut[0], 1.0f);
     EXPECT_EQ(cut[1], 1.0f);
-    EXPECT_EQ(counts.PixelFloat(5, 15)[1], 2.0f);
+    EXPECT_NEAR(cut[3], 2 * (5.5f / kSize * 2 - 1), 1e-2);
+    std::vector<float> uncut(4);
+    glReadPixels(5, 15, 1, 1, GL_RGBA, GL_FLOAT, uncut.data());
+    EXPECT_EQ(uncut[0], 0.0f);
+    EXPECT_EQ(uncut[1], 2.0f);
 
-    shadertest::TestFramebuffer target(kSize, kSize);
+    target.Bind();
     auto final = Use("Solid Cross Section Final");
     ASSERT_TRUE(final);
-    Texture2D(0, counts.Texture());
+    Texture2D(0, counts->colorTextures[0]);
     SetInt(final, "FrontTex", 0);
     glUniform2f(final->GetUniformLocation("FrameSize"), float(kSize), float(kSize));
     SetVec4(final, "SolidColor", 0.2f, 0.4f, 1.0f, 1.0f);

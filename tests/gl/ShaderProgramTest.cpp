@@ -6,13 +6,16 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "foundation/LogCapture.h"
+#include "foundation/RenderTaskQueue.h"
 #include "gl/ShaderSupport.h"
 #include "gl/ShaderUniforms.h"
 #include "gl/glComputeShader.h"
 #include "gl/glShader.h"
 #include "gl/ShaderTestSupport.h"
+#include "gl/TextureManager.h"
 
 namespace {
 
@@ -219,4 +222,87 @@ TEST(ShaderUniformSetters, EachSetsItsUniformAsTheProgramReadsIt) {
     SetUniformColor(-1, &color);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     glUseProgram(0);
+}
+
+namespace {
+
+GLuint BoundOnUnit(int unit, GLenum binding) {
+    GLint active = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    GLint bound = 0;
+    glGetIntegerv(binding, &bound);
+    glActiveTexture(GLenum(active));
+    return GLuint(bound);
+}
+
+}  // namespace
+
+TEST(ShaderUniformSetters, TextureGoesToItsUnitAsTwoOrThreeDimensional) {
+    testsupport::TestWindow();
+    const char* fragment =
+        "#version 430 compatibility\nuniform sampler2D Flat;uniform sampler3D Deep;out vec4 FragColor;"
+        "void main(){FragColor = texture(Flat, vec2(0.5)) + texture(Deep, vec3(0.5));}";
+    glShader program(kPassVertex, "", fragment);
+    ASSERT_TRUE(program.IsLinked()) << program.GetLastError();
+    const GLuint id = program.GetProgram();
+    const GLint flatLocation = glGetUniformLocation(id, "Flat");
+    const GLint deepLocation = glGetUniformLocation(id, "Deep");
+    glUseProgram(id);
+
+    TextureManager& textures = TextureManager::Instance();
+    ASSERT_EQ(textures.Allocate("Uniform Test Flat", 2), 1);
+    ASSERT_EQ(textures.Allocate("Uniform Test Deep", 3), 1);
+    auto flat = textures.Get("Uniform Test Flat");
+    auto deep = textures.Get("Uniform Test Deep");
+    auto missing = textures.Get("Uniform Test Missing");
+    const float texels[8] = {0.5f, 0.5f, 0.5f, 1.0f, 0.25f, 0.25f, 0.25f, 1.0f};
+    ASSERT_EQ(flat->Upload2D(texels, 4, 1, 1, GL_FLOAT, GL_RGBA, GL_RGBA8, GL_NEAREST, GL_CLAMP_TO_EDGE), 1);
+    ASSERT_EQ(deep->Upload3D(texels, 4, 1, 1, 2, GL_FLOAT, GL_RGBA, GL_RGBA8), 1);
+
+    // Nothing is bound for location -1, a null handle or the "Null" handle.
+    SetUniformTexture(-1, flat.get(), 4);
+    SetUniformTexture(flatLocation, nullptr, 4);
+    SetUniformTexture(flatLocation, missing.get(), 4);
+    EXPECT_EQ(BoundOnUnit(4, GL_TEXTURE_BINDING_2D), 0u);
+    GLint sampler = -1;
+    glGetUniformiv(id, flatLocation, &sampler);
+    EXPECT_EQ(sampler, 0);
+
+    SetUniformTexture(flatLocation, flat.get(), 3);
+    SetUniformTexture(deepLocation, deep.get(), 5);
+    glGetUniformiv(id, flatLocation, &sampler);
+    EXPECT_EQ(sampler, 3);
+    glGetUniformiv(id, deepLocation, &sampler);
+    EXPECT_EQ(sampler, 5);
+    EXPECT_EQ(BoundOnUnit(3, GL_TEXTURE_BINDING_2D), flat->GetId());
+    EXPECT_EQ(BoundOnUnit(5, GL_TEXTURE_BINDING_3D), deep->GetId());
+    EXPECT_EQ(BoundOnUnit(5, GL_TEXTURE_BINDING_2D), 0u);
+    GLint active = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    EXPECT_EQ(active, GL_TEXTURE0);
+
+    for (int unit : {3, 5}) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindTexture(GL_TEXTURE_3D, 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glUseProgram(0);
+    textures.Release(flat);
+    textures.Release(deep);
+    textures.Release(missing);
+    textures.Deallocate("Uniform Test Flat");
+    textures.Deallocate("Uniform Test Deep");
+}
+
+TEST(ShaderRelease, ProgramsReleasedWithoutAContextAreDeletedByTheMainThread) {
+    testsupport::TestWindow();
+    auto program = std::make_unique<glShader>(kPassVertex, "", kRedFragment);
+    const GLuint id = program->GetProgram();
+    ASSERT_TRUE(glIsProgram(id));
+    std::thread([&program] { program.reset(); }).join();
+    EXPECT_TRUE(glIsProgram(id)) << "a thread without a context cannot delete it";
+    RenderTaskQueue::RunAll();
+    EXPECT_FALSE(glIsProgram(id));
 }

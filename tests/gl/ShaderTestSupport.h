@@ -48,6 +48,7 @@ public:
     TestFramebuffer& operator=(const TestFramebuffer&) = delete;
 
     GLuint Texture() const { return texture_; }
+    void Bind() const { glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_); }
 
     // RGBA bytes of pixel (x, y), y counted from the bottom row.
     std::vector<std::uint8_t> Pixel(int x, int y) const { return testsupport::ReadPixelsRGBA(x, y, 1, 1); }
