@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "foundation/BuildStamp.h"
 #include "foundation/Debugger.h"
 #include "foundation/File.h"
 #include "foundation/Log.h"
@@ -23,7 +24,7 @@ void StartUp() {
     SetDebuggerQuery(platform::IsDebuggerAttached);
     if (platform::IsDebuggerAttached()) LogSetDebuggerOutput(platform::WriteDebuggerOutput);
     LogOpenForThread("View");
-    Log("Version: " __DATE__ " " __TIME__);
+    Log("Version: " + BuildStamp());
     Log("Current Working Directory: " + WorkingDirectory);
 }
 

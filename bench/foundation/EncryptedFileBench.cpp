@@ -1,0 +1,161 @@
+// Encrypted record files against the libraries they stand on, called
+// directly: OpenSSL's EVP (same key derivation, AES-256-CBC) and zlib at the
+// default level, each over one 6.5 MiB block written and read in one call.
+// Compare each Encrypted* time with the Direct* time of the same data.
+#include <benchmark/benchmark.h>
+
+#include <openssl/evp.h>
+#include <zlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "foundation/EncryptedFile.h"
+
+namespace {
+
+constexpr int Width = 256, Height = 256, Depth = 104;  // 6.5 MiB of mask voxels
+const char* const PassPhrase = "9F86D081884C7D659A2FEAA0C55AD015A3BF4F1B";
+const char* const Salt = "2C26B46B68FFC68FF99B453C1D30413413422D706483BFA0F98A5E886266E7AE";
+
+std::string BenchPath(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
+
+// Kind 0: a mask (two spheres, 0 or 255). Kind 1: noisy scan-like bytes
+// around a smooth ramp, which compress far less.
+const std::vector<char>& Block(int kind) {
+    static std::vector<char> blocks[2];
+    std::vector<char>& block = blocks[kind];
+    if (!block.empty()) return block;
+    block.resize(std::size_t(Width) * Height * Depth);
+    std::mt19937 random(42);
+    std::normal_distribution<float> noise(0.0f, 6.0f);
+    std::size_t i = 0;
+    for (int z = 0; z < Depth; ++z)
+        for (int y = 0; y < Height; ++y)
+            for (int x = 0; x < Width; ++x, ++i) {
+                if (kind == 0) {
+                    auto inside = [&](int cx, int cy, int cz, int r) {
+                        return (x - cx) * (x - cx) + (y - cy) * (y - cy) + 4 * (z - cz) * (z - cz) < r * r;
+                    };
+                    block[i] = static_cast<char>(inside(90, 120, 50, 60) || inside(180, 140, 60, 40) ? 255 : 0);
+                } else {
+                    float value = 100.0f + 0.2f * x + 0.1f * y + noise(random);
+                    block[i] = static_cast<char>(std::lround(std::fmin(255.0f, std::fmax(0.0f, value))));
+                }
+            }
+    return block;
+}
+
+struct DirectKey {
+    unsigned char key[EVP_MAX_KEY_LENGTH];
+    unsigned char iv[EVP_MAX_IV_LENGTH];
+};
+
+DirectKey DeriveKey() {
+    std::string salt = Salt;
+    unsigned char folded[8];
+    for (int i = 0; i < 8; ++i) folded[i] = static_cast<unsigned char>(salt[i % salt.size()]);
+    for (std::size_t i = 8; i < salt.size(); ++i) folded[i % 8] ^= static_cast<unsigned char>(salt[i]);
+    DirectKey key;
+    EVP_BytesToKey(EVP_aes_256_cbc(), EVP_md5(), folded, reinterpret_cast<const unsigned char*>(PassPhrase),
+                   static_cast<int>(std::string(PassPhrase).size()), 2000, key.key, key.iv);
+    return key;
+}
+
+std::vector<unsigned char> Cipher(const std::vector<unsigned char>& input, bool encrypt) {
+    DirectKey key = DeriveKey();
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    EVP_CipherInit_ex(context, EVP_aes_256_cbc(), nullptr, key.key, key.iv, encrypt ? 1 : 0);
+    std::vector<unsigned char> output(input.size() + 32);
+    int length = 0, final = 0;
+    EVP_CipherUpdate(context, output.data(), &length, input.data(), static_cast<int>(input.size()));
+    EVP_CipherFinal_ex(context, output.data() + length, &final);
+    EVP_CIPHER_CTX_free(context);
+    output.resize(std::size_t(length) + final);
+    return output;
+}
+
+void DirectWrite(const std::string& path, const std::vector<char>& block) {
+    std::vector<unsigned char> plain(block.size() + 2);
+    plain[0] = 0xFF;
+    plain[1] = 0xFE;
+    std::copy(block.begin(), block.end(), plain.begin() + 2);
+    uLongf size = compressBound(plain.size());
+    std::vector<unsigned char> compressed(size);
+    compress2(compressed.data(), &size, plain.data(), plain.size(), Z_DEFAULT_COMPRESSION);
+    compressed.resize(size);
+    std::vector<unsigned char> encrypted = Cipher(compressed, true);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    std::fwrite(encrypted.data(), 1, encrypted.size(), file);
+    std::fclose(file);
+}
+
+void DirectRead(const std::string& path, std::vector<char>& block) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    std::vector<unsigned char> encrypted(std::filesystem::file_size(path));
+    std::size_t got = std::fread(encrypted.data(), 1, encrypted.size(), file);
+    std::fclose(file);
+    encrypted.resize(got);
+    std::vector<unsigned char> compressed = Cipher(encrypted, false);
+    std::vector<unsigned char> plain(block.size() + 2);
+    uLongf size = plain.size();
+    uncompress(plain.data(), &size, compressed.data(), compressed.size());
+    std::copy(plain.begin() + 2, plain.end(), block.begin());
+}
+
+void EncryptedWrite(benchmark::State& state) {
+    const std::vector<char>& block = Block(static_cast<int>(state.range(0)));
+    const std::string path = BenchPath("velkora-bench-encrypted.dat");
+    for (auto _ : state) {
+        EncryptedFileWriter file(path, "aes-256-cbc", PassPhrase, Salt);
+        file.GetWriter().writeRaw(block.data(), static_cast<std::streamsize>(block.size()));
+        if (!file.Close()) state.SkipWithError("write failed");
+    }
+    state.SetBytesProcessed(state.iterations() * std::int64_t(block.size()));
+}
+
+void DirectWrite(benchmark::State& state) {
+    const std::vector<char>& block = Block(static_cast<int>(state.range(0)));
+    const std::string path = BenchPath("velkora-bench-direct.dat");
+    for (auto _ : state) DirectWrite(path, block);
+    state.SetBytesProcessed(state.iterations() * std::int64_t(block.size()));
+}
+
+void EncryptedRead(benchmark::State& state) {
+    const std::vector<char>& block = Block(static_cast<int>(state.range(0)));
+    const std::string path = BenchPath("velkora-bench-encrypted.dat");
+    {
+        EncryptedFileWriter file(path, "aes-256-cbc", PassPhrase, Salt);
+        file.GetWriter().writeRaw(block.data(), static_cast<std::streamsize>(block.size()));
+    }
+    std::vector<char> read(block.size());
+    for (auto _ : state) {
+        EncryptedFileReader file(path, "aes-256-cbc", PassPhrase, Salt);
+        file.GetReader().readRaw(read.data(), static_cast<std::streamsize>(read.size()));
+        if (file.GetReader().fail()) state.SkipWithError("read failed");
+    }
+    if (read != block) state.SkipWithError("read other bytes");
+    state.SetBytesProcessed(state.iterations() * std::int64_t(block.size()));
+}
+
+void DirectRead(benchmark::State& state) {
+    const std::vector<char>& block = Block(static_cast<int>(state.range(0)));
+    const std::string path = BenchPath("velkora-bench-direct.dat");
+    DirectWrite(path, block);
+    std::vector<char> read(block.size());
+    for (auto _ : state) DirectRead(path, read);
+    if (read != block) state.SkipWithError("read other bytes");
+    state.SetBytesProcessed(state.iterations() * std::int64_t(block.size()));
+}
+
+}  // namespace
+
+// Argument 0: mask voxels; 1: noisy scan bytes.
+BENCHMARK(DirectWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(EncryptedWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(DirectRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(EncryptedRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
