@@ -31,12 +31,9 @@ std::size_t TableIndex(float location, std::size_t width) {
     return std::size_t(ClampPosition(std::floor(float(width) * location), width));
 }
 
-ColorF Scaled(const ColorF& color, float factor) {
-    return ColorF(color.r * factor, color.g * factor, color.b * factor, color.a * factor);
-}
-
+// NaN gives 0, like anything not above 0.
 float Clamp01(float value) {
-    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+    return value > 0.0f ? (value < 1.0f ? value : 1.0f) : 0.0f;
 }
 
 }  // namespace
@@ -189,18 +186,26 @@ void TransferFunction::IntegrateTable(const std::vector<ColorF>& table, std::vec
     }
     // Every entry is written below, so entries kept from an earlier size need no clearing.
     integrated.resize(n * n, kClear);
+    // A segment from i to j is the segment from j to i: the upper triangle
+    // is computed, the lower one copied from it.
     for (std::size_t i = 0; i < n; ++i) {
         ColorF* row = integrated.data() + i * n;
-        for (std::size_t j = 0; j < n; ++j) {
-            const std::size_t low = std::min(i, j), high = std::max(i, j);
-            ColorF mean;
-            if (low == high) {
-                mean = Scaled(table[low], table[low].a);
-                mean.a = table[low].a;
-            } else {
-                mean = (sums[high] - sums[low]) / float(high - low);
-            }
+        const ColorF& own = table[i];
+        row[i] = ColorF(Clamp01(own.r * own.a), Clamp01(own.g * own.a), Clamp01(own.b * own.a),
+                        Clamp01(1.0f - std::exp(-own.a)));
+        const ColorF start = sums[i];
+        for (std::size_t j = i + 1; j < n; ++j) {
+            const ColorF mean = (sums[j] - start) / float(j - i);
             row[j] = ColorF(Clamp01(mean.r), Clamp01(mean.g), Clamp01(mean.b), Clamp01(1.0f - std::exp(-mean.a)));
+        }
+    }
+    // Tile by tile, so that the column reads stay in the cache.
+    constexpr std::size_t tile = 32;
+    for (std::size_t ti = 0; ti < n; ti += tile) {
+        for (std::size_t tj = 0; tj <= ti; tj += tile) {
+            for (std::size_t i = ti; i < std::min(ti + tile, n); ++i)
+                for (std::size_t j = tj; j < std::min(tj + tile, i); ++j)
+                    integrated[i * n + j] = integrated[j * n + i];
         }
     }
 }
