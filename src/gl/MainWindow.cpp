@@ -27,6 +27,15 @@ void ErrorLine(int line, const char* function, const String& message) {
     Log(LogErrorLine(line, function, message));
 }
 
+// A failed set-up step: its error line, the teardown, then the line with
+// the step's failure code. Always false.
+bool FailInitGL(int line, const char* message, const char* code) {
+    ErrorLine(line, "GL::InitGL", message);
+    DestroyGLWindow();
+    ErrorLine(line, "GL::InitGL", code);
+    return false;
+}
+
 void SystemBox(const String& text, const String& title) {
     platform::ShowSystemMessageBox(title, text, platform::MessageBoxButtons::Ok);
 }
@@ -110,20 +119,14 @@ bool InitGL(std::int32_t width, std::int32_t height) {
     Log("Requesting Device Context");
     if (!Window || !Window->AcquireDeviceContext()) {
         SystemBox("Unable to Create Window.", "Windows Error");
-        ErrorLine(__LINE__, "GL::InitGL", "Unable to get DC");
-        DestroyGLWindow();
-        ErrorLine(__LINE__, "GL::InitGL", "14");
-        return false;
+        return FailInitGL(__LINE__, "Unable to get DC", "14");
     }
 
     Log("Selecting Pixel Format");
     platform::PixelFormatDescription format;
     if (!Window->DescribePixelFormat(&format)) {
         SystemBox("Unable to Create OpenGL Window Pixel Format.", "Windows OpenGL Error");
-        ErrorLine(__LINE__, "GL::InitGL", "Unable to get Pixel Format");
-        DestroyGLWindow();
-        ErrorLine(__LINE__, "GL::InitGL", "15");
-        return false;
+        return FailInitGL(__LINE__, "Unable to get Pixel Format", "15");
     }
     Log("Pixel format Selected");
     LogPixelFormatFlags(format);
@@ -131,10 +134,7 @@ bool InitGL(std::int32_t width, std::int32_t height) {
     Log("Double check the format");
     if (!Window->SetPixelFormat(LegacyPixelFormat())) {
         SystemBox("Unable to Select OpenGL Window Pixel Format.", "Windows OpenGL Error");
-        ErrorLine(__LINE__, "GL::InitGL", "Unable to continue format selection");
-        DestroyGLWindow();
-        ErrorLine(__LINE__, "GL::InitGL", "16");
-        return false;
+        return FailInitGL(__LINE__, "Unable to continue format selection", "16");
     }
 
     Log("Creating OpenGL Temporary Context");

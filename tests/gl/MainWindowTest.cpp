@@ -55,28 +55,6 @@ std::string WaitForWorkerLog(const std::string& expected) {
     return text;
 }
 
-void DrawTextureOverWindow(GLuint texture) {
-    glViewport(0, 0, GL::Window->Width(), GL::Window->Height());
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_BLEND);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0); glVertex2f(-1, -1);
-    glTexCoord2f(1, 0); glVertex2f(1, -1);
-    glTexCoord2f(1, 1); glVertex2f(1, 1);
-    glTexCoord2f(0, 1); glVertex2f(-1, 1);
-    glEnd();
-    glDisable(GL_TEXTURE_2D);
-    glFinish();
-}
-
 }  // namespace
 
 TEST(MainWindow, OpensAtTheConfiguredSizeAndLogsItsSetUp) {
@@ -153,7 +131,7 @@ TEST(MainWindow, TextureMadeOnTheOpenGLWorkerIsDrawnByTheRenderContext) {
         EXPECT_NE(log.find("Stop: MainWindowTest::MakeTexture"), std::string::npos) << log;
 
         ASSERT_TRUE(glIsTexture(texture));
-        DrawTextureOverWindow(texture);
+        testsupport::DrawTextureOverViewport(texture, GL::Window->Width(), GL::Window->Height());
         glReadBuffer(GL_BACK);
         const auto pixel = testsupport::ReadPixelsRGBA(160, 120, 1, 1);
         EXPECT_EQ(pixel[0], colour[0]);

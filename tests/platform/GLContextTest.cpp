@@ -117,24 +117,7 @@ TEST(GLContext, TextureFilledOnSharedContextIsDrawnByRenderContext) {
 
     window.MakeRenderContextCurrent();
     ASSERT_TRUE(glIsTexture(texture));
-    glViewport(0, 0, window.Width(), window.Height());
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 0); glVertex2f(-1, -1);
-    glTexCoord2f(1, 0); glVertex2f(1, -1);
-    glTexCoord2f(1, 1); glVertex2f(1, 1);
-    glTexCoord2f(0, 1); glVertex2f(-1, 1);
-    glEnd();
-    glDisable(GL_TEXTURE_2D);
-    glFinish();
+    testsupport::DrawTextureOverViewport(texture, window.Width(), window.Height());
 
     glReadBuffer(GL_BACK);
     auto pixels = testsupport::ReadPixelsRGBA(window.Width() / 2, window.Height() / 2, 1, 1);
