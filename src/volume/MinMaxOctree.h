@@ -1,0 +1,103 @@
+#pragma once
+// The smallest and largest voxel value per block of a volume, as a tree of
+// boxes over the texture-coordinate cube [0, 1]^3. Culling it against the
+// visible value range tells which blocks can hold anything visible; their
+// boxes, coloured with their own texture coordinates, are what the ray caster
+// rasterises to find where rays enter and leave the occupied part of a volume.
+//
+// The volume holds the root by value; children are heap nodes owned by their
+// parent. Only the root's lock and display list are used.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// The voxels a tree is built over: index x + nx * (y + ny * z). An empty
+// source has no data and zero dimensions.
+struct OctreeSource {
+    const float* voxels = nullptr;
+    int nx = 0;
+    int ny = 0;
+    int nz = 0;
+};
+
+// How many times each axis is halved on the way from the root to a leaf.
+struct OctreeLevels {
+    int x = 1;
+    int y = 1;
+    int z = 1;
+};
+
+// -1 for 0, otherwise how many times n can be halved before it reaches 1.
+int FloorLog2(int n);
+
+// The level counts a volume of these dimensions builds with: leaf blocks of
+// 8 to 16 voxels in x and y and 4 to 8 in z (for volumes at least that big).
+// Counts below 1 are left for MinMaxOctree::Build to raise.
+OctreeLevels OctreeLevelsFor(int nx, int ny, int nz);
+
+// One axis-aligned box in texture coordinates.
+struct OctreeBox {
+    float x0 = 0, x1 = 0, y0 = 0, y1 = 0, z0 = 0, z1 = 0;
+    bool operator==(const OctreeBox&) const = default;
+};
+
+class MinMaxOctree {
+public:
+    using Point = std::array<float, 3>;
+
+    MinMaxOctree() = default;
+    ~MinMaxOctree();
+    MinMaxOctree(const MinMaxOctree&) = delete;
+    MinMaxOctree& operator=(const MinMaxOctree&) = delete;
+
+    // Recursive, so the volume may hold it across calls that take it again.
+    std::recursive_mutex& Lock() { return lock_; }
+
+    unsigned GetDisplayList() const { return displayList_; }
+    void SetDisplayList(unsigned list) { displayList_ = list; }
+
+    // Builds the node over the box [x0, x1] x [y0, y1] x [z0, z1] reached
+    // after halving each axis dx, dy, dz times; the root is built with the
+    // unit box and depths 0.
+    void Build(const OctreeSource& source, int lx, int ly, int lz, float x0, float x1, float y0, float y1,
+               float z0, float z1, int dx, int dy, int dz);
+
+    // Marks the blocks whose value range misses [low, high], going at most
+    // `depth` levels down.
+    void Cull(int depth, float low, float high);
+
+    // Emits the visible boxes as GL quads (colour = position) into the
+    // current context or display list being recorded; returns their number.
+    int Draw(int depth) const;
+    // The boxes Draw emits, in the same order.
+    std::vector<OctreeBox> VisibleBoxes(int depth) const;
+
+    void ClearChildren();
+
+    bool IsLeaf() const { return leaf_; }
+    bool IsCulled() const { return culled_; }
+    bool IsFullyVisible() const { return fullyVisible_; }
+    float GetMinimum() const { return minimum_; }
+    float GetMaximum() const { return maximum_; }
+    const MinMaxOctree* GetChild(int slot) const { return children_[slot].get(); }
+    const Point& GetCorner(int index) const { return corners_[index]; }
+    OctreeBox GetBox() const;
+
+private:
+    void ScanLeaf(const OctreeSource& source);
+    void CollectBoxes(int depth, std::vector<OctreeBox>& boxes) const;
+
+    std::recursive_mutex lock_;
+    unsigned displayList_ = 0;
+    bool leaf_ = true;
+    // Slot = 4 * zHalf + 2 * yHalf + xHalf, each half 0 (lower) or 1 (upper).
+    std::array<std::unique_ptr<MinMaxOctree>, 8> children_;
+    // (x0,y0,z0), (x1,y0,z0), (x0,y1,z0), (x1,y1,z0), then the same at z1.
+    std::array<Point, 8> corners_{};
+    float minimum_ = 3.4028235e38f;
+    float maximum_ = -3.4028235e38f;
+    bool culled_ = false;
+    bool fullyVisible_ = false;
+};
