@@ -32,3 +32,7 @@ ColorF ColorF::operator-(const ColorF& other) const {
 ColorF ColorF::operator/(float divisor) const {
     return ColorF(r / divisor, g / divisor, b / divisor, a / divisor);
 }
+
+std::array<float, 4> Color::ToFloat4() const {
+    return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+}

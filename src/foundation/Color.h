@@ -2,6 +2,7 @@
 
 #include "foundation/String.h"
 
+#include <array>
 #include <cstdint>
 
 // The stored and exchanged colour: four bytes, red first. Record streams
@@ -20,6 +21,9 @@ struct Color {
     // than three bytes is transparent black.
     static Color FromHex(const String& text);
     String ToHex() const;
+    // Each channel divided by 255 (red, green, blue, alpha), for GL calls
+    // that take float colours.
+    std::array<float, 4> ToFloat4() const;
 
     bool operator==(const Color& other) const = default;
 };

@@ -1,0 +1,484 @@
+#!/usr/bin/env python3
+"""Draws the program's built-in pictures into this folder as PNG files.
+
+Plain, legible placeholders at the sizes the GUI lays out with. Run it again
+after changing a drawing: python3 resources/pictures/MakePictures.py
+Only the standard library is used (zlib writes the PNG data).
+"""
+import math
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SUBSAMPLES = 4  # per axis, for smooth edges
+
+
+def write_png(path, width, height, pixels):
+    """pixels: rows top to bottom of (r, g, b, a) tuples, 8 bits each."""
+    raw = bytearray()
+    for row in pixels:
+        raw.append(0)  # no filter
+        for r, g, b, a in row:
+            raw += bytes((r, g, b, a))
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    with open(path, "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n")
+        out.write(chunk(b"IHDR", header))
+        out.write(chunk(b"IDAT", zlib.compress(bytes(raw), 9)))
+        out.write(chunk(b"IEND", b""))
+
+
+class Canvas:
+    def __init__(self, width, height, background=(0, 0, 0, 0)):
+        self.width, self.height = width, height
+        self.pixels = [[tuple(c / 255.0 for c in background) for _ in range(width)] for _ in range(height)]
+
+    def draw(self, inside, colour, box=None):
+        """Paints colour (r, g, b[, a]) over every pixel, weighted by the share
+        of its subsamples for which inside(x, y) holds."""
+        r, g, b = (c / 255.0 for c in colour[:3])
+        alpha = (colour[3] if len(colour) > 3 else 255) / 255.0
+        x0, y0, x1, y1 = box or (0, 0, self.width, self.height)
+        x0, y0 = max(0, int(x0)), max(0, int(y0))
+        x1, y1 = min(self.width, int(math.ceil(x1))), min(self.height, int(math.ceil(y1)))
+        step = 1.0 / SUBSAMPLES
+        for py in range(y0, y1):
+            for px in range(x0, x1):
+                hits = 0
+                for sy in range(SUBSAMPLES):
+                    for sx in range(SUBSAMPLES):
+                        if inside(px + (sx + 0.5) * step, py + (sy + 0.5) * step):
+                            hits += 1
+                if not hits:
+                    continue
+                a = alpha * hits / (SUBSAMPLES * SUBSAMPLES)
+                dr, dg, db, da = self.pixels[py][px]
+                out_a = a + da * (1 - a)
+                if out_a <= 0:
+                    continue
+                mix = lambda s, d: (s * a + d * da * (1 - a)) / out_a
+                self.pixels[py][px] = (mix(r, dr), mix(g, dg), mix(b, db), out_a)
+
+    def rect(self, x0, y0, x1, y1, colour, radius=0.0):
+        def inside(x, y):
+            if not (x0 <= x <= x1 and y0 <= y <= y1):
+                return False
+            if radius <= 0:
+                return True
+            cx = min(max(x, x0 + radius), x1 - radius)
+            cy = min(max(y, y0 + radius), y1 - radius)
+            return (x - cx) ** 2 + (y - cy) ** 2 <= radius ** 2
+        self.draw(inside, colour, (x0, y0, x1, y1))
+
+    def disc(self, cx, cy, radius, colour, inner=0.0):
+        self.draw(lambda x, y: inner ** 2 <= (x - cx) ** 2 + (y - cy) ** 2 <= radius ** 2, colour,
+                  (cx - radius, cy - radius, cx + radius, cy + radius))
+
+    def arc(self, cx, cy, radius, width, start, end, colour):
+        """A ring segment from angle start to end (degrees, clockwise from 3 o'clock, y down)."""
+        def inside(x, y):
+            d = math.hypot(x - cx, y - cy)
+            if abs(d - radius) > width / 2:
+                return False
+            angle = math.degrees(math.atan2(y - cy, x - cx)) % 360
+            return (angle - start) % 360 <= (end - start) % 360
+        self.draw(inside, colour)
+
+    def polygon(self, points, colour):
+        def inside(x, y):
+            result = False
+            j = len(points) - 1
+            for i in range(len(points)):
+                xi, yi = points[i]
+                xj, yj = points[j]
+                if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
+                    result = not result
+                j = i
+            return result
+        xs = [p[0] for p in points]
+        ys = [p[1] for p in points]
+        self.draw(inside, colour, (min(xs), min(ys), max(xs) + 1, max(ys) + 1))
+
+    def line(self, points, width, colour):
+        """A polyline of the given stroke width with round joins."""
+        def inside(x, y):
+            for (ax, ay), (bx, by) in zip(points, points[1:]):
+                dx, dy = bx - ax, by - ay
+                t = 0.0 if dx == dy == 0 else max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / (dx * dx + dy * dy)))
+                if (x - ax - t * dx) ** 2 + (y - ay - t * dy) ** 2 <= (width / 2) ** 2:
+                    return True
+            return False
+        self.draw(inside, colour)
+
+    def text(self, x, y, text, scale, colour):
+        """Capitals and digits in a 5 x 7 font, each cell scale pixels wide."""
+        for index, char in enumerate(text):
+            rows = FONT.get(char)
+            if rows is None:
+                continue
+            left = x + index * 6 * scale
+            for row, bits in enumerate(rows):
+                for column in range(5):
+                    if bits[column] == "#":
+                        self.rect(left + column * scale, y + row * scale,
+                                  left + (column + 1) * scale, y + (row + 1) * scale, colour)
+
+    def text_width(self, text, scale):
+        return (6 * len(text) - 1) * scale
+
+    def centred_text(self, text, scale, colour, y=None):
+        x = (self.width - self.text_width(text, scale)) / 2
+        if y is None:
+            y = (self.height - 7 * scale) / 2
+        self.text(x, y, text, scale, colour)
+
+    def vertical_gradient(self, top, bottom):
+        for py in range(self.height):
+            t = py / max(1, self.height - 1)
+            colour = tuple(round(a + (b - a) * t) for a, b in zip(top, bottom))
+            self.rect(0, py, self.width, py + 1, colour)
+
+    def save(self, name):
+        pixels = [[tuple(max(0, min(255, round(c * 255))) for c in p) for p in row] for row in self.pixels]
+        write_png(os.path.join(HERE, name), self.width, self.height, pixels)
+
+
+FONT = {
+    "A": [" ### ", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"],
+    "B": ["#### ", "#   #", "#   #", "#### ", "#   #", "#   #", "#### "],
+    "C": [" ####", "#    ", "#    ", "#    ", "#    ", "#    ", " ####"],
+    "D": ["#### ", "#   #", "#   #", "#   #", "#   #", "#   #", "#### "],
+    "E": ["#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#####"],
+    "F": ["#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#    "],
+    "G": [" ####", "#    ", "#    ", "#  ##", "#   #", "#   #", " ####"],
+    "I": [" ### ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "],
+    "L": ["#    ", "#    ", "#    ", "#    ", "#    ", "#    ", "#####"],
+    "M": ["#   #", "## ##", "# # #", "#   #", "#   #", "#   #", "#   #"],
+    "N": ["#   #", "##  #", "# # #", "#  ##", "#   #", "#   #", "#   #"],
+    "O": [" ### ", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "],
+    "P": ["#### ", "#   #", "#   #", "#### ", "#    ", "#    ", "#    "],
+    "Q": [" ### ", "#   #", "#   #", "#   #", "# # #", "#  # ", " ## #"],
+    "R": ["#### ", "#   #", "#   #", "#### ", "# #  ", "#  # ", "#   #"],
+    "S": [" ####", "#    ", "#    ", " ### ", "    #", "    #", "#### "],
+    "U": ["#   #", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "],
+    "V": ["#   #", "#   #", "#   #", "#   #", "#   #", " # # ", "  #  "],
+    "W": ["#   #", "#   #", "#   #", "#   #", "# # #", "## ##", "#   #"],
+    "X": ["#   #", "#   #", " # # ", "  #  ", " # # ", "#   #", "#   #"],
+    "2": [" ### ", "#   #", "    #", "   # ", "  #  ", " #   ", "#####"],
+    "3": ["#### ", "    #", "    #", " ### ", "    #", "    #", "#### "],
+    "i": ["  #  ", "     ", " ##  ", "  #  ", "  #  ", "  #  ", " ### "],
+}
+
+WHITE = (255, 255, 255)
+GREEN = (40, 180, 70)
+RED = (200, 40, 40)
+BLUE = (50, 110, 200)
+GREY = (130, 135, 145)
+DARK = (45, 50, 60)
+FRAME_TOP = (70, 100, 150)
+FRAME_BOTTOM = (35, 55, 95)
+
+
+def window_box(name, width, colour, symbol):
+    c = Canvas(width, 20)
+    c.rect(1, 1, width - 1, 19, colour, radius=4)
+    if symbol == "close":
+        c.line([(width / 2 - 5, 5), (width / 2 + 5, 15)], 2.5, WHITE)
+        c.line([(width / 2 - 5, 15), (width / 2 + 5, 5)], 2.5, WHITE)
+    else:
+        c.rect(width / 2 - 7, 12, width / 2 + 7, 15, WHITE)
+    c.save(name)
+
+
+def arrow16(name, direction):
+    c = Canvas(16, 16)
+    shapes = {
+        "up": [(8, 3), (14, 12), (2, 12)],
+        "down": [(2, 4), (14, 4), (8, 13)],
+        "left": [(3, 8), (12, 2), (12, 14)],
+        "right": [(4, 2), (13, 8), (4, 14)],
+    }
+    c.polygon(shapes[direction], GREEN)
+    c.save(name)
+
+
+def big_arrow(name, direction):
+    c = Canvas(32, 32)
+    if direction == "left":
+        c.polygon([(4, 16), (16, 5), (16, 12), (28, 12), (28, 20), (16, 20), (16, 27)], BLUE)
+    else:
+        c.polygon([(28, 16), (16, 5), (16, 12), (4, 12), (4, 20), (16, 20), (16, 27)], BLUE)
+    c.save(name)
+
+
+def check_box(name, mark):
+    c = Canvas(32, 32)
+    c.rect(4, 4, 28, 28, (90, 95, 105), radius=3)
+    c.rect(7, 7, 25, 25, (235, 238, 242), radius=2)
+    if mark == "check":
+        c.line([(10, 16), (14, 21), (22, 10)], 3.5, GREEN)
+    elif mark == "dash":
+        c.rect(10, 14.5, 22, 17.5, GREY)
+    c.save(name)
+
+
+def label_toggle(name, label, colour):
+    c = Canvas(32, 32)
+    c.rect(1, 1, 31, 31, colour, radius=5)
+    scale = 2 if len(label) <= 2 else 1
+    c.centred_text(label, scale, WHITE)
+    c.save(name)
+
+
+def crosshair(name, colour):
+    c = Canvas(32, 32)
+    c.disc(16, 16, 11, colour, inner=8.5)
+    for a, b in (((16, 2), (16, 11)), ((16, 21), (16, 30)), ((2, 16), (11, 16)), ((21, 16), (30, 16))):
+        c.line([a, b], 2.5, colour)
+    c.disc(16, 16, 2, colour)
+    c.save(name)
+
+
+def power(name, colour):
+    c = Canvas(32, 32)
+    c.arc(16, 17, 10, 3, 300, 240, colour)
+    c.line([(16, 4), (16, 15)], 3, colour)
+    c.save(name)
+
+
+def sex_symbol(name, male, colour):
+    c = Canvas(32, 32)
+    if male:
+        c.disc(13, 19, 8, colour, inner=5.5)
+        c.line([(19, 13), (27, 5)], 3, colour)
+        c.line([(20, 5), (27, 5), (27, 12)], 3, colour)
+    else:
+        c.disc(16, 12, 8, colour, inner=5.5)
+        c.line([(16, 20), (16, 30)], 3, colour)
+        c.line([(11, 25), (21, 25)], 3, colour)
+    c.save(name)
+
+
+def frame_pictures():
+    fill = Canvas(4, 4, (30, 36, 48, 230))
+    fill.save("132-Fill.png")
+    edge = Canvas(4, 4, (90, 120, 170, 255))
+    edge.save("133-Edge.png")
+
+    title = Canvas(4, 32)
+    title.vertical_gradient(FRAME_TOP + (255,), FRAME_BOTTOM + (255,))
+    title.save("116-Title.png")
+
+    # The upper corner as drawn on the left; the form mirrors it for the right.
+    corner = Canvas(32, 32)
+    gradient = Canvas(32, 32)
+    gradient.vertical_gradient(FRAME_TOP + (255,), FRAME_BOTTOM + (255,))
+    corner.draw(lambda x, y: x >= 10 or y >= 10 or (x - 10) ** 2 + (y - 10) ** 2 <= 100, (255, 255, 255))
+    corner.pixels = [[(g[0], g[1], g[2], p[3]) for g, p in zip(grow, prow)]
+                     for grow, prow in zip(gradient.pixels, corner.pixels)]
+    corner.save("117-TitleCorner.png")
+
+    bottom = Canvas(32, 32)
+    bottom.draw(lambda x, y: x >= 10 or y <= 22 or (x - 10) ** 2 + (y - 22) ** 2 <= 100, (90, 120, 170))
+    bottom.rect(3, 0, 32, 29, (30, 36, 48, 230))
+    bottom.save("134-BottomCorner.png")
+
+
+def scroll_pictures():
+    handle = Canvas(16, 16)
+    handle.rect(1, 1, 15, 15, (150, 155, 165), radius=3)
+    for x in (6, 8, 10):
+        handle.rect(x - 0.5, 4, x + 0.5, 12, DARK)
+    handle.save("119-ScrollHandle.png")
+
+    cap = Canvas(18, 16)
+    cap.rect(0, 2, 18, 14, (70, 75, 85), radius=6)
+    cap.save("120-ScrollEndHorizontal.png")
+    cap = Canvas(16, 18)
+    cap.rect(2, 0, 14, 18, (70, 75, 85), radius=6)
+    cap.save("121-ScrollEndVertical.png")
+
+    track = Canvas(4, 16)
+    track.rect(0, 2, 4, 14, (70, 75, 85))
+    track.rect(0, 7.5, 4, 8.5, (100, 105, 115))
+    track.save("122-ScrollTrackHorizontal.png")
+    track = Canvas(16, 4)
+    track.rect(2, 0, 14, 4, (70, 75, 85))
+    track.rect(7.5, 0, 8.5, 4, (100, 105, 115))
+    track.save("123-ScrollTrackVertical.png")
+
+
+def tool_pictures():
+    c = Canvas(32, 32)
+    for (x, y), colour in zip(((11, 11), (21, 11), (11, 21), (21, 21)),
+                              (RED, GREEN, BLUE, (230, 200, 40))):
+        c.disc(x, y, 6, colour)
+    c.save("128-Colour.png")
+
+    c = Canvas(32, 32)
+    for offset, colour in ((16, (60, 90, 140)), (11, (80, 120, 180)), (6, (110, 160, 220))):
+        c.polygon([(16, offset), (29, offset + 6), (16, offset + 12), (3, offset + 6)], colour)
+    c.save("141-Layers.png")
+
+    c = Canvas(32, 32)
+    c.polygon([(7, 3), (21, 3), (26, 8), (26, 29), (7, 29)], (240, 240, 240))
+    c.polygon([(21, 3), (26, 8), (21, 8)], (190, 190, 190))
+    for y in (12, 16, 20, 24):
+        c.rect(10, y, 23, y + 1.5, GREY)
+    c.save("169-Report.png")
+
+    def curved_arrow(name, colour):
+        a = Canvas(32, 32)
+        a.arc(16, 17, 10, 3.5, 200, 110, colour)
+        a.polygon([(2, 14), (12, 14), (7, 22)], colour)
+        a.save(name)
+    curved_arrow("170-Clear.png", GREEN)
+    curved_arrow("172-Reset.png", (220, 120, 30))
+
+    c = Canvas(32, 32)
+    c.polygon([(4, 22), (17, 7), (28, 16), (15, 29), (9, 29)], (230, 120, 150))
+    c.polygon([(4, 22), (10, 15), (21, 24), (15, 29), (9, 29)], (120, 150, 230))
+    c.rect(4, 28.5, 28, 30, GREY)
+    c.save("171-Eraser.png")
+
+    c = Canvas(32, 32)
+    c.rect(4, 4, 28, 28, (40, 70, 140), radius=2)
+    c.rect(9, 4, 23, 13, (200, 205, 215))
+    c.rect(18, 6, 21, 11, (40, 70, 140))
+    c.rect(8, 17, 24, 28, (240, 240, 240))
+    c.save("173-Save.png")
+
+    c = Canvas(32, 32)
+    c.polygon([(3, 8), (12, 8), (15, 11), (29, 11), (29, 26), (3, 26)], (200, 150, 40))
+    c.polygon([(3, 26), (7, 15), (31, 15), (27, 26)], (240, 195, 70))
+    c.save("174-Load.png")
+
+    c = Canvas(32, 32)
+    c.polygon([(7, 3), (21, 3), (26, 8), (26, 29), (7, 29)], (245, 245, 245))
+    c.polygon([(21, 3), (26, 8), (21, 8)], (190, 190, 190))
+    c.rect(14.5, 11, 17.5, 24, GREEN)
+    c.rect(10, 16, 22, 19, GREEN)
+    c.save("175-New.png")
+
+    c = Canvas(32, 32)
+    c.disc(16, 16, 14, (200, 205, 215), inner=3)
+    c.arc(16, 16, 9, 3, 200, 250, (150, 200, 240))
+    c.arc(16, 16, 9, 3, 20, 70, (240, 170, 200))
+    c.disc(16, 16, 5, GREY, inner=3)
+    c.save("176-Disc.png")
+
+    c = Canvas(32, 32)
+    c.line([(6, 17), (13, 25), (26, 7)], 5, GREEN)
+    c.save("177-Accept.png")
+
+    c = Canvas(32, 32)
+    octagon = [(16 + 14 * math.cos(math.radians(22.5 + 45 * k)), 16 + 14 * math.sin(math.radians(22.5 + 45 * k)))
+               for k in range(8)]
+    c.polygon(octagon, RED)
+    c.line([(10, 10), (22, 22)], 4, WHITE)
+    c.line([(10, 22), (22, 10)], 4, WHITE)
+    c.save("178-Cancel.png")
+
+    c = Canvas(32, 32)
+    c.disc(16, 16, 14, BLUE)
+    c.centred_text("i", 3, WHITE, y=6)
+    c.save("179-Information.png")
+
+    c = Canvas(32, 32)
+    c.draw(lambda x, y: ((x - 16) / 14) ** 2 + ((y - 16) / 8) ** 2 <= 1, (240, 240, 240))
+    c.disc(16, 16, 6, BLUE)
+    c.disc(16, 16, 2.5, (10, 10, 10))
+    c.save("193-Preview.png")
+
+    power("194-On.png", GREEN)
+    power("195-Off.png", GREY)
+
+    c = Canvas(32, 32)
+    c.disc(16, 16, 14, GREEN)
+    c.rect(14, 8, 18, 24, WHITE)
+    c.rect(8, 14, 24, 18, WHITE)
+    c.save("196-Create.png")
+    c = Canvas(32, 32)
+    c.disc(16, 16, 14, RED)
+    c.rect(8, 14, 24, 18, WHITE)
+    c.save("197-Delete.png")
+
+    c = Canvas(32, 32)
+    c.rect(12, 3, 20, 15, (150, 100, 60), radius=3)
+    c.rect(6, 15, 26, 21, (120, 80, 50), radius=2)
+    c.rect(4, 24, 28, 28, RED)
+    c.save("198-Imprint.png")
+
+    sex_symbol("200-Male.png", True, (90, 130, 200))
+    sex_symbol("201-MaleChecked.png", True, (40, 110, 255))
+    sex_symbol("202-Female.png", False, (200, 100, 140))
+    sex_symbol("203-FemaleChecked.png", False, (255, 60, 140))
+
+    c = Canvas(16, 16)
+    c.disc(6.5, 6.5, 5, (60, 60, 70), inner=3.2)
+    c.line([(10, 10), (14, 14)], 2.5, (60, 60, 70))
+    c.save("280-Preview.png")
+    c = Canvas(16, 16)
+    c.rect(6.5, 2, 9.5, 14, GREEN)
+    c.rect(2, 6.5, 14, 9.5, GREEN)
+    c.save("281-Import.png")
+
+    c = Canvas(32, 32)
+    c.disc(16, 16, 12, RED)
+    c.save("290-Record.png")
+    c = Canvas(32, 32)
+    c.rect(8, 6, 13, 26, DARK)
+    c.rect(19, 6, 24, 26, DARK)
+    c.save("292-Pause.png")
+    c = Canvas(32, 32)
+    c.rect(7, 7, 25, 25, DARK, radius=2)
+    c.save("293-Stop.png")
+
+
+def no_signal():
+    c = Canvas(150, 164, (20, 20, 20, 255))
+    bars = [(192, 192, 192), (192, 192, 0), (0, 192, 192), (0, 192, 0), (192, 0, 192), (192, 0, 0), (0, 0, 192)]
+    width = 150 / len(bars)
+    for index, colour in enumerate(bars):
+        c.rect(index * width, 0, (index + 1) * width, 110, colour)
+    for index in range(5):
+        shade = round(255 * index / 4)
+        c.rect(index * 30, 110, (index + 1) * 30, 124, (shade, shade, shade))
+    c.rect(0, 124, 150, 164, (20, 20, 20))
+    c.text((150 - c.text_width("NO SIGNAL", 2)) / 2, 130, "NO SIGNAL", 2, WHITE)
+    c.save("300-NoSignal.png")
+
+
+def main():
+    window_box("110-Close.png", 36, (170, 40, 40), "close")
+    window_box("111-ClosePressed.png", 36, (230, 70, 60), "close")
+    window_box("114-Minimize.png", 35, (70, 90, 130), "minimize")
+    window_box("115-MinimizePressed.png", 35, (100, 130, 190), "minimize")
+    frame_pictures()
+    scroll_pictures()
+    arrow16("124-Up.png", "up")
+    arrow16("125-Down.png", "down")
+    arrow16("126-Left.png", "left")
+    arrow16("127-Right.png", "right")
+    check_box("129-Checked.png", "check")
+    check_box("131-Unchecked.png", None)
+    check_box("148-Indeterminate.png", "dash")
+    big_arrow("157-Previous.png", "left")
+    big_arrow("158-Next.png", "right")
+    crosshair("165-Select.png", GREY)
+    crosshair("166-Selected.png", GREEN)
+    for number, label in ((182, "QUV"), (183, "W"), (184, "2D"), (185, "3D"), (186, "DRW"), (187, "DRL"),
+                          (188, "PRX"), (189, "DEF"), (190, "SMG"), (191, "PRN"), (205, "SCR")):
+        label_toggle("%d-Toggle%s.png" % (number, label), label, (60, 85, 130))
+    tool_pictures()
+    no_signal()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,26 @@
+#pragma once
+// Process-wide facts about the main window that window creation, window
+// configuration and the viewport code share. Written on the main thread
+// during start-up and by the resize handling; read everywhere.
+#include <cstdint>
+
+namespace GL {
+
+// Window position in virtual-screen pixels.
+extern std::int32_t WindowX;
+extern std::int32_t WindowY;
+// The configured window size until the window exists; afterwards the client
+// size of the last resize.
+extern std::int32_t WindowWidth;
+extern std::int32_t WindowHeight;
+// GUI scale in percent: at 150 the 2D GUI gets one and a half times as many
+// units across a cell, so it looks smaller.
+extern std::int32_t GuiScalePercent;
+// Index into GL::Monitors of the monitor the window opens on.
+extern std::int32_t MonitorIndex;
+// Borderless full-screen window; "--windowed" clears it.
+extern bool FullScreen;
+// 0 none, 1 passive stereo (two side-by-side viewport cells).
+extern std::int32_t StereoMode;
+
+}  // namespace GL
