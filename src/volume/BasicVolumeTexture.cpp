@@ -11,6 +11,7 @@
 
 #include "foundation/Hash.h"
 #include "gl/BoxCorners.h"
+#include "gl/TextureManager.h"
 #include "volume/BoxTubes.h"
 #include "volume/Element.h"
 
@@ -23,7 +24,19 @@ BasicVolumeTexture::BasicVolumeTexture(const String& groupName)
       internalFormat(GL_R16F),
       elementGroup(groupName, !groupName.empty(), GroupRootUid) {}
 
-BasicVolumeTexture::~BasicVolumeTexture() = default;
+BasicVolumeTexture::~BasicVolumeTexture() {
+    // Handles exist only once textures were made, so the manager (which
+    // needs a context to start) is reached only then.
+    for (std::unique_ptr<TextureHandle>* handle : {&dataTexture, &gradientTexture, &maskTexture}) {
+        if (*handle) TextureManager::Instance().Release(*handle);
+    }
+}
+
+unsigned BasicVolumeTexture::GetTextureId() const { return dataTexture ? dataTexture->GetId() : 0; }
+
+unsigned BasicVolumeTexture::GetGradientTextureId() const { return gradientTexture ? gradientTexture->GetId() : 0; }
+
+unsigned BasicVolumeTexture::GetMaskTextureId() const { return maskTexture ? maskTexture->GetId() : 0; }
 
 void BasicVolumeTexture::AllocateVoxels() {
     // A negative dimension counts as empty rather than as a huge size.
@@ -129,6 +142,7 @@ void BasicVolumeTexture::UpdateMatrices() {
 }
 
 void BasicVolumeTexture::UpdateTransform() {
+    Element::CreateElementFBO();
     RebuildTransform();
     UpdateBoundingBox();
 }

@@ -26,9 +26,11 @@
 #include "foundation/String.h"
 #include "volume/ElementGroup.h"
 #include "volume/MinMaxOctree.h"
+#include "volume/TransferFunction.h"
 #include "volume/UseParent.h"
 
 class Element;
+class TextureHandle;
 class VolumeTexture;
 class vtkImageData;
 template <class T>
@@ -117,6 +119,25 @@ public:
     void UpdateBoundingBox();
     Element* GetBoundingBoxElement() const { return boundingBoxElement; }
 
+    // GL names of the data, gradient and mask textures; 0 without one.
+    unsigned GetTextureId() const;
+    unsigned GetGradientTextureId() const;
+    unsigned GetMaskTextureId() const;
+
+    // Derived volumes: a new volume named after this one's name, a blank
+    // and the suffix, placed like this one. This volume must be owned by a
+    // shared pointer (std::bad_weak_ptr otherwise).
+    // Same spacing, dimensions and pixel type; internalFormat 0 keeps this
+    // volume's; one level; the voxels copied when copyVoxels.
+    Pointer MakeDerived(const String& suffix, std::uint32_t internalFormat, bool copyVoxels);
+    // A copy whose voxels outside the mask texture (mask byte 127 or less)
+    // are 0. Needs a current GL context; without a mask of the volume's size
+    // the copy keeps every voxel.
+    Pointer MakeMasked(const String& suffix);
+    // The same physical size on a grid of the given dimensions, without
+    // voxels, single-component float.
+    Pointer MakeDerivedResized(const String& suffix, const glm::ivec3& newDimensions);
+
     // Origin, local placement, stored triples, transform and fixed matrix of
     // source go to target; thresholds, window, range and name do not.
     static void CopyPropertiesFrom(BasicVolumeTexture* target, const Pointer& source);
@@ -163,8 +184,23 @@ public:
     // Entry of the volume program table; negative means fixed-function drawing.
     std::int32_t programIndex = 0;
     vtkBoundingBox worldBounds;
+    TransferFunction transferFunction;
+
+    std::unique_ptr<TextureHandle> dataTexture;
+    std::unique_ptr<TextureHandle> gradientTexture;
+    std::unique_ptr<TextureHandle> maskTexture;
+
+protected:
+    // The mask texture's level 0, one byte per voxel, read after a full
+    // memory barrier; empty without a mask texture or when its size is not
+    // the voxel count. Needs a current GL context.
+    std::vector<std::uint8_t> ReadMask() const;
 
 private:
+    // The new volume of every derived-volume operation: named, placed like
+    // this one, same pixel type, one level.
+    Pointer MakeDerivedBase(const String& suffix);
+
     Element* boundingBoxElement = nullptr;
     String contentHash;
     mutable std::recursive_mutex lock;

@@ -10,6 +10,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "gl/FrameBufferObject.h"
+#include "gl/WindowState.h"
 #include "volume/ElementSignals.h"
 
 namespace {
@@ -29,6 +31,9 @@ std::recursive_mutex meshLock;
 
 std::mutex meshListLock;
 std::vector<Element*> meshList;
+
+// Only the main thread touches it.
+std::shared_ptr<FrameBufferObject> elementFramebuffer;
 
 }  // namespace
 
@@ -124,3 +129,9 @@ ComplexObject::Pointer Element::GetObjectLocked() const {
     std::lock_guard guard(meshLock);
     return mesh;
 }
+
+void Element::CreateElementFBO() {
+    elementFramebuffer = FrameBufferObject::Get("ElementFBO", 2, GL::WindowWidth, GL::WindowHeight).lock();
+}
+
+std::shared_ptr<FrameBufferObject> Element::GetElementFBO() { return elementFramebuffer; }

@@ -11,11 +11,14 @@
 #include <vtkBoundingBox.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/Color.h"
 #include "foundation/String.h"
 #include "gl/ComplexObject.h"
+
+class FrameBufferObject;
 
 class Element {
 public:
@@ -50,6 +53,12 @@ public:
     static void AttachObject(Element* element, const ComplexObject::Pointer& mesh, std::uint8_t kind);
     // Drops the mesh and leaves the mesh list; kind, bounds and colour stay.
     static void DetachObject(Element* element);
+
+    // Gets or makes the window-sized framebuffer "ElementFBO" (two texture
+    // pairs) and keeps it, so it follows the window size. Main thread, with
+    // the render context current.
+    static void CreateElementFBO();
+    static std::shared_ptr<FrameBufferObject> GetElementFBO();
 
     // Elements shown since start, in order, an element possibly more than once.
     static std::vector<Element*> GetShownList();
