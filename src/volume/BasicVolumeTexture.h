@@ -28,6 +28,7 @@
 #include "volume/MinMaxOctree.h"
 #include "volume/TransferFunction.h"
 #include "volume/UseParent.h"
+#include "volume/VoxelVector.h"
 
 class Element;
 class TextureHandle;
@@ -156,7 +157,7 @@ public:
     // them before the volume is shared; afterwards the set's update and the
     // forms own them.
     String name;
-    std::vector<float> voxels;
+    VoxelVector voxels;
     // GL enumerants of the voxels as uploaded.
     std::uint32_t pixelType;
     std::uint32_t pixelFormat;

@@ -42,12 +42,15 @@ void SeriesVolume::FillFromItkImage(const ImagePointer& image, Convert convert) 
     SetGeometryFromImage(image);
     const auto* pixels = image->GetBufferPointer();
     const std::size_t count = region.GetNumberOfPixels();
-    if constexpr (std::is_same_v<Convert, std::identity>) {
-        voxels.assign(pixels, pixels + count);
-    } else {
-        voxels.resize(count);
-        std::transform(pixels, pixels + count, voxels.begin(), convert);
-    }
+    voxels.resize(count);
+    float* out = voxels.data();
+    ForVoxelSlices(count, [&](std::size_t begin, std::size_t end) {
+        if constexpr (std::is_same_v<Convert, std::identity>) {
+            std::copy(pixels + begin, pixels + end, out + begin);
+        } else {
+            std::transform(pixels + begin, pixels + end, out + begin, convert);
+        }
+    });
 }
 
 bool SeriesVolume::FromUCharImage(const String& newName, UCharImagePointer image) {

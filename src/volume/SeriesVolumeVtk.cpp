@@ -6,6 +6,7 @@
 #include <vtkSmartPointer.h>
 #include <vtkType.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/Log.h"
@@ -47,7 +48,9 @@ bool SeriesVolume::FromImage(const String& newName, vtkSmartPointer<vtkImageData
     spacing = glm::dvec3(imageSpacing[0], imageSpacing[1], imageSpacing[2]);
     dimensions = glm::ivec3(dims[0], dims[1], dims[2]);
     const auto* data = static_cast<const float*>(image->GetScalarPointer());
-    voxels.assign(data, data + count);
+    voxels.resize(count);
+    float* out = voxels.data();
+    ForVoxelSlices(count, [&](std::size_t begin, std::size_t end) { std::copy(data + begin, data + end, out + begin); });
     FinishConversion(newName);
     return true;
 }

@@ -61,7 +61,7 @@ TEST(BasicVolumeTextureValues, AllocateVoxelsSizesToTheDimensionsWithZeros) {
     volume.voxels = {7.0f};
     volume.dimensions = {3, 2, 2};
     volume.AllocateVoxels();
-    EXPECT_EQ(volume.voxels, (std::vector<float>{7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(volume.voxels, (VoxelVector{7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     volume.dimensions = {3, -2, 2};
     volume.AllocateVoxels();
     EXPECT_TRUE(volume.voxels.empty());
@@ -269,7 +269,7 @@ TEST(BasicVolumeTextureDerived, MaskedCopyClearsVoxelsWhereTheMaskIsLow) {
               TextureResult::Done);
 
     auto masked = source->MakeMasked("Masked");
-    std::vector<float> expected = source->voxels;
+    VoxelVector expected = source->voxels;
     expected[1] = 0.0f;
     expected[15] = 0.0f;
     EXPECT_EQ(masked->voxels, expected);
@@ -289,7 +289,7 @@ TEST(BasicVolumeTextureRescale, RescalesToUnitRangeAndRecordsTheNewRange) {
     volume.voxels = {-10.0f, 0.0f, 30.0f};
     const float* memory = volume.voxels.data();
     volume.RescaleIntensity();
-    EXPECT_EQ(volume.voxels, (std::vector<float>{0.0f, 0.25f, 1.0f}));
+    EXPECT_EQ(volume.voxels, (VoxelVector{0.0f, 0.25f, 1.0f}));
     EXPECT_EQ(volume.voxels.data(), memory);
     EXPECT_EQ(volume.dataMinimum, 0.0);
     EXPECT_EQ(volume.dataMaximum, 1.0);

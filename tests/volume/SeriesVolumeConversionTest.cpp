@@ -334,14 +334,14 @@ TEST(SeriesVolumeVtk, FloatImageInsideUnitRangeIsCopiedWithItsRangeAndLevels) {
 TEST(SeriesVolumeVtk, NormalisationLeavesTheSignOfEachVoxel) {
     SeriesVolume normalized("g");
     ASSERT_TRUE(normalized.FromImage("n", VtkFloatImage(2, 2, 1, {-300.0f, 0.0f, 45.5f, 1200.0f}), true));
-    EXPECT_EQ(normalized.voxels, (std::vector<float>{-1.0f, 0.0f, 1.0f, 1.0f}));
+    EXPECT_EQ(normalized.voxels, (VoxelVector{-1.0f, 0.0f, 1.0f, 1.0f}));
     EXPECT_EQ(normalized.dataMinimum, -300.0);
     EXPECT_EQ(normalized.dataMaximum, 1200.0);
     EXPECT_EQ(normalized.levelCount, 1500);
 
     SeriesVolume raw("g");
     ASSERT_TRUE(raw.FromImage("r", VtkFloatImage(2, 2, 1, {-300.0f, 0.0f, 45.5f, 1200.0f}), false));
-    EXPECT_EQ(raw.voxels, (std::vector<float>{-300.0f, 0.0f, 45.5f, 1200.0f}));
+    EXPECT_EQ(raw.voxels, (VoxelVector{-300.0f, 0.0f, 45.5f, 1200.0f}));
 }
 
 TEST(SeriesVolumeVtk, ImagesWithoutOneFloatPerVoxelAreRefused) {
