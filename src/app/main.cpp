@@ -1,13 +1,20 @@
-// Velkora Viewer entry point: opens the main window and runs the frame loop
-// until the window is closed.
+// Velkora Viewer entry point: settles the window geometry, opens the main
+// window with its OpenGL contexts and runs the frame loop until the window
+// is closed, then shuts down in order.
 #include <GL/glew.h>
 
-#include <cstdio>
 #include <string>
 
+#include "foundation/BuildStamp.h"
 #include "foundation/Debugger.h"
 #include "foundation/File.h"
 #include "foundation/Log.h"
+#include "gl/GLState.h"
+#include "gl/MainWindow.h"
+#include "gl/RemoteSession.h"
+#include "gl/Viewport.h"
+#include "gl/WindowConfig.h"
+#include "gl/WindowState.h"
 #include "platform/Debugger.h"
 #include "platform/ExecutableFolder.h"
 #include "platform/GLWindow.h"
@@ -23,28 +30,66 @@ void StartUp() {
     SetDebuggerQuery(platform::IsDebuggerAttached);
     if (platform::IsDebuggerAttached()) LogSetDebuggerOutput(platform::WriteDebuggerOutput);
     LogOpenForThread("View");
-    Log("Version: " __DATE__ " " __TIME__);
+    Log("Version: " + BuildStamp());
     Log("Current Working Directory: " + WorkingDirectory);
+}
+
+void ParseCommandLine(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--windowed") GL::FullScreen = false;
+        if (argument == "--stereo-passive") {
+            GL::StereoMode = 1;
+            GL::GridColumns = 2;
+            GL::GridRows = 1;
+        }
+        if (argument == "--emulate-thinclient") SetEmulateThinClient(true);
+    }
+}
+
+void ErrorBox(const char* text, const char* title) {
+    platform::ShowSystemMessageBox(title, text, platform::MessageBoxButtons::Ok);
+}
+
+void RenderFrame() {
+    GL::DefaultFramebuffer = 0;
+    GL::DefaultDrawBuffer = GL_BACK;
+    GL::SelectViewportCell(GL::PackCell(0, 0));
+    GL::SetViewport(0, 0, GL::WindowWidth, GL::WindowHeight);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     StartUp();
-    platform::WindowRequest request;
-    request.title = "Velkora Viewer";
-    std::string error;
-    auto window = platform::GLWindow::Create(request, &error);
-    if (!window) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        platform::ShowSystemMessageBox("Velkora Viewer", error, platform::MessageBoxButtons::Ok);
+    ParseCommandLine(argc, argv);
+    GL::PrepareUserSaveFolder();
+    if (!GL::PlaceWindowOnMonitors(GL::WindowX, GL::WindowY, GL::WindowWidth, GL::WindowHeight)) {
+        ErrorBox("Unable to load configuration information", "Error");
         return 0;
     }
-    while (window->PumpEvents()) {
-        glViewport(0, 0, window->Width(), window->Height());
-        glClearColor(0.08f, 0.10f, 0.14f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        window->SwapBuffers();
+    if (GL::WindowWidth == 0 || GL::WindowHeight == 0) {
+        ErrorBox("Unable to determine window dimensions!  Please check the config file exists.",
+                 "Window Dimensions Error");
+        return 0;
     }
+    if (GL::StereoMode == 1) GL::GuiScalePercent = 100;
+    if (!GL::CreateGLWindow("Velkora Viewer", GL::WindowX, GL::WindowY, GL::WindowWidth,
+                            GL::WindowHeight)) {
+        Log(LogErrorLine(__LINE__, "RunApplication", "CreateGLWindow Failed"));
+        return 0;
+    }
+    GL::ResizeWindow(GL::Window->Width(), GL::Window->Height());
+
+    const auto onResize = [](int width, int height) { GL::ResizeWindow(width, height); };
+    while (GL::Window->PumpEvents(onResize)) {
+        RenderFrame();
+        GL::Window->SwapBuffers();
+    }
+
+    DestroyGLContext();
+    GL::DestroyGLWindow();
+    Log("Goodbye. LogOffQuit=0");
     return 0;
 }

@@ -1,25 +1,20 @@
 #include "foundation/WorkerThreads.h"
 
 #include <chrono>
-#include <filesystem>
 #include <thread>
 #include <utility>
 
 #include "foundation/BuildStamp.h"
+#include "foundation/File.h"
 #include "foundation/Log.h"
 #include "foundation/TaskQueue.h"
 
 namespace {
 
-String WorkingDirectoryText() {
-    std::error_code error;
-    return std::filesystem::current_path(error).string();
-}
-
 void LogOpeningLines(const String& threadName) {
     LogOpenForThread(threadName);
     Log("Version: " + BuildStamp());
-    Log("Current Working Directory: " + WorkingDirectoryText());
+    Log("Current Working Directory: " + WorkingDirectory);
 }
 
 // The task boundary: nothing a body throws gets past it.

@@ -169,7 +169,9 @@ void ComplexObject::SetMesh(vtkPolyData* polyData, bool closedKnown) {
     vtk->mesh = mesh;
     vtk->bounds.SetBounds(mesh->GetBounds());
 
-    const bool searchable = mesh->GetNumberOfPoints() > 0 && DiagonalIsNumber(vtk->bounds);
+    // Without polygons the search structures would have no cells to hold.
+    const bool searchable =
+        mesh->GetNumberOfPoints() > 0 && mesh->GetNumberOfPolys() > 0 && DiagonalIsNumber(vtk->bounds);
     vtk->bspTree = nullptr;
     vtk->cellLocator = nullptr;
     if (searchable) {
@@ -184,7 +186,7 @@ void ComplexObject::SetMesh(vtkPolyData* polyData, bool closedKnown) {
     }
     // Measured with the closedness the object had before this call: a new
     // object counts as closed, so its volume always comes from the filter.
-    if (searchable && mesh->GetNumberOfPolys() > 0) ComputeMeasures();
+    if (searchable) ComputeMeasures();
     if (!closedKnown) closed = TestClosed();
 }
 
@@ -220,11 +222,17 @@ bool ComplexObject::TestClosed() const {
 }
 
 void ComplexObject::Clear() {
-    std::lock_guard<std::recursive_mutex> guard(lock);
-    vtk->cellLocator = nullptr;
-    vtk->bspTree = nullptr;
-    vtk->mesh = nullptr;
-    if (vao != 0) ReleaseMeshGLNames(TakeGLNames());
+    MeshGLNames names;
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock);
+        vtk->cellLocator = nullptr;
+        vtk->bspTree = nullptr;
+        vtk->mesh = nullptr;
+        if (vao != 0) names = TakeGLNames();
+    }
+    // Outside the lock: handing the names to the main thread may wait for
+    // a render task that queries this object.
+    ReleaseMeshGLNames(names);
 }
 
 bool ComplexObject::HasMesh() const {

@@ -11,28 +11,13 @@
 
 #include "foundation/Log.h"
 #include "gl/ComplexObjectState.h"
+#include "gl/GLState.h"
 #include "gl/MeshArrays.h"
 #include "platform/GLWindow.h"
 
 namespace {
 
 constexpr std::uint32_t RestartIndex = 0xFFFFFFFFu;
-
-// Pushes and pops the whole attribute and client attribute stacks around
-// the upload, also when it is left early.
-class UploadStateGuard {
-public:
-    UploadStateGuard() {
-        glPushAttrib(GL_ALL_ATTRIB_BITS);
-        glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
-    }
-    ~UploadStateGuard() {
-        glPopClientAttrib();
-        glPopAttrib();
-    }
-    UploadStateGuard(const UploadStateGuard&) = delete;
-    UploadStateGuard& operator=(const UploadStateGuard&) = delete;
-};
 
 // Appends the triangles of one polygon. GL_TRIANGLES with primitive restart
 // would draw only the first three points of a larger polygon, so quads and
@@ -76,7 +61,6 @@ void ComplexObject::UploadBuffers() {
         Log(LogErrorLine(__LINE__, "ComplexObject::UploadBuffers", "no current OpenGL context"));
         return;
     }
-    DeletePendingMeshGLNames();
     std::lock_guard<std::recursive_mutex> guard(lock);
     if (vao != 0) return;
     vtkPolyData* mesh = vtk->mesh;
@@ -109,7 +93,8 @@ void ComplexObject::UploadBuffers() {
         return;
     }
 
-    UploadStateGuard state;
+    GL::AttribGuard attributes(GL_ALL_ATTRIB_BITS);
+    GL::ClientAttribGuard clientAttributes(GL_CLIENT_ALL_ATTRIB_BITS);
     GLuint array = 0;
     glGenVertexArrays(1, &array);
     if (array == 0) {

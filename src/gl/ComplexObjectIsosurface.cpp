@@ -1,4 +1,5 @@
 // Isosurfaces and hollow shells of images, as made by the image filters.
+#include <vtkCleanPolyData.h>
 #include <vtkImageConstantPad.h>
 #include <vtkImageContinuousErode3D.h>
 #include <vtkImageData.h>
@@ -34,6 +35,7 @@ void ComplexObject::BuildIsosurface(vtkImageData* image, double isoValue, const 
     auto difference = vtkSmartPointer<vtkImageMathematics>::New();
     auto cubes = vtkSmartPointer<vtkMarchingCubes>::New();
     auto largest = vtkSmartPointer<vtkPolyDataConnectivityFilter>::New();
+    auto unused = vtkSmartPointer<vtkCleanPolyData>::New();
     auto transformed = vtkSmartPointer<vtkTransformPolyDataFilter>::New();
 
     // One voxel of zeros around the image closes the surface where the
@@ -76,7 +78,11 @@ void ComplexObject::BuildIsosurface(vtkImageData* image, double isoValue, const 
     if (largestOnly) {
         largest->SetInputConnection(last->GetOutputPort());
         largest->SetExtractionModeToLargestRegion();
-        last = largest;
+        // The filter passes every input point on: the dropped pieces' points
+        // would still widen the bounds and answer the point-wise queries.
+        unused->SetInputConnection(largest->GetOutputPort());
+        unused->PointMergingOff();
+        last = unused;
     }
     if (transform) {
         transformed->SetInputConnection(last->GetOutputPort());

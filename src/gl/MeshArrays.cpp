@@ -2,15 +2,16 @@
 
 #include <GL/glew.h>
 
+#include <array>
+
 #include "gl/CurrentProgram.h"
-#include "gl/MeshGLNames.h"
+#include "gl/GLState.h"
 
 namespace GL {
 
 constexpr GLuint RestartIndex = 0xFFFFFFFFu;
 
 void BeginMeshArrays() {
-    DeletePendingMeshGLNames();
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
@@ -20,15 +21,15 @@ void BeginMeshArrays() {
 
 void EndMeshArrays() {
     glDisable(GL_PRIMITIVE_RESTART);
-    glPopClientAttrib();
+    PopClientAttrib();
 }
 
 void SetMeshSolidColor(const Color& color) {
-    // The catalogue shader, once there is one current, takes precedence
-    // over the raw program.
+    // Per-object uniforms go to the raw program the drawing code made current.
     if (CurrentProgramId != 0) {
         const GLint location = glGetUniformLocation(CurrentProgramId, "SolidColor");
-        glUniform4f(location, color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
+        const std::array<float, 4> rgba = color.ToFloat4();
+        glUniform4f(location, rgba[0], rgba[1], rgba[2], rgba[3]);
     }
     glColor4ub(color.r, color.g, color.b, color.a);
 }

@@ -7,7 +7,6 @@ namespace GL {
 // Mesh objects are drawn between these two: the client vertex-array state is
 // pushed, the vertex and normal arrays enabled, and primitive restart turned
 // on with the index 0xFFFFFFFF that ends each polygon in the index lists.
-// BeginMeshArrays also deletes mesh names that other threads released.
 void BeginMeshArrays();
 void EndMeshArrays();
 

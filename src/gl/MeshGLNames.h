@@ -1,10 +1,8 @@
 #pragma once
-// The GL names behind one drawn mesh. Vertex arrays live only in the context
-// that made them, so names released on another thread (a loader dropping
-// the last reference to a mesh, say) wait until the thread that made them
-// next draws meshes, and are deleted there.
+// The GL names behind one drawn mesh. Vertex arrays live only in the render
+// context on the main thread, so names released on another thread (a loader
+// dropping the last reference to a mesh, say) are deleted by a render task.
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <thread>
 
@@ -18,13 +16,7 @@ struct MeshGLNames {
 };
 
 // Deletes the names at once when the calling thread may (it made them, or
-// no maker was recorded, and a context is current); otherwise keeps them for
-// the maker's next DeletePendingMeshGLNames.
+// no maker was recorded, and a context is current); otherwise posts their
+// deletion to the render task queue. Never call it while holding a lock
+// that a render task may take: a post waits for a running drain.
 void ReleaseMeshGLNames(const MeshGLNames& names);
-
-// Deletes the names kept for the calling thread; called where meshes are
-// uploaded and drawn. Does nothing without a current context.
-void DeletePendingMeshGLNames();
-
-// Names waiting for some thread (tests).
-std::size_t PendingMeshGLNameCount();

@@ -112,9 +112,11 @@ std::unique_ptr<GLWindow> GLWindow::Create(const WindowRequest& request, std::st
 
 GLWindow::~GLWindow() {
     DeleteTemporaryContext();
-    DeleteBackgroundContext();
+    if (!backgroundHandedOver_) {
+        DeleteBackgroundContext();
+        if (backgroundSurface_) SDL_DestroyWindow(backgroundSurface_);
+    }
     DeleteRenderContext();
-    if (backgroundSurface_) SDL_DestroyWindow(backgroundSurface_);
     if (window_) SDL_DestroyWindow(window_);
 }
 
@@ -275,13 +277,15 @@ void GLWindow::BringToFront() {
 
 void GLWindow::SwapBuffers() { SDL_GL_SwapWindow(window_); }
 
-bool GLWindow::PumpEvents() {
+bool GLWindow::PumpEvents(const std::function<void(int width, int height)>& onResize) {
     SDL_Event event;
     bool running = true;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) running = false;
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)
-            running = false;
+        if (event.type != SDL_WINDOWEVENT) continue;
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && onResize)
+            onResize(Width(), Height());
     }
     return running;
 }

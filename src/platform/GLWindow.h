@@ -5,6 +5,7 @@
 // the main thread and a background context sharing its objects for the
 // OpenGL worker. Every context is a compatibility-profile context (4.6, else
 // 4.5): the system relies on compatibility-profile features throughout.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -103,6 +104,10 @@ public:
     bool MakeRenderContextCurrent();
     // Called on the thread that owns the background context.
     bool MakeBackgroundContextCurrent();
+    // The worker that owns the background context never ends, so from the
+    // moment it is handed over, the context and its drawable must outlive
+    // this window object: they are left to the end of the process.
+    void HandOverBackgroundContext() { backgroundHandedOver_ = true; }
     // Releases whatever context is current on the calling thread.
     static void ReleaseCurrentContext();
     static bool IsContextCurrent();
@@ -110,8 +115,9 @@ public:
     void Show();
     void BringToFront();
     void SwapBuffers();
-    // Handles pending window events; returns false once the user asked to close.
-    bool PumpEvents();
+    // Handles pending window events, reporting new client sizes; returns
+    // false once the user asked to close.
+    bool PumpEvents(const std::function<void(int width, int height)>& onResize = {});
 
     // Client (drawable) size and outer size.
     int Width() const;
@@ -133,6 +139,7 @@ private:
     GLContextHandle backgroundContext_ = nullptr;
     int major_ = 0;
     int minor_ = 0;
+    bool backgroundHandedOver_ = false;
 };
 
 }  // namespace platform

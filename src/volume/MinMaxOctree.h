@@ -86,7 +86,9 @@ public:
     OctreeBox GetBox() const;
 
 private:
-    void ScanLeaf(const OctreeSource& source);
+    struct LeafGrid;
+    void BuildNode(const LeafGrid& grid, int lx, int ly, int lz, float x0, float x1, float y0, float y1, float z0,
+                   float z1, int dx, int dy, int dz, int ix, int iy, int iz);
     void CollectBoxes(int depth, std::vector<OctreeBox>& boxes) const;
 
     std::recursive_mutex lock_;

@@ -136,4 +136,17 @@ TEST(CThread, StopWithoutTerminateLetsGoOfARunningBodyWithoutAskingIt) {
     });
 }
 
+TEST(CThread, FailedCreationHoldsNoThread) {
+    if (!threadtest::kCanCapAddressSpace) GTEST_SKIP() << "no address-space cap in this build";
+    InChildProcess([] {
+        SteppedThread thread(1);
+        ASSERT_TRUE(threadtest::LeaveNoRoomForAnotherThread());
+        EXPECT_NE(thread.Start(0), 0);
+        EXPECT_FALSE(thread.IsRunning());
+        EXPECT_EQ(thread.Wait(CThread::kInfinite), CThread::kWaitFailed);
+        EXPECT_EQ(thread.GetExitCode(), 0xFFFFFFFFu);
+        EXPECT_EQ(thread.Stop(true), 0xFFFFFFFFu);
+    });
+}
+
 }  // namespace

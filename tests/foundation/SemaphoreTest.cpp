@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -17,6 +18,10 @@ struct CountCase {
     int releases;
     int takes;  // successful Wait(0) calls expected before the first false
 };
+
+void PrintTo(const CountCase& c, std::ostream* out) {
+    *out << "initial " << c.initial << ", releases " << c.releases;
+}
 
 class SemaphoreCount : public ::testing::TestWithParam<CountCase> {};
 

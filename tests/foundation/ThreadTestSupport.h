@@ -4,11 +4,14 @@
 // own, so no thread outlives it, and reads back the log lines it produced.
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -16,6 +19,8 @@
 #include <vector>
 
 #include "LogTestSupport.h"
+#include "support/ChildProcess.h"
+#include "foundation/File.h"
 #include "foundation/String.h"
 
 namespace threadtest {
@@ -24,44 +29,8 @@ namespace threadtest {
 // test fails.
 constexpr int kPatienceMilliseconds = 30000;
 
-// Runs `test` in a child process, inside a new empty folder that becomes the
-// working directory: logs of tests that run at the same time never share a
-// file. The test passes when `test` records no failure; the child's failures
-// are shown as its output.
-inline void InChildProcess(const std::function<void()>& test) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            namespace fs = std::filesystem;
-            const fs::path parent = fs::current_path();
-            std::random_device random;
-            fs::path folder;
-            do {
-                folder = parent / ("child-" + std::to_string(random()));
-            } while (!fs::create_directory(folder));
-            fs::current_path(folder);
-            ::testing::TestPartResultArray results;
-            {
-                ::testing::ScopedFakeTestPartResultReporter reporter(
-                    ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
-                test();
-            }
-            bool failed = false;
-            for (int i = 0; i < results.size(); ++i) {
-                const ::testing::TestPartResult& result = results.GetTestPartResult(i);
-                if (!result.failed()) continue;
-                failed = true;
-                std::fprintf(stderr, "%s:%d: %s\n", result.file_name() ? result.file_name() : "",
-                             result.line_number(), result.message());
-            }
-            fs::current_path(parent);
-            std::error_code error;
-            fs::remove_all(folder, error);
-            std::fflush(nullptr);
-            std::_Exit(failed ? 1 : 0);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
+// Runs `test` in a child process of its own (see tests/support/ChildProcess.h).
+using testsupport::InChildProcess;
 
 // The messages of log lines, without time stamp, category or indentation.
 // Plain strings, which test failures print as text.
@@ -95,6 +64,29 @@ inline std::vector<std::string> LogMessagesUpTo(const String& path, const std::s
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+}
+
+// Sanitizers reserve address space of their own: there the cap below cannot
+// be set.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr bool kCanCapAddressSpace = false;
+#else
+constexpr bool kCanCapAddressSpace = true;
+#endif
+
+// Caps the address space of the calling process a little above what it uses,
+// so that no new thread can get its stack: creation failures become
+// reproducible. Only for a child process.
+inline bool LeaveNoRoomForAnotherThread() {
+    if (!kCanCapAddressSpace) return false;
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    if (pages == 0) return false;
+    const rlim_t used = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE));
+    // Room for a few small allocations, far less than a thread's stack.
+    const rlimit limit{used + (1u << 20), used + (1u << 20)};
+    return setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
 }  // namespace threadtest

@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "ThreadTestSupport.h"
 #include "foundation/BuildStamp.h"
+#include "foundation/File.h"
 #include "foundation/Log.h"
 #include "foundation/Semaphore.h"
 #include "foundation/TaskQueue.h"
@@ -40,8 +41,6 @@ std::vector<std::string> MessagesAfterLastTask(Post post) {
     }
     return LogMessagesUpTo(path, "Stop: Test::Last");
 }
-
-std::string CurrentWorkingDirectory() { return std::filesystem::current_path().string(); }
 
 // A stand-in for the window layer's contexts that remembers what the worker
 // did with it.
@@ -85,7 +84,7 @@ TEST(BackgroundWorker, RunsTasksPostedBeforeItStartedAfterItsOpeningLinesInOrder
         ASSERT_TRUE(finished.Wait(kPatienceMilliseconds));
         const std::vector<std::string> expected = {
             "Version: " + BuildStamp(),
-            "Current Working Directory: " + CurrentWorkingDirectory(),
+            "Current Working Directory: " + WorkingDirectory,
             "Starting Background Regular Task",
             "Start: Test::A", "Stop: Test::A",
             "Start: Test::B", "Stop: Test::B",
@@ -132,7 +131,7 @@ TEST(GLWorker, MakesTheContextCurrentBeforeTasksAndFlushesAfterEachTaskThatDidNo
 
         const std::vector<std::string> expected = {
             "Version: " + BuildStamp(),
-            "Current Working Directory: " + CurrentWorkingDirectory(),
+            "Current Working Directory: " + WorkingDirectory,
             "Starting Background OpenGL Task",
             "OpenGL MakeCurrent: 1",
             "OpenGL Information: 1",
@@ -204,6 +203,22 @@ TEST(RunAsync, LinesGoToTheFallbackLogAndAThrowingBodyEndsOnlyItsTask) {
                                           "Stop: Folder::Throws"};
         ASSERT_EQ(messages.size(), 6u);
         EXPECT_EQ(std::vector<std::string>(messages.begin() + 3, messages.end()), tail);
+    });
+}
+
+TEST(RunAsync, ThreadCreationFailureIsThrownToTheCallerWithoutALogLine) {
+    if (!threadtest::kCanCapAddressSpace) GTEST_SKIP() << "no address-space cap in this build";
+    InChildProcess([] {
+        LogOpenForThread("View");
+        Log("before");
+        ASSERT_TRUE(threadtest::LeaveNoRoomForAnotherThread());
+        bool ran = false;
+        EXPECT_THROW(RunAsync("Never::Runs", [&] { ran = true; }), std::system_error);
+        EXPECT_THROW(StartBackgroundTaskThread(), std::system_error);
+        EXPECT_THROW(StartGLTaskThread({}), std::system_error);
+        EXPECT_FALSE(ran);
+        EXPECT_EQ(threadtest::LogMessages(LogGetCurrentPath()),
+                  (std::vector<std::string>{"before", "Starting Background Regular Task"}));
     });
 }
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <thread>
 
-#include "foundation/LogCapture.h"
+#include "foundation/RenderTaskQueue.h"
 #include "gl/ComplexObject.h"
 #include "gl/CurrentProgram.h"
 #include "gl/MeshArrays.h"
-#include "gl/MeshGLNames.h"
 #include "gl/MeshTestSupport.h"
 #include "support/GLTestWindow.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -117,13 +117,15 @@ TEST_F(MeshDraw, IndexListEndsEachPolygonWithTheRestartIndex) {
 }
 
 TEST_F(MeshDraw, ConcavePolygonStaysInsideItsOutline) {
-    // An L shape: a fan from its first point would cover the notch.
+    // An L shape: a fan from its first point, (0.9, 0.5), would cover part
+    // of the notch at the top right.
     auto shape = meshtest::Polygons(
         {{0.1, 0.1, 0}, {0.9, 0.1, 0}, {0.9, 0.5, 0}, {0.5, 0.5, 0}, {0.5, 0.9, 0}, {0.1, 0.9, 0}},
-        {{3, 4, 5, 0, 1, 2}});
+        {{2, 3, 4, 5, 0, 1}});
     ComplexObject object(shape, false);
     Draw(object, Red);
-    EXPECT_EQ(Pixel(48, 48), BlackPixel);  // the notch
+    EXPECT_EQ(Pixel(38, 38), BlackPixel);
+    EXPECT_EQ(Pixel(48, 48), BlackPixel);
     EXPECT_EQ(Pixel(48, 16), RedPixel);
     EXPECT_EQ(Pixel(16, 48), RedPixel);
 }
@@ -192,30 +194,26 @@ TEST_F(MeshDraw, ClosedSurfaceDrawsWithNormalsAndClears) {
 
 TEST_F(MeshDraw, UploadWithoutCurrentContextIsRefusedWithALogLine) {
     ComplexObject quad(Quad(), false);
-    LogCapture log;
+    testsupport::LogCapture log;
     std::thread([&quad] { quad.UploadBuffers(); }).join();
     EXPECT_EQ(quad.GetVertexArray(), 0u);
-    ASSERT_FALSE(log.Messages().empty());
-    EXPECT_NE(log.Messages().back().find("ComplexObject::UploadBuffers no current OpenGL context"), std::string::npos)
-        << log.Messages().back();
+    EXPECT_EQ(meshtest::CountErrorLines(log.Lines(), "ComplexObject::UploadBuffers no current OpenGL context"), 1);
     // The same object uploads once a context is current.
     quad.UploadBuffers();
     EXPECT_NE(quad.GetVertexArray(), 0u);
 }
 
-TEST_F(MeshDraw, NamesReleasedOnAnotherThreadAreDeletedByTheDrawingThread) {
+TEST_F(MeshDraw, NamesReleasedOnAnotherThreadAreDeletedByARenderTask) {
     auto quad = std::make_shared<ComplexObject>(Quad(), false);
     quad->UploadBuffers();
     const GLuint array = quad->GetVertexArray();
     ASSERT_NE(array, 0u);
-    const std::size_t before = PendingMeshGLNameCount();
+    RenderTaskQueue::RunAll();
     std::thread([object = std::move(quad)]() mutable { object.reset(); }).join();
-    EXPECT_EQ(PendingMeshGLNameCount(), before + 1);
+    EXPECT_EQ(RenderTaskQueue::WaitingCount(), 1u);
     EXPECT_TRUE(glIsVertexArray(array));
 
-    GL::BeginMeshArrays();
-    GL::EndMeshArrays();
-    EXPECT_EQ(PendingMeshGLNameCount(), 0u);
+    RenderTaskQueue::RunAll();
     EXPECT_FALSE(glIsVertexArray(array));
 }
 

@@ -11,6 +11,8 @@
 #include <glm/vec3.hpp>
 
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace meshtest {
 
@@ -55,6 +57,16 @@ inline vtkSmartPointer<vtkPolyData> Box(const glm::dvec3& lo, const glm::dvec3& 
         box->GetPolys()->InsertNextCell(3, top2);
     }
     return box;
+}
+
+// Error lines "* <source line>|<function> <message>" among the log lines.
+inline int CountErrorLines(const std::vector<std::string>& lines, const std::string& functionAndMessage) {
+    int count = 0;
+    for (const std::string& line : lines) {
+        const std::size_t star = line.find("* ");
+        count += star != std::string::npos && line.ends_with("|" + functionAndMessage);
+    }
+    return count;
 }
 
 inline vtkSmartPointer<vtkPolyData> Sphere(double radius, int resolution) {

@@ -36,14 +36,20 @@ std::vector<std::string> LogCapture::Lines() const {
     return lines;
 }
 
-bool LogCapture::HasMessage(const std::string& message) const {
+std::vector<std::string> LogCapture::Messages() const {
     // A plain line is "YYYY-MM-DD HH:MM:SS" + blank + (2 x indent + 1) blanks + message.
+    std::vector<std::string> messages;
     for (const std::string& line : Lines()) {
-        if (line.size() < 21 + message.size()) continue;
         std::size_t start = 20;
         while (start < line.size() && line[start] == ' ') ++start;
-        if (line.compare(start, std::string::npos, message) == 0) return true;
+        messages.push_back(start < line.size() ? line.substr(start) : std::string());
     }
+    return messages;
+}
+
+bool LogCapture::HasMessage(const std::string& message) const {
+    for (const std::string& text : Messages())
+        if (text == message) return true;
     return false;
 }
 

@@ -16,6 +16,8 @@ public:
     // Whether some line's message (the text after the time stamp and the
     // indentation) is exactly `message`.
     bool HasMessage(const std::string& message) const;
+    // The messages of the lines, without time stamp and indentation.
+    std::vector<std::string> Messages() const;
 
 private:
     std::string path_;

@@ -1,0 +1,93 @@
+// Building the min/max octree against one plain minimum-and-maximum pass over
+// the same voxels. Both are bound by memory bandwidth; the goal is to stay
+// within 2x of the plain pass although the leaves read one voxel beyond each
+// side of their block. The rebuild reuses the nodes of the previous build;
+// the fresh build also makes them.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "foundation/BaselineRatio.h"
+#include "volume/MinMaxOctree.h"
+
+namespace {
+
+struct Dimensions {
+    int x, y, z;
+};
+
+// Volume sizes by index: a small CT, a typical CT, a large CT.
+constexpr Dimensions kSizes[] = {{128, 128, 128}, {256, 256, 256}, {512, 512, 256}};
+
+const std::vector<float>& Voxels(int index) {
+    static std::vector<float> volumes[3];
+    std::vector<float>& voxels = volumes[index];
+    if (voxels.empty()) {
+        const Dimensions d = kSizes[index];
+        voxels.resize(std::size_t(d.x) * d.y * d.z);
+        std::mt19937 generator(index + 1);
+        std::uniform_real_distribution<float> value(0.0f, 1.0f);
+        for (float& v : voxels)
+            v = value(generator);
+    }
+    return voxels;
+}
+
+int64_t Bytes(int index) {
+    return int64_t(Voxels(index).size() * sizeof(float));
+}
+
+void BM_MinMax_PlainLoop(benchmark::State& state) {
+    const int index = int(state.range(0));
+    const std::vector<float>& voxels = Voxels(index);
+    ThroughputTimer timer(state);
+    for (auto _ : state) {
+        float minimum = 3.4028235e38f, maximum = -3.4028235e38f;
+        for (float v : voxels) {
+            if (v < minimum)
+                minimum = v;
+            if (v > maximum)
+                maximum = v;
+        }
+        benchmark::DoNotOptimize(minimum);
+        benchmark::DoNotOptimize(maximum);
+    }
+    RecordBaseline("minmax", index, timer.Finish(Bytes(index)));
+}
+
+void BM_MinMax_OctreeBuild(benchmark::State& state) {
+    const int index = int(state.range(0));
+    const Dimensions d = kSizes[index];
+    const OctreeSource source{Voxels(index).data(), d.x, d.y, d.z};
+    const OctreeLevels levels = OctreeLevelsFor(d.x, d.y, d.z);
+    MinMaxOctree root;
+    ThroughputTimer timer(state);
+    for (auto _ : state) {
+        root.Build(source, levels.x, levels.y, levels.z, 0, 1, 0, 1, 0, 1, 0, 0, 0);
+        benchmark::DoNotOptimize(root.GetMinimum());
+    }
+    ReportAgainstBaseline(state, "minmax", index, timer.Finish(Bytes(index)));
+}
+
+// A volume builds its tree once, into a fresh root: this adds making the nodes.
+void BM_MinMax_OctreeBuildFresh(benchmark::State& state) {
+    const int index = int(state.range(0));
+    const Dimensions d = kSizes[index];
+    const OctreeSource source{Voxels(index).data(), d.x, d.y, d.z};
+    const OctreeLevels levels = OctreeLevelsFor(d.x, d.y, d.z);
+    ThroughputTimer timer(state);
+    for (auto _ : state) {
+        MinMaxOctree root;
+        root.Build(source, levels.x, levels.y, levels.z, 0, 1, 0, 1, 0, 1, 0, 0, 0);
+        benchmark::DoNotOptimize(root.GetMinimum());
+    }
+    ReportAgainstBaseline(state, "minmax", index, timer.Finish(Bytes(index)));
+}
+
+}  // namespace
+
+BENCHMARK(BM_MinMax_PlainLoop)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MinMax_OctreeBuild)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_MinMax_OctreeBuildFresh)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
