@@ -12,6 +12,7 @@
 #include "gl/GLState.h"
 #include "gl/MainWindow.h"
 #include "gl/RemoteSession.h"
+#include "gl/TextureManager.h"
 #include "gl/Viewport.h"
 #include "gl/WindowConfig.h"
 #include "gl/WindowState.h"
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     GL::ResizeWindow(GL::Window->Width(), GL::Window->Height());
+    TextureManager::Instance().LoadAllResources();
 
     const auto onResize = [](int width, int height) { GL::ResizeWindow(width, height); };
     while (GL::Window->PumpEvents(onResize)) {
@@ -88,6 +90,8 @@ int main(int argc, char** argv) {
         GL::Window->SwapBuffers();
     }
 
+    // While the render context still exists: nothing may call GL at exit.
+    TextureManager::Instance().Shutdown();
     DestroyGLContext();
     GL::DestroyGLWindow();
     Log("Goodbye. LogOffQuit=0");

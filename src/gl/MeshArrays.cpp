@@ -6,6 +6,7 @@
 
 #include "gl/CurrentProgram.h"
 #include "gl/GLState.h"
+#include "gl/Shader.h"
 
 namespace GL {
 
@@ -25,8 +26,11 @@ void EndMeshArrays() {
 }
 
 void SetMeshSolidColor(const Color& color) {
-    // Per-object uniforms go to the raw program the drawing code made current.
-    if (CurrentProgramId != 0) {
+    // Per-object uniforms go to the catalogue program in use or, without
+    // one, to the raw program the drawing code made current.
+    if (Shader::Current) {
+        Shader::Current->SetSolidColor(&color);
+    } else if (CurrentProgramId != 0) {
         const GLint location = glGetUniformLocation(CurrentProgramId, "SolidColor");
         const std::array<float, 4> rgba = color.ToFloat4();
         glUniform4f(location, rgba[0], rgba[1], rgba[2], rgba[3]);

@@ -14,9 +14,10 @@
 namespace {
 
 // Texels are read back for hashing in pieces of at most this many bytes: a
-// volume texture can hold more than one GL read call can address, and the
-// buffer stays small.
-constexpr std::uint64_t kReadBackChunk = std::uint64_t(64) << 20;
+// volume can hold more than one GL read call can address, and a small buffer
+// stays in the cache while it is hashed, where a volume-sized one would be
+// faulted in anew for every hash.
+constexpr std::uint64_t kReadBackChunk = std::uint64_t(4) << 20;
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "gl/ComplexObject.h"
 #include "gl/CurrentProgram.h"
 #include "gl/MeshArrays.h"
+#include "gl/Shader.h"
 #include "gl/MeshTestSupport.h"
 #include "support/GLTestWindow.h"
 #include "support/LogCapture.h"
@@ -155,6 +156,19 @@ TEST_F(MeshDraw, SolidColourGoesToTheRawProgramsUniform) {
     EXPECT_EQ(Pixel(32, 32), (Rgba{0, 255, 0, 255}));
     glUseProgram(0);
     glDeleteProgram(program);
+}
+
+TEST_F(MeshDraw, SolidColourGoesToTheCatalogueProgramInUse) {
+    Shader shader("#version 430 compatibility\nuniform vec4 SolidColor;\n"
+                  "void main() { gl_FragColor = SolidColor; }",
+                  "#version 430 compatibility\nvoid main() { gl_Position = ftransform(); }", "", 0,
+                  0, 0, {});
+    ASSERT_TRUE(shader.IsLinked());
+    shader.Use();
+    ComplexObject quad(Quad(), false);
+    Draw(quad, Color(0, 0, 255, 255));
+    Shader::Unuse();
+    EXPECT_EQ(Pixel(32, 32), (Rgba{0, 0, 255, 255}));
 }
 
 TEST_F(MeshDraw, UploadLeavesTheGLStateAsItWas) {

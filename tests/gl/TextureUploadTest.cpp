@@ -213,16 +213,16 @@ TEST_F(TextureUpload, CachedHashIsReturnedWithoutReadingTheTexture) {
 }
 
 TEST_F(TextureUpload, HashOfTexturesLargerThanOneReadBackPiece) {
-    // Slightly above 64 MiB each: several slices per piece for the volume,
-    // several rows per piece for the picture.
+    // Slightly above the 4 MiB piece each: whole slices per piece for the
+    // volume, rows of its one slice for the picture, a short piece last.
     auto volume = Make("Upload.LargeVolume", 3);
-    const std::vector<float> voxels = Ramp<float>(std::size_t(256) * 256 * 257, 1.0f);
-    ASSERT_EQ(volume->Upload3D(voxels.data(), 1, 256, 256, 257, GL_FLOAT, GL_RED, GL_R32F), TextureResult::Done);
+    const std::vector<float> voxels = Ramp<float>(std::size_t(128) * 128 * 67, 1.0f);
+    ASSERT_EQ(volume->Upload3D(voxels.data(), 1, 128, 128, 67, GL_FLOAT, GL_RED, GL_R32F), TextureResult::Done);
     EXPECT_EQ(volume->GetHash(false), Sha1Of(voxels.data(), voxels.size() * 4));
 
     auto picture = Make("Upload.LargePicture", 2);
-    const std::vector<float> texels = Ramp<float>(std::size_t(8192) * 2049, 2.0f);
-    ASSERT_EQ(picture->Upload2D(texels.data(), 1, 8192, 2049, GL_FLOAT, GL_RED, GL_R32F, GL_NEAREST, GL_REPEAT),
+    const std::vector<float> texels = Ramp<float>(std::size_t(4096) * 257, 2.0f);
+    ASSERT_EQ(picture->Upload2D(texels.data(), 1, 4096, 257, GL_FLOAT, GL_RED, GL_R32F, GL_NEAREST, GL_REPEAT),
               TextureResult::Done);
     EXPECT_EQ(picture->GetHash(false), Sha1Of(texels.data(), texels.size() * 4));
 }
