@@ -11,6 +11,8 @@
 
 #include "foundation/Hash.h"
 #include "gl/BoxCorners.h"
+#include "gl/Shader.h"
+#include "gl/ShaderManager.h"
 #include "gl/TextureManager.h"
 #include "volume/BoxTubes.h"
 #include "volume/Element.h"
@@ -22,7 +24,9 @@ BasicVolumeTexture::BasicVolumeTexture(const String& groupName)
     : pixelType(GL_FLOAT),
       pixelFormat(GL_RED),
       internalFormat(GL_R16F),
-      elementGroup(groupName, !groupName.empty(), GroupRootUid) {}
+      elementGroup(groupName, !groupName.empty(), GroupRootUid) {
+    uniformLocations.fill(-1);
+}
 
 BasicVolumeTexture::~BasicVolumeTexture() {
     // Handles exist only once textures were made, so the manager (which
@@ -44,6 +48,35 @@ void BasicVolumeTexture::AllocateVoxels() {
     const std::size_t y = static_cast<std::size_t>(std::max(dimensions.y, 0));
     const std::size_t z = static_cast<std::size_t>(std::max(dimensions.z, 0));
     voxels.resize(x * y * z, 0.0f);
+}
+
+const std::array<const char*, BasicVolumeTexture::ProgramCount> BasicVolumeTexture::ProgramNames = {
+    "Scans 3D Volume", "Objects 3D Volume", "DTI 3D Volume", "Scans 3D Volume", "Deform 3D Volume"};
+
+const std::array<const char*, BasicVolumeTexture::UniformCount> BasicVolumeTexture::UniformNames = {
+    "Transfer", "Threshold", "ThresholdHigh", "Volume",       "Mask",         "Opacity",      "DepthScale",
+    "TextureColor", "TexMatrix", "LeftOpacity", "RightOpacity", "MaskEdgeSize", "MaskBackgroundOpacity",
+    "MaskEdgeColor"};
+
+std::vector<std::shared_ptr<Shader>>& BasicVolumeTexture::Programs() {
+    static std::vector<std::shared_ptr<Shader>> programs;
+    return programs;
+}
+
+void BasicVolumeTexture::LoadPrograms() {
+    std::vector<std::shared_ptr<Shader>>& programs = Programs();
+    if (!programs.empty() || !ShaderManager::Current()) return;
+    programs.resize(ProgramCount);
+    for (std::size_t i = 0; i < ProgramCount; ++i) programs[i] = ShaderManager::GetShader(ProgramNames[i]);
+}
+
+void BasicVolumeTexture::SetUniforms(std::int32_t index) {
+    const std::vector<std::shared_ptr<Shader>>& programs = Programs();
+    if (index < 0 || static_cast<std::size_t>(index) >= programs.size() || !GL::ShadersEnabled) return;
+    programIndex = index;
+    const std::shared_ptr<Shader>& program = programs[static_cast<std::size_t>(index)];
+    if (!program) return;
+    for (std::size_t i = 0; i < UniformCount; ++i) uniformLocations[i] = program->GetUniformLocation(UniformNames[i]);
 }
 
 void BasicVolumeTexture::Show() { hidden = false; }

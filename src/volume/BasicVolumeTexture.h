@@ -31,6 +31,7 @@
 #include "volume/VoxelVector.h"
 
 class Element;
+class Shader;
 class TextureHandle;
 class VolumeTexture;
 class vtkImageData;
@@ -76,9 +77,27 @@ public:
     // (value - minimum) / (maximum - minimum), in doubles; a range of zero
     // width gives an infinite or not-a-number result.
     virtual float ToFraction(float value) const;
+    // Only for an index inside the program table while shaders are enabled:
+    // the volume draws with that entry, and the uniform locations are looked
+    // up in it (-1 for names it lacks).
+    virtual void SetUniforms(std::int32_t index);
     // Rescales the voxels in place to 0..1; the value range becomes the
     // voxels' new range. An empty volume is left as it is.
     virtual void RescaleIntensity();
+
+    // The volume program table: five entries, empty until LoadPrograms.
+    // Scalar volumes draw with entry 0, derived volumes of several
+    // components with entry 4. Filled and read on the main thread.
+    static constexpr std::size_t ProgramCount = 5;
+    static const std::array<const char*, ProgramCount> ProgramNames;
+    static std::vector<std::shared_ptr<Shader>>& Programs();
+    // Fills the table from the shader catalogue once the catalogue exists.
+    static void LoadPrograms();
+
+    // The uniforms whose locations SetUniforms caches, in this order.
+    static constexpr std::size_t UniformCount = 14;
+    static const std::array<const char*, UniformCount> UniformNames;
+    const std::array<std::int32_t, UniformCount>& GetUniformLocations() const { return uniformLocations; }
 
     // SHA-1 of the voxel bytes (little-endian floats in voxel order) as 40
     // upper-case hexadecimal digits, computed at the first call and kept:
@@ -204,6 +223,7 @@ private:
 
     Element* boundingBoxElement = nullptr;
     String contentHash;
+    std::array<std::int32_t, UniformCount> uniformLocations{};
     mutable std::recursive_mutex lock;
     glm::dmat4 fixedMatrix{1.0};
     glm::dmat4 transform{1.0};
