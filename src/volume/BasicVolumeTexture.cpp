@@ -169,7 +169,6 @@ void BasicVolumeTexture::RebuildTransform() {
 }
 
 void BasicVolumeTexture::UpdateMatrices() {
-    std::lock_guard guard(lock);
     SetLocalTransform(glm::dmat4(1.0), glm::dvec4(0.0, 0.0, 0.0, 1.0), glm::dvec4(1.0), origin);
     UpdateTransform();
 }
