@@ -9,7 +9,9 @@
 #include <cmath>
 #include <memory>
 
+#include "gl/FrameBufferObject.h"
 #include "gl/TextureManager.h"
+#include "gl/WindowState.h"
 #include "support/GLTestWindow.h"
 #include "volume/BasicVolumeTexture.h"
 #include "volume/Element.h"
@@ -136,6 +138,9 @@ TEST(BasicVolumeTexturePlacement, SetLocalTransformStoresAllFour) {
 
 TEST(BasicVolumeTexturePlacement, UpdateMatricesKeepsOriginAndDiscardsTheLocalPlacement) {
     testsupport::TestWindow();
+    const std::int32_t width = GL::WindowWidth, height = GL::WindowHeight;
+    GL::WindowWidth = 64;
+    GL::WindowHeight = 48;
     auto volume = PlacedVolume();
     volume->SetLocalTransform(RotationZ(45), glm::dvec4(4, 5, 6, 1), glm::dvec4(3, 3, 3, 1), glm::dvec4(-7, -8, -9, 1));
     volume->RebuildTransform();
@@ -146,7 +151,15 @@ TEST(BasicVolumeTexturePlacement, UpdateMatricesKeepsOriginAndDiscardsTheLocalPl
     EXPECT_EQ(volume->localTranslation, glm::dvec4(0, 0, 0, 1));
     EXPECT_EQ(volume->localScale, glm::dvec4(1, 1, 1, 1));
     EXPECT_EQ(volume->GetOrigin(), glm::dvec4(-7, -8, -9, 1));
-    EXPECT_TRUE(Element::GetElementFBO());
+    // The element framebuffer follows the window size.
+    const std::shared_ptr<FrameBufferObject> framebuffer = Element::GetElementFBO();
+    ASSERT_TRUE(framebuffer);
+    EXPECT_EQ(framebuffer->name, "ElementFBO");
+    EXPECT_EQ(framebuffer->count, 2);
+    EXPECT_EQ(framebuffer->width, 64);
+    EXPECT_EQ(framebuffer->height, 48);
+    GL::WindowWidth = width;
+    GL::WindowHeight = height;
 }
 
 TEST(BasicVolumeTextureBoundingBox, MadeOnceAsAFrameElementOfTheVolumesColour) {
