@@ -187,12 +187,12 @@ bool ActivateContext() {
         return false;
     }
 
-    platform::GLWindow* window = Window;
+    // The worker outlives the window object when start-up fails below.
+    const platform::GLWindow::BackgroundContext shared = Window->HandOverBackgroundContext();
     GLWorkerContext worker;
-    worker.makeCurrent = [window] { return window->MakeBackgroundContextCurrent(); };
+    worker.makeCurrent = [shared] { return shared.MakeCurrent(); };
     worker.isContextCurrent = [] { return platform::GLWindow::IsContextCurrent(); };
     worker.flush = [] { WaitForCommandsToComplete(); };
-    Window->HandOverBackgroundContext();
     StartBackgroundTaskThread();
     StartGLTaskThread(worker);
 

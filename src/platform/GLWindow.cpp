@@ -259,8 +259,17 @@ bool GLWindow::MakeRenderContextCurrent() {
 }
 
 bool GLWindow::MakeBackgroundContextCurrent() {
-    if (!backgroundContext_) return false;
-    return SDL_GL_MakeCurrent(backgroundSurface_, backgroundContext_) == 0;
+    return BackgroundContext{backgroundSurface_, backgroundContext_}.MakeCurrent();
+}
+
+GLWindow::BackgroundContext GLWindow::HandOverBackgroundContext() {
+    backgroundHandedOver_ = true;
+    return BackgroundContext{backgroundSurface_, backgroundContext_};
+}
+
+bool GLWindow::BackgroundContext::MakeCurrent() const {
+    if (!context) return false;
+    return SDL_GL_MakeCurrent(surface, context) == 0;
 }
 
 void GLWindow::ReleaseCurrentContext() {

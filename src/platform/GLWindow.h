@@ -106,8 +106,14 @@ public:
     bool MakeBackgroundContextCurrent();
     // The worker that owns the background context never ends, so from the
     // moment it is handed over, the context and its drawable must outlive
-    // this window object: they are left to the end of the process.
-    void HandOverBackgroundContext() { backgroundHandedOver_ = true; }
+    // this window object: they are left to the end of the process, and the
+    // worker holds them by value, never through this object.
+    struct BackgroundContext {
+        SDL_Window* surface = nullptr;
+        GLContextHandle context = nullptr;
+        bool MakeCurrent() const;
+    };
+    BackgroundContext HandOverBackgroundContext();
     // Releases whatever context is current on the calling thread.
     static void ReleaseCurrentContext();
     static bool IsContextCurrent();
