@@ -59,15 +59,13 @@ bool CurrentDrawSettings::ReadXml(const tinyxml2::XMLElement* parent,
         cursor ? cursor->NextSiblingElement() : parent->FirstChildElement(ElementName);
     if (!element) return false;
     cursor = element;
-    // An attribute the document lacks keeps the field's default. Reading it
-    // as empty text would give 0, and a ClipPlaneActive of 0 switches the
-    // clip plane on in every older document that never saved one.
-    const CurrentDrawSettings defaults;
+    // An attribute the document lacks reads as empty text, so it follows the
+    // same rules as a malformed one: false, 0, (0, 0, 0, 1), the identity or
+    // transparent black. A document without ClipPlaneActive therefore turns
+    // the clip plane on (index 0), as presets saved that way always have.
     ForEachDrawSettingsField([&](const auto& field) {
-        if (const char* text = element->Attribute(field.name))
-            FromText(String(text), field.Of(*this));
-        else
-            field.Of(*this) = field.Of(defaults);
+        const char* text = element->Attribute(field.name);
+        FromText(String(text ? text : ""), field.Of(*this));
     });
     return true;
 }

@@ -26,19 +26,16 @@ String OldConfigPath() { return WorkingDirectory + "\\Viewer\\config.cfg"; }
 
 // Reads white-space separated integers in order into the targets, stopping
 // at the first that is missing or not a number: an unread value keeps what
-// it had. Returns how many were read.
-int ReadIntegers(const std::vector<std::uint8_t>& bytes,
+// it had.
+void ReadIntegers(const std::vector<std::uint8_t>& bytes,
                  std::initializer_list<std::int32_t*> targets) {
     std::istringstream stream(std::string(bytes.begin(), bytes.end()));
     stream.imbue(std::locale::classic());
-    int read = 0;
     for (std::int32_t* target : targets) {
         std::int32_t value = 0;
         if (!(stream >> value)) break;
         *target = value;
-        ++read;
     }
-    return read;
 }
 
 // Fills GL::Monitors afresh: enumerating into a list that still holds an
@@ -57,10 +54,10 @@ void ReadWindowConfig(std::int32_t& width, std::int32_t& height) {
     std::vector<std::uint8_t> bytes = ReadFileBytes(ConfigPath());
     const bool fromOldPlace = bytes.empty();
     if (fromOldPlace) bytes = ReadFileBytes(OldConfigPath());
-    const int read = ReadIntegers(bytes, {&width, &height, &GuiScalePercent, &MonitorIndex});
-    // Only a file that gave the sizes moves; writing zeros would leave an
-    // empty configuration that hides a valid old one at every later start.
-    if (fromOldPlace && read >= 2) WriteWindowConfig(width, height, GuiScalePercent, MonitorIndex);
+    ReadIntegers(bytes, {&width, &height, &GuiScalePercent, &MonitorIndex});
+    // Whatever the old place gave, also nothing at all, becomes the file in
+    // the working directory: from then on that one is read.
+    if (fromOldPlace) WriteWindowConfig(width, height, GuiScalePercent, MonitorIndex);
 }
 
 void WriteWindowConfig(std::int32_t width, std::int32_t height, std::int32_t scale,

@@ -23,7 +23,8 @@ extern String UserName;
 // Reads config.cfg into width and height (0 when missing) and updates
 // GL::GuiScalePercent and GL::MonitorIndex when the file holds them. When
 // the working directory has no usable config.cfg, "Viewer\config.cfg" is
-// read instead and, when it gave the sizes, moved to the working directory.
+// read instead and what it gave (zeros when it is missing too) is written to
+// the working directory's config.cfg.
 void ReadWindowConfig(std::int32_t& width, std::int32_t& height);
 
 // Replaces config.cfg in the working directory with the four values, each on

@@ -200,22 +200,36 @@ TEST(DrawSettingsXml, WriteAppendsAsTheLastChildAndNeedsAParent) {
     EXPECT_FALSE(record.WriteXml(document, nullptr));
 }
 
-TEST(DrawSettingsXml, AMissingAttributeReadsTheFieldsDefault) {
-    // Older documents lack attributes. A ClipPlaneActive read as 0 would turn
-    // the clip plane on; a normal read as (0, 0, 0, 1) would have no direction.
+TEST(DrawSettingsXml, AMissingAttributeReadsAsEmptyText) {
+    // A missing attribute is not the field's default: it is read as empty
+    // text. ClipPlaneActive 0 then turns the clip plane on.
     CurrentDrawSettings read = Distinct(2);
     ASSERT_TRUE(ReadFromText("<P><Settings Version=\"1\" Enabled3D=\"1\"/></P>", read));
-    const CurrentDrawSettings fresh;
-    EXPECT_EQ(read.ClipPlaneActive, -1);
-    EXPECT_EQ(read.ClipPlaneNormal, glm::dvec4(0, 0, 1, 1));
-    EXPECT_EQ(read.ClipSphereRadius, 25.0f);
-    EXPECT_EQ(read.AreaOfInterestColor, Color(128, 128, 255, 255));
+    EXPECT_EQ(read.ClipPlaneActive, 0);
+    EXPECT_FALSE(read.ClipPlaneLock) << "a fresh record has true";
+    EXPECT_FALSE(read.UseConfocal);
+    EXPECT_FALSE(read.Enabled2D);
+    EXPECT_FALSE(read.ShowTooltips);
+    EXPECT_FALSE(read.EnabledSpin);
     EXPECT_TRUE(read.Enabled3D) << "present attributes are still read";
-    CurrentDrawSettings expected = fresh;
-    expected.Enabled3D = true;
-    drawsettingstest::ExpectBlendedFieldsNear(read, expected, 0.0);
-    drawsettingstest::ExpectSwitchedFieldsEqual(read, expected);
-    drawsettingstest::ExpectQuvSphereEqual(read, expected);
+    EXPECT_EQ(read.ClipPlaneNormal, glm::dvec4(0, 0, 0, 1));
+    EXPECT_EQ(read.ClipPlanePosition, glm::dvec4(0, 0, 0, 1));
+    EXPECT_EQ(read.ClipSphereCenter, glm::vec4(0, 0, 0, 1));
+    EXPECT_EQ(read.SliceCoords, glm::dvec4(0, 0, 0, 1));
+    EXPECT_EQ(read.Translate3D, glm::dvec3(0.0));
+    EXPECT_EQ(read.Zoom2D, glm::vec3(0.0f));
+    EXPECT_EQ(read.Translate2D, glm::dvec2(0.0));
+    EXPECT_EQ(read.ClipSphereRadius, 0.0f);
+    EXPECT_EQ(read.Opacity3DScan, 0.0f);
+    EXPECT_EQ(read.DrawModeLineWidth, 0.0f);
+    EXPECT_EQ(read.Rotate2DDegrees, 0.0);
+    EXPECT_EQ(read.ViewScale, glm::dmat4(1.0));
+    EXPECT_EQ(read.Origin, glm::dmat4(1.0));
+    EXPECT_EQ(read.LocalView, glm::dmat4(1.0));
+    EXPECT_EQ(read.AreaOfInterestColor, Color(0, 0, 0, 0)) << "transparent black";
+    EXPECT_FALSE(read.QUVSphereActive);
+    EXPECT_EQ(read.QUVSphereCenter, glm::vec4(0, 0, 0, 1));
+    EXPECT_TRUE(read.SpareMode) << "not saved, so never read";
 }
 
 TEST(DrawSettingsXml, MalformedAttributesFollowTheReadingRules) {

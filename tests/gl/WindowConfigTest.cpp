@@ -129,6 +129,19 @@ TEST_F(WindowConfigTest, WrittenFileHasFourCrLfLinesAndReadsBack) {
     ExpectRead(800, 600, 100, -1);
 }
 
+TEST_F(WindowConfigTest, AFileThatCannotBeWrittenIsNotReported) {
+    // The working directory is gone: the configuration form's save, or a fix
+    // at start-up, silently writes nothing.
+    const String existing = WorkingDirectory;
+    WorkingDirectory = existing + "\\Missing";
+    testsupport::LogCapture log;
+    GL::WriteWindowConfig(1920, 1080, 150, 1);
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_FALSE(Exists("Missing"));
+    WorkingDirectory = existing;
+    EXPECT_FALSE(Exists("config.cfg"));
+}
+
 TEST_F(WindowConfigTest, AnyWhiteSpaceSeparatesTheNumbers) {
     WriteFile("config.cfg", "  1280 720\n\n 90\t2");
     ExpectRead(1280, 720, 90, 2);
@@ -138,7 +151,11 @@ TEST_F(WindowConfigTest, MissingFileGivesZeroSizesAndKeepsScaleAndMonitor) {
     GL::GuiScalePercent = 77;
     GL::MonitorIndex = 3;
     ExpectRead(0, 0, 77, 3);
-    EXPECT_FALSE(Exists("config.cfg")) << "nothing read, nothing to move";
+    // Nothing at the old place either: what was read, zero sizes, is written
+    // all the same, and from then on the working directory's file is read.
+    EXPECT_EQ(ReadFile("config.cfg"), "0\r\n0\r\n77\r\n3\r\n");
+    WriteFile("Viewer/config.cfg", "800\r\n600\r\n100\r\n0\r\n");
+    ExpectRead(0, 0, 77, 3);
 }
 
 TEST_F(WindowConfigTest, ShortOrBrokenFileKeepsWhatItDoesNotHold) {
@@ -178,6 +195,12 @@ TEST_F(WindowConfigTest, OldConfigurationMovesAlsoWhenTheNewFileIsMissing) {
     GL::GuiScalePercent = 100;
     ExpectRead(1024, 768, 100, 0);
     EXPECT_EQ(ReadFile("config.cfg"), "1024\r\n768\r\n100\r\n0\r\n");
+
+    // A broken old file moves as far as it was read.
+    fs::remove(folder_ / "config.cfg");
+    WriteFile("Viewer/config.cfg", "1280 wide");
+    ExpectRead(1280, 0, 100, 0);
+    EXPECT_EQ(ReadFile("config.cfg"), "1280\r\n0\r\n100\r\n0\r\n");
 }
 
 TEST_F(WindowConfigTest, OpensOnTheConfiguredMonitorsWorkArea) {
