@@ -10,6 +10,7 @@
 #include "foundation/File.h"
 #include "foundation/Log.h"
 #include "gl/GLState.h"
+#include "gl/Keyboard.h"
 #include "gl/MainWindow.h"
 #include "gl/RemoteSession.h"
 #include "gl/TextureManager.h"
@@ -85,7 +86,8 @@ int main(int argc, char** argv) {
     TextureManager::Instance().LoadAllResources();
 
     const auto onResize = [](int width, int height) { GL::ResizeWindow(width, height); };
-    while (GL::Window->PumpEvents(onResize)) {
+    const auto onKey = [] { Keyboard::Refresh(); };
+    while (GL::Window->PumpEvents(onResize, onKey)) {
         RenderFrame();
         GL::Window->SwapBuffers();
     }

@@ -286,11 +286,13 @@ void GLWindow::BringToFront() {
 
 void GLWindow::SwapBuffers() { SDL_GL_SwapWindow(window_); }
 
-bool GLWindow::PumpEvents(const std::function<void(int width, int height)>& onResize) {
+bool GLWindow::PumpEvents(const std::function<void(int width, int height)>& onResize,
+                          const std::function<void()>& onKey) {
     SDL_Event event;
     bool running = true;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) running = false;
+        if ((event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) && onKey) onKey();
         if (event.type != SDL_WINDOWEVENT) continue;
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) running = false;
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && onResize)

@@ -121,9 +121,10 @@ public:
     void Show();
     void BringToFront();
     void SwapBuffers();
-    // Handles pending window events, reporting new client sizes; returns
-    // false once the user asked to close.
-    bool PumpEvents(const std::function<void(int width, int height)>& onResize = {});
+    // Handles pending window events, reporting new client sizes and every
+    // key press or release; returns false once the user asked to close.
+    bool PumpEvents(const std::function<void(int width, int height)>& onResize = {},
+                    const std::function<void()>& onKey = {});
 
     // Client (drawable) size and outer size.
     int Width() const;
