@@ -117,6 +117,20 @@ TEST_F(MeshDraw, IndexListEndsEachPolygonWithTheRestartIndex) {
     for (std::size_t i = 11; i < 20; ++i) EXPECT_NE(indices[i], R) << i;
 }
 
+TEST_F(MeshDraw, PolygonsOfFewerThanThreePointsUploadAndDrawNothing) {
+    meshtest::QuietVtk quiet;
+    ComplexObject object(meshtest::Polygons({{0.1, 0.1, 0}, {0.9, 0.9, 0}, {0.1, 0.9, 0}}, {{0, 1}, {2}}), false);
+    object.UploadBuffers();
+    EXPECT_EQ(object.GetVertexArray(), 0u);
+    EXPECT_EQ(object.GetIndexCount(), 0);
+    EXPECT_TRUE(object.GetIndices().empty());
+    Draw(object, Red);
+    EXPECT_EQ(object.GetVertexArray(), 0u);
+    for (auto [x, y] : {std::pair{6, 6}, std::pair{32, 32}, std::pair{10, 50}})
+        EXPECT_EQ(Pixel(x, y), BlackPixel) << x << ", " << y;
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(MeshDraw, ConcavePolygonStaysInsideItsOutline) {
     // An L shape: a fan from its first point, (0.9, 0.5), would cover part
     // of the notch at the top right.

@@ -66,6 +66,32 @@ TEST_F(TransferFunctionTexture, RebuildUploadsThePresetTable) {
     ExpectTextureHolds(*texture, tf.GetTable(), kRgba8);
 }
 
+// A rebuild starts from a clear table: entries the new presets do not reach
+// must not keep the colours of the previous build.
+TEST_F(TransferFunctionTexture, RebuildOfOneHundredEntriesReplacesTheWholeTable) {
+    TransferFunction tf;
+    tf.SetDefaultPresets(1.0f);
+    tf.SetTableWidth(100);
+    tf.Rebuild();
+    ASSERT_EQ(tf.GetTable().size(), 100u);
+    for (const ColorF& entry : tf.GetTable())
+        ASSERT_EQ(entry.a, 1.0f) << "every entry is lit before the second build";
+
+    tf.SetPresets({{0.75f, 1.0f, Color(255, 255, 255)}, {0.25f, 0.0f, Color(0, 0, 0)}});
+    tf.Rebuild();
+    ASSERT_EQ(tf.GetTable().size(), 100u);
+    for (int i = 0; i < 100; ++i) {
+        const float v = (i < 25 || i > 75) ? 0.0f : 0.02f * float(i - 25);
+        const ColorF& entry = tf.GetTable()[i];
+        EXPECT_NEAR(entry.r, v, 1e-5f) << "entry " << i;
+        EXPECT_NEAR(entry.g, v, 1e-5f) << "entry " << i;
+        EXPECT_NEAR(entry.b, v, 1e-5f) << "entry " << i;
+        EXPECT_NEAR(entry.a, v, 1e-5f) << "entry " << i;
+    }
+    ASSERT_NE(tf.GetTableTexture(), nullptr);
+    ExpectTextureHolds(*tf.GetTableTexture(), tf.GetTable(), kRgba8);
+}
+
 TEST_F(TransferFunctionTexture, FewerThanTwoPresetsUploadTheWindowRamp) {
     TransferFunction tf;
     tf.SetPresets({{0.5f, 1.0f, Color(255, 0, 0)}});
