@@ -157,7 +157,9 @@ FONT = {
     "E": ["#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#####"],
     "F": ["#####", "#    ", "#    ", "#### ", "#    ", "#    ", "#    "],
     "G": [" ####", "#    ", "#    ", "#  ##", "#   #", "#   #", " ####"],
+    "H": ["#   #", "#   #", "#   #", "#####", "#   #", "#   #", "#   #"],
     "I": [" ### ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", " ### "],
+    "K": ["#   #", "#  # ", "# #  ", "##   ", "# #  ", "#  # ", "#   #"],
     "L": ["#    ", "#    ", "#    ", "#    ", "#    ", "#    ", "#####"],
     "M": ["#   #", "## ##", "# # #", "#   #", "#   #", "#   #", "#   #"],
     "N": ["#   #", "##  #", "# # #", "#  ##", "#   #", "#   #", "#   #"],
@@ -166,10 +168,12 @@ FONT = {
     "Q": [" ### ", "#   #", "#   #", "#   #", "# # #", "#  # ", " ## #"],
     "R": ["#### ", "#   #", "#   #", "#### ", "# #  ", "#  # ", "#   #"],
     "S": [" ####", "#    ", "#    ", " ### ", "    #", "    #", "#### "],
+    "T": ["#####", "  #  ", "  #  ", "  #  ", "  #  ", "  #  ", "  #  "],
     "U": ["#   #", "#   #", "#   #", "#   #", "#   #", "#   #", " ### "],
     "V": ["#   #", "#   #", "#   #", "#   #", "#   #", " # # ", "  #  "],
     "W": ["#   #", "#   #", "#   #", "#   #", "# # #", "## ##", "#   #"],
     "X": ["#   #", "#   #", " # # ", "  #  ", " # # ", "#   #", "#   #"],
+    "Z": ["#####", "    #", "   # ", "  #  ", " #   ", "#    ", "#####"],
     "2": [" ### ", "#   #", "    #", "   # ", "  #  ", " #   ", "#####"],
     "3": ["#### ", "    #", "    #", " ### ", "    #", "    #", "#### "],
     "i": ["  #  ", "     ", " ##  ", "  #  ", "  #  ", "  #  ", " ### "],
@@ -455,6 +459,63 @@ def no_signal():
     c.save("300-NoSignal.png")
 
 
+def vr_menu_icons():
+    """The VR menu's ring icons, 64 x 64: a disc in the colour of the item's
+    kind (ring headings blue, tools green, workflow grey) with a white
+    symbol or a short label."""
+    heading, tool, workflow = (50, 90, 160), (40, 140, 80), (90, 95, 110)
+
+    def icon(number, name, colour, symbol):
+        c = Canvas(64, 64)
+        c.disc(32, 32, 30, colour)
+        if isinstance(symbol, str):
+            c.centred_text(symbol, 2, WHITE)
+        else:
+            symbol(c)
+        c.save("%d-VR%s.png" % (number, name))
+
+    def home(c):
+        c.polygon([(32, 13), (50, 30), (45, 30), (45, 49), (19, 49), (19, 30), (14, 30)], WHITE)
+        c.rect(28, 37, 36, 49, (50, 90, 160))
+
+    def reset(c):
+        c.arc(32, 33, 15, 5, 200, 110, WHITE)
+        c.polygon([(10, 29), (26, 29), (18, 40)], WHITE)
+
+    def plus(c):
+        c.rect(28, 16, 36, 48, WHITE)
+        c.rect(16, 28, 48, 36, WHITE)
+
+    def arrow(left):
+        def draw(c):
+            points = [(14, 32), (32, 15), (32, 26), (50, 26), (50, 38), (32, 38), (32, 49)]
+            c.polygon([(64 - x, y) for x, y in points] if not left else points, WHITE)
+        return draw
+
+    def record(c):
+        c.disc(32, 32, 14, (220, 50, 50))
+
+    def pause(c):
+        c.rect(21, 18, 29, 46, WHITE)
+        c.rect(35, 18, 43, 46, WHITE)
+
+    def stop(c):
+        c.rect(19, 19, 45, 45, WHITE, radius=2)
+
+    for number, name, colour, symbol in (
+            (350, "Home", heading, home), (351, "Reset", heading, reset), (352, "Workspace", heading, "WORK"),
+            (353, "Create", workflow, plus), (354, "Previous", workflow, arrow(True)),
+            (355, "Next", workflow, arrow(False)), (356, "WorkflowTools", heading, "FLOW"),
+            (357, "RecordStart", workflow, record), (358, "RecordPause", workflow, pause),
+            (359, "RecordStop", workflow, stop), (360, "Hierarchy", workflow, "TREE"),
+            (361, "Visualization", heading, "VIS"), (362, "ClipPlane", tool, "CLIP"),
+            (363, "ClipSphere", tool, "SPH"), (364, "Pointer", tool, "PTR"), (365, "Draw", tool, "DRAW"),
+            (366, "DrawClear", tool, "CLR"), (367, "ClipPlaneLock", tool, "LOCK"), (368, "TextBox", workflow, "TEXT"),
+            (369, "Image2D", workflow, "2D"), (370, "QUVSphere", tool, "QUV"), (371, "Interaction", heading, "INT"),
+            (372, "Confocal", tool, "CONF"), (373, "NearPlane", tool, "NEAR"), (374, "Gaze", tool, "GAZE")):
+        icon(number, name, colour, symbol)
+
+
 def main():
     window_box("110-Close.png", 36, (170, 40, 40), "close")
     window_box("111-ClosePressed.png", 36, (230, 70, 60), "close")
@@ -478,6 +539,7 @@ def main():
         label_toggle("%d-Toggle%s.png" % (number, label), label, (60, 85, 130))
     tool_pictures()
     no_signal()
+    vr_menu_icons()
 
 
 if __name__ == "__main__":

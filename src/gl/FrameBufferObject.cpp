@@ -120,7 +120,7 @@ bool FrameBufferObject::CheckStatus() {
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status == GL_FRAMEBUFFER_COMPLETE) return true;
     Log("There was an error generating the proper framebuffer.");
-    Log(GL::FramebufferStatusText(status) + String(unsigned(status)));
+    Log(GL::FrameBufferObjectStatusText(status) + String(unsigned(status)));
     return false;
 }
 

@@ -35,4 +35,17 @@ String FramebufferStatusText(GLenum status) {
     return String("CheckFramebufferStatus() ERROR:\n\t") + name + "\n";
 }
 
+String FrameBufferObjectStatusText(GLenum status) {
+    switch (status) {
+        case GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT:
+        case GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT:
+        case GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER:
+        case GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER:
+        case GL_FRAMEBUFFER_UNSUPPORTED:
+            return FramebufferStatusText(status);
+        default:
+            return FramebufferStatusText(0);
+    }
+}
+
 }  // namespace GL

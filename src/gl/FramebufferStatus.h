@@ -11,4 +11,10 @@ namespace GL {
 // "Unknown ERROR" for statuses without one here.
 String FramebufferStatusText(GLenum status);
 
+// The same text for the named off-screen framebuffers (FrameBufferObject),
+// whose log names only the incomplete attachment, missing attachment,
+// incomplete draw buffer, incomplete read buffer and unsupported statuses;
+// every other status reads "Unknown ERROR" there.
+String FrameBufferObjectStatusText(GLenum status);
+
 }  // namespace GL

@@ -64,6 +64,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 
+TEST(VectorTextVec4, WrittenDocumentFormReadsBackToSixDecimals) {
+    const glm::dvec4 vectors[] = {{1.5, -2.0, 0.25, 1.0}, {-123.4567891, 0.0000004, 1e6, -0.5}, {0, 0, 0, 0}};
+    for (const glm::dvec4& v : vectors) {
+        const glm::dvec4 read = StringToVec4(Vec4ToString(v));
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(read[i], v[i], 5e-7) << Vec4ToString(v) << " component " << i;
+    }
+}
+
 TEST(VectorTextMatrix, WritesSixteenNumbersInStorageOrder) {
     EXPECT_EQ(MatrixToString(nullptr), "");
     const glm::dmat4 identity(1.0);

@@ -83,6 +83,15 @@ TEST(FrameBufferObjects, ResizeReplacesTheFramebufferAndFreesTheOldOneWithItsLas
     EXPECT_EQ(CountMessages(log, "Type=3553"), 0u) << "a replacement is not logged";
     EXPECT_EQ(FrameBufferObject::Registry().at("Fbo.Resize"), resized);
 
+    // The replacement renders at its new size: a column beyond the old width.
+    resized->Bind();
+    resized->SelectBuffer(0, 0, 1.0f);
+    glViewport(0, 0, 48, 40);
+    glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(ReadColour(0, 45, 20), (std::array<int, 3>{255, 0, 0}));
+    FrameBufferObject::BindDefault();
+
     EXPECT_TRUE(glIsTexture(oldColour)) << "a view still draws with the old one";
     old.reset();
     EXPECT_FALSE(glIsTexture(oldColour));

@@ -173,7 +173,7 @@ TEST(TexturePictures, BuiltInPicturesLoadAtTheSizesTheGuiLaysOutWith) {
                               {123, 16, 4},  {124, 16, 16}, {125, 16, 16},  {126, 16, 16}, {127, 16, 16},
                               {129, 32, 32}, {131, 32, 32}, {132, 4, 4},    {133, 4, 4},   {134, 32, 32},
                               {173, 32, 32}, {177, 32, 32}, {178, 32, 32},  {179, 32, 32}, {280, 16, 16},
-                              {281, 16, 16}, {290, 32, 32}, {300, 150, 164}};
+                              {281, 16, 16}, {290, 32, 32}, {300, 150, 164}, {350, 64, 64}, {374, 64, 64}};
     for (const Expected& e : sizes) {
         auto handle = manager.GetResource(e.number);
         EXPECT_NE(handle->GetId(), 0u) << e.number;
@@ -186,5 +186,8 @@ TEST(TexturePictures, BuiltInPicturesLoadAtTheSizesTheGuiLaysOutWith) {
     const auto rows = FirstTexelOfEachRow(*card);
     EXPECT_LT(rows.front()[0] + rows.front()[1] + rows.front()[2], 100) << "dark band at t = 0";
     EXPECT_GT(rows.back()[0] + rows.back()[1] + rows.back()[2], 400) << "light grey bar at t = 1";
+    // Every icon of the VR menu's rings is there (numbers 350 to 374).
+    for (int number = 350; number <= 374; ++number)
+        EXPECT_NE(manager.GetResource(number)->GetId(), 0u) << number;
     manager.Shutdown();
 }

@@ -248,3 +248,30 @@ TEST_F(TextureUpload, DrawShowsTheTextureUprightInGuiCoordinates) {
     EXPECT_NEAR(flippedTop.a, 128, 1) << "the alpha argument scales the texture's alpha";
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << "texturing is switched off again";
 }
+
+TEST_F(TextureUpload, SwizzleShowsAOneComponentPictureAsGreyAndBindUsesUnitZero) {
+    auto handle = Make("Upload.Grey", 2);
+    const std::uint8_t texels[] = {100, 200};
+    ASSERT_EQ(handle->Upload2D(texels, 1, 2, 1, GL_UNSIGNED_BYTE, GL_RED, GL_R8, GL_NEAREST, GL_CLAMP_TO_EDGE),
+              TextureResult::Done);
+    handle->SetSwizzle(GL_RED, GL_RED, GL_RED, GL_ONE);
+    GLint sources[4] = {};
+    glGetTextureParameteriv(handle->GetId(), GL_TEXTURE_SWIZZLE_RGBA, sources);
+    EXPECT_EQ((std::array<GLint, 4>{sources[0], sources[1], sources[2], sources[3]}),
+              (std::array<GLint, 4>{GL_RED, GL_RED, GL_RED, GL_ONE}));
+
+    texturetest::UsePixelProjection();
+    handle->Draw(0, 0, 40, 10, 255, false);
+    const texturetest::Rgba left = texturetest::WindowPixel(5, 5);
+    const texturetest::Rgba right = texturetest::WindowPixel(35, 5);
+    EXPECT_EQ((std::array<int, 4>{left.r, left.g, left.b, left.a}), (std::array<int, 4>{100, 100, 100, 255}));
+    EXPECT_EQ((std::array<int, 4>{right.r, right.g, right.b, right.a}), (std::array<int, 4>{200, 200, 200, 255}));
+
+    glActiveTexture(GL_TEXTURE3);
+    handle->Bind();
+    glActiveTexture(GL_TEXTURE0);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(GLuint(bound), handle->GetId()) << "unit 0 whatever unit is active";
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
