@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <atomic>
+#include <limits>
 
 namespace {
 
@@ -25,7 +26,10 @@ void SeriesVolume::FinishConversion(const String& newName) {
 std::int32_t LevelCountForRange(double range) {
     if (range < 51.2) return static_cast<std::int32_t>(range * 1000.0);
     if (range < 512.0) return static_cast<std::int32_t>(range * 100.0);
-    return static_cast<std::int32_t>(range);
+    // Ranges past 32 bits (an empty image's calculator gives the whole float
+    // range) would not survive the conversion: they take the largest count.
+    constexpr double largest = std::numeric_limits<std::int32_t>::max();
+    return range < largest ? static_cast<std::int32_t>(range) : std::numeric_limits<std::int32_t>::max();
 }
 
 void SeriesVolume::SetScalarSettings(double minimum, double maximum, std::int32_t levels, float lower,

@@ -31,8 +31,8 @@ public:
 
     // A one-component float image; normalize lets an image outside 0..1, or
     // with a range under 0.5, be replaced by its normalisation. Images of
-    // another scalar layout, or with fewer values than their dimensions
-    // promise, are refused.
+    // another scalar layout, with fewer values than their dimensions
+    // promise, or without any value (and so without a range), are refused.
     virtual bool FromImage(const String& name, vtkSmartPointer<vtkImageData> image, bool normalize);
     // Kept as it is inside 0..1 with a range of at least 0.5, otherwise
     // rescaled to 0..1; inPlace lets the rescaling overwrite the image's own
@@ -68,5 +68,5 @@ protected:
 };
 
 // The level count of a float range d: d * 1000 below 51.2, d * 100 below
-// 512, d otherwise, truncated toward zero.
+// 512, d otherwise, truncated toward zero; at most the largest 32-bit count.
 std::int32_t LevelCountForRange(double range);

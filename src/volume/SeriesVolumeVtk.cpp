@@ -35,6 +35,12 @@ bool SeriesVolume::FromImage(const String& newName, vtkSmartPointer<vtkImageData
     scalars->GetRange(range, 0);
     const double lo = range[0];
     const double hi = range[1];
+    // An array without values reports an inverted range: there is nothing
+    // to take a value range, levels or voxels from.
+    if (lo > hi) {
+        Log("SeriesVolume::FromImage: " + String(newName) + " has no scalar range");
+        return false;
+    }
     const double width = std::abs(hi - lo);
     if (normalize && (lo < 0.0 || hi > 1.0 || width < 0.5)) {
         auto normalizer = vtkSmartPointer<vtkImageNormalize>::New();

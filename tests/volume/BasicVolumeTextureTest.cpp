@@ -6,15 +6,19 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
+#include "gl/ComplexObject.h"
 #include "gl/FrameBufferObject.h"
 #include "gl/TextureManager.h"
 #include "gl/WindowState.h"
 #include "support/GLTestWindow.h"
 #include "volume/BasicVolumeTexture.h"
 #include "volume/Element.h"
+#include "volume/ElementSignals.h"
 
 namespace {
 
@@ -178,6 +182,56 @@ TEST(BasicVolumeTextureBoundingBox, MadeOnceAsAFrameElementOfTheVolumesColour) {
     volume->physicalSize = glm::dvec3(50.0);
     volume->UpdateBoundingBox();
     EXPECT_EQ(volume->GetBoundingBoxElement(), frame);
+}
+
+TEST(BasicVolumeTextureBoundingBox, ShownFrameGetsTwelveTubesJoinsTheGroupAndIsListedAsShown) {
+    auto volume = PlacedVolume();
+    // The frame takes the next custom uid. An element already registered
+    // and shown on the left under that uid stands for a frame whose display
+    // flags are set when it is made.
+    Element* shownFrame = Element::FindOrCreate(Element::CreateCustom("Probe")->GetUid() - 1);
+    shownFrame->shownLeft = true;
+    std::vector<ElementGroup*> groupChanges;
+    int visibilityChanges = 0;
+    boost::signals2::scoped_connection groupConnection =
+        ElementGroupChanged().connect([&](ElementGroup* g) { groupChanges.push_back(g); });
+    boost::signals2::scoped_connection visibilityConnection =
+        ElementVisibilityChanged().connect([&] { ++visibilityChanges; });
+
+    volume->UpdateBoundingBox();
+    Element* frame = volume->GetBoundingBoxElement();
+    ASSERT_EQ(frame, shownFrame);
+    EXPECT_EQ(frame->GetName(), "Bounding Box");
+    EXPECT_EQ(frame->GetParentUid(), Element::CustomParentUid);
+    EXPECT_EQ(frame->GetColor(), Color(128, 128, 255, 255));
+
+    // Twelve tubes of radius 0.5 around the physical box, as tool meshes.
+    const ComplexObject::Pointer mesh = frame->GetObjectLocked();
+    ASSERT_TRUE(mesh);
+    const auto oneTube = ComplexObject::MakeCylinder(glm::dvec3(0), glm::dvec3(0, 0, 30), 0.5);
+    EXPECT_EQ(mesh->GetPointCount(), 12 * oneTube->GetPointCount());
+    EXPECT_EQ(frame->GetKind(), Element::KindTool);
+    double b[6];
+    frame->GetBounds().GetBounds(b);
+    const double expected[6] = {-0.5, 10.5, -0.5, 20.5, -0.5, 30.5};
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(b[i], expected[i], 0.05) << "bound " << i;
+
+    // In the volume's group, announced once; listed as shown with its own
+    // sides kept, without a visibility signal.
+    EXPECT_EQ(volume->GetElementGroup().GetElements().at(Element::CustomParentUid), std::vector<Element*>{frame});
+    EXPECT_EQ(groupChanges, std::vector<ElementGroup*>{&volume->GetElementGroup()});
+    const std::vector<Element*> shown = Element::GetShownList();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), frame), 1);
+    EXPECT_TRUE(frame->shownLeft);
+    EXPECT_FALSE(frame->shownRight);
+    EXPECT_EQ(visibilityChanges, 0);
+
+    // Made once: a second call changes nothing.
+    volume->physicalSize = glm::dvec3(50.0);
+    volume->UpdateBoundingBox();
+    EXPECT_EQ(volume->GetBoundingBoxElement(), frame);
+    EXPECT_EQ(frame->GetObjectLocked(), mesh);
+    EXPECT_EQ(groupChanges.size(), 1u);
 }
 
 TEST(BasicVolumeTextureBoundingBox, VolumeWithoutSizeGetsNoFrame) {

@@ -56,6 +56,15 @@ bool FromUShort(SeriesVolume& v, const std::vector<double>& p) {
 bool FromFloat(SeriesVolume& v, const std::vector<double>& p) {
     return v.FromFloatImage("v", ImageOf<float>(p), true);
 }
+// A 4 x 3 x 2 one-component float VTK image, normalisation allowed.
+bool FromVtkFloat(SeriesVolume& v, const std::vector<double>& p) {
+    auto image = vtkSmartPointer<vtkImageData>::New();
+    image->SetDimensions(4, 3, 2);
+    image->AllocateScalars(VTK_FLOAT, 1);
+    auto* data = static_cast<float*>(image->GetScalarPointer());
+    for (std::size_t i = 0; i < 24; ++i) data[i] = static_cast<float>(p[i % p.size()]);
+    return v.FromImage("v", image, true);
+}
 
 const ConversionCase conversionCases[] = {
     // Bytes: fixed range and window, the threshold default.
@@ -83,6 +92,12 @@ const ConversionCase conversionCases[] = {
     {"FloatHundred", FromFloat, {0, 50, 100}, 0, 100, 10000, 0.01f, 0.0f, 1.0f, {0.0f, 0.5f, 1.0f}},
     // Constant: range 0, no levels.
     {"FloatConstant", FromFloat, {0.5}, 0.5, 0.5, 0, 0.01f, 0.0f, 1.0f, {0.0f}},
+    // VTK floats: the range and levels of the input; outside 0..1 each voxel
+    // is normalised to its sign, inside with a usable range copied.
+    {"VtkFloatNormalized", FromVtkFloat, {-300, 0, 45.5, 1200}, -300, 1200, 1500, 0.01f, 0.0f, 1.0f,
+     {-1.0f, 0.0f, 1.0f, 1.0f}},
+    {"VtkFloatFractions", FromVtkFloat, {0.25, 0.875, 0.5}, 0.25, 0.875, 625, 0.01f, 0.0f, 1.0f,
+     {0.25f, 0.875f, 0.5f}},
 };
 
 class ConversionTable : public testing::TestWithParam<ConversionCase> {};
@@ -112,6 +127,21 @@ TEST_P(ConversionTable, SetsRangeLevelsThresholdsWindowAndVoxels) {
 
 INSTANTIATE_TEST_SUITE_P(PixelTypes, ConversionTable, testing::ValuesIn(conversionCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SeriesVolumeConversion, LevelCountsChangeRegimeAt51Point2And512) {
+    const struct {
+        double range;
+        std::int32_t levels;
+    } cases[] = {
+        // Thousandths below 51.2, hundredths below 512, whole units above.
+        {0.0, 0}, {0.2, 200}, {1.0, 1000}, {51.1875, 51187},
+        {51.2, 5120}, {100.0, 10000}, {511.75, 51175},
+        {512.0, 512}, {4095.0, 4095}, {65535.9, 65535},
+        // Past 32 bits the count stops at the largest one.
+        {2147483647.0, 2147483647}, {1e12, 2147483647}, {6.8e38, 2147483647},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LevelCountForRange(c.range), c.levels) << c.range;
+}
 
 TEST(SeriesVolumeConversion, NullImagesAreRefusedAndLeaveTheVolumeUnchanged) {
     SeriesVolume volume("group");
@@ -221,6 +251,37 @@ TEST(SeriesVolumeGeometry, VtkExportHasTheExtentAndSpacingButNoOrigin) {
     EXPECT_EQ(exported->GetNumberOfScalarComponents(), 1);
     EXPECT_EQ(exported->GetScalarPointer(), static_cast<void*>(volume->voxels.data()));
     EXPECT_EQ(exported->GetScalarComponentAsFloat(7, 3, 2, 0), volume->voxels[7 + 256 * (3 + 256 * 2)]);
+}
+
+// The filters' road: a volume exported to ITK, filtered, and converted back
+// into a new volume must land where the first one was.
+TEST(SeriesVolumeGeometry, ItkExportConvertedBackKeepsThePlacement) {
+    const Geometry g = ObliqueGeometry();
+    auto volume = std::make_shared<SeriesVolume>("g");
+    ASSERT_TRUE(volume->FromShortImage("oblique", MakeImage<short>(g, [](std::size_t i) { return 100 * i; })));
+    SeriesVolume back("g");
+    ASSERT_TRUE(back.FromFloatImage("back", BasicVolumeTexture::ToItkImage(volume), false));
+    EXPECT_EQ(back.GetFixedMatrix(), volume->GetFixedMatrix());
+    EXPECT_EQ(back.GetOrigin(), volume->GetOrigin());
+    EXPECT_EQ(back.spacing, volume->spacing);
+    EXPECT_EQ(back.dimensions, volume->dimensions);
+    EXPECT_EQ(back.GetModelMatrix(), volume->GetModelMatrix());
+    // Copied out of the shared memory, not rescaled in it.
+    EXPECT_EQ(volume->voxels[1], 100.0f / 32767.0f);
+}
+
+TEST(SeriesVolumeGeometry, VtkExportConvertedBackKeepsGridSpacingAndVoxels) {
+    auto volume = std::make_shared<BasicVolumeTexture>("");
+    volume->dimensions = {5, 4, 3};
+    volume->spacing = glm::dvec3(0.7, 0.8, 2.5);
+    volume->AllocateVoxels();
+    for (std::size_t i = 0; i < volume->voxels.size(); ++i) volume->voxels[i] = float(i) / 59.0f;
+    SeriesVolume back("g");
+    ASSERT_TRUE(back.FromImage("back", BasicVolumeTexture::ToVtkImage(volume), false));
+    EXPECT_EQ(back.dimensions, volume->dimensions);
+    EXPECT_EQ(back.spacing, volume->spacing);
+    EXPECT_EQ(back.voxels, volume->voxels);
+    EXPECT_NE(back.voxels.data(), volume->voxels.data());
 }
 
 TEST(SeriesVolumeExport, EmptyOrMissingVolumesExportNothing) {
@@ -357,14 +418,18 @@ TEST(SeriesVolumeVtk, ImagesWithoutOneFloatPerVoxelAreRefused) {
     truncated->GetPointData()->SetScalars(tooFew);
     auto noScalars = vtkSmartPointer<vtkImageData>::New();
     noScalars->SetDimensions(4, 4, 4);
+    // No voxels and an empty float array: no scalar range.
+    auto noValues = vtkSmartPointer<vtkImageData>::New();
+    noValues->GetPointData()->SetScalars(vtkSmartPointer<vtkFloatArray>::New());
 
-    for (auto& image : {shorts, pairs, truncated, noScalars}) {
+    for (auto& image : {shorts, pairs, truncated, noScalars, noValues}) {
         SeriesVolume volume("g");
         EXPECT_FALSE(volume.FromImage("bad", image, true));
         EXPECT_TRUE(volume.voxels.empty());
         EXPECT_TRUE(volume.name.empty());
     }
     EXPECT_EQ(SeriesVolume::MakeFromVtkImage(shorts, "bad"), nullptr);
+    EXPECT_EQ(SeriesVolume::MakeFromVtkImage(noValues, "bad"), nullptr);
 }
 
 TEST(SeriesVolumeVtk, MakeFromVtkImageNamesVolumeAndGroup) {

@@ -72,6 +72,9 @@ class PinnedConversionHash : public testing::TestWithParam<PinnedConversion> {};
 TEST_P(PinnedConversionHash, ConversionOfFixedImageKeepsItsDigest) {
     SeriesVolume volume("g");
     ASSERT_TRUE(GetParam().convert(volume));
+    // The conversion itself takes the hash: what happens to the voxels
+    // afterwards (rescaling, masking) does not reach it.
+    volume.voxels[0] += 1.0f;
     EXPECT_EQ(volume.GetHash(), GetParam().digest);
 }
 
