@@ -13,6 +13,7 @@
 #include "gl/Keyboard.h"
 #include "gl/MainWindow.h"
 #include "gl/RemoteSession.h"
+#include "gl/ShaderManager.h"
 #include "gl/TextureManager.h"
 #include "gl/Viewport.h"
 #include "gl/WindowConfig.h"
@@ -84,6 +85,9 @@ int main(int argc, char** argv) {
     }
     GL::ResizeWindow(GL::Window->Width(), GL::Window->Height());
     TextureManager::Instance().LoadAllResources();
+    // A program that does not build has been reported by the catalogue;
+    // the viewer goes on without it.
+    ShaderManager::LoadShaders();
 
     const auto onResize = [](int width, int height) { GL::ResizeWindow(width, height); };
     const auto onKey = [] { Keyboard::Refresh(); };
@@ -94,6 +98,7 @@ int main(int argc, char** argv) {
 
     // While the render context still exists: nothing may call GL at exit.
     TextureManager::Instance().Shutdown();
+    ShaderManager::SetCurrent(nullptr);
     DestroyGLContext();
     GL::DestroyGLWindow();
     Log("Goodbye. LogOffQuit=0");

@@ -1,0 +1,119 @@
+// The program started as a user starts it: from a folder of its own with a
+// window configuration, until it is asked to quit.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadWhole(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A thread's log: the only file whose name starts with the thread's name
+// ("View" for the main thread, "OpenGL" for the OpenGL worker).
+fs::path FindLog(const fs::path& programFolder, const std::string& threadName) {
+    const fs::path logs = programFolder / "Viewer" / "Logs";
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(logs, error))
+        if (entry.path().filename().string().rfind(threadName + " ", 0) == 0) return entry.path();
+    return {};
+}
+
+// A copy of the program in a new folder: it works in its own folder, so the
+// copy's logs and settings stay in the test's scratch space.
+fs::path InstallProgram(const std::string& configText) {
+    const fs::path folder = fs::current_path() / "program";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy_file(VELKORA_PROGRAM, folder / "velkora");
+    std::ofstream(folder / "config.cfg", std::ios::binary) << configText;
+    return folder;
+}
+
+pid_t Start(const fs::path& program) {
+    const std::string path = program.string();
+    char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) return 0;
+    return pid;
+}
+
+bool WaitForLogLine(const fs::path& folder, const std::string& line, pid_t pid) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const fs::path log = FindLog(folder, "View");
+        if (!log.empty() && ReadWhole(log).find(line) != std::string::npos) return true;
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return false;  // ended early
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+// Sends what a session's end sends and waits for the program to end; a
+// program that does not end within half a minute is killed.
+int AskToQuit(pid_t pid) {
+    kill(pid, SIGTERM);
+    int status = 0;
+    for (int tries = 0; tries < 300; ++tries) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return status;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+// Error lines carry "* " right after the time stamp and the indentation.
+std::string ErrorLines(const std::string& log) {
+    std::istringstream lines(log);
+    std::string line, errors;
+    while (std::getline(lines, line)) {
+        const std::size_t text = line.find_first_not_of(' ', 19);
+        if (text != std::string::npos && line.compare(text, 2, "* ") == 0) errors += line + "\n";
+    }
+    return errors;
+}
+
+}  // namespace
+
+TEST(StartUp, OpensTheConfiguredWindowAndShutsDownCleanlyWhenAskedToQuit) {
+    const fs::path folder = InstallProgram("1920\r\n1080\r\n100\r\n0\r\n");
+    const pid_t pid = Start(folder / "velkora");
+    ASSERT_GT(pid, 0);
+
+    const bool started = WaitForLogLine(folder, "CreateGLWindow Success (width=1920, height=1080)", pid);
+    // Give the pictures and programs time to load before asking to quit.
+    if (started) std::this_thread::sleep_for(std::chrono::seconds(2));
+    const int status = AskToQuit(pid);
+
+    const std::string log = ReadWhole(FindLog(folder, "View"));
+    const std::string workerLog = ReadWhole(FindLog(folder, "OpenGL"));
+    EXPECT_TRUE(started) << log;
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << log;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(log.find("Program Start (Left=0, Top=0, Width=1920, Height=1080, Scale=100)"),
+              std::string::npos) << log;
+    EXPECT_NE(workerLog.find("OpenGL MakeCurrent: 1"), std::string::npos) << workerLog;
+    EXPECT_NE(workerLog.find("OpenGL Information: 1"), std::string::npos) << workerLog;
+    EXPECT_NE(log.find("Goodbye. LogOffQuit=0"), std::string::npos) << log;
+    EXPECT_EQ(ErrorLines(log) + ErrorLines(workerLog), "");
+    EXPECT_EQ(log.find("Crashed"), std::string::npos) << log;
+}
