@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "foundation/BaselineRatio.h"
@@ -99,6 +101,20 @@ void BM_Inflate_UncompressBytes(benchmark::State& state) {
     ReportAgainstBaseline(state, "inflate", state.range(0), timer.Finish(state.range(0)));
 }
 
+void BM_Inflate_CompressedBufferRead(benchmark::State& state) {
+    const std::vector<uint8_t>& block = Block(state.range(0));
+    std::ostringstream stored(std::ios::binary);
+    CompressedBuffer(block.data(), block.size()).Write(stored);
+    const std::string bytes = stored.str();
+    ThroughputTimer timer(state);
+    for (auto _ : state) {
+        std::istringstream in(bytes, std::ios::binary);
+        CompressedBuffer buffer(in);
+        benchmark::DoNotOptimize(buffer.Bytes().data());
+    }
+    ReportAgainstBaseline(state, "inflate", state.range(0), timer.Finish(state.range(0)));
+}
+
 } // namespace
 
 #define BLOCKS Arg(1 << 20)->Arg(8 << 20)->Unit(benchmark::kMillisecond)
@@ -107,3 +123,4 @@ BENCHMARK(BM_Deflate_CompressedBuffer)->BLOCKS;
 BENCHMARK(BM_Deflate_CompressBytes)->BLOCKS;
 BENCHMARK(BM_Inflate_Uncompress)->BLOCKS;
 BENCHMARK(BM_Inflate_UncompressBytes)->BLOCKS;
+BENCHMARK(BM_Inflate_CompressedBufferRead)->BLOCKS;

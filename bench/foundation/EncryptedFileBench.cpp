@@ -1,7 +1,9 @@
 // Encrypted record files against the libraries they stand on, called
 // directly: OpenSSL's EVP (same key derivation, AES-256-CBC) and zlib at the
 // default level, each over one 6.5 MiB block written and read in one call.
-// Compare each Encrypted* time with the Direct* time of the same data.
+// Each Encrypted* run reports "vs_baseline", its throughput over that of the
+// Direct* run on the same data (the goal, at most 1.5 times the time, is a
+// ratio of 0.67 or more).
 #include <benchmark/benchmark.h>
 
 #include <openssl/evp.h>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/BaselineRatio.h"
 #include "foundation/EncryptedFile.h"
 
 namespace {
@@ -110,19 +113,21 @@ void DirectRead(const std::string& path, std::vector<char>& block) {
 void EncryptedWrite(benchmark::State& state) {
     const std::vector<char>& block = Block(static_cast<int>(state.range(0)));
     const std::string path = BenchPath("velkora-bench-encrypted.dat");
+    ThroughputTimer timer(state);
     for (auto _ : state) {
         EncryptedFileWriter file(path, "aes-256-cbc", PassPhrase, Salt);
         file.GetWriter().writeRaw(block.data(), static_cast<std::streamsize>(block.size()));
         if (!file.Close()) state.SkipWithError("write failed");
     }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(block.size()));
+    ReportAgainstBaseline(state, "write", state.range(0), timer.Finish(std::int64_t(block.size())));
 }
 
 void DirectWrite(benchmark::State& state) {
     const std::vector<char>& block = Block(static_cast<int>(state.range(0)));
     const std::string path = BenchPath("velkora-bench-direct.dat");
+    ThroughputTimer timer(state);
     for (auto _ : state) DirectWrite(path, block);
-    state.SetBytesProcessed(state.iterations() * std::int64_t(block.size()));
+    RecordBaseline("write", state.range(0), timer.Finish(std::int64_t(block.size())));
 }
 
 void EncryptedRead(benchmark::State& state) {
@@ -133,13 +138,15 @@ void EncryptedRead(benchmark::State& state) {
         file.GetWriter().writeRaw(block.data(), static_cast<std::streamsize>(block.size()));
     }
     std::vector<char> read(block.size());
+    ThroughputTimer timer(state);
     for (auto _ : state) {
         EncryptedFileReader file(path, "aes-256-cbc", PassPhrase, Salt);
         file.GetReader().readRaw(read.data(), static_cast<std::streamsize>(read.size()));
         if (file.GetReader().fail()) state.SkipWithError("read failed");
     }
+    const double throughput = timer.Finish(std::int64_t(block.size()));
     if (read != block) state.SkipWithError("read other bytes");
-    state.SetBytesProcessed(state.iterations() * std::int64_t(block.size()));
+    ReportAgainstBaseline(state, "read", state.range(0), throughput);
 }
 
 void DirectRead(benchmark::State& state) {
@@ -147,9 +154,11 @@ void DirectRead(benchmark::State& state) {
     const std::string path = BenchPath("velkora-bench-direct.dat");
     DirectWrite(path, block);
     std::vector<char> read(block.size());
+    ThroughputTimer timer(state);
     for (auto _ : state) DirectRead(path, read);
+    const double throughput = timer.Finish(std::int64_t(block.size()));
     if (read != block) state.SkipWithError("read other bytes");
-    state.SetBytesProcessed(state.iterations() * std::int64_t(block.size()));
+    RecordBaseline("read", state.range(0), throughput);
 }
 
 }  // namespace

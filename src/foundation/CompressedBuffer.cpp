@@ -61,6 +61,48 @@ bool ReadLittleEndian(std::istream& stream, uint32_t& value) {
     return true;
 }
 
+// Inflates a whole zlib stream into `output`, never past `limit` bytes, and
+// trims it to what the stream gave. The output starts at a size in
+// proportion to the compressed bytes present and doubles only while the
+// stream keeps delivering, so a stored size that overstates the block (a
+// corrupt header) costs no more memory than the real data. Failures are
+// logged as one call of ZlibUncompress would log them.
+bool InflateBounded(const uint8_t* source, uint32_t sourceLength, uint32_t limit, std::vector<uint8_t>& output) {
+    constexpr uint64_t SmallestStart = uint64_t(16) << 20;
+    if (!source || sourceLength == 0 || limit == 0)
+        return false;
+    z_stream stream{};
+    int status = inflateInit(&stream);
+    if (status != Z_OK) {
+        LogZlibError(status);
+        return false;
+    }
+    output.resize(size_t(std::min<uint64_t>(limit, std::max<uint64_t>(uint64_t(sourceLength) * 4, SmallestStart))));
+    stream.next_in = const_cast<Bytef*>(source);
+    stream.avail_in = sourceLength;
+    stream.next_out = output.data();
+    stream.avail_out = uInt(output.size());
+    for (;;) {
+        status = inflate(&stream, Z_FINISH);
+        if (status != Z_BUF_ERROR || stream.avail_out != 0 || output.size() >= limit)
+            break;
+        const size_t used = output.size();
+        output.resize(size_t(std::min<uint64_t>(limit, uint64_t(used) * 2)));
+        stream.next_out = output.data() + used;
+        stream.avail_out = uInt(output.size() - used);
+    }
+    const bool finished = status == Z_STREAM_END;
+    const size_t total = stream.total_out;
+    inflateEnd(&stream);
+    if (!finished) {
+        LogZlibError(status);
+        output = {};
+        return false;
+    }
+    output.resize(total);
+    return true;
+}
+
 // Reads exactly count bytes, growing the block only as data arrives, so a
 // size from a corrupt header cannot make us allocate what is not there.
 bool ReadBlock(std::istream& stream, uint32_t count, std::vector<uint8_t>& block) {
@@ -105,12 +147,9 @@ bool CompressBytes(const std::vector<uint8_t>& input, std::vector<uint8_t>& outp
 bool UncompressBytes(const std::vector<uint8_t>& input, std::vector<uint8_t>& output, uint32_t uncompressedSize) {
     if (input.size() > std::numeric_limits<uint32_t>::max())
         return false;
-    uint32_t length = uncompressedSize;
-    output.resize(length);
-    if (!ZlibUncompress(input.data(), uint32_t(input.size()), output.data(), length))
-        return false;
-    output.resize(length);
-    return true;
+    // The size usually comes from a file: it caps the output but does not
+    // size it up front.
+    return InflateBounded(input.data(), uint32_t(input.size()), uncompressedSize, output);
 }
 
 void LogZlibError(int code) {
@@ -194,14 +233,9 @@ void CompressedBuffer::Read(std::istream& stream) {
     std::vector<uint8_t> scratch;
     if (!ReadBlock(stream, storedCompressed, scratch))
         return corrupt("Compressed block larger than the data present");
-    uint32_t length = storedUncompressed;
-    bytes_.resize(length);
-    if (!ZlibUncompress(scratch.data(), storedCompressed, bytes_.data(), length)) {
-        bytes_ = {};
+    if (!InflateBounded(scratch.data(), storedCompressed, storedUncompressed, bytes_))
         return;
-    }
-    bytes_.resize(length);
     bytes_.shrink_to_fit();
     compressedSize_ = compressed;
-    uncompressedSize_ = length;
+    uncompressedSize_ = uint32_t(bytes_.size());
 }

@@ -14,6 +14,8 @@ bool ZlibUncompress(const uint8_t* source, uint32_t sourceLength, uint8_t* desti
                     uint32_t& destinationLength);
 
 bool CompressBytes(const std::vector<uint8_t>& input, std::vector<uint8_t>& output);
+// Fails when the block inflates to more than uncompressedSize bytes; a
+// smaller block is returned at its real size.
 bool UncompressBytes(const std::vector<uint8_t>& input, std::vector<uint8_t>& output,
                      uint32_t uncompressedSize);
 

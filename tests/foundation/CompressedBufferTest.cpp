@@ -93,6 +93,24 @@ TEST(CompressedBuffer, RoundTripsThroughItsStoredForm) {
     }
 }
 
+// An empty block has nothing to compress: it is stored as the failure
+// marker with size 0 and reads back as an empty block.
+TEST(CompressedBuffer, EmptyBlockRoundTripsAsEmpty) {
+    LogCapture log;
+    const std::vector<uint8_t> none;
+    const CompressedBuffer compressed(none.data(), 0);
+    EXPECT_EQ(compressed.CompressedSize(), -1);
+    std::istringstream in(Stored(compressed) + "next", std::ios::binary);
+    const CompressedBuffer read(in);
+    EXPECT_THAT(read.Bytes(), IsEmpty());
+    EXPECT_EQ(read.UncompressedSize(), 0u);
+    EXPECT_FALSE(in.fail());
+    std::string next;
+    in >> next;
+    EXPECT_EQ(next, "next");
+    EXPECT_THAT(log.Messages(), IsEmpty());
+}
+
 TEST(CompressBytes, RoundTripsEveryBlock) {
     for (const Block& block : RoundTripBlocks()) {
         std::vector<uint8_t> compressed;
@@ -239,6 +257,8 @@ std::vector<CorruptCase> CorruptCases() {
          false},
         {"not a zlib stream", Header(16, 1000) + std::string(16, 'x'), {"invalid or incomplete deflate data\n"},
          false},
+        {"zlib stream cut short", Header(int32_t(good.size()) - 4, 1000) + goodStream.substr(0, good.size() - 4),
+         {"zlib buffer error!\n"}, false},
     };
 }
 
@@ -257,6 +277,31 @@ TEST(CompressedBuffer, CorruptHeadersFailCleanlyWithoutLargeAllocations) {
         EXPECT_EQ(log.Messages(), c.messages) << c.name;
         EXPECT_EQ(in.fail(), c.failsStream) << c.name;
     }
+}
+
+// A header may overstate the uncompressed size of a real block by as much
+// as deflate allows (here 2 GiB for 2 MiB). The block still reads back, and
+// memory follows the data that is there, not the stored size.
+TEST(CompressedBuffer, AnOverstatedUncompressedSizeCostsOnlyTheRealData) {
+    const std::vector<uint8_t> bytes = RandomBytes(2 << 20, 8);
+    const CompressedBuffer compressed(bytes.data(), bytes.size());
+    ASSERT_GT(compressed.CompressedSize(), 0);
+    std::string stored = Stored(compressed);
+    stored.replace(4, 4, std::string("\xFF\xFF\xFF\x7F", 4));
+    constexpr size_t Bound = size_t(32) << 20;
+
+    std::istringstream in(stored, std::ios::binary);
+    allocation_probe::ResetLargestAllocation();
+    const CompressedBuffer read(in);
+    EXPECT_LE(allocation_probe::LargestAllocation(), Bound);
+    EXPECT_EQ(read.UncompressedSize(), bytes.size());
+    EXPECT_TRUE(read.Bytes() == bytes);
+
+    std::vector<uint8_t> restored;
+    allocation_probe::ResetLargestAllocation();
+    ASSERT_TRUE(UncompressBytes(compressed.Bytes(), restored, 0xFFFFFFFF));
+    EXPECT_LE(allocation_probe::LargestAllocation(), Bound);
+    EXPECT_TRUE(restored == bytes);
 }
 
 TEST(Zlib, ErrorTextsAreTheSystemsOwn) {

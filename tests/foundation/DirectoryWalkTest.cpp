@@ -216,6 +216,33 @@ TEST_F(FileListTest, TheScanIsALogScope) {
     EXPECT_EQ(depth(lines[n - 1]), depth(*begin));
 }
 
+// The key is the file-name part ("\" and the name) less its first five
+// characters, so "\0007_" style prefixes do not count; a path without a
+// backslash is its own name part. Keys compare byte-wise.
+TEST(FileListSortFiles, OrdersByTheNamePartPastItsFirstFiveCharacters) {
+    FileList list;
+    list.files = {{"d\\1111c.png", 1}, {"d\\0000b.png", 2}, {"e\\9999Z.png", 3}, {"d\\2222a.png", 4},
+                  {"x\\ab", 5},           {"abcdefZ", 6}};
+    list.SortFiles();
+    EXPECT_EQ(Paths(list.files), (std::vector<String>{"x\\ab", "e\\9999Z.png", "d\\2222a.png", "d\\0000b.png",
+                                                      "d\\1111c.png", "abcdefZ"}));
+}
+
+// A selection sort, not a stable one: the first entry is swapped far back,
+// behind its equal, and equal keys stay as the swaps left them.
+TEST(FileListSortFiles, EqualKeysKeepTheOrderTheSwapsLeave) {
+    FileList list;
+    list.files = {{"a\\1111same", 1}, {"b\\2222same", 2}, {"c\\3333first", 3}};
+    list.SortFiles();
+    std::vector<std::uint64_t> order;
+    for (const FileListEntry& entry : list.files) order.push_back(entry.size);
+    EXPECT_EQ(order, (std::vector<std::uint64_t>{3, 2, 1}));
+
+    FileList empty;
+    empty.SortFiles();
+    EXPECT_TRUE(empty.files.empty());
+}
+
 TEST_F(FileListTest, TheLiveLogIsNotListedButOtherLogsAre) {
     Log("FileList live log check", false);
     const String live = LogGetCurrentPath();

@@ -294,6 +294,7 @@ int RunRefusalsInChild(const ScratchFolder& jail, bool changeRoot) {
             if (!filestest::IsLogLine(filestest::LastLogLine(), "Refusing to remove '.*'")) _exit(50 + index);
             ++index;
         }
+        if (DeleteFolder(nullptr) != DeleteFolderRefused) _exit(98);
         const bool intact = fs::exists("sentinel.txt") && fs::exists("../outer-sentinel.txt");
         _exit(intact ? 0 : 99);
     }
