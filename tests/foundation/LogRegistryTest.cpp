@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "LogTestSupport.h"
+#include "ThreadTestSupport.h"
 #include "foundation/LogRegistry.h"
+#include "foundation/Semaphore.h"
 #include "foundation/ThreadId.h"
 
 namespace {
@@ -186,6 +188,26 @@ TEST_F(LogRegistryTest, MissingFolderLosesTheLineQuietly) {
     ::testing::internal::CaptureStdout();
     registry_.Write(100, String(), String("echoed anyway"), true);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "echoed anyway\n");
+}
+
+// A crash or signal handler logs on a thread that may have been stopped
+// inside a log call, with the lock held. Run in a child process: were the
+// lock not recursive, the writer would hang there for good.
+TEST(LogRegistryLock, AThreadHoldingTheLockCanStillWriteALine) {
+    threadtest::InChildProcess([] {
+        LogRegistry registry;
+        registry.Open(100, "held.log");
+        Semaphore written(0);
+        std::thread([&] {
+            std::lock_guard<std::recursive_mutex> interrupted(registry.Lock());
+            registry.Write(100, String(), String("from the handler"), false);
+            written.Release();
+        }).detach();
+        ASSERT_TRUE(written.Wait(threadtest::kPatienceMilliseconds)) << "the log lock is not recursive";
+        const auto lines = CrlfLines(ReadBytes("held.log"));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(AfterTimeStamp(lines[0]), " from the handler");
+    });
 }
 
 TEST_F(LogRegistryTest, RealThreadsFallBackToTheLowestRegisteredThread) {

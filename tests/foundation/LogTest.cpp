@@ -6,11 +6,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <latch>
+#include <map>
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "LogTestSupport.h"
 #include "foundation/Log.h"
@@ -144,6 +148,54 @@ TEST(LogGlobal, OtherThreadsWriteIntoTheMainThreadsLog) {
         CHILD_CHECK(found != nullptr && found->path == path);
         const auto lines = CrlfLines(ReadBytes(path));
         CHILD_CHECK(lines.size() == 1 && AfterTimeStamp(lines[0]) == " from a stray thread");
+    });
+}
+
+// Returns just after the clock has turned to a new second, so that what
+// follows at once falls within one second.
+void WaitForTheNextSecond() {
+    const std::time_t start = std::time(nullptr);
+    while (std::time(nullptr) == start) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST(LogGlobal, TwoThreadsOpeningOneNameInOneSecondShareOneFileLineByLine) {
+    ExpectInFreshProcess([] {
+        constexpr int kLines = 200;
+        std::filesystem::remove_all("Viewer");
+        std::latch go(1);
+        std::latch bothOpen(2);
+        String paths[2];
+        std::vector<std::thread> clients;
+        for (int c = 0; c < 2; ++c) {
+            clients.emplace_back([&, c] {
+                go.wait();
+                LogOpenForThread("WsCT");
+                paths[c] = LogGetCurrentPath();
+                bothOpen.arrive_and_wait();
+                for (int i = 0; i < kLines; ++i) Log(String::Format("client%d %d", c, i), false);
+            });
+        }
+        WaitForTheNextSecond();
+        const std::string stamp = LocalStamp();
+        go.count_down();
+        for (std::thread& client : clients) client.join();
+
+        CHILD_CHECK(paths[0] == "Viewer\\Logs\\WsCT " + stamp + ".log");
+        CHILD_CHECK(paths[1] == paths[0]);
+        // The main thread opened nothing: its lines go to the same file too.
+        Log("main", false);
+        const auto lines = CrlfLines(ReadBytes(paths[0]));
+        CHILD_CHECK(lines.size() == static_cast<std::size_t>(2 * kLines + 1));
+        CHILD_CHECK(AfterTimeStamp(lines.back()) == " main");
+        const std::regex layout(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d  client(\d) (\d+))");
+        std::map<int, int> next;
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+            std::smatch match;
+            CHILD_CHECK(std::regex_match(lines[i], match, layout));
+            const int client = std::stoi(match[1]);
+            CHILD_CHECK(std::stoi(match[2]) == next[client]++);
+        }
+        CHILD_CHECK(next[0] == kLines && next[1] == kLines);
     });
 }
 
