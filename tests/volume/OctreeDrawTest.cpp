@@ -17,8 +17,11 @@ struct Pixel {
     int r, g, b;
 };
 
-// The unit cube fills the window; larger z is nearer.
-std::vector<std::uint8_t> DrawList(GLuint list) {
+// The list drawn with the view turned so that `axis` (0 x, 1 y, 2 z) of the
+// box points at the viewer; GL_LESS keeps the face nearest the viewer (the
+// low end of the axis for x and y, the high end for z), GL_GREATER with a
+// clear depth of 0 the farthest.
+std::vector<std::uint8_t> DrawListAlong(GLuint list, int axis, GLenum depthFunc) {
     platform::GLWindow& window = testsupport::TestWindow();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDrawBuffer(GL_BACK);
@@ -29,19 +32,29 @@ std::vector<std::uint8_t> DrawList(GLuint list) {
     glOrtho(0, 1, 0, 1, -2, 2);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    if (axis == 0)
+        glRotatef(90, 0, 1, 0);  // window x = box z, depth = -box x
+    if (axis == 1)
+        glRotatef(-90, 1, 0, 0);  // window y = box z, depth = -box y
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
+    glDepthFunc(depthFunc);
     glClearColor(0, 0, 0, 0);
-    glClearDepth(1.0);
+    glClearDepth(depthFunc == GL_GREATER ? 0.0 : 1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glCallList(list);
     glFinish();
     std::vector<std::uint8_t> pixels = testsupport::ReadPixelsRGBA(0, 0, window.Width(), window.Height());
+    glDepthFunc(GL_LESS);
+    glClearDepth(1.0);
+    glLoadIdentity();
     glDisable(GL_DEPTH_TEST);
     return pixels;
 }
+
+// The unit cube fills the window; larger z is nearer.
+std::vector<std::uint8_t> DrawList(GLuint list) { return DrawListAlong(list, 2, GL_LESS); }
 
 }  // namespace
 
@@ -94,45 +107,6 @@ TEST(OctreeDraw, RecordedBoxesShowTheirTextureCoordinates) {
     glDeleteLists(list, 1);
 }
 
-namespace {
-
-// The list drawn with the view turned so that `axis` (0 x, 1 y, 2 z) of the
-// box points at the viewer; GL_LESS keeps the face nearest the viewer (the
-// low end of the axis for x and y, the high end for z), GL_GREATER with a
-// clear depth of 0 the farthest.
-std::vector<std::uint8_t> DrawListAlong(GLuint list, int axis, GLenum depthFunc) {
-    platform::GLWindow& window = testsupport::TestWindow();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDrawBuffer(GL_BACK);
-    glReadBuffer(GL_BACK);
-    glViewport(0, 0, window.Width(), window.Height());
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, 1, 0, 1, -2, 2);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    if (axis == 0)
-        glRotatef(90, 0, 1, 0);  // window x = box z, depth = -box x
-    if (axis == 1)
-        glRotatef(-90, 1, 0, 0);  // window y = box z, depth = -box y
-    glDisable(GL_BLEND);
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(depthFunc);
-    glClearColor(0, 0, 0, 0);
-    glClearDepth(depthFunc == GL_GREATER ? 0.0 : 1.0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glCallList(list);
-    glFinish();
-    std::vector<std::uint8_t> pixels = testsupport::ReadPixelsRGBA(0, 0, window.Width(), window.Height());
-    glDepthFunc(GL_LESS);
-    glClearDepth(1.0);
-    glLoadIdentity();
-    glDisable(GL_DEPTH_TEST);
-    return pixels;
-}
-
-}  // namespace
 
 // The near and far bounds passes of the ray caster see the entry and exit
 // faces of each box: every one of the six faces must lie on its plane.
