@@ -26,11 +26,11 @@ struct BlendScalar<glm::vec<L, V, Q>> {
 template <class T>
 constexpr bool IsBlendable = !std::is_void_v<typename BlendScalar<T>::type>;
 
-// The running transition. It is kept out of the record so that the record
-// stays a plain value, and it is touched only under DrawSettingsLock. Once
-// made, the start is reused by every later transition; a finished
-// transition drops its target.
-std::optional<CurrentDrawSettings> TransitionStart;
+// The running transition: where it started and, while it runs, where it
+// goes; a finished transition drops its target. It is kept out of the record
+// so that the record stays a plain value, and it is touched only under
+// DrawSettingsLock.
+CurrentDrawSettings TransitionStart;
 std::optional<CurrentDrawSettings> TransitionTarget;
 
 }  // namespace
@@ -81,7 +81,6 @@ void CurrentDrawSettings::ApplyFlags(const CurrentDrawSettings& record) {
 
 void CurrentDrawSettings::Apply(const CurrentDrawSettings& record) {
     std::lock_guard lock(DrawSettingsLock);
-    if (!TransitionStart) TransitionStart.emplace();
     // Copy the record before the live settings change: it may be them.
     TransitionTarget = record;
     TransitionStart = CurrentSettings;
@@ -90,7 +89,7 @@ void CurrentDrawSettings::Apply(const CurrentDrawSettings& record) {
 
 void CurrentDrawSettings::Interpolate(float seconds) {
     std::lock_guard lock(DrawSettingsLock);
-    if (!TransitionStart || !TransitionTarget) return;
+    if (!TransitionTarget) return;
     const float duration = TransitionSeconds.load();
     if (seconds > duration) {
         ApplyNumeric(*TransitionTarget);
@@ -103,6 +102,6 @@ void CurrentDrawSettings::Interpolate(float seconds) {
     // Written so that a not-a-number time counts as the start.
     const float elapsed = seconds > 0.0f ? std::min(seconds, duration) : 0.0f;
     const float fraction = duration > 0.0f ? std::clamp(elapsed / duration, 0.0f, 1.0f) : 1.0f;
-    ApplyNumeric(*TransitionStart * (1.0f - fraction) + *TransitionTarget * fraction);
+    ApplyNumeric(TransitionStart * (1.0f - fraction) + *TransitionTarget * fraction);
     ApplyFlags(*TransitionTarget);
 }
