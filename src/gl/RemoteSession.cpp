@@ -12,5 +12,3 @@ std::atomic<bool> g_emulateThinClient{false};
 bool IsRemoteSession() { return g_emulateThinClient.load(); }
 
 void SetEmulateThinClient(bool emulate) { g_emulateThinClient.store(emulate); }
-
-bool GetEmulateThinClient() { return g_emulateThinClient.load(); }

@@ -10,4 +10,3 @@ bool IsRemoteSession();
 // The remote-session emulation switch of the command line; tests set it to
 // run the remote-session paths.
 void SetEmulateThinClient(bool emulate);
-bool GetEmulateThinClient();

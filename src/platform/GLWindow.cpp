@@ -3,7 +3,6 @@
 #include <GL/glew.h>
 #include <SDL.h>
 
-#include <atomic>
 #include <mutex>
 
 namespace platform {
@@ -34,6 +33,17 @@ void ApplyContextVersion(int major, int minor) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, major);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, minor);
+}
+
+GLContextHandle CreateContextOn(SDL_Window* surface, std::string* error) {
+    // Ask for 4.6 first and fall back to 4.5; never a core profile.
+    const int versions[][2] = {{4, 6}, {4, 5}};
+    for (const auto& version : versions) {
+        ApplyContextVersion(version[0], version[1]);
+        if (SDL_GLContext context = SDL_GL_CreateContext(surface)) return context;
+    }
+    if (error) *error = SdlError("OpenGL 4.5 compatibility context creation failed");
+    return nullptr;
 }
 
 }  // namespace
@@ -176,21 +186,6 @@ bool GLWindow::ChooseExtendedPixelFormat() const {
     return !Forced(GLWindowStep::ExtendedPixelFormat);
 }
 
-void* GLWindow::CreateContextOn(SDL_Window* surface, std::string* error) {
-    // Ask for 4.6 first and fall back to 4.5; never a core profile.
-    const int versions[][2] = {{4, 6}, {4, 5}};
-    for (const auto& version : versions) {
-        ApplyContextVersion(version[0], version[1]);
-        if (SDL_GLContext context = SDL_GL_CreateContext(surface)) {
-            major_ = version[0];
-            minor_ = version[1];
-            return context;
-        }
-    }
-    if (error) *error = SdlError("OpenGL 4.5 compatibility context creation failed");
-    return nullptr;
-}
-
 bool GLWindow::CreateTemporaryContext(std::string* error) {
     SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
     temporaryContext_ = CreateContextOn(window_, error);
@@ -311,15 +306,6 @@ int GLWindow::Height() const {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     return h;
-}
-
-void GLWindow::OuterSize(int* width, int* height) const {
-    int top = 0, left = 0, bottom = 0, right = 0;
-    SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right);
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    *width = w + left + right;
-    *height = h + top + bottom;
 }
 
 }  // namespace platform

@@ -126,17 +126,12 @@ public:
     bool PumpEvents(const std::function<void(int width, int height)>& onResize = {},
                     const std::function<void()>& onKey = {});
 
-    // Client (drawable) size and outer size.
+    // Client (drawable) size.
     int Width() const;
     int Height() const;
-    void OuterSize(int* width, int* height) const;
-    int ContextMajor() const { return major_; }
-    int ContextMinor() const { return minor_; }
-    SDL_Window* NativeWindow() const { return window_; }
 
 private:
     GLWindow() = default;
-    void* CreateContextOn(SDL_Window* surface, std::string* error);
 
     SDL_Window* window_ = nullptr;
     SDL_Window* backgroundSurface_ = nullptr;  // hidden drawable for the shared context
@@ -144,8 +139,6 @@ private:
     GLContextHandle temporaryContext_ = nullptr;
     GLContextHandle renderContext_ = nullptr;
     GLContextHandle backgroundContext_ = nullptr;
-    int major_ = 0;
-    int minor_ = 0;
     bool backgroundHandedOver_ = false;
 };
 
