@@ -9,6 +9,7 @@
 #include "foundation/Log.h"
 #include "foundation/WorkerThreads.h"
 #include "gl/GLState.h"
+#include "gl/WindowState.h"
 #include "platform/GLWindow.h"
 #include "platform/MessageBox.h"
 
@@ -317,5 +318,5 @@ void DrawUnitQuad() {
 
 void DestroyGLContext() {
     GL::ClearAndSwap();
-    if (GL::Window && GL::Window->HasRenderContext()) GL::Window->DeleteRenderContext();
+    if (GL::Window) GL::Window->DeleteRenderContext();
 }

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "foundation/String.h"
-#include "gl/WindowState.h"
 
 namespace platform {
 class GLWindow;
