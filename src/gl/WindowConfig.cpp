@@ -46,6 +46,23 @@ void EnumerateMonitors() {
         if (!EnumMonitorProc(monitor)) break;
 }
 
+// Whether a full-screen window whose configured size is not the work area's
+// takes the work area: the user is asked, except in a debugging session,
+// which takes three quarters of it without asking to keep room beside the
+// window for the debugger.
+bool AgreeToFitTheWorkArea(std::int32_t& workWidth, std::int32_t& workHeight) {
+    if (DebuggerAttached()) {
+        workWidth = workWidth * 3 / 4;
+        workHeight = workHeight * 3 / 4;
+        return true;
+    }
+    return platform::ShowSystemMessageBox(
+               "Window Size Mismatch",
+               "The window size indicated in the configuration file does not equal the maximum "
+               "screen size available for the application, would you like to fix this?",
+               platform::MessageBoxButtons::YesNo) == platform::MessageBoxResult::Yes;
+}
+
 }  // namespace
 
 void ReadWindowConfig(std::int32_t& width, std::int32_t& height) {
@@ -71,42 +88,24 @@ void WriteWindowConfig(std::int32_t width, std::int32_t height, std::int32_t sca
 
 bool PlaceWindowOnMonitors(std::int32_t& x, std::int32_t& y, std::int32_t& width,
                            std::int32_t& height) {
+    const int monitorCount = platform::DisplayCount();
+    EnumerateMonitors();
+    ReadWindowConfig(width, height);
     if (IsRemoteSession()) {
-        EnumerateMonitors();
-        ReadWindowConfig(width, height);
         GuiScalePercent = 100;
         GetMonitorWorkArea(x, y, width, height, MonitorIndex);
     } else {
-        const int monitorCount = platform::DisplayCount();
-        EnumerateMonitors();
-        ReadWindowConfig(width, height);
         if (MonitorIndex >= monitorCount) MonitorIndex = 0;
         if (GuiScalePercent < 1) GuiScalePercent = 100;
         std::int32_t workWidth = 0, workHeight = 0;
         GetMonitorWorkArea(x, y, workWidth, workHeight, MonitorIndex);
-
         const bool mismatch = width != workWidth || height != workHeight || width == 0 ||
                               height == 0;
-        if (FullScreen && StereoMode == 0 && mismatch) {
-            bool fix = false;
-            if (DebuggerAttached()) {
-                // A debugging session keeps room beside the window for the debugger.
-                workWidth = workWidth * 3 / 4;
-                workHeight = workHeight * 3 / 4;
-                fix = true;
-            } else {
-                fix = platform::ShowSystemMessageBox(
-                          "Window Size Mismatch",
-                          "The window size indicated in the configuration file does not equal the "
-                          "maximum screen size available for the application, would you like to "
-                          "fix this?",
-                          platform::MessageBoxButtons::YesNo) == platform::MessageBoxResult::Yes;
-            }
-            if (fix) {
-                width = workWidth;
-                height = workHeight;
-                WriteWindowConfig(width, height, GuiScalePercent, MonitorIndex);
-            }
+        if (FullScreen && StereoMode == 0 && mismatch &&
+            AgreeToFitTheWorkArea(workWidth, workHeight)) {
+            width = workWidth;
+            height = workHeight;
+            WriteWindowConfig(width, height, GuiScalePercent, MonitorIndex);
         }
     }
     Log("Program Start (Left=" + String(int(x)) + ", Top=" + String(int(y)) + ", Width=" +
