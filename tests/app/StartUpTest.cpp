@@ -9,32 +9,16 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
+
+#include "support/LogCapture.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadWhole(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// A thread's log: the only file whose name starts with the thread's name
-// ("View" for the main thread, "OpenGL" for the OpenGL worker).
-fs::path FindLog(const fs::path& programFolder, const std::string& threadName) {
-    const fs::path logs = programFolder / "Viewer" / "Logs";
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(logs, error))
-        if (entry.path().filename().string().rfind(threadName + " ", 0) == 0) return entry.path();
-    return {};
-}
 
 // A copy of the program in a new folder: it works in its own folder, so the
 // copy's logs and settings stay in the test's scratch space.
@@ -58,8 +42,8 @@ pid_t Start(const fs::path& program) {
 bool WaitForLogLine(const fs::path& folder, const std::string& line, pid_t pid) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (std::chrono::steady_clock::now() < deadline) {
-        const fs::path log = FindLog(folder, "View");
-        if (!log.empty() && ReadWhole(log).find(line) != std::string::npos) return true;
+        // The main thread's log is named "View".
+        if (testsupport::ReadThreadLog(folder, "View").find(line) != std::string::npos) return true;
         int status = 0;
         if (waitpid(pid, &status, WNOHANG) == pid) return false;  // ended early
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -83,12 +67,9 @@ int AskToQuit(pid_t pid) {
 
 // Error lines carry "* " right after the time stamp and the indentation.
 std::string ErrorLines(const std::string& log) {
-    std::istringstream lines(log);
-    std::string line, errors;
-    while (std::getline(lines, line)) {
-        const std::size_t text = line.find_first_not_of(' ', 19);
-        if (text != std::string::npos && line.compare(text, 2, "* ") == 0) errors += line + "\n";
-    }
+    std::string errors;
+    for (const std::string& line : testsupport::LogLines(log))
+        if (testsupport::LogMessage(line).rfind("* ", 0) == 0) errors += line + "\n";
     return errors;
 }
 
@@ -104,8 +85,8 @@ TEST(StartUp, OpensTheConfiguredWindowAndShutsDownCleanlyWhenAskedToQuit) {
     if (started) std::this_thread::sleep_for(std::chrono::seconds(2));
     const int status = AskToQuit(pid);
 
-    const std::string log = ReadWhole(FindLog(folder, "View"));
-    const std::string workerLog = ReadWhole(FindLog(folder, "OpenGL"));
+    const std::string log = testsupport::ReadThreadLog(folder, "View");
+    const std::string workerLog = testsupport::ReadThreadLog(folder, "OpenGL");
     EXPECT_TRUE(started) << log;
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << log;
     EXPECT_EQ(WEXITSTATUS(status), 0);

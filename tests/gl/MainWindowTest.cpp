@@ -6,11 +6,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <future>
-#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/Log.h"
@@ -39,17 +37,11 @@ bool Contains(const std::vector<std::string>& messages, const std::string& messa
 
 // The whole text of the OpenGL worker's log once it holds `expected`.
 std::string WaitForWorkerLog(const std::string& expected) {
-    namespace fs = std::filesystem;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     std::string text;
     while (std::chrono::steady_clock::now() < deadline) {
-        std::error_code error;
-        for (const auto& entry : fs::directory_iterator("Viewer/Logs", error)) {
-            if (entry.path().filename().string().rfind("OpenGL ", 0) != 0) continue;
-            std::ifstream file(entry.path(), std::ios::binary);
-            text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-            if (text.find(expected) != std::string::npos) return text;
-        }
+        text = testsupport::ReadThreadLog(".", "OpenGL");
+        if (text.find(expected) != std::string::npos) return text;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return text;

@@ -6,17 +6,16 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "foundation/Debugger.h"
 #include "foundation/File.h"
-#include "foundation/NativePath.h"
 #include "gl/RemoteSession.h"
 #include "gl/WindowConfig.h"
 #include "gl/WindowState.h"
 #include "platform/MessageBox.h"
 #include "platform/UserName.h"
+#include "support/FileText.h"
 #include "support/LogCapture.h"
 
 namespace fs = std::filesystem;
@@ -85,8 +84,7 @@ protected:
     }
 
     std::string ReadFile(const std::string& relative) {
-        std::ifstream file(folder_ / relative, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        return testsupport::ReadFileText(folder_ / relative);
     }
 
     bool Exists(const std::string& relative) { return fs::exists(folder_ / relative); }

@@ -1,12 +1,10 @@
 #include "support/LogCapture.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
 #include "foundation/Log.h"
 #include "foundation/NativePath.h"
+#include "support/FileText.h"
 
 namespace testsupport {
 
@@ -21,11 +19,24 @@ LogCapture::LogCapture() {
 }
 
 std::vector<std::string> LogCapture::Lines() const {
-    std::ifstream file(path_, std::ios::binary);
+    const std::string text = ReadFileText(path_);
+    return LogLines(start_ < text.size() ? text.substr(start_) : std::string());
+}
+
+std::vector<std::string> LogCapture::Messages() const {
+    std::vector<std::string> messages;
+    for (const std::string& line : Lines()) messages.push_back(LogMessage(line));
+    return messages;
+}
+
+bool LogCapture::HasMessage(const std::string& message) const {
+    for (const std::string& text : Messages())
+        if (text == message) return true;
+    return false;
+}
+
+std::vector<std::string> LogLines(const std::string& text) {
     std::vector<std::string> lines;
-    if (!file) return lines;
-    file.seekg(std::streamoff(start_));
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     std::size_t begin = 0;
     while (begin < text.size()) {
         std::size_t end = text.find("\r\n", begin);
@@ -36,21 +47,19 @@ std::vector<std::string> LogCapture::Lines() const {
     return lines;
 }
 
-std::vector<std::string> LogCapture::Messages() const {
+std::string LogMessage(const std::string& line) {
     // A plain line is "YYYY-MM-DD HH:MM:SS" + blank + (2 x indent + 1) blanks + message.
-    std::vector<std::string> messages;
-    for (const std::string& line : Lines()) {
-        std::size_t start = 20;
-        while (start < line.size() && line[start] == ' ') ++start;
-        messages.push_back(start < line.size() ? line.substr(start) : std::string());
-    }
-    return messages;
+    std::size_t start = 20;
+    while (start < line.size() && line[start] == ' ') ++start;
+    return start < line.size() ? line.substr(start) : std::string();
 }
 
-bool LogCapture::HasMessage(const std::string& message) const {
-    for (const std::string& text : Messages())
-        if (text == message) return true;
-    return false;
+std::string ReadThreadLog(const std::filesystem::path& programFolder, const std::string& threadName) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(programFolder / "Viewer" / "Logs", error))
+        if (entry.path().filename().string().rfind(threadName + " ", 0) == 0)
+            return ReadFileText(entry.path());
+    return std::string();
 }
 
 }  // namespace testsupport

@@ -1,7 +1,9 @@
 #pragma once
-// Reads back what code under test wrote to the calling thread's log. The
-// thread gets a log of its own ("Test") on first use.
+// Reads back logs: what code under test wrote to the calling thread's log
+// (the thread gets a log of its own, "Test", on first use), and the whole
+// log of another thread or another process.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,5 +25,16 @@ private:
     std::string path_;
     std::uintmax_t start_ = 0;
 };
+
+// The lines of a log's text, each without its CR LF.
+std::vector<std::string> LogLines(const std::string& text);
+
+// A line's message: the text after the time stamp and the indentation.
+std::string LogMessage(const std::string& line);
+
+// The whole text of the log that the thread named `threadName` writes in
+// the program folder ("Viewer/Logs/<threadName> <time stamp>.log"); empty
+// while there is none.
+std::string ReadThreadLog(const std::filesystem::path& programFolder, const std::string& threadName);
 
 }  // namespace testsupport
