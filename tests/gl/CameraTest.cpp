@@ -191,23 +191,13 @@ struct DragCase {
     glm::dvec2 expected;     // azimuth, elevation
 };
 
-class CameraDrag : public testing::TestWithParam<DragCase> {
-protected:
-    void SetUp() override {
-        CurrentSettings = CurrentDrawSettings();
-        Keyboard::Init();
-    }
-    void TearDown() override { CurrentSettings = CurrentDrawSettings(); }
-};
+class CameraDrag : public CameraTest, public testing::WithParamInterface<DragCase> {};
 
 TEST_P(CameraDrag, OrbitsAsTheTableSays) {
     const DragCase& c = GetParam();
     CurrentSettings.ClampRotationToggle = c.clamp;
     CurrentSettings.Rotate3D = {c.startAngles.x, c.startAngles.y, 12.0};
-    Camera camera;
-    MouseEventArgs e;
-    e.dx = c.drag.x;
-    e.dy = c.drag.y;
+    MouseEventArgs e = Drag(c.drag.x, c.drag.y);
     camera.OnMouseDrag(e);
     EXPECT_TRUE(e.consumed);
     EXPECT_NEAR(CurrentSettings.Rotate3D.x, c.expected.x, 1e-9) << "azimuth";
