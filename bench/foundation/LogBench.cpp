@@ -4,19 +4,17 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <mutex>
 
 #include "foundation/Log.h"
 
 namespace {
 
+// Only the log is opened: the "Viewer" folder of wherever the benchmark runs
+// may hold the program's data, so nothing there is cleared.
 void OpenMainLog() {
     static std::once_flag once;
-    std::call_once(once, [] {
-        std::filesystem::remove_all("Viewer");
-        LogOpenForThread("Bench");
-    });
+    std::call_once(once, [] { LogOpenForThread("Bench"); });
 }
 
 void BM_LogLine(benchmark::State& state) {

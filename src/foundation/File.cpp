@@ -37,12 +37,22 @@ bool TryResize(std::vector<std::uint8_t>& bytes, std::uint64_t size) {
     return true;
 }
 
+// Size in bytes of a regular file at a native path; 0 when it is missing or
+// no regular file.
+std::int64_t NativeFileSize(const std::string& native) {
+    std::error_code error;
+    if (!fs::is_regular_file(native, error)) return 0;
+    const std::uintmax_t size = fs::file_size(native, error);
+    return error ? 0 : std::int64_t(size);
+}
+
 // One whole file into `bytes`, which must be empty; shared by File::Load and
-// ReadFileBytes.
+// ReadFileBytes. The path is resolved once for both the size and the read.
 FileStatus ReadWholeFile(const String& path, std::vector<std::uint8_t>& bytes) {
-    const std::int64_t size = GetFileSize(path);
+    const std::string native = ToNativePath(path);
+    const std::int64_t size = NativeFileSize(native);
     if (size <= 0) return BufferNoData;
-    std::ifstream file(ToNativePath(path), std::ios::binary);
+    std::ifstream file(native, std::ios::binary);
     if (!file.is_open()) return BufferFileOpenFailed;
     if (!TryResize(bytes, std::uint64_t(size))) return BufferOutOfMemory;
     file.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size));
@@ -143,13 +153,7 @@ String GetWorkingDirectory() {
     return text;
 }
 
-std::int64_t GetFileSize(const String& path) {
-    std::error_code error;
-    const std::string native = ToNativePath(path);
-    if (!fs::is_regular_file(native, error)) return 0;
-    const std::uintmax_t size = fs::file_size(native, error);
-    return error ? 0 : std::int64_t(size);
-}
+std::int64_t GetFileSize(const String& path) { return NativeFileSize(ToNativePath(path)); }
 
 std::vector<std::uint8_t> ReadFileBytes(const String& path) {
     std::vector<std::uint8_t> bytes;

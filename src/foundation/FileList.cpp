@@ -20,14 +20,18 @@ bool NeverTravels(const String& name) {
     return false;
 }
 
-// The log the calling thread is writing: sending it while it grows would
-// send a torn copy. Its path is relative to the working directory while the
-// listing's paths are absolute, so the files are compared, not the texts.
-bool IsCurrentLog(const String& path) {
+// The native path of the log the calling thread is writing, empty when there
+// is none: sending it while it grows would send a torn copy.
+std::string LiveLogPath() {
     const String log = LogGetCurrentPath();
-    if (log.empty()) return false;
+    return log.empty() ? std::string() : ToNativePath(log);
+}
+
+// The log's path is relative to the working directory while the listing's
+// paths are absolute, so the files are compared, not the texts.
+bool IsSameFile(const String& path, const std::string& native) {
     std::error_code error;
-    return std::filesystem::equivalent(ToNativePath(path), ToNativePath(log), error);
+    return std::filesystem::equivalent(ToNativePath(path), native, error);
 }
 
 String SortKey(const FileListEntry& entry) { return GetFileNamePart(entry.path).Substring(5); }
@@ -37,9 +41,14 @@ String SortKey(const FileListEntry& entry) { return GetFileNamePart(entry.path).
 void FileList::Scan(const String& folder, bool recursive, const String& extension) {
     const String scope = "FileList Checking Directory: " + folder;
     LogBegin(scope);
+    // Looked up once per folder; only an entry of the log's name is compared
+    // as a file. Without a log the name is empty and matches no entry.
+    const std::string liveLog = LiveLogPath();
+    const std::string liveLogName = std::filesystem::path(liveLog).filename().string();
     for (const FolderEntry& entry : ListFolder(folder)) {
         const String path = folder + entry.name;
-        if (NeverTravels(entry.name) || IsCurrentLog(path)) continue;
+        if (NeverTravels(entry.name)) continue;
+        if (entry.name == liveLogName && IsSameFile(path, liveLog)) continue;
         if (!entry.folder) {
             if (extension.empty() || GetFileExtension(entry.name.Trim()) == extension)
                 files.push_back({path, entry.size});

@@ -13,7 +13,8 @@ std::vector<FolderEntry> ListFolder(const String& folder) {
     fs::directory_iterator it(ToNativePath(folder), error);
     for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
         String name(it->path().filename().string());
-        if (name == "." || name == ".." || name.find('\\') != String::npos) continue;
+        // The iterator itself never yields "." and "..".
+        if (name.find('\\') != String::npos) continue;
         std::error_code typeError;
         const bool link = it->is_symlink(typeError);
         if (it->is_directory(typeError)) {

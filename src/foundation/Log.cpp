@@ -57,12 +57,8 @@ String LogFileTimeStamp() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     if (!localtime_r(&now, &local)) return String();
-    const auto twoDigits = [](int value) {
-        String text(value);
-        return text.size() < 2 ? text.PrependedZeros(2 - text.size()) : text;
-    };
-    return String(local.tm_year + 1900) + twoDigits(local.tm_mon + 1) + twoDigits(local.tm_mday) +
-           " " + twoDigits(local.tm_hour) + twoDigits(local.tm_min) + twoDigits(local.tm_sec);
+    char text[32];
+    return String(std::strftime(text, sizeof text, "%Y%m%d %H%M%S", &local), text);
 }
 
 String LogErrorLine(int line, const String& function, const String& message) {

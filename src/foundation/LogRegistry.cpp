@@ -1,10 +1,10 @@
 #include "foundation/LogRegistry.h"
 
 #include <cstdio>
-#include <ctime>
 
 #include "foundation/NativePath.h"
 #include "foundation/ThreadId.h"
+#include "foundation/TimeStamp.h"
 
 namespace {
 
@@ -85,11 +85,4 @@ LogRegistry& GlobalLogRegistry() {
     return *registry;
 }
 
-String LogLineTimeStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    if (!gmtime_r(&now, &utc)) return String();
-    char text[32];
-    const std::size_t length = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &utc);
-    return String(length, text);
-}
+String LogLineTimeStamp() { return TimeStamp::Now().Format("%Y-%m-%d %H:%M:%S"); }

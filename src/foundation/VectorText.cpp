@@ -7,58 +7,30 @@ namespace {
 
 // Every component goes through the same replacements in the same order, so
 // a pattern may use a placeholder twice or leave one out.
-template <std::size_t N>
-String FillPattern(const String& pattern, const String (&components)[N]) {
+template <glm::length_t N, typename T, glm::qualifier Q>
+String FillPattern(const String& pattern, const glm::vec<N, T, Q>& v) {
     static const char* const placeholders[] = {"%x", "%y", "%z", "%w"};
     String text = pattern;
-    for (std::size_t i = 0; i < N; ++i) text = text.ReplaceAll(placeholders[i], components[i]);
+    for (glm::length_t i = 0; i < N; ++i) text = text.ReplaceAll(placeholders[i], String(v[i]));
     return text;
 }
 
 // The number test of the readers: scanf must accept the piece, and the
-// value is then the strict conversion of the whole piece.
-bool ReadPiece(const String& piece, double& value) {
-    if (!piece.IsNumber()) return false;
-    value = piece.ToDouble();
-    return true;
+// value is then the strict conversion of the whole piece; any other piece
+// leaves the value alone.
+void ReadPiece(const String& piece, double& value) {
+    if (piece.IsNumber()) value = piece.ToDouble();
 }
 
 }  // namespace
 
-String FormatVec4(const glm::dvec4& v, const String& pattern) {
-    const String components[] = {String(v.x), String(v.y), String(v.z), String(v.w)};
-    return FillPattern(pattern, components);
-}
-
-String FormatDVec3(const glm::dvec3& v, const String& pattern) {
-    const String components[] = {String(v.x), String(v.y), String(v.z)};
-    return FillPattern(pattern, components);
-}
-
-String FormatDVec2(const glm::dvec2& v, const String& pattern) {
-    const String components[] = {String(v.x), String(v.y)};
-    return FillPattern(pattern, components);
-}
-
-String FormatFloatVec4(const glm::vec4& v, const String& pattern) {
-    const String components[] = {String(v.x), String(v.y), String(v.z), String(v.w)};
-    return FillPattern(pattern, components);
-}
-
-String FormatVec3(const glm::vec3& v, const String& pattern) {
-    const String components[] = {String(v.x), String(v.y), String(v.z)};
-    return FillPattern(pattern, components);
-}
-
-String FormatVec2(const glm::vec2& v, const String& pattern) {
-    const String components[] = {String(v.x), String(v.y)};
-    return FillPattern(pattern, components);
-}
-
-String FormatIVec4(const glm::ivec4& v, const String& pattern) {
-    const String components[] = {String(v.x), String(v.y), String(v.z), String(v.w)};
-    return FillPattern(pattern, components);
-}
+String FormatVec4(const glm::dvec4& v, const String& pattern) { return FillPattern(pattern, v); }
+String FormatDVec3(const glm::dvec3& v, const String& pattern) { return FillPattern(pattern, v); }
+String FormatDVec2(const glm::dvec2& v, const String& pattern) { return FillPattern(pattern, v); }
+String FormatFloatVec4(const glm::vec4& v, const String& pattern) { return FillPattern(pattern, v); }
+String FormatVec3(const glm::vec3& v, const String& pattern) { return FillPattern(pattern, v); }
+String FormatVec2(const glm::vec2& v, const String& pattern) { return FillPattern(pattern, v); }
+String FormatIVec4(const glm::ivec4& v, const String& pattern) { return FillPattern(pattern, v); }
 
 String Vec4ToString(const glm::dvec4& v) { return FormatVec4(v, "%x\\%y\\%z\\%w"); }
 

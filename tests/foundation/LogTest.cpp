@@ -1,11 +1,8 @@
 // The free log functions on the program's own registry. That registry lives
 // for the whole process and never shrinks, so every case that depends on its
-// state runs in a fresh child process (a death test in the "threadsafe"
-// style re-executes the test program) and reports through its exit code.
+// state runs in a fresh child process, in an empty folder of its own.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -19,34 +16,14 @@
 #include "LogTestSupport.h"
 #include "foundation/Log.h"
 #include "foundation/LogRegistry.h"
+#include "support/ChildProcess.h"
 
 namespace {
 
 using logtest::AfterTimeStamp;
 using logtest::CrlfLines;
 using logtest::ReadBytes;
-
-// Ends the child with a message when a check fails; gtest shows its output.
-#define CHILD_CHECK(condition)                                                           \
-    do {                                                                                 \
-        if (!(condition)) {                                                              \
-            std::fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::fflush(stderr);                                                         \
-            std::_Exit(1);                                                               \
-        }                                                                                \
-    } while (0)
-
-// Runs `scenario` in a child process that starts with the registry empty.
-void ExpectInFreshProcess(void (*scenario)()) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            scenario();
-            std::fflush(stdout);
-            std::_Exit(0);
-        },
-        ::testing::ExitedWithCode(0), "");
-}
+using testsupport::InChildProcess;
 
 std::string LocalStamp() {
     const std::time_t now = std::time(nullptr);
@@ -76,29 +53,28 @@ TEST(LogLineTimeStamp, HasTheNineteenCharacterUtcLayout) {
 }
 
 TEST(LogGlobal, WithoutARegisteredLogNothingIsWritten) {
-    ExpectInFreshProcess([] {
-        std::filesystem::remove_all("Viewer");
+    InChildProcess([] {
         Log("nowhere");
         LogBegin("nowhere either");
-        CHILD_CHECK(LogGetCurrentPath().empty());
-        CHILD_CHECK(!LogIsCurrentFile(""));
-        CHILD_CHECK(LoggerFile::FindForCurrentThread() == nullptr);
-        CHILD_CHECK(!std::filesystem::exists("Viewer"));
+        EXPECT_EQ(LogGetCurrentPath(), "");
+        EXPECT_FALSE(LogIsCurrentFile(""));
+        EXPECT_EQ(LoggerFile::FindForCurrentThread(), nullptr);
+        EXPECT_FALSE(std::filesystem::exists("Viewer"));
     });
 }
 
 TEST(LogGlobal, OpenForThreadNamesTheFileAndWritesIntoIt) {
-    ExpectInFreshProcess([] {
-        std::filesystem::remove_all("Viewer");
+    InChildProcess([] {
         const std::string before = LocalStamp();
         LogOpenForThread("View");
         const std::string after = LocalStamp();
         const std::string path = LogGetCurrentPath();
-        CHILD_CHECK(path == "Viewer\\Logs\\View " + before + ".log" ||
-                    path == "Viewer\\Logs\\View " + after + ".log");
-        CHILD_CHECK(std::filesystem::is_directory("Viewer/Logs"));
-        CHILD_CHECK(LogIsCurrentFile(String(path)));
-        CHILD_CHECK(!LogIsCurrentFile(String(path).ToLower()));
+        EXPECT_TRUE(path == "Viewer\\Logs\\View " + before + ".log" ||
+                    path == "Viewer\\Logs\\View " + after + ".log")
+            << path;
+        EXPECT_TRUE(std::filesystem::is_directory("Viewer/Logs"));
+        EXPECT_TRUE(LogIsCurrentFile(String(path)));
+        EXPECT_FALSE(LogIsCurrentFile(String(path).ToLower()));
 
         Log("Version: Feb  4 2020 10:57:03", false);
         LogBegin("scope");
@@ -107,33 +83,31 @@ TEST(LogGlobal, OpenForThreadNamesTheFileAndWritesIntoIt) {
         LogMessage("", "message", false);
         LogEnd("end");
         const auto lines = CrlfLines(ReadBytes(String(path)));
-        CHILD_CHECK(lines.size() == 6);
-        CHILD_CHECK(AfterTimeStamp(lines[0]) == " Version: Feb  4 2020 10:57:03");
-        CHILD_CHECK(AfterTimeStamp(lines[1]) == " scope");
-        CHILD_CHECK(AfterTimeStamp(lines[2]) == "cat   in scope");
-        CHILD_CHECK(AfterTimeStamp(lines[3]) == "cat   ");
-        CHILD_CHECK(AfterTimeStamp(lines[4]) == "   message");
-        CHILD_CHECK(AfterTimeStamp(lines[5]) == " end");
+        ASSERT_EQ(lines.size(), 6u);
+        EXPECT_EQ(AfterTimeStamp(lines[0]), " Version: Feb  4 2020 10:57:03");
+        EXPECT_EQ(AfterTimeStamp(lines[1]), " scope");
+        EXPECT_EQ(AfterTimeStamp(lines[2]), "cat   in scope");
+        EXPECT_EQ(AfterTimeStamp(lines[3]), "cat   ");
+        EXPECT_EQ(AfterTimeStamp(lines[4]), "   message");
+        EXPECT_EQ(AfterTimeStamp(lines[5]), " end");
     });
 }
 
 TEST(LogGlobal, SecondOpenKeepsTheFirstFileButMakesTheFolder) {
-    ExpectInFreshProcess([] {
-        std::filesystem::remove_all("Viewer");
+    InChildProcess([] {
         LogOpenForThread("View");
         const String first = LogGetCurrentPath();
         std::filesystem::remove_all("Viewer");
         LogOpenForThread("Other");
-        CHILD_CHECK(LogGetCurrentPath() == first);
-        CHILD_CHECK(std::filesystem::is_directory("Viewer/Logs"));
+        EXPECT_EQ(LogGetCurrentPath(), first);
+        EXPECT_TRUE(std::filesystem::is_directory("Viewer/Logs"));
         Log("kept", false);
-        CHILD_CHECK(CrlfLines(ReadBytes(first)).size() == 1);
+        EXPECT_EQ(CrlfLines(ReadBytes(first)).size(), 1u);
     });
 }
 
 TEST(LogGlobal, OtherThreadsWriteIntoTheMainThreadsLog) {
-    ExpectInFreshProcess([] {
-        std::filesystem::remove_all("Viewer");
+    InChildProcess([] {
         LogOpenForThread("View");
         const String path = LogGetCurrentPath();
         String seen;
@@ -144,10 +118,12 @@ TEST(LogGlobal, OtherThreadsWriteIntoTheMainThreadsLog) {
             Log("from a stray thread", false);
         });
         stray.join();
-        CHILD_CHECK(seen == path);
-        CHILD_CHECK(found != nullptr && found->path == path);
+        EXPECT_EQ(seen, path);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->path, path);
         const auto lines = CrlfLines(ReadBytes(path));
-        CHILD_CHECK(lines.size() == 1 && AfterTimeStamp(lines[0]) == " from a stray thread");
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(AfterTimeStamp(lines[0]), " from a stray thread");
     });
 }
 
@@ -159,9 +135,8 @@ void WaitForTheNextSecond() {
 }
 
 TEST(LogGlobal, TwoThreadsOpeningOneNameInOneSecondShareOneFileLineByLine) {
-    ExpectInFreshProcess([] {
+    InChildProcess([] {
         constexpr int kLines = 200;
-        std::filesystem::remove_all("Viewer");
         std::latch go(1);
         std::latch bothOpen(2);
         String paths[2];
@@ -180,22 +155,23 @@ TEST(LogGlobal, TwoThreadsOpeningOneNameInOneSecondShareOneFileLineByLine) {
         go.count_down();
         for (std::thread& client : clients) client.join();
 
-        CHILD_CHECK(paths[0] == "Viewer\\Logs\\WsCT " + stamp + ".log");
-        CHILD_CHECK(paths[1] == paths[0]);
+        EXPECT_EQ(paths[0], "Viewer\\Logs\\WsCT " + stamp + ".log");
+        EXPECT_EQ(paths[1], paths[0]);
         // The main thread opened nothing: its lines go to the same file too.
         Log("main", false);
         const auto lines = CrlfLines(ReadBytes(paths[0]));
-        CHILD_CHECK(lines.size() == static_cast<std::size_t>(2 * kLines + 1));
-        CHILD_CHECK(AfterTimeStamp(lines.back()) == " main");
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(2 * kLines + 1));
+        EXPECT_EQ(AfterTimeStamp(lines.back()), " main");
         const std::regex layout(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d  client(\d) (\d+))");
         std::map<int, int> next;
         for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
             std::smatch match;
-            CHILD_CHECK(std::regex_match(lines[i], match, layout));
+            ASSERT_TRUE(std::regex_match(lines[i], match, layout)) << lines[i];
             const int client = std::stoi(match[1]);
-            CHILD_CHECK(std::stoi(match[2]) == next[client]++);
+            ASSERT_EQ(std::stoi(match[2]), next[client]++) << "client " << client;
         }
-        CHILD_CHECK(next[0] == kLines && next[1] == kLines);
+        EXPECT_EQ(next[0], kLines);
+        EXPECT_EQ(next[1], kLines);
     });
 }
 
@@ -203,16 +179,15 @@ std::string debuggerText;
 void CaptureDebuggerOutput(const char* text, std::size_t size) { debuggerText.append(text, size); }
 
 TEST(LogGlobal, DebuggerOutputGetsTheRawMessageWithOrWithoutALog) {
-    ExpectInFreshProcess([] {
+    InChildProcess([] {
         LogSetDebuggerOutput(CaptureDebuggerOutput);
         Log("before\nany log", false);
-        CHILD_CHECK(debuggerText == "before\nany log\n");
+        EXPECT_EQ(debuggerText, "before\nany log\n");
         debuggerText.clear();
-        std::filesystem::remove_all("Viewer");
         LogOpenForThread("View");
         LogCategory("cat", "x");
         LogEnd("y");
-        CHILD_CHECK(debuggerText == "x\ny\n");
+        EXPECT_EQ(debuggerText, "x\ny\n");
     });
 }
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "LogTestSupport.h"
 #include "foundation/Log.h"
-#include "foundation/NativePath.h"
 #include "foundation/String.h"
 
 namespace filestest {
@@ -73,14 +73,7 @@ inline void OpenTestLog() { LogOpenForThread("FilesTest" + std::to_string(getpid
 // Lines of the log that receives the calling thread's lines, without their
 // line ends.
 inline std::vector<std::string> LogLines() {
-    std::ifstream file(ToNativePath(LogGetCurrentPath()), std::ios::binary);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
+    return logtest::CrlfLines(logtest::ReadBytes(LogGetCurrentPath()));
 }
 
 inline std::string LastLogLine() {

@@ -2,25 +2,17 @@
 // Helpers for the tests of threads that never end (the task workers) or that
 // are let go of (CThread::Stop): such a test runs in a child process of its
 // own, so no thread outlives it, and reads back the log lines it produced.
-#include <gtest/gtest-spi.h>
-#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
-#include <functional>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "LogTestSupport.h"
 #include "support/ChildProcess.h"
-#include "foundation/File.h"
 #include "foundation/String.h"
 
 namespace threadtest {
