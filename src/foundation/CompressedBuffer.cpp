@@ -44,8 +44,15 @@ bool RunZlib(Init init, Step step, End end, const uint8_t* source, uint32_t sour
     return finished;
 }
 
-uint32_t CompressionBound(uint32_t length) {
-    return uint32_t(std::min<uLong>(compressBound(length), std::numeric_limits<uint32_t>::max()));
+// Deflates a whole block into `output`, sized to zlib's worst case so small
+// or incompressible blocks still fit, and trims it to the compressed size.
+bool DeflateInto(const uint8_t* source, uint32_t sourceLength, std::vector<uint8_t>& output) {
+    uint32_t length = uint32_t(std::min<uLong>(compressBound(sourceLength), std::numeric_limits<uint32_t>::max()));
+    output.resize(length);
+    if (!ZlibCompress(source, sourceLength, output.data(), length))
+        return false;
+    output.resize(length);
+    return true;
 }
 
 void WriteLittleEndian(std::ostream& stream, uint32_t value) {
@@ -134,14 +141,7 @@ bool ZlibUncompress(const uint8_t* source, uint32_t sourceLength, uint8_t* desti
 bool CompressBytes(const std::vector<uint8_t>& input, std::vector<uint8_t>& output) {
     if (input.size() > std::numeric_limits<uint32_t>::max())
         return false;
-    const uint32_t inputLength = uint32_t(input.size());
-    // Sized to zlib's worst case, so small or incompressible blocks still fit.
-    uint32_t length = CompressionBound(inputLength);
-    output.resize(length);
-    if (!ZlibCompress(input.data(), inputLength, output.data(), length))
-        return false;
-    output.resize(length);
-    return true;
+    return DeflateInto(input.data(), uint32_t(input.size()), output);
 }
 
 bool UncompressBytes(const std::vector<uint8_t>& input, std::vector<uint8_t>& output, uint32_t uncompressedSize) {
@@ -184,15 +184,12 @@ CompressedBuffer::CompressedBuffer(const void* data, size_t size) {
     uncompressedSize_ = uint32_t(size);
     if (!data || size == 0)
         return;
-    uint32_t length = CompressionBound(uncompressedSize_);
-    bytes_.resize(length);
-    if (!ZlibCompress(static_cast<const uint8_t*>(data), uncompressedSize_, bytes_.data(), length)) {
+    if (!DeflateInto(static_cast<const uint8_t*>(data), uncompressedSize_, bytes_)) {
         bytes_ = {};
         return;
     }
-    bytes_.resize(length);
     bytes_.shrink_to_fit();
-    compressedSize_ = int32_t(length);
+    compressedSize_ = int32_t(bytes_.size());
 }
 
 CompressedBuffer::CompressedBuffer(std::istream& stream) {

@@ -73,8 +73,7 @@ EncryptedFileWriter::~EncryptedFileWriter() {
 Poco::BinaryWriter& EncryptedFileWriter::GetWriter() { return stack->writer; }
 
 bool EncryptedFileWriter::Close() {
-    if (closed) return closedWell;
-    closed = true;
+    if (closedWell) return *closedWell;
     bool well = stack->writer.good();
     well = Closes([&] { stack->deflating.close(); }) && stack->deflating.good() && well;
     well = Closes([&] { stack->encrypting.close(); }) && stack->encrypting.good() && well;
@@ -84,7 +83,7 @@ bool EncryptedFileWriter::Close() {
     well = stack->file.good() && well;
     well = Closes([&] { stack->file.close(); }) && well;
     closedWell = well;
-    return closedWell;
+    return well;
 }
 
 struct EncryptedFileReader::Stack {
@@ -120,8 +119,7 @@ EncryptedFileReader::~EncryptedFileReader() = default;
 Poco::BinaryReader& EncryptedFileReader::GetReader() { return stack->reader; }
 
 bool EncryptedFileReader::Close() {
-    if (closed) return closedWell;
-    closed = true;
+    if (closedWell) return *closedWell;
     bool well = !stack->inflating.fail();
     if (well) {
         // Draining makes zlib reach and check its trailer; a stream cut short
@@ -137,5 +135,5 @@ bool EncryptedFileReader::Close() {
         if (!well) Log("Encrypted file is damaged: " + path);
     }
     closedWell = well;
-    return closedWell;
+    return well;
 }

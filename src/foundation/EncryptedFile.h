@@ -11,6 +11,7 @@
 // failed rather than throwing: callers test GetReader().fail() or the answer
 // of Close(). A writer or reader belongs to the thread that made it.
 #include <memory>
+#include <optional>
 
 #include <Poco/BinaryReader.h>
 #include <Poco/BinaryWriter.h>
@@ -41,8 +42,7 @@ private:
     struct Stack;
     std::unique_ptr<Stack> stack;
     String path;
-    bool closed = false;
-    bool closedWell = false;
+    std::optional<bool> closedWell;  // set by the first Close()
 };
 
 class EncryptedFileReader {
@@ -69,6 +69,5 @@ private:
     struct Stack;
     std::unique_ptr<Stack> stack;
     String path;
-    bool closed = false;
-    bool closedWell = false;
+    std::optional<bool> closedWell;  // set by the first Close()
 };

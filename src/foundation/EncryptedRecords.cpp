@@ -26,10 +26,12 @@ bool ReadExactly(Poco::BinaryReader& reader, char* bytes, std::size_t count) {
 }
 
 template <class T>
-void ReadValue(Poco::BinaryReader& reader, T& value) {
+bool ReadValue(Poco::BinaryReader& reader, T& value) {
     static_assert(std::is_trivially_copyable_v<T>);
     char bytes[sizeof(T)];
-    if (ReadExactly(reader, bytes, sizeof(T))) std::memcpy(&value, bytes, sizeof(T));
+    if (!ReadExactly(reader, bytes, sizeof(T))) return false;
+    std::memcpy(&value, bytes, sizeof(T));
+    return true;
 }
 
 template <class T>
@@ -40,12 +42,10 @@ void WriteValue(Poco::BinaryWriter& writer, const T& value) {
 
 void ReadText(Poco::BinaryReader& reader, std::string& text) {
     uint32_t length = 0;
-    char lengthBytes[sizeof(length)];
-    if (!ReadExactly(reader, lengthBytes, sizeof(length))) {
+    if (!ReadValue(reader, length)) {
         text.clear();
         return;
     }
-    std::memcpy(&length, lengthBytes, sizeof(length));
 
     std::string bytes;
     std::size_t remaining = length;

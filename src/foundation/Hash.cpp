@@ -1,7 +1,6 @@
 #include "foundation/Hash.h"
 
 #include "foundation/NativePath.h"
-#include "foundation/ShaBlocks.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,7 +24,7 @@ String HexDigestOf(const String& text) {
 
 } // namespace
 
-ShaHash::ShaHash(const uint32_t* initialState, size_t words, BlockFunction compress)
+ShaHash::ShaHash(const uint32_t* initialState, size_t words, sha::BlockFunction compress)
     : initialState_(initialState), words_(words), compress_(compress) {
     Reset();
 }
@@ -87,8 +86,7 @@ bool ShaHash::UpdateFromFile(const char* path) {
     file.seekg(0, std::ios::beg);
 
     char chunk[FileChunk];
-    std::streamoff total = 0;
-    while (total < size) {
+    for (std::streamoff total = 0; total < size;) {
         file.read(chunk, std::streamsize(std::min<std::streamoff>(FileChunk, size - total)));
         const std::streamsize got = file.gcount();
         if (got <= 0)
@@ -96,7 +94,7 @@ bool ShaHash::UpdateFromFile(const char* path) {
         Update(chunk, uint32_t(got));
         total += got;
     }
-    return total == size;
+    return true;
 }
 
 void ShaHash::Final() {

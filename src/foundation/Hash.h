@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/ShaBlocks.h"
 #include "foundation/String.h"
 
 #include <cstddef>
@@ -44,8 +45,7 @@ public:
     bool GetDigest(uint8_t* destination) override;
 
 protected:
-    using BlockFunction = void (*)(uint32_t* state, const uint8_t* data, size_t blocks);
-    ShaHash(const uint32_t* initialState, size_t words, BlockFunction compress);
+    ShaHash(const uint32_t* initialState, size_t words, sha::BlockFunction compress);
     ~ShaHash() = default;
 
 private:
@@ -56,7 +56,7 @@ private:
 
     const uint32_t* initialState_;
     size_t words_;
-    BlockFunction compress_;
+    sha::BlockFunction compress_;
     uint32_t state_[8] = {};
     uint8_t block_[BlockSize] = {};
     size_t pending_ = 0;

@@ -79,6 +79,16 @@ TEST(Color, EqualityLooksAtEveryComponent) {
     }
 }
 
+// Colours handed to GL as floats.
+TEST(ColorToFloat4, EachChannelIsItsByteOver255InOrder) {
+    const std::array<float, 4> c = Color(255, 0, 51, 128).ToFloat4();
+    EXPECT_EQ(c[0], 1.0f);
+    EXPECT_EQ(c[1], 0.0f);
+    EXPECT_FLOAT_EQ(c[2], 0.2f);
+    EXPECT_FLOAT_EQ(c[3], 128.0f / 255.0f);
+    EXPECT_EQ(Color().ToFloat4(), (std::array<float, 4>{1, 1, 1, 1}));
+}
+
 TEST(ColorF, DefaultIsOpaqueWhite) {
     EXPECT_EQ(ColorF(), ColorF(1, 1, 1, 1));
 }

@@ -4,27 +4,19 @@
 #include <zlib.h>
 
 #include <cstring>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "AllocationProbe.h"
 #include "LogCapture.h"
+#include "RandomBytes.h"
 #include "foundation/CompressedBuffer.h"
 
 using testing::ElementsAre;
 using testing::IsEmpty;
 
 namespace {
-
-std::vector<uint8_t> RandomBytes(size_t count, uint32_t seed) {
-    std::mt19937 generator(seed);
-    std::vector<uint8_t> bytes(count);
-    for (uint8_t& byte : bytes)
-        byte = uint8_t(generator());
-    return bytes;
-}
 
 std::vector<uint8_t> RepetitiveBytes(size_t count) {
     const std::string pattern = "Velkora voxel block 0123456789 ";

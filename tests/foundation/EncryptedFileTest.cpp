@@ -10,13 +10,13 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <sstream>
 #include <thread>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "RandomBytes.h"
 #include "foundation/EncryptedFile.h"
 
 namespace {
@@ -179,13 +179,6 @@ ReadOutcome ReadRecords(const std::string& path, const KeyMaterial& key, const s
     return outcome;
 }
 
-std::string RandomBytes(std::size_t count, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(count, '\0');
-    for (char& byte : bytes) byte = static_cast<char>(random());
-    return bytes;
-}
-
 // Every record kind with its extreme values, as the helper writes them.
 const std::vector<std::string> EveryKind = {
     "bool 1", "bool 0",
@@ -201,7 +194,7 @@ const std::vector<std::string> EveryKind = {
 // A string longer than one read step of ReadString.
 std::vector<std::string> EveryKindAndLongString() {
     std::vector<std::string> lines = EveryKind;
-    lines.push_back("str " + Hex(RandomBytes(1'200'000, 7)));
+    lines.push_back("str " + Hex(RandomBytes<std::string>(1'200'000, 7)));
     lines.push_back("i32 77");
     return lines;
 }
@@ -357,7 +350,7 @@ TEST(EncryptedFile, SaltTextsThatFoldToTheSameEightBytesShareTheKey) {
 // A sample whose records span several cipher blocks and compress partly.
 std::vector<std::string> DamageSample() {
     std::vector<std::string> lines = EveryKind;
-    lines.push_back("str " + Hex(RandomBytes(600, 3) + std::string(1500, 'x') + RandomBytes(600, 4)));
+    lines.push_back("str " + Hex(RandomBytes<std::string>(600, 3) + std::string(1500, 'x') + RandomBytes<std::string>(600, 4)));
     lines.push_back("f64 3ff0000000000000");
     return lines;
 }
@@ -427,12 +420,12 @@ TEST(EncryptedFile, HostileStringLengthYieldsEmptyTextAndFailedReader) {
 
 TEST(EncryptedFile, HostileLengthBehindMegabytesOfDataStillFails) {
     ASSERT_EQ(RunTool("write", Sample, "hostile-long.dat", "",
-                      "u32 4294967295\nraw " + Hex(RandomBytes(1'500'000, 11)) + "\n").exitCode, 0);
+                      "u32 4294967295\nraw " + Hex(RandomBytes<std::string>(1'500'000, 11)) + "\n").exitCode, 0);
     EncryptedFileReader file("hostile-long.dat", Cipher, Sample.passPhrase, Sample.salt);
     std::string text;
     ReadStdString(file.GetReader(), text);
     EXPECT_TRUE(text.empty());
-    EXPECT_EQ(text.capacity() < 1'000'000, true) << "the refused bytes are not kept";
+    EXPECT_LT(text.capacity(), 1'000'000u) << "the refused bytes are not kept";
     EXPECT_TRUE(file.GetReader().fail());
 }
 
@@ -444,7 +437,7 @@ TEST(EncryptedFile, OpeningFailuresThrowPocoExceptions) {
 
 TEST(EncryptedFile, WriterReportsAFileThatCouldNotBeWritten) {
     EncryptedFileWriter file("/dev/full", Cipher, Sample.passPhrase, Sample.salt);
-    std::string block = RandomBytes(100'000, 5);
+    std::string block = RandomBytes<std::string>(100'000, 5);
     file.GetWriter().writeRaw(block.data(), static_cast<std::streamsize>(block.size()));
     EXPECT_FALSE(file.Close());
     EXPECT_FALSE(file.Close());

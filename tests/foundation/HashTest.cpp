@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "RandomBytes.h"
 #include "foundation/Hash.h"
 #include "foundation/ShaBlocks.h"
 
@@ -25,6 +26,18 @@ void PrintTo(Algorithm algorithm, std::ostream* out) {
     *out << Name(algorithm);
 }
 
+// Upper-case hexadecimal written out here, so the references below do not
+// lean on the formatting of the code under test.
+std::string UpperHex(const unsigned char* bytes, size_t count) {
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (size_t i = 0; i < count; ++i) {
+        hex += Digits[bytes[i] >> 4];
+        hex += Digits[bytes[i] & 15];
+    }
+    return hex;
+}
+
 // OpenSSL's digest of the bytes, upper-case hexadecimal: the independent
 // reference the hashers are checked against.
 std::string OpenSslHex(Algorithm algorithm, const std::vector<uint8_t>& bytes) {
@@ -32,13 +45,19 @@ std::string OpenSslHex(Algorithm algorithm, const std::vector<uint8_t>& bytes) {
     unsigned int length = 0;
     const EVP_MD* md = algorithm == Algorithm::Sha1 ? EVP_sha1() : EVP_sha256();
     EXPECT_EQ(EVP_Digest(bytes.data(), bytes.size(), digest, &length, md, nullptr), 1);
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += Digits[digest[i] >> 4];
-        hex += Digits[digest[i] & 15];
+    return UpperHex(digest, length);
+}
+
+// Calls `check` with a fresh hasher of the algorithm.
+template <typename Check>
+void WithHasher(Algorithm algorithm, Check check) {
+    if (algorithm == Algorithm::Sha1) {
+        SHA1 hasher;
+        check(hasher);
+    } else {
+        SHA2 hasher;
+        check(hasher);
     }
-    return hex;
 }
 
 template <typename Hasher>
@@ -56,14 +75,6 @@ std::string HexOfPieces(const std::vector<uint8_t>& bytes, const std::vector<siz
 
 std::string HexOf(Algorithm algorithm, const std::vector<uint8_t>& bytes, const std::vector<size_t>& cuts = {}) {
     return algorithm == Algorithm::Sha1 ? HexOfPieces<SHA1>(bytes, cuts) : HexOfPieces<SHA2>(bytes, cuts);
-}
-
-std::vector<uint8_t> RandomBytes(size_t count, uint32_t seed) {
-    std::mt19937 generator(seed);
-    std::vector<uint8_t> bytes(count);
-    for (uint8_t& byte : bytes)
-        byte = uint8_t(generator());
-    return bytes;
 }
 
 std::vector<uint8_t> BytesOf(const std::string& text) {
@@ -158,7 +169,7 @@ TEST_P(HashAlgorithm, SplitUpdatesEqualOneUpdate) {
 TEST_P(HashAlgorithm, ResetStartsANewMessage) {
     const std::vector<uint8_t> first = RandomBytes(300, 1);
     const std::vector<uint8_t> second = RandomBytes(77, 2);
-    auto check = [&](auto& hasher) {
+    WithHasher(GetParam(), [&](auto& hasher) {
         hasher.Update(first);
         hasher.Final();
         EXPECT_EQ(hasher.GetHexDigest(), OpenSslHex(GetParam(), first));
@@ -168,38 +179,21 @@ TEST_P(HashAlgorithm, ResetStartsANewMessage) {
         hasher.Update(second);
         hasher.Final();
         EXPECT_EQ(hasher.GetHexDigest(), OpenSslHex(GetParam(), second));
-    };
-    if (GetParam() == Algorithm::Sha1) {
-        SHA1 hasher;
-        check(hasher);
-    } else {
-        SHA2 hasher;
-        check(hasher);
-    }
+    });
 }
 
 TEST_P(HashAlgorithm, GetDigestCopiesTheBytesOfTheHexDigest) {
-    auto check = [](auto& hasher, size_t size) {
+    const size_t size = GetParam() == Algorithm::Sha1 ? 20 : 32;
+    WithHasher(GetParam(), [size](auto& hasher) {
         hasher.Update(String("abc"));
         hasher.Final();
         uint8_t digest[40];
         std::memset(digest, 0xEE, sizeof digest);
         ASSERT_TRUE(hasher.GetDigest(digest));
-        static constexpr char Digits[] = "0123456789ABCDEF";
-        std::string hex;
-        for (size_t i = 0; i < size; ++i)
-            hex += std::string{Digits[digest[i] >> 4], Digits[digest[i] & 15]};
-        EXPECT_EQ(hex, hasher.GetHexDigest());
+        EXPECT_EQ(UpperHex(digest, size), hasher.GetHexDigest());
         EXPECT_EQ(digest[size], 0xEE) << "wrote past the digest";
         EXPECT_FALSE(hasher.GetDigest(nullptr));
-    };
-    if (GetParam() == Algorithm::Sha1) {
-        SHA1 hasher;
-        check(hasher, 20);
-    } else {
-        SHA2 hasher;
-        check(hasher, 32);
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, HashAlgorithm, testing::Values(Algorithm::Sha1, Algorithm::Sha256),

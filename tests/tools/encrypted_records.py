@@ -19,8 +19,8 @@ shell unharmed):
 Record lines: "bool 0|1", "i32 N", "u32 N", "i64 N", "u64 N", "f32 HEXBITS",
 "f64 HEXBITS" (the IEEE bit pattern, so NaN and -0 survive), "str HEX" (the
 bytes in hex, nothing after "str" for an empty string), "color R G B A",
-"raw HEX". For `read`, a KIND is one of the record names, "raw:N" for N raw
-bytes, or "str*N" for N strings.
+"raw HEX". For `read`, a KIND is one of the record names or "raw:N" for N raw
+bytes.
 """
 
 import argparse
@@ -167,11 +167,7 @@ def read_records(plain, kinds):
         raise FormatError("byte-order mark is not FF FE")
     records = Records(plain)
     records.position = 2
-    lines = []
-    for kind in kinds:
-        name, _, repeat = kind.partition("*")
-        for _ in range(int(repeat) if repeat else 1):
-            lines.append(records.line(name))
+    lines = [records.line(kind) for kind in kinds]
     if records.position != len(plain):
         raise FormatError("%d bytes after the last record" % (len(plain) - records.position))
     return lines
