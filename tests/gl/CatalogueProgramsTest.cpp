@@ -2,7 +2,6 @@
 // programs draw what the volume slices and structure cross sections need.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
