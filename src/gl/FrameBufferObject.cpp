@@ -134,7 +134,8 @@ void FrameBufferObject::BindDefault() {
 }
 
 void FrameBufferObject::SelectBuffer(int i, GLbitfield mask, float depth) const {
-    if (i < 0 || i >= count || std::size_t(i) >= depthTextures.size()) return;
+    // The list is empty when creation stopped early, else it holds count textures.
+    if (i < 0 || std::size_t(i) >= depthTextures.size()) return;
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, target, depthTextures[i], 0);
     glDrawBuffer(GL_COLOR_ATTACHMENT0 + i);
     if (mask != 0) {

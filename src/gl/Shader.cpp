@@ -131,6 +131,8 @@ bool Shader::Build(const DefineList& defines) {
     }
     GL::ShadersEnabled = true;
     if (program_ != 0) Delete();
+    if (!fragmentSource_.empty())
+        for (const auto& [name, value] : defines_) InjectDefines(fragmentSource_, name, value);
     program_ = glCreateProgram();
     // Every step runs, so that each failure reaches the log.
     bool ok = BuildStage(GL_VERTEX_SHADER, vertexShader_, vertexSource_);
@@ -147,9 +149,6 @@ bool Shader::BuildStage(GLenum type, GLuint& shader, const String& source) {
     shader = 0;
     if (source.empty()) return true;
     if (type == GL_GEOMETRY_SHADER && !DriverHasGeometryStages()) return true;
-    if (type == GL_FRAGMENT_SHADER)
-        for (const auto& [name, value] : defines_) InjectDefines(fragmentSource_, name, value);
-
     shader = glCreateShader(type);
     const GLchar* text = source.c_str();
     glShaderSource(shader, 1, &text, nullptr);

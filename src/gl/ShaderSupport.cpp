@@ -1,8 +1,7 @@
 #include "gl/ShaderSupport.h"
 
 #include "foundation/Log.h"
-#include "foundation/RenderTaskQueue.h"
-#include "platform/GLWindow.h"
+#include "gl/SharedGLObjects.h"
 
 String FormatShaderSource(const String& source) {
     return source.ReplaceAll(";", ";\n\t").ReplaceAll("{", "\n{\n\t").ReplaceAll("}", "\n}\n\t");
@@ -36,24 +35,10 @@ void ReportShaderErrors(GLuint program, GLuint object, String* lastError) {
     Log("Shader Error: " + ReadInfoLog(program) + "\n");
 }
 
-namespace {
-
-void Release(GLuint object, void (*deleteObject)(GLuint), const char* taskName) {
-    if (object == 0) return;
-    if (platform::GLWindow::IsContextCurrent()) {
-        deleteObject(object);
-        return;
-    }
-    // A GL call here would go nowhere and the object would live on.
-    RenderTaskQueue::Post([object, deleteObject] { deleteObject(object); }, taskName);
-}
-
-}  // namespace
-
 void ReleaseShaderObject(GLuint shader) {
-    Release(shader, [](GLuint object) { glDeleteShader(object); }, "Delete Shader");
+    ReleaseSharedGLObject(shader, [](GLuint object) { glDeleteShader(object); }, "Delete Shader");
 }
 
 void ReleaseProgramObject(GLuint program) {
-    Release(program, [](GLuint object) { glDeleteProgram(object); }, "Delete Program");
+    ReleaseSharedGLObject(program, [](GLuint object) { glDeleteProgram(object); }, "Delete Program");
 }

@@ -5,11 +5,10 @@
 #include <vector>
 
 #include "foundation/Hash.h"
-#include "foundation/RenderTaskQueue.h"
 #include "gl/GLFormats.h"
 #include "gl/GLState.h"
+#include "gl/SharedGLObjects.h"
 #include "gl/TextureManager.h"
-#include "platform/GLWindow.h"
 
 namespace {
 
@@ -26,15 +25,8 @@ TextureRecord::~TextureRecord() {
 }
 
 void TextureRecord::DeleteTextureName(GLuint id) {
-    if (id == 0) return;
-    if (platform::GLWindow::IsContextCurrent()) {
-        glDeleteTextures(1, &id);
-        return;
-    }
-    // A GL call here would go nowhere and the texture would live on: the
-    // main thread, which holds the render context, deletes it at its next
-    // GUI draw.
-    RenderTaskQueue::Post([id] { glDeleteTextures(1, &id); }, "Delete Texture");
+    // Without a context here, the main thread deletes it at its next GUI draw.
+    ReleaseSharedGLObject(id, [](GLuint texture) { glDeleteTextures(1, &texture); }, "Delete Texture");
 }
 
 TextureHandle::TextureHandle(TextureRecord* record, String name) : record_(record), name_(std::move(name)) {

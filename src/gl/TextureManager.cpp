@@ -141,7 +141,7 @@ int TextureManager::LoadFile(const String& path) {
     return TextureResult::Done;
 }
 
-std::unique_ptr<TextureHandle> TextureManager::MakeHandle(const String& name) {
+std::unique_ptr<TextureHandle> TextureManager::Get(const String& name) {
     std::lock_guard<std::recursive_mutex> hold(lock_);
     const auto found = registry_.find(name);
     if (found == registry_.end())
@@ -149,12 +149,8 @@ std::unique_ptr<TextureHandle> TextureManager::MakeHandle(const String& name) {
     return std::unique_ptr<TextureHandle>(new TextureHandle(found->second.get(), name));
 }
 
-std::unique_ptr<TextureHandle> TextureManager::Get(const String& name) {
-    return MakeHandle(name);
-}
-
 std::unique_ptr<TextureHandle> TextureManager::GetResource(int number) {
-    return MakeHandle(String(number));
+    return Get(String(number));
 }
 
 int TextureManager::Deallocate(const String& name) {

@@ -77,7 +77,6 @@ private:
     // another thread keeps its record and the new one is destroyed.
     void Insert(const String& name, std::unique_ptr<TextureRecord> record, const char* letter);
     bool IsRegistered(const String& name);
-    std::unique_ptr<TextureHandle> MakeHandle(const String& name);
 
     std::recursive_mutex lock_;
     Registry registry_;

@@ -2,13 +2,12 @@
 
 #include <GL/glew.h>
 
+#include "gl/Shader.h"
+
 void SetShaderUniformVec4(const String& name, const glm::dvec4& v) {
-    GLint program = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    if (program == 0) return;
-    const GLint location = glGetUniformLocation(GLuint(program), name.c_str());
+    if (!Shader::Current) return;
     // A local array rather than one buffer shared by all calls, so calls on
     // two threads cannot mix their values.
     const GLfloat values[4] = {GLfloat(v.x), GLfloat(v.y), GLfloat(v.z), GLfloat(v.w)};
-    glUniform4fv(location, 1, values);
+    glUniform4fv(Shader::Current->GetUniformLocation(name.c_str()), 1, values);
 }

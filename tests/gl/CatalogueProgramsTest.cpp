@@ -2,7 +2,6 @@
 // programs draw what the volume slices and structure cross sections need.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 #include <set>
 #include <string>
@@ -62,6 +61,21 @@ protected:
     void SetIdentity(const std::shared_ptr<Shader>& shader, const char* name) {
         const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         glUniformMatrix4fv(shader->GetUniformLocation(name), 1, GL_FALSE, identity);
+    }
+    // Opacity of the left (x < 0.5 in texture space, or left of the
+    // midline) and of the right side.
+    void SetSideOpacities(const std::shared_ptr<Shader>& shader, float left, float right) {
+        SetFloat(shader, "LeftOpacity", left);
+        SetFloat(shader, "RightOpacity", right);
+    }
+    // The cross sections' planes: cutting at z = 0, the midline at x = 0;
+    // the right side shown, the left as asked.
+    void SetCutAndMidline(const std::shared_ptr<Shader>& shader, bool showLeft = true) {
+        SetVec4(shader, "Position", 0, 0, 0, 1);
+        SetVec4(shader, "Normal", 0, 0, 1, 0);
+        SetVec4(shader, "MidlinePlane", 1, 0, 0, 0);
+        SetInt(shader, "ShowLeftSide", showLeft);
+        SetInt(shader, "ShowRightSide", 1);
     }
 
     // A width x 1 x 1 volume on `unit`, sampled without filtering.
@@ -202,8 +216,7 @@ TEST_F(CataloguePrograms, ScansVolumeDrawsTheTransferFunctionWithinThresholdsAnd
     SetInt(shader, "Mask", 2);
     // "Threshold", "MaskEdgeSize" and "MaskBackgroundOpacity" keep their defaults.
     SetFloat(shader, "ThresholdHigh", 0.9f);
-    SetFloat(shader, "LeftOpacity", 1.0f);
-    SetFloat(shader, "RightOpacity", 0.5f);
+    SetSideOpacities(shader, 1.0f, 0.5f);
     SetVec4(shader, "MaskEdgeColor", 1.0f, 1.0f, 0.0f, 1.0f);
     shadertest::DrawSquare();
 
@@ -222,8 +235,7 @@ TEST_F(CataloguePrograms, ObjectsVolumeScalesTheTextureColourByTheValue) {
     Volume(1, GL_R32F, GL_RED, {0.0f, 0.5f, 1.0f, 0.5f}, 4);
     SetInt(shader, "Volume", 1);
     SetVec4(shader, "TextureColor", 1.0f, 0.0f, 0.5f, 0.8f);
-    SetFloat(shader, "LeftOpacity", 1.0f);
-    SetFloat(shader, "RightOpacity", 0.5f);
+    SetSideOpacities(shader, 1.0f, 0.5f);
     shadertest::DrawSquare();
     ExpectPixelNear(target.Pixel(0, 0), {0, 0, 0, 0}, "value 0 draws nothing");
     ExpectPixelNear(target.Pixel(1, 0), {255, 0, 128, 102}, "0.8 x 0.5 x 1");
@@ -248,8 +260,7 @@ TEST_F(CataloguePrograms, DeformAndColourVolumesShowTheirVoxelColours) {
         Volume(1, GL_RGBA32F, GL_RGBA, voxels, 2);
         SetInt(shader, "Volume", 1);
         SetFloat(shader, "Threshold", 0.05f);
-        SetFloat(shader, "LeftOpacity", 1.0f);
-        SetFloat(shader, "RightOpacity", 1.0f);
+        SetSideOpacities(shader, 1.0f, 1.0f);
         shadertest::DrawSquare();
         ExpectPixelNear(target.Pixel(0, 0), c.first, c.program);
         ExpectPixelNear(target.Pixel(1, 0), {0, 0, 0, 0}, c.program);
@@ -267,15 +278,10 @@ TEST_F(CataloguePrograms, SolidCrossSectionDrawsWhereTrianglesCrossThePlane) {
         auto shader = Use("Solid Cross Section");
         ASSERT_TRUE(shader);
         SetIdentity(shader, "Alignment");
-        SetVec4(shader, "Position", 0, 0, 0, 1);
-        SetVec4(shader, "Normal", 0, 0, 1, 0);
-        SetVec4(shader, "MidlinePlane", 1, 0, 0, 0);
+        SetCutAndMidline(shader, c.showLeft);
         SetVec4(shader, "SolidColor", 0, 1, 0, 1);
-        SetInt(shader, "ShowLeftSide", c.showLeft);
-        SetInt(shader, "ShowRightSide", 1);
         SetInt(shader, "Highlight", c.highlight);
-        SetFloat(shader, "LeftOpacity", 1.0f);
-        SetFloat(shader, "RightOpacity", 0.5f);
+        SetSideOpacities(shader, 1.0f, 0.5f);
         glBegin(GL_TRIANGLES);
         // Crosses z = 0 along y = 0.05 (pixel row 10), from x = -0.4 to 0.4.
         Triangle({{-0.8f, -0.45f, -1.0f}, {0.8f, -0.45f, -1.0f}, {0.0f, 0.55f, 1.0f}});
@@ -303,14 +309,9 @@ TEST_F(CataloguePrograms, SolidCrossSectionLinesFadeWithDistanceFromThePlane) {
     // Alignment stretches z tenfold.
     const float stretch[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 10, 0, 0, 0, 0, 1};
     glUniformMatrix4fv(shader->GetUniformLocation("Alignment"), 1, GL_FALSE, stretch);
-    SetVec4(shader, "Position", 0, 0, 0, 1);
-    SetVec4(shader, "Normal", 0, 0, 1, 0);
-    SetVec4(shader, "MidlinePlane", 1, 0, 0, 0);
+    SetCutAndMidline(shader);
     SetVec4(shader, "SolidColor", 1, 0, 0, 1);
-    SetInt(shader, "ShowLeftSide", 1);
-    SetInt(shader, "ShowRightSide", 1);
-    SetFloat(shader, "LeftOpacity", 1.0f);
-    SetFloat(shader, "RightOpacity", 1.0f);
+    SetSideOpacities(shader, 1.0f, 1.0f);
     const float depths[4] = {0.05f, 0.2f, 0.45f, 0.8f};  // 0.5, 2, 4.5 and 8 from the plane
     glBegin(GL_QUADS);
     for (int i = 0; i < 4; ++i) {
@@ -340,11 +341,7 @@ TEST_F(CataloguePrograms, InsideCountsAndFinalFillTheCutOfAClosedMesh) {
     auto inside = Use("Solid Cross Section Inside");
     ASSERT_TRUE(inside);
     SetIdentity(inside, "Alignment");
-    SetVec4(inside, "Position", 0, 0, 0, 1);
-    SetVec4(inside, "Normal", 0, 0, 1, 0);
-    SetVec4(inside, "MidlinePlane", 1, 0, 0, 0);
-    SetInt(inside, "ShowLeftSide", 1);
-    SetInt(inside, "ShowRightSide", 1);
+    SetCutAndMidline(inside);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE);
     Box(-0.6f, 0.6f, -0.9f, -0.1f, -0.5f, 0.5f);  // cut by z = 0
@@ -352,13 +349,11 @@ TEST_F(CataloguePrograms, InsideCountsAndFinalFillTheCutOfAClosedMesh) {
     glDisable(GL_BLEND);
     // One surface behind and one in front of the plane; midline distances summed.
     glReadBuffer(GL_COLOR_ATTACHMENT0);
-    std::vector<float> cut(4);
-    glReadPixels(5, 5, 1, 1, GL_RGBA, GL_FLOAT, cut.data());
+    const std::vector<float> cut = shadertest::ReadPixelFloat(5, 5);
     EXPECT_EQ(cut[0], 1.0f);
     EXPECT_EQ(cut[1], 1.0f);
     EXPECT_NEAR(cut[3], 2 * (5.5f / kSize * 2 - 1), 1e-2);
-    std::vector<float> uncut(4);
-    glReadPixels(5, 15, 1, 1, GL_RGBA, GL_FLOAT, uncut.data());
+    const std::vector<float> uncut = shadertest::ReadPixelFloat(5, 15);
     EXPECT_EQ(uncut[0], 0.0f);
     EXPECT_EQ(uncut[1], 2.0f);
 
@@ -369,8 +364,7 @@ TEST_F(CataloguePrograms, InsideCountsAndFinalFillTheCutOfAClosedMesh) {
     SetInt(final, "FrontTex", 0);
     glUniform2f(final->GetUniformLocation("FrameSize"), float(kSize), float(kSize));
     SetVec4(final, "SolidColor", 0.2f, 0.4f, 1.0f, 1.0f);
-    SetFloat(final, "LeftOpacity", 1.0f);
-    SetFloat(final, "RightOpacity", 0.5f);
+    SetSideOpacities(final, 1.0f, 0.5f);
     shadertest::DrawSquare();
 
     ExpectPixelNear(target.Pixel(5, 5), {51, 102, 255, 255}, "inside the cut, left");

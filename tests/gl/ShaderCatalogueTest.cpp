@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <string>
 
 #include "gl/Shader.h"
 #include "gl/ShaderIncludes.h"

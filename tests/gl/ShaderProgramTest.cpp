@@ -3,7 +3,6 @@
 // uniform setters.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,9 +18,8 @@
 
 namespace {
 
-bool AnyMessageStartsWith(const std::vector<std::string>& messages, const std::string& start) {
-    return std::any_of(messages.begin(), messages.end(),
-                       [&](const std::string& m) { return m.compare(0, start.size(), start) == 0; });
+bool StartsWith(const std::string& message, const std::string& start) {
+    return message.compare(0, start.size(), start) == 0;
 }
 
 const char* const kPassVertex =
@@ -80,7 +78,7 @@ TEST(glShaderBuild, VertexSyntaxErrorLogsTheNumberedFormattedSourceAndInfoLogs) 
     EXPECT_EQ(messages[0], "Vert Shader Error: " + listing + "\n");
     EXPECT_NE(messages[0].find("1\t#version 430 compatibility\n2\tvoid main()\n3\t{\n"), std::string::npos);
     EXPECT_EQ(messages[1], "Shader Error: " + std::string(program.GetLastError()) + "\n");
-    EXPECT_TRUE(AnyMessageStartsWith({messages[2]}, "Shader Error: "));
+    EXPECT_TRUE(StartsWith(messages[2], "Shader Error: "));
 }
 
 TEST(glShaderBuild, RecompileAfterAFailedStageLeavesNoStaleStageAttached) {
@@ -168,8 +166,8 @@ TEST(glComputeShaderBuild, CompileErrorLogsInfoLogThenNumberedSource) {
     const auto messages = capture.Messages();
     ASSERT_EQ(messages.size(), 3u);
     EXPECT_EQ(messages[0], "Shader Error: " + std::string(program.GetLastError()) + "\n");
-    EXPECT_TRUE(AnyMessageStartsWith({messages[1]}, "Shader Error: "));
-    EXPECT_TRUE(AnyMessageStartsWith({messages[2]}, "Shader Error: 1\t#version 430\n2\tlayout(local_size_x = 1) in;"));
+    EXPECT_TRUE(StartsWith(messages[1], "Shader Error: "));
+    EXPECT_TRUE(StartsWith(messages[2], "Shader Error: 1\t#version 430\n2\tlayout(local_size_x = 1) in;"));
 }
 
 TEST(ShaderUniformSetters, EachSetsItsUniformAsTheProgramReadsIt) {

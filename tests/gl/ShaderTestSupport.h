@@ -52,16 +52,19 @@ public:
 
     // RGBA bytes of pixel (x, y), y counted from the bottom row.
     std::vector<std::uint8_t> Pixel(int x, int y) const { return testsupport::ReadPixelsRGBA(x, y, 1, 1); }
-    std::vector<float> PixelFloat(int x, int y) const {
-        std::vector<float> pixel(4);
-        glReadPixels(x, y, 1, 1, GL_RGBA, GL_FLOAT, pixel.data());
-        return pixel;
-    }
 
 private:
     GLuint texture_ = 0;
     GLuint framebuffer_ = 0;
 };
+
+// RGBA floats of pixel (x, y) of the current read buffer, y counted from the
+// bottom row: for float targets, whose values bytes would clamp.
+inline std::vector<float> ReadPixelFloat(int x, int y) {
+    std::vector<float> pixel(4);
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_FLOAT, pixel.data());
+    return pixel;
+}
 
 // The square from (-1, -1) to (1, 1), texture coordinates equal to its
 // positions mapped to 0..1 unless `texCoordsArePositions`.

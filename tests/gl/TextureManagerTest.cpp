@@ -10,12 +10,9 @@
 #include "support/GLTestWindow.h"
 #include "support/LogCapture.h"
 
-namespace {
+using texturetest::Manager;
 
-TextureManager& Manager() {
-    testsupport::TestWindow();
-    return TextureManager::Instance();
-}
+namespace {
 
 bool IsTexture(GLuint id) {
     return glIsTexture(id) == GL_TRUE;

@@ -4,13 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "TextureTestSupport.h"
 #include "gl/TextureManager.h"
-#include "support/GLTestWindow.h"
 #include "support/LogCapture.h"
 
 using texturetest::Rgba;
@@ -58,8 +56,7 @@ resources::EmbeddedResource Resource(int number, const std::vector<std::uint8_t>
 }  // namespace
 
 TEST(TexturePictures, ResourcePictureIsFlippedAndPremultiplied) {
-    testsupport::TestWindow();
-    TextureManager& manager = TextureManager::Instance();
+    TextureManager& manager = texturetest::Manager();
     const std::vector<std::uint8_t> png = TopRedPicture();
     const resources::EmbeddedResource table[] = {Resource(250, png)};
 
@@ -82,8 +79,7 @@ TEST(TexturePictures, ResourcePictureIsFlippedAndPremultiplied) {
 }
 
 TEST(TexturePictures, PictureFileKeepsItsRowOrder) {
-    testsupport::TestWindow();
-    TextureManager& manager = TextureManager::Instance();
+    TextureManager& manager = texturetest::Manager();
     const String path = texturetest::WritePictureFile("TopRed.png", TopRedPicture());
 
     testsupport::LogCapture log;
@@ -101,8 +97,7 @@ TEST(TexturePictures, PictureFileKeepsItsRowOrder) {
 }
 
 TEST(TexturePictures, FileLoadFailuresAreLoggedWithThePath) {
-    testsupport::TestWindow();
-    TextureManager& manager = TextureManager::Instance();
+    TextureManager& manager = texturetest::Manager();
     testsupport::LogCapture log;
 
     const String missing = "Pictures\\Missing.png";
@@ -125,8 +120,7 @@ TEST(TexturePictures, FileLoadFailuresAreLoggedWithThePath) {
 }
 
 TEST(TexturePictures, ResourceLoadFailures) {
-    testsupport::TestWindow();
-    TextureManager& manager = TextureManager::Instance();
+    TextureManager& manager = texturetest::Manager();
     const std::vector<std::uint8_t> empty;
     const std::vector<std::uint8_t> truncated = [] {
         std::vector<std::uint8_t> png = TopRedPicture();
@@ -148,8 +142,7 @@ TEST(TexturePictures, ResourceLoadFailures) {
 }
 
 TEST(TexturePictures, LoadAllResourcesOfATableWithoutPictures) {
-    testsupport::TestWindow();
-    TextureManager& manager = TextureManager::Instance();
+    TextureManager& manager = texturetest::Manager();
     const std::vector<std::uint8_t> text = {'x'};
     const resources::EmbeddedResource table[] = {{150, "TEXT", "text", std::span<const unsigned char>(text)}};
     manager.Shutdown();
@@ -159,8 +152,7 @@ TEST(TexturePictures, LoadAllResourcesOfATableWithoutPictures) {
 }
 
 TEST(TexturePictures, BuiltInPicturesLoadAtTheSizesTheGuiLaysOutWith) {
-    testsupport::TestWindow();
-    TextureManager& manager = TextureManager::Instance();
+    TextureManager& manager = texturetest::Manager();
     manager.Shutdown();
     EXPECT_EQ(manager.LoadAllResources(), TextureResult::NotFound) << "399 is no picture";
     struct Expected {

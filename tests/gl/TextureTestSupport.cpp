@@ -9,7 +9,6 @@
 #include "foundation/Hash.h"
 #include "foundation/NativePath.h"
 #include "foundation/File.h"
-#include "gl/GLState.h"
 #include "gl/Viewport.h"
 #include "support/GLTestWindow.h"
 
@@ -43,6 +42,11 @@ void operator delete(void* pointer, const std::nothrow_t&) noexcept {
 }
 
 namespace texturetest {
+
+TextureManager& Manager() {
+    testsupport::TestWindow();
+    return TextureManager::Instance();
+}
 
 std::vector<std::uint8_t> MakePng(int width, int height, const std::vector<Rgba>& pixels) {
     std::vector<std::uint8_t> raw;

@@ -9,8 +9,13 @@
 #include <vector>
 
 #include "foundation/String.h"
+#include "gl/TextureManager.h"
 
 namespace texturetest {
+
+// The texture manager, with the test window's render context current (the
+// manager is made on first use and needs one).
+TextureManager& Manager();
 
 struct Rgba {
     std::uint8_t r, g, b, a;

@@ -10,7 +10,6 @@
 #include "TextureTestSupport.h"
 #include "gl/GLFormats.h"
 #include "gl/TextureManager.h"
-#include "support/GLTestWindow.h"
 
 using texturetest::ReadTexture;
 using texturetest::Sha1Of;
@@ -21,10 +20,9 @@ namespace {
 class TextureUpload : public ::testing::Test {
 protected:
     std::unique_ptr<TextureHandle> Make(const String& name, int kind) {
-        testsupport::TestWindow();
-        EXPECT_EQ(TextureManager::Instance().Allocate(name, kind), TextureResult::Done);
+        EXPECT_EQ(texturetest::Manager().Allocate(name, kind), TextureResult::Done);
         names_.push_back(name);
-        return TextureManager::Instance().Get(name);
+        return texturetest::Manager().Get(name);
     }
     void TearDown() override {
         for (const String& name : names_)

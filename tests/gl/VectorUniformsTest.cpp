@@ -1,48 +1,27 @@
-// A double vector set as a four-float uniform of the current program.
+// A double vector set as a four-float uniform of the current catalogue program.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
 
+#include "gl/Shader.h"
 #include "gl/VectorUniforms.h"
 #include "support/GLTestWindow.h"
 
 namespace {
 
-GLuint Compile(GLenum stage, const char* source) {
-    const GLuint shader = glCreateShader(stage);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    EXPECT_EQ(ok, GL_TRUE);
-    return shader;
-}
-
 // A program that uses the uniform "Tint", so the linker keeps it.
-GLuint TintProgram() {
-    const GLuint vertex = Compile(GL_VERTEX_SHADER,
-                                  "#version 330 compatibility\nvoid main() { gl_Position = ftransform(); }");
-    const GLuint fragment =
-        Compile(GL_FRAGMENT_SHADER, "#version 330 compatibility\nuniform vec4 Tint;\nout vec4 colour;\n"
-                                    "void main() { colour = Tint; }");
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    EXPECT_EQ(ok, GL_TRUE);
-    return program;
-}
+const char* const kVertex = "#version 330 compatibility\nvoid main() { gl_Position = ftransform(); }";
+const char* const kTintFragment =
+    "#version 330 compatibility\nuniform vec4 Tint;\nout vec4 colour;\nvoid main() { colour = Tint; }";
 
 }  // namespace
 
 TEST(VectorUniforms, SetsTheUniformOfTheCurrentProgramAsFloats) {
     testsupport::TestWindow();
-    const GLuint program = TintProgram();
-    glUseProgram(program);
+    Shader shader(kTintFragment, kVertex, "", 0, 0, 0, {});
+    ASSERT_TRUE(shader.IsLinked()) << shader.GetLastError();
+    const GLuint program = shader.GetProgram();
+    shader.Use();
     SetShaderUniformVec4("Tint", {0.25, -1.5, 1e6, 0.1});
     GLfloat values[4] = {};
     glGetUniformfv(program, glGetUniformLocation(program, "Tint"), values);
@@ -58,13 +37,12 @@ TEST(VectorUniforms, SetsTheUniformOfTheCurrentProgramAsFloats) {
     glGetUniformfv(program, glGetUniformLocation(program, "Tint"), values);
     EXPECT_EQ(values[0], 0.25f);
 
-    glUseProgram(0);
-    glDeleteProgram(program);
+    Shader::Unuse();
 }
 
 TEST(VectorUniforms, WithoutACurrentProgramNothingHappens) {
     testsupport::TestWindow();
-    glUseProgram(0);
+    Shader::Unuse();
     while (glGetError() != GL_NO_ERROR) {
     }
     SetShaderUniformVec4("Tint", {1, 2, 3, 4});
