@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr std::uint32_t RestartIndex = 0xFFFFFFFFu;
-
 // Appends the triangles of one polygon. GL_TRIANGLES with primitive restart
 // would draw only the first three points of a larger polygon, so quads and
 // larger polygons are cut into triangles here (ear cutting copes with
@@ -83,7 +81,7 @@ void ComplexObject::UploadBuffers() {
         cells->GetCurrentCell(count, ids);
         if (count < 3) continue;
         AppendPolygonTriangles(count, ids, mesh->GetPoints(), polygon, triangles, indices);
-        indices.push_back(RestartIndex);
+        indices.push_back(GL::MeshRestartIndex);
     }
     indexCount = static_cast<std::int32_t>(indices.size()) - 1;
     indices.shrink_to_fit();
