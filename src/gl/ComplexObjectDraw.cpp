@@ -83,13 +83,13 @@ void ComplexObject::UploadBuffers() {
         AppendPolygonTriangles(count, ids, mesh->GetPoints(), polygon, triangles, indices);
         indices.push_back(GL::MeshRestartIndex);
     }
-    indexCount = static_cast<std::int32_t>(indices.size()) - 1;
     indices.shrink_to_fit();
     if (indices.empty()) {
         indexCount = 0;
         Clear();
         return;
     }
+    indexCount = static_cast<std::int32_t>(indices.size()) - 1;
 
     GL::AttribGuard attributes(GL_ALL_ATTRIB_BITS);
     GL::ClientAttribGuard clientAttributes(GL_CLIENT_ALL_ATTRIB_BITS);
@@ -126,11 +126,8 @@ void ComplexObject::DrawElements() const {
 
 void ComplexObject::DrawSolid(const Color& color) {
     GL::SetMeshSolidColor(color);
-    if (vao == 0) {
-        if (!HasMesh()) return;
-        UploadBuffers();
-        if (vao == 0) return;
-    }
+    // Both do nothing when there is nothing to upload or draw.
+    if (vao == 0) UploadBuffers();
     DrawElements();
 }
 
