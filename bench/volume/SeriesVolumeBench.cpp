@@ -12,7 +12,6 @@
 #include <cstdint>
 
 #include "foundation/BaselineRatio.h"
-#include "foundation/Hash.h"
 #include "volume/ItkTestImages.h"
 #include "volume/SeriesVolume.h"
 

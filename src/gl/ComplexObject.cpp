@@ -183,10 +183,10 @@ void ComplexObject::SetMesh(vtkPolyData* polyData, bool closedKnown) {
         vtk->cellLocator = vtkSmartPointer<vtkCellLocator>::New();
         vtk->cellLocator->SetDataSet(mesh);
         vtk->cellLocator->BuildLocator();
+        // Measured with the closedness the object had before this call: a new
+        // object counts as closed, so its volume always comes from the filter.
+        ComputeMeasures();
     }
-    // Measured with the closedness the object had before this call: a new
-    // object counts as closed, so its volume always comes from the filter.
-    if (searchable) ComputeMeasures();
     if (!closedKnown) closed = TestClosed();
 }
 

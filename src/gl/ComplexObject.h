@@ -57,16 +57,17 @@ public:
 
     // Procedural shapes, built as triangle strips. Each is reported closed,
     // the open tube and the hemisphere too.
-    // The cap of the sphere of radius r about c on the side of towards.
+    // The cap of the sphere of the radius about the centre on the side of towards.
     static Pointer MakeHemisphere(const glm::dvec3& centre, const glm::dvec3& towards, double radius);
-    // A flat disc about c, perpendicular to c - facing.
+    // A flat disc about the centre, perpendicular to centre - facing.
     static Pointer MakeDisc(const glm::dvec3& centre, const glm::dvec3& facing, double radius);
     // Needs 1 <= slices <= 360 and 1 <= stacks <= 180; others give an empty mesh.
     static Pointer MakeSphere(const glm::dvec3& centre, float radius, unsigned slices, unsigned stacks);
     // An open tube, no end caps.
     static Pointer MakeCylinder(const glm::dvec3& start, const glm::dvec3& end, double radius);
     static Pointer MakeCapsule(const glm::dvec3& a, const glm::dvec3& b, double radius);
-    // Three tubes of radius b through c along the axes, each 2a long.
+    // Three tubes of the radius through the centre along the axes, each
+    // twice halfLength long.
     static Pointer MakeCrosshair(const glm::dvec3& centre, float halfLength, float radius);
 
     // Takes a deep copy of the poly data's polygons (triangulating, adding

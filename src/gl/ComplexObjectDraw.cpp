@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr std::uint32_t RestartIndex = 0xFFFFFFFFu;
-
 // Appends the triangles of one polygon. GL_TRIANGLES with primitive restart
 // would draw only the first three points of a larger polygon, so quads and
 // larger polygons are cut into triangles here (ear cutting copes with
@@ -83,15 +81,15 @@ void ComplexObject::UploadBuffers() {
         cells->GetCurrentCell(count, ids);
         if (count < 3) continue;
         AppendPolygonTriangles(count, ids, mesh->GetPoints(), polygon, triangles, indices);
-        indices.push_back(RestartIndex);
+        indices.push_back(GL::MeshRestartIndex);
     }
-    indexCount = static_cast<std::int32_t>(indices.size()) - 1;
     indices.shrink_to_fit();
     if (indices.empty()) {
         indexCount = 0;
         Clear();
         return;
     }
+    indexCount = static_cast<std::int32_t>(indices.size()) - 1;
 
     GL::AttribGuard attributes(GL_ALL_ATTRIB_BITS);
     GL::ClientAttribGuard clientAttributes(GL_CLIENT_ALL_ATTRIB_BITS);
@@ -128,11 +126,8 @@ void ComplexObject::DrawElements() const {
 
 void ComplexObject::DrawSolid(const Color& color) {
     GL::SetMeshSolidColor(color);
-    if (vao == 0) {
-        if (!HasMesh()) return;
-        UploadBuffers();
-        if (vao == 0) return;
-    }
+    // Both do nothing when there is nothing to upload or draw.
+    if (vao == 0) UploadBuffers();
     DrawElements();
 }
 

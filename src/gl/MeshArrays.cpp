@@ -10,14 +10,12 @@
 
 namespace GL {
 
-constexpr GLuint RestartIndex = 0xFFFFFFFFu;
-
 void BeginMeshArrays() {
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
     glEnable(GL_PRIMITIVE_RESTART);
-    glPrimitiveRestartIndex(RestartIndex);
+    glPrimitiveRestartIndex(MeshRestartIndex);
 }
 
 void EndMeshArrays() {

@@ -1,12 +1,17 @@
 #pragma once
 // GL state shared by everything that draws mesh objects.
+#include <cstdint>
+
 #include "foundation/Color.h"
 
 namespace GL {
 
+// Ends each polygon in the index lists of mesh objects.
+constexpr std::uint32_t MeshRestartIndex = 0xFFFFFFFFu;
+
 // Mesh objects are drawn between these two: the client vertex-array state is
 // pushed, the vertex and normal arrays enabled, and primitive restart turned
-// on with the index 0xFFFFFFFF that ends each polygon in the index lists.
+// on with MeshRestartIndex.
 void BeginMeshArrays();
 void EndMeshArrays();
 

@@ -71,20 +71,26 @@ private:
     vtkSmartPointer<vtkCellArray> strips = vtkSmartPointer<vtkCellArray>::New();
 };
 
-}  // namespace
-
-vtkSmartPointer<vtkPolyData> Hemisphere(const glm::dvec3& centre, const glm::dvec3& towards, double radius) {
-    const Frame frame = FrameAround(centre, towards);
+// Bands of latitudeStep degrees from firstLatitude while a band starts
+// below 90, each a ring of point pairs every longitudeStep degrees.
+vtkSmartPointer<vtkPolyData> LatitudeBands(const glm::dvec3& centre, double radius, const Frame& frame,
+                                           int firstLatitude, int latitudeStep, int longitudeStep) {
     StripBuilder builder;
-    for (int theta = 0; theta <= 85; theta += 5) {
+    for (int theta = firstLatitude; theta < 90; theta += latitudeStep) {
         std::vector<glm::dvec3> band;
-        for (int phi = 0; phi <= 350; phi += 10) {
+        for (int phi = 0; phi < 360; phi += longitudeStep) {
             band.push_back(SurfacePoint(centre, radius, frame, theta, phi));
-            band.push_back(SurfacePoint(centre, radius, frame, theta + 5, phi));
+            band.push_back(SurfacePoint(centre, radius, frame, theta + latitudeStep, phi));
         }
         builder.AddBand(band);
     }
     return builder.Build();
+}
+
+}  // namespace
+
+vtkSmartPointer<vtkPolyData> Hemisphere(const glm::dvec3& centre, const glm::dvec3& towards, double radius) {
+    return LatitudeBands(centre, radius, FrameAround(centre, towards), 0, 5, 10);
 }
 
 vtkSmartPointer<vtkPolyData> Disc(const glm::dvec3& centre, const glm::dvec3& facing, double radius) {
@@ -104,18 +110,7 @@ vtkSmartPointer<vtkPolyData> Disc(const glm::dvec3& centre, const glm::dvec3& fa
 
 vtkSmartPointer<vtkPolyData> Sphere(const glm::dvec3& centre, double radius, unsigned slices, unsigned stacks) {
     const Frame frame = FrameAround(centre, centre + glm::dvec3(0.0, 0.0, radius));
-    const int latitudeStep = static_cast<int>(180 / stacks);
-    const int longitudeStep = static_cast<int>(360 / slices);
-    StripBuilder builder;
-    for (int theta = -90; theta < 90; theta += latitudeStep) {
-        std::vector<glm::dvec3> band;
-        for (int phi = 0; phi < 360; phi += longitudeStep) {
-            band.push_back(SurfacePoint(centre, radius, frame, theta, phi));
-            band.push_back(SurfacePoint(centre, radius, frame, theta + latitudeStep, phi));
-        }
-        builder.AddBand(band);
-    }
-    return builder.Build();
+    return LatitudeBands(centre, radius, frame, -90, static_cast<int>(180 / stacks), static_cast<int>(360 / slices));
 }
 
 vtkSmartPointer<vtkPolyData> Cylinder(const glm::dvec3& start, const glm::dvec3& end, double radius) {

@@ -16,6 +16,7 @@
 #include "gl/TextureManager.h"
 #include "volume/BoxTubes.h"
 #include "volume/Element.h"
+#include "volume/TransferFunctionFile.h"
 
 static_assert(std::endian::native == std::endian::little,
               "content hashes are taken over little-endian voxel bytes");
@@ -84,11 +85,11 @@ void BasicVolumeTexture::Show() { hidden = false; }
 void BasicVolumeTexture::Hide() { hidden = true; }
 
 float BasicVolumeTexture::ToDataValue(float fraction) const {
-    return static_cast<float>(dataMinimum + (dataMaximum - dataMinimum) * static_cast<double>(fraction));
+    return FractionToDataValue(dataMinimum, dataMaximum, fraction);
 }
 
 float BasicVolumeTexture::ToFraction(float value) const {
-    return static_cast<float>((static_cast<double>(value) - dataMinimum) / (dataMaximum - dataMinimum));
+    return DataValueToFraction(dataMinimum, dataMaximum, value);
 }
 
 String BasicVolumeTexture::GetHash() {

@@ -65,6 +65,13 @@ protected:
     // The last steps of every conversion: the name (numbered when empty)
     // and the content hash.
     void FinishConversion(const String& newName);
+
+private:
+    // The 16-bit conversions: voxels, value range and level count in units
+    // of largest; lower threshold and window from the image's own range.
+    // Defined with the ITK conversions.
+    template <class ImagePointer>
+    bool FromSixteenBitImage(const String& newName, const ImagePointer& image, std::int32_t largest);
 };
 
 // The level count of a float range d: d * 1000 below 51.2, d * 100 below

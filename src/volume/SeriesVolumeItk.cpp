@@ -61,25 +61,24 @@ bool SeriesVolume::FromUCharImage(const String& newName, UCharImagePointer image
     return true;
 }
 
-bool SeriesVolume::FromShortImage(const String& newName, ShortImagePointer image) {
+template <class ImagePointer>
+bool SeriesVolume::FromSixteenBitImage(const String& newName, const ImagePointer& image, std::int32_t largest) {
     if (!image) return false;
     const auto [lo, hi] = ValueRange(image);
-    const auto fraction = DivideBy(32767.0f);
-    // 32767 levels, not 32768: the negative half is not counted.
-    SetScalarSettings(0.0, 32767.0, 32767, fraction(lo), fraction(lo), fraction(hi));
+    const auto fraction = DivideBy(static_cast<float>(largest));
+    SetScalarSettings(0.0, largest, largest, fraction(lo), fraction(lo), fraction(hi));
     FillFromItkImage(image, fraction);
     FinishConversion(newName);
     return true;
 }
 
+bool SeriesVolume::FromShortImage(const String& newName, ShortImagePointer image) {
+    // 32767 levels, not 32768: the negative half is not counted.
+    return FromSixteenBitImage(newName, image, 32767);
+}
+
 bool SeriesVolume::FromUShortImage(const String& newName, UShortImagePointer image) {
-    if (!image) return false;
-    const auto [lo, hi] = ValueRange(image);
-    const auto fraction = DivideBy(65535.0f);
-    SetScalarSettings(0.0, 65535.0, 65535, fraction(lo), fraction(lo), fraction(hi));
-    FillFromItkImage(image, fraction);
-    FinishConversion(newName);
-    return true;
+    return FromSixteenBitImage(newName, image, 65535);
 }
 
 bool SeriesVolume::FromFloatImage(const String& newName, FloatImagePointer image, bool inPlace) {

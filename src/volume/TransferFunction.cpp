@@ -39,11 +39,6 @@ float SortKey(float location) {
     return std::isnan(location) ? INFINITY : location;
 }
 
-String AttributeText(const tinyxml2::XMLElement* element, const char* name) {
-    const char* text = element->Attribute(name);
-    return String(text ? text : "");
-}
-
 }  // namespace
 
 TransferFunction::TransferFunction() = default;
@@ -183,9 +178,10 @@ bool TransferFunction::ReadPreset(TransferFunctionPreset& preset, const tinyxml2
     cursor = element;
     if (!element)
         return false;
-    preset.location = AttributeText(element, "Location").ToFloat();
-    preset.alpha = AttributeText(element, "Alpha").ToFloat();
+    // A missing attribute reads as an empty text.
+    preset.location = String(element->Attribute("Location")).ToFloat();
+    preset.alpha = String(element->Attribute("Alpha")).ToFloat();
     // Only the colour's first three bytes are read: a preset's opacity is its alpha.
-    preset.color = Color::FromHex(AttributeText(element, "Color").Substring(0, 6));
+    preset.color = Color::FromHex(String(element->Attribute("Color")).Substring(0, 6));
     return true;
 }

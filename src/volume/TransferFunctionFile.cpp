@@ -3,7 +3,6 @@
 #include <tinyxml2.h>
 
 #include <cmath>
-#include <cstdint>
 
 #include "foundation/Color.h"
 #include "foundation/NativePath.h"
@@ -28,8 +27,7 @@ bool SaveTransferFunctionFile(const String& path, const std::vector<TransferFunc
         tinyxml2::XMLElement* point = document.NewElement("PresetPoint");
         point->SetAttribute("location", String(FractionToDataValue(minimum, maximum, preset.location)).c_str());
         point->SetAttribute("alpha", String(preset.alpha).c_str());
-        const Color& c = preset.color;
-        point->SetAttribute("color", BytesToHex(std::vector<std::uint8_t>{c.r, c.g, c.b, c.a}).c_str());
+        point->SetAttribute("color", preset.color.ToHex().c_str());
         list->InsertEndChild(point);
     }
     return document.SaveFile(ToNativePath(path).c_str(), false) == tinyxml2::XML_SUCCESS;
@@ -52,16 +50,13 @@ bool LoadTransferFunctionFile(const String& path, TransferFunction& transferFunc
     if (!point)
         return false;
 
-    auto attribute = [](const tinyxml2::XMLElement* element, const char* name) {
-        const char* text = element->Attribute(name);
-        return String(text ? text : "");
-    };
     const float lastValue = FractionToDataValue(minimum, maximum, 1.0f);
     std::vector<TransferFunctionPreset> presets;
     for (; point; point = point->NextSiblingElement()) {
-        const String location = attribute(point, "location");
-        const String alpha = attribute(point, "alpha");
-        const String color = attribute(point, "color");
+        // A missing attribute reads as an empty text.
+        const String location(point->Attribute("location"));
+        const String alpha(point->Attribute("alpha"));
+        const String color(point->Attribute("color"));
         if (!location.IsNumber() || !alpha.IsNumber() || color.empty())
             return false;
         TransferFunctionPreset preset;

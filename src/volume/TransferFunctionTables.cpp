@@ -122,13 +122,13 @@ void TransferFunction::FillWindowRamp(ColorF color, float minimum, float maximum
 void TransferFunction::Rebuild() {
     if (tableWidth_ == 0 || !MakeTexture(tableTexture_))
         return;
-    if (!ResizeTable())
-        return;
     const std::vector<TransferFunctionPreset> presets = GetPresets();
     if (presets.size() < 2) {
         BuildWindowRamp();
         return;
     }
+    if (!ResizeTable())
+        return;
     FillPresetTable(presets, table_);
     UploadTexture(tableTexture_, table_, int(table_.size()), 1, GL_RGBA8);
 }
@@ -211,12 +211,8 @@ void TransferFunction::IntegrateTable(const std::vector<ColorF>& table, std::vec
 }
 
 void TransferFunction::BuildTables(std::size_t bins, bool preIntegrated) {
-    if (preIntegrated) {
-        tableWidth_ = bins / 2;
-        Rebuild();
+    tableWidth_ = preIntegrated ? bins / 2 : bins;
+    Rebuild();
+    if (preIntegrated)
         PreIntegrate();
-    } else {
-        tableWidth_ = bins;
-        Rebuild();
-    }
 }

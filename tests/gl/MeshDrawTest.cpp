@@ -13,8 +13,9 @@
 #include "gl/ComplexObject.h"
 #include "gl/CurrentProgram.h"
 #include "gl/MeshArrays.h"
-#include "gl/Shader.h"
 #include "gl/MeshTestSupport.h"
+#include "gl/Shader.h"
+#include "gl/glShader.h"
 #include "support/GLTestWindow.h"
 #include "support/LogCapture.h"
 
@@ -63,25 +64,6 @@ const Rgba BlackPixel{0, 0, 0, 255};
 
 vtkSmartPointer<vtkPolyData> Quad() {
     return meshtest::Polygons({{0.1, 0.1, 0}, {0.9, 0.1, 0}, {0.9, 0.9, 0}, {0.1, 0.9, 0}}, {{0, 1, 2, 3}});
-}
-
-GLuint SolidColorProgram() {
-    const char* vertex = "#version 430 compatibility\nvoid main() { gl_Position = ftransform(); }";
-    const char* fragment =
-        "#version 430 compatibility\nuniform vec4 SolidColor;\nvoid main() { gl_FragColor = SolidColor; }";
-    GLuint program = glCreateProgram();
-    for (auto [stage, source] : {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, fragment}}) {
-        GLuint shader = glCreateShader(stage);
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        glAttachShader(program, shader);
-        glDeleteShader(shader);
-    }
-    glLinkProgram(program);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    EXPECT_TRUE(linked);
-    return program;
 }
 
 }  // namespace
@@ -162,14 +144,16 @@ TEST_F(MeshDraw, DrawElementsDrawsNothingBeforeTheUpload) {
 }
 
 TEST_F(MeshDraw, SolidColourGoesToTheRawProgramsUniform) {
-    const GLuint program = SolidColorProgram();
-    glUseProgram(program);
-    CurrentProgramId = program;
+    glShader program("#version 430 compatibility\nvoid main() { gl_Position = ftransform(); }", nullptr,
+                     "#version 430 compatibility\nuniform vec4 SolidColor;\n"
+                     "void main() { gl_FragColor = SolidColor; }");
+    ASSERT_TRUE(program.IsLinked());
+    glUseProgram(program.GetProgram());
+    CurrentProgramId = program.GetProgram();
     ComplexObject quad(Quad(), false);
     Draw(quad, Color(0, 255, 0, 255));
     EXPECT_EQ(Pixel(32, 32), (Rgba{0, 255, 0, 255}));
     glUseProgram(0);
-    glDeleteProgram(program);
 }
 
 TEST_F(MeshDraw, SolidColourGoesToTheCatalogueProgramInUse) {

@@ -170,8 +170,7 @@ TEST(OctreeBuild, LevelCountsBelowOneAreRaisedToOne) {
     Volume volume(4, 4, 2);
     volume.Noise(0, 1, 2);
     MinMaxOctree root;
-    const OctreeLevels levels = OctreeLevelsFor(4, 4, 2);
-    root.Build(volume.Source(), levels.x, levels.y, levels.z, 0, 1, 0, 1, 0, 1, 0, 0, 0);
+    BuildRoot(root, volume);  // levels -1, -1, -1
     int leaves = 0;
     ForEachNode(root, [&](const MinMaxOctree& node) { leaves += node.IsLeaf() ? 1 : 0; });
     EXPECT_EQ(leaves, 8);

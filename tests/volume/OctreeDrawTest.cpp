@@ -56,6 +56,20 @@ std::vector<std::uint8_t> DrawListAlong(GLuint list, int axis, GLenum depthFunc)
 // The unit cube fills the window; larger z is nearer.
 std::vector<std::uint8_t> DrawList(GLuint list) { return DrawListAlong(list, 2, GL_LESS); }
 
+// The RGB bytes of window pixel (x, y) in a 256 x 256 read-back.
+const std::uint8_t* PixelAt(const std::vector<std::uint8_t>& pixels, int x, int y) {
+    return &pixels[(std::size_t(y) * 256 + x) * 4];
+}
+
+// 128 x 128 x 64: leaves of 8 x 8 x 4 voxels on a 16^3 grid; one voxel
+// inside leaf (5, 9, 12) is the only visible value once culled to 0.5..1.
+void BuildOneVisibleLeaf(MinMaxOctree& root) {
+    std::vector<float> voxels(128 * 128 * 64, 0.0f);
+    voxels[(8 * 5 + 4) + 128 * ((8 * 9 + 4) + 128 * (4 * 12 + 2))] = 1.0f;
+    root.Build(OctreeSource{voxels.data(), 128, 128, 64}, 4, 4, 4, 0, 1, 0, 1, 0, 1, 0, 0, 0);
+    root.Cull(4, 0.5f, 1.0f);
+}
+
 }  // namespace
 
 TEST(OctreeDraw, RecordedBoxesShowTheirTextureCoordinates) {
@@ -63,13 +77,8 @@ TEST(OctreeDraw, RecordedBoxesShowTheirTextureCoordinates) {
     ASSERT_EQ(window.Width(), 256);
     ASSERT_EQ(window.Height(), 256);
 
-    // 128 x 128 x 64: leaves of 8 x 8 x 4 voxels on a 16^3 grid; one voxel
-    // inside leaf (5, 9, 12) is the only visible value.
-    std::vector<float> voxels(128 * 128 * 64, 0.0f);
-    voxels[(8 * 5 + 4) + 128 * ((8 * 9 + 4) + 128 * (4 * 12 + 2))] = 1.0f;
     MinMaxOctree root;
-    root.Build(OctreeSource{voxels.data(), 128, 128, 64}, 4, 4, 4, 0, 1, 0, 1, 0, 1, 0, 0, 0);
-    root.Cull(4, 0.5f, 1.0f);
+    BuildOneVisibleLeaf(root);
 
     const GLuint list = glGenLists(1);
     ASSERT_NE(list, 0u);
@@ -80,7 +89,7 @@ TEST(OctreeDraw, RecordedBoxesShowTheirTextureCoordinates) {
 
     const std::vector<std::uint8_t> pixels = DrawList(list);
     auto at = [&](int x, int y) {
-        const std::uint8_t* p = &pixels[(std::size_t(y) * 256 + x) * 4];
+        const std::uint8_t* p = PixelAt(pixels, x, y);
         return Pixel{p[0], p[1], p[2]};
     };
     // The box spans pixels 80..95 in x and 144..159 in y; its near face is z = 13/16.
@@ -107,16 +116,12 @@ TEST(OctreeDraw, RecordedBoxesShowTheirTextureCoordinates) {
     glDeleteLists(list, 1);
 }
 
-
 // The near and far bounds passes of the ray caster see the entry and exit
 // faces of each box: every one of the six faces must lie on its plane.
 TEST(OctreeDraw, EveryFaceOfABoxLiesOnItsPlane) {
     testsupport::TestWindow();
-    std::vector<float> voxels(128 * 128 * 64, 0.0f);
-    voxels[(8 * 5 + 4) + 128 * ((8 * 9 + 4) + 128 * (4 * 12 + 2))] = 1.0f;
     MinMaxOctree root;
-    root.Build(OctreeSource{voxels.data(), 128, 128, 64}, 4, 4, 4, 0, 1, 0, 1, 0, 1, 0, 0, 0);
-    root.Cull(4, 0.5f, 1.0f);
+    BuildOneVisibleLeaf(root);
     const GLuint list = glGenLists(1);
     ASSERT_NE(list, 0u);
     glNewList(list, GL_COMPILE);
@@ -141,7 +146,7 @@ TEST(OctreeDraw, EveryFaceOfABoxLiesOnItsPlane) {
         const int x0 = int(low[across] * 256), y0 = int(low[up] * 256);
         for (const auto& [dx, dy] : {std::pair{1, 1}, std::pair{8, 8}, std::pair{14, 14}, std::pair{2, 13}}) {
             const int x = x0 + dx, y = y0 + dy;
-            const std::uint8_t* p = &pixels[(std::size_t(y) * 256 + x) * 4];
+            const std::uint8_t* p = PixelAt(pixels, x, y);
             float expected[3];
             expected[c.axis] = c.face;
             expected[across] = (x + 0.5f) / 256;
@@ -151,7 +156,7 @@ TEST(OctreeDraw, EveryFaceOfABoxLiesOnItsPlane) {
                     << "axis " << c.axis << (c.depthFunc == GL_LESS ? " near" : " far") << " at " << x << ","
                     << y << " component " << k;
         }
-        const std::uint8_t* outside = &pixels[(std::size_t(y0 + 20) * 256 + x0) * 4];
+        const std::uint8_t* outside = PixelAt(pixels, x0, y0 + 20);
         EXPECT_EQ(outside[0] + outside[1] + outside[2], 0) << "axis " << c.axis;
     }
     glDeleteLists(list, 1);

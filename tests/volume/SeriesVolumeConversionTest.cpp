@@ -56,14 +56,20 @@ bool FromUShort(SeriesVolume& v, const std::vector<double>& p) {
 bool FromFloat(SeriesVolume& v, const std::vector<double>& p) {
     return v.FromFloatImage("v", ImageOf<float>(p), true);
 }
-// A 4 x 3 x 2 one-component float VTK image, normalisation allowed.
-bool FromVtkFloat(SeriesVolume& v, const std::vector<double>& p) {
+// A one-component float VTK image of the values, repeated.
+vtkSmartPointer<vtkImageData> VtkFloatImage(int nx, int ny, int nz, const std::vector<float>& values) {
     auto image = vtkSmartPointer<vtkImageData>::New();
-    image->SetDimensions(4, 3, 2);
+    image->SetDimensions(nx, ny, nz);
+    image->SetSpacing(0.5, 0.75, 2.0);
+    image->SetOrigin(100.0, 200.0, 300.0);
     image->AllocateScalars(VTK_FLOAT, 1);
     auto* data = static_cast<float*>(image->GetScalarPointer());
-    for (std::size_t i = 0; i < 24; ++i) data[i] = static_cast<float>(p[i % p.size()]);
-    return v.FromImage("v", image, true);
+    for (std::size_t i = 0; i < std::size_t(nx) * ny * nz; ++i) data[i] = values[i % values.size()];
+    return image;
+}
+// A 4 x 3 x 2 image, normalisation allowed.
+bool FromVtkFloat(SeriesVolume& v, const std::vector<double>& p) {
+    return v.FromImage("v", VtkFloatImage(4, 3, 2, std::vector<float>(p.begin(), p.end())), true);
 }
 
 const ConversionCase conversionCases[] = {
@@ -364,17 +370,6 @@ TEST(SeriesVolumeExport, TwoExportsOfOneVolumeReleaseIndependently) {
     EXPECT_EQ(second->GetScalarComponentAsFloat(1, 1, 0, 0), 3.5f);
     second = nullptr;
     EXPECT_TRUE(weak.expired());
-}
-
-vtkSmartPointer<vtkImageData> VtkFloatImage(int nx, int ny, int nz, const std::vector<float>& values) {
-    auto image = vtkSmartPointer<vtkImageData>::New();
-    image->SetDimensions(nx, ny, nz);
-    image->SetSpacing(0.5, 0.75, 2.0);
-    image->SetOrigin(100.0, 200.0, 300.0);
-    image->AllocateScalars(VTK_FLOAT, 1);
-    auto* data = static_cast<float*>(image->GetScalarPointer());
-    for (std::size_t i = 0; i < std::size_t(nx) * ny * nz; ++i) data[i] = values[i % values.size()];
-    return image;
 }
 
 TEST(SeriesVolumeVtk, FloatImageInsideUnitRangeIsCopiedWithItsRangeAndLevels) {
