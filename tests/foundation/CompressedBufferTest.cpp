@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "AllocationProbe.h"
-#include "LogCapture.h"
+#include "RawLogCapture.h"
 #include "RandomBytes.h"
 #include "foundation/CompressedBuffer.h"
 
@@ -88,7 +88,7 @@ TEST(CompressedBuffer, RoundTripsThroughItsStoredForm) {
 // An empty block has nothing to compress: it is stored as the failure
 // marker with size 0 and reads back as an empty block.
 TEST(CompressedBuffer, EmptyBlockRoundTripsAsEmpty) {
-    LogCapture log;
+    RawLogCapture log;
     const std::vector<uint8_t> none;
     const CompressedBuffer compressed(none.data(), 0);
     EXPECT_EQ(compressed.CompressedSize(), -1);
@@ -125,7 +125,7 @@ TEST(CompressBytes, AcceptsALargerSizeAndTrimsToTheRealOne) {
 // Destinations are sized to zlib's bound: blocks that grow when deflated
 // (tiny or random ones) compress instead of failing.
 TEST(CompressBytes, SmallAndIncompressibleBlocksSucceed) {
-    LogCapture log;
+    RawLogCapture log;
     for (size_t size : {1, 2, 10, 100, 4096, 65536}) {
         const std::vector<uint8_t> bytes = RandomBytes(size, uint32_t(size));
         std::vector<uint8_t> compressed;
@@ -138,7 +138,7 @@ TEST(CompressBytes, SmallAndIncompressibleBlocksSucceed) {
 }
 
 TEST(CompressBytes, EmptyInputFailsSilently) {
-    LogCapture log;
+    RawLogCapture log;
     std::vector<uint8_t> out;
     EXPECT_FALSE(CompressBytes({}, out));
     EXPECT_FALSE(UncompressBytes(Compress2({1, 2, 3}), out, 0));
@@ -258,7 +258,7 @@ std::vector<CorruptCase> CorruptCases() {
 // gigabytes here.
 TEST(CompressedBuffer, CorruptHeadersFailCleanlyWithoutLargeAllocations) {
     for (const CorruptCase& c : CorruptCases()) {
-        LogCapture log;
+        RawLogCapture log;
         std::istringstream in(c.stored, std::ios::binary);
         allocation_probe::ResetLargestAllocation();
         const CompressedBuffer read(in);
@@ -309,14 +309,14 @@ TEST(Zlib, ErrorTextsAreTheSystemsOwn) {
         {12345, "Zlib error!"},
     };
     for (const auto& [code, text] : table) {
-        LogCapture log;
+        RawLogCapture log;
         LogZlibError(code);
         EXPECT_THAT(log.Messages(), ElementsAre(text)) << code;
     }
 }
 
 TEST(Zlib, ArgumentErrorsFailSilently) {
-    LogCapture log;
+    RawLogCapture log;
     uint8_t source[4] = {1, 2, 3, 4};
     uint8_t destination[64];
     uint32_t length = sizeof destination;
@@ -329,7 +329,7 @@ TEST(Zlib, ArgumentErrorsFailSilently) {
 }
 
 TEST(Zlib, ADestinationThatFillsBeforeTheEndIsAFailure) {
-    LogCapture log;
+    RawLogCapture log;
     const std::vector<uint8_t> bytes = RandomBytes(1000, 4);
     std::vector<uint8_t> destination(100);
     uint32_t length = uint32_t(destination.size());
@@ -338,7 +338,7 @@ TEST(Zlib, ADestinationThatFillsBeforeTheEndIsAFailure) {
 }
 
 TEST(Zlib, UncompressOfForeignDataFails) {
-    LogCapture log;
+    RawLogCapture log;
     const std::string text = "this is not a zlib stream";
     uint8_t destination[100];
     uint32_t length = sizeof destination;
@@ -348,7 +348,7 @@ TEST(Zlib, UncompressOfForeignDataFails) {
 }
 
 TEST(Zlib, UncompressIntoTooSmallASizeFailsRatherThanCutting) {
-    LogCapture log;
+    RawLogCapture log;
     std::vector<uint8_t> out;
     EXPECT_FALSE(UncompressBytes(Compress2(RepetitiveBytes(2000)), out, 1999));
     EXPECT_THAT(log.Messages(), ElementsAre("zlib buffer error!\n"));

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -18,6 +17,7 @@
 
 #include "RandomBytes.h"
 #include "foundation/EncryptedFile.h"
+#include "support/FileText.h"
 
 namespace {
 
@@ -32,11 +32,6 @@ struct KeyMaterial {
     String passPhrase;
     String salt;
 };
-
-std::string FileBytes(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
 
 void SetFileBytes(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -61,7 +56,7 @@ ToolRun RunTool(const std::string& command, const KeyMaterial& key, const std::s
     int status = std::system(line.c_str());
     ToolRun run;
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.output = FileBytes(outputPath);
+    run.output = testsupport::ReadFileText(outputPath);
     return run;
 }
 
@@ -226,9 +221,9 @@ TEST_P(EncryptedFileInterop, IndependentWriterProducesOurBytesAndReaderOurRecord
     EXPECT_TRUE(read.output == Joined(lines)) << "the helper reads other records from our file";
 
     ASSERT_EQ(RunTool("write", key, "theirs.dat", "", Joined(lines)).exitCode, 0);
-    std::string ours = FileBytes("ours.dat");
+    std::string ours = testsupport::ReadFileText("ours.dat");
     EXPECT_EQ(ours.size() % 16, 0u);
-    EXPECT_TRUE(FileBytes("theirs.dat") == ours) << "same records, different file bytes";
+    EXPECT_TRUE(testsupport::ReadFileText("theirs.dat") == ours) << "same records, different file bytes";
 
     ReadOutcome outcome = ReadRecords("theirs.dat", key, lines);
     EXPECT_TRUE(outcome.lines == lines);
@@ -331,7 +326,7 @@ TEST(EncryptedFile, WrongPassPhraseOrSaltFailsAtTheMark) {
         EXPECT_FALSE(file.Close());
 
         WriteRecords("rekeyed.dat", key, EveryKind);
-        EXPECT_NE(FileBytes("rekeyed.dat"), FileBytes("keyed.dat"));
+        EXPECT_NE(testsupport::ReadFileText("rekeyed.dat"), testsupport::ReadFileText("keyed.dat"));
     }
 }
 
@@ -369,7 +364,7 @@ void ExpectCleanFailure(const std::string& path, const std::vector<std::string>&
 TEST(EncryptedFile, TruncatedFileIsACleanFailure) {
     const std::vector<std::string> lines = DamageSample();
     WriteRecords("whole.dat", Sample, lines);
-    const std::string whole = FileBytes("whole.dat");
+    const std::string whole = testsupport::ReadFileText("whole.dat");
     ASSERT_GT(whole.size(), 256u);
     for (std::size_t length = 0; length < whole.size(); length += (length < 64 || whole.size() - length < 64) ? 1 : 7) {
         SetFileBytes("cut.dat", whole.substr(0, length));
@@ -380,7 +375,7 @@ TEST(EncryptedFile, TruncatedFileIsACleanFailure) {
 TEST(EncryptedFile, FlippedByteIsACleanFailure) {
     const std::vector<std::string> lines = DamageSample();
     WriteRecords("whole.dat", Sample, lines);
-    const std::string whole = FileBytes("whole.dat");
+    const std::string whole = testsupport::ReadFileText("whole.dat");
     for (std::size_t at = 0; at < whole.size(); ++at) {
         std::string damaged = whole;
         damaged[at] = static_cast<char>(damaged[at] ^ (1 << (at % 8)));

@@ -4,19 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "foundation/NativePath.h"
 #include "foundation/String.h"
+#include "support/FileText.h"
 
 namespace logtest {
 
 inline std::string ReadBytes(const String& path) {
-    std::ifstream file(ToNativePath(path), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return testsupport::ReadFileText(std::string(ToNativePath(path)));
 }
 
 // The lines of a log file, each without its CRLF. Fails the test when a line

@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "foundation/Resource.h"
+#include "support/FileText.h"
 
 namespace resources {
 // The table generated from tests/data/resources/resources.txt.
@@ -14,8 +13,7 @@ ResourceTable TestResources();
 namespace {
 
 std::string FileBytes(const std::string& name) {
-    std::ifstream file(std::string(VELKORA_TEST_DATA_DIR) + "/resources/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return testsupport::ReadFileText(std::string(VELKORA_TEST_DATA_DIR) + "/resources/" + name);
 }
 
 std::string BytesOf(const resources::EmbeddedResource& resource) {

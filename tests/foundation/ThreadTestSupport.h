@@ -13,6 +13,7 @@
 
 #include "LogTestSupport.h"
 #include "support/ChildProcess.h"
+#include "support/LogCapture.h"
 #include "foundation/String.h"
 
 namespace threadtest {
@@ -28,11 +29,7 @@ using testsupport::InChildProcess;
 // Plain strings, which test failures print as text.
 inline std::vector<std::string> LogMessages(const std::string& bytes) {
     std::vector<std::string> messages;
-    for (const std::string& line : logtest::CrlfLines(bytes)) {
-        const std::string rest = logtest::AfterTimeStamp(line);
-        const std::size_t message = rest.find_first_not_of(' ');
-        messages.push_back(message == std::string::npos ? std::string() : rest.substr(message));
-    }
+    for (const std::string& line : logtest::CrlfLines(bytes)) messages.push_back(testsupport::LogMessage(line));
     return messages;
 }
 

@@ -20,10 +20,11 @@ std::shared_ptr<FrameBufferObject> GetFramebuffer(const String& name, int count,
     return FrameBufferObject::Get(name, count, width, height).lock();
 }
 
-std::size_t CountMessages(const testsupport::LogCapture& log, const std::string& message) {
+// How many logged lines end with `ending`.
+std::size_t CountLinesEndingWith(const testsupport::LogCapture& log, const std::string& ending) {
     const auto lines = log.Lines();
     return std::size_t(std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
-        return line.size() >= message.size() && line.compare(line.size() - message.size(), message.size(), message) == 0;
+        return line.size() >= ending.size() && line.compare(line.size() - ending.size(), ending.size(), ending) == 0;
     }));
 }
 
@@ -54,7 +55,7 @@ TEST(FrameBufferObjects, SameNameAndSizeGiveTheSameFramebufferAndOneLogLine) {
     auto second = GetFramebuffer("Fbo.Same", 1, 64, 32);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first, second);
-    EXPECT_EQ(CountMessages(log, "Creating FBO: Fbo.Same C=1 W=64 H=32 Type=3553"), 1u);
+    EXPECT_EQ(CountLinesEndingWith(log, "Creating FBO: Fbo.Same C=1 W=64 H=32 Type=3553"), 1u);
 
     EXPECT_TRUE(first->complete);
     EXPECT_NE(first->id, 0u);
@@ -80,7 +81,7 @@ TEST(FrameBufferObjects, ResizeReplacesTheFramebufferAndFreesTheOldOneWithItsLas
     ASSERT_NE(resized, nullptr);
     EXPECT_NE(resized, old);
     EXPECT_EQ(resized->width, 48);
-    EXPECT_EQ(CountMessages(log, "Type=3553"), 0u) << "a replacement is not logged";
+    EXPECT_EQ(CountLinesEndingWith(log, "Type=3553"), 0u) << "a replacement is not logged";
     EXPECT_EQ(FrameBufferObject::Registry().at("Fbo.Resize"), resized);
 
     // The replacement renders at its new size: a column beyond the old width.
@@ -166,7 +167,7 @@ TEST(FrameBufferObjects, FindOfAnUnknownNameListsItWithoutAFramebuffer) {
     testsupport::LogCapture log;
     auto made = GetFramebuffer("Fbo.Listed", 1, 8, 8);
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(CountMessages(log, "Type=3553"), 0u) << "a listed name is a mismatch, not a new name";
+    EXPECT_EQ(CountLinesEndingWith(log, "Type=3553"), 0u) << "a listed name is a mismatch, not a new name";
     EXPECT_EQ(FrameBufferObject::Find("Fbo.Listed").lock(), made);
 }
 
@@ -177,12 +178,12 @@ TEST(FrameBufferObjects, IncompleteFramebufferIsKeptWithIdZeroAndNotRetried) {
     EXPECT_FALSE(broken->complete);
     EXPECT_EQ(broken->id, 0u);
     EXPECT_TRUE(log.HasMessage("There was an error generating the proper framebuffer."));
-    EXPECT_EQ(CountMessages(log, "DANGER DANGER DANGER!"), 1u);
+    EXPECT_EQ(CountLinesEndingWith(log, "DANGER DANGER DANGER!"), 1u);
     // One per attachment checked; line feeds become blanks in the log.
-    EXPECT_EQ(CountMessages(log, "GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT 36054"), 2u);
+    EXPECT_EQ(CountLinesEndingWith(log, "GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT 36054"), 2u);
 
     EXPECT_EQ(GetFramebuffer("Fbo.Broken", 1, 0, 0), broken);
-    EXPECT_EQ(CountMessages(log, "DANGER DANGER DANGER!"), 1u);
+    EXPECT_EQ(CountLinesEndingWith(log, "DANGER DANGER DANGER!"), 1u);
     broken->Bind();
     GLint binding = -1;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &binding);

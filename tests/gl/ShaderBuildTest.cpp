@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/LogCapture.h"
+#include "foundation/RawLogCapture.h"
 #include "gl/Shader.h"
 #include "gl/ShaderManager.h"
 #include "gl/ShaderTestSupport.h"
@@ -134,7 +134,7 @@ TEST_F(ShaderBuild, CompileFailureIsLoggedBoxedAndLeavesAnUnlinkedProgram) {
     MakeCatalogue({Document("Version", "Header", kVersionHeader, kVersionHeader),
                    Document("Broken", "Full", kVertex, "//@include \"Version\"\nvoid main() { nonsense; }"),
                    Document("Color", "Full", kVertex, kColorFragment)});
-    LogCapture capture;
+    RawLogCapture capture;
     const int boxes = platform::SystemMessageBoxCount();
     EXPECT_FALSE(ShaderManager::BuildAll());
 
@@ -195,7 +195,7 @@ TEST_F(ShaderBuild, UnresolvedIncludeFailsThatBuildOnlyWithALogLineAndABox) {
                    Document("Cycle", "Full", kVertex, "//@include \"Ping\"\nvoid main() {}"),
                    Document("Dangling", "Full", "//@include \"Nowhere\"", kColorFragment),
                    Document("Color", "Full", kVertex, kColorFragment)});
-    LogCapture capture;
+    RawLogCapture capture;
     const int boxes = platform::SystemMessageBoxCount();
     EXPECT_FALSE(ShaderManager::BuildAll());
     EXPECT_FALSE(ShaderManager::GetShader("Cycle"));

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "foundation/LogCapture.h"
+#include "foundation/RawLogCapture.h"
 #include "foundation/RenderTaskQueue.h"
 #include "gl/ShaderSupport.h"
 #include "gl/ShaderUniforms.h"
@@ -66,7 +66,7 @@ TEST(glShaderBuild, LinksFromVertexAndFragmentWithoutGeometry) {
 
 TEST(glShaderBuild, VertexSyntaxErrorLogsTheNumberedFormattedSourceAndInfoLogs) {
     testsupport::TestWindow();
-    LogCapture capture;
+    RawLogCapture capture;
     const char* broken = "#version 430 compatibility\nvoid main(){gl_Position = gl_Vertex}";
     glShader program(broken, "", kRedFragment);
     EXPECT_FALSE(program.IsLinked());
@@ -159,7 +159,7 @@ TEST(glComputeShaderBuild, UnnamedProgramsStayOutOfTheRegistry) {
 
 TEST(glComputeShaderBuild, CompileErrorLogsInfoLogThenNumberedSource) {
     testsupport::TestWindow();
-    LogCapture capture;
+    RawLogCapture capture;
     glComputeShader program("#version 430\nlayout(local_size_x = 1) in;\nvoid main(){int a = }", "");
     EXPECT_FALSE(program.IsLinked());
     EXPECT_FALSE(program.GetLastError().empty());

@@ -4,12 +4,12 @@
 #include <tinyxml2.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "volume/TransferFunction.h"
 #include "volume/TransferFunctionFile.h"
+#include "support/FileText.h"
 
 namespace {
 
@@ -21,11 +21,6 @@ const std::vector<TransferFunctionPreset> kKept = {{0.5f, 0.5f, Color(9, 9, 9)}}
 
 void WriteText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string Document(const std::string& points) {
@@ -45,7 +40,7 @@ TEST(TransferFunctionFile, WritesDataValueLocationsAndFullColours) {
     const std::vector<TransferFunctionPreset> presets = {{0.0f, 0.25f, Color(255, 128, 0, 64)},
                                                          {1.0f, 1.0f, Color(0, 0, 255)}};
     ASSERT_TRUE(SaveTransferFunctionFile("written.presets", presets, kMinimum, kMaximum));
-    const std::string text = ReadText("written.presets");
+    const std::string text = testsupport::ReadFileText("written.presets");
     EXPECT_EQ(text.rfind("<?xml", 0), std::string::npos) << "no declaration";
 
     tinyxml2::XMLDocument document;

@@ -1,23 +1,23 @@
 #pragma once
 // Collects the messages handed to the log while a test runs, exactly as
-// given (line feeds included), through the log's debugger-output hook: no
-// file is involved, so test processes running side by side cannot mix
-// their lines.
+// given, through the log's debugger-output hook. The log file turns line
+// feeds into blanks; messages whose exact text ends in a line feed (the
+// compression errors) are checked here instead.
 #include <cstddef>
 #include <string>
 #include <vector>
 
 #include "foundation/Log.h"
 
-class LogCapture {
+class RawLogCapture {
 public:
-    LogCapture() {
+    RawLogCapture() {
         Captured().clear();
         LogSetDebuggerOutput(Record);
     }
-    ~LogCapture() { LogSetDebuggerOutput(nullptr); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
+    ~RawLogCapture() { LogSetDebuggerOutput(nullptr); }
+    RawLogCapture(const RawLogCapture&) = delete;
+    RawLogCapture& operator=(const RawLogCapture&) = delete;
 
     std::vector<std::string> Messages() const { return Captured(); }
 
