@@ -3,8 +3,15 @@
 # the next build (CONFIGURE_DEPENDS), so adding a file needs no CMake edit.
 find_package(GTest REQUIRED)
 
+include(${CMAKE_CURRENT_LIST_DIR}/AreaGraph.cmake)
+
+# velkora_area(AREA [DEPS ...] [PRIVATE_DEPS ...] [TEST_DEPS ...]): the areas
+# it uses come from AreaGraph.cmake; DEPS names only outside libraries.
 function(velkora_area AREA)
   cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  foreach(use ${VELKORA_AREA_USES_${AREA}})
+    list(APPEND ARG_DEPS velkora_${use})
+  endforeach()
   set(src_dir ${PROJECT_SOURCE_DIR}/src/${AREA})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${src_dir}/*.cpp)
   set(target velkora_${AREA})
@@ -24,7 +31,7 @@ function(velkora_area AREA)
   file(GLOB_RECURSE tests CONFIGURE_DEPENDS ${test_dir}/*.cpp)
   if(tests)
     set(test_target velkora_${AREA}_tests)
-    add_executable(${test_target} ${tests})
+    add_executable(${test_target} ${tests} ${VELKORA_SANITIZER_OPTIONS})
     target_include_directories(${test_target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_options(${test_target} PRIVATE ${VELKORA_WARNINGS})
     target_link_libraries(${test_target} PRIVATE ${target} velkora_testsupport

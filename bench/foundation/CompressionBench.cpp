@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/BaselineRatio.h"
-#include "foundation/CompressedBuffer.h"
+#include "support/BaselineRatio.h"
+#include "foundation/codec/CompressedBuffer.h"
 
 namespace {
 

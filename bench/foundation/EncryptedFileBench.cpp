@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/BaselineRatio.h"
-#include "foundation/EncryptedFile.h"
+#include "support/BaselineRatio.h"
+#include "foundation/codec/EncryptedFile.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "foundation/BaselineRatio.h"
-#include "foundation/Hash.h"
+#include "support/BaselineRatio.h"
+#include "foundation/codec/Hash.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "foundation/Log.h"
+#include "foundation/logging/Log.h"
 
 namespace {
 

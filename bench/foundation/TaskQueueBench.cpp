@@ -10,8 +10,8 @@
 #include <mutex>
 #include <thread>
 
-#include "foundation/Semaphore.h"
-#include "foundation/TaskQueue.h"
+#include "foundation/threads/Semaphore.h"
+#include "foundation/threads/TaskQueue.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "foundation/BaselineRatio.h"
-#include "gl/TextureManager.h"
-#include "platform/GLWindow.h"
+#include "support/BaselineRatio.h"
+#include "gl/textures/TextureManager.h"
+#include "platform/window/GLWindow.h"
 
 namespace {
 

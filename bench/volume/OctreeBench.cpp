@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "foundation/BaselineRatio.h"
-#include "volume/MinMaxOctree.h"
+#include "support/BaselineRatio.h"
+#include "volume/octree/MinMaxOctree.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "volume/TransferFunction.h"
+#include "volume/transfer/TransferFunction.h"
 
 namespace {
 

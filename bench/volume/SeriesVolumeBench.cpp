@@ -11,9 +11,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "foundation/BaselineRatio.h"
-#include "volume/ItkTestImages.h"
-#include "volume/SeriesVolume.h"
+#include "support/BaselineRatio.h"
+#include "volume/support/ItkTestImages.h"
+#include "volume/data/SeriesVolume.h"
 
 namespace {
 

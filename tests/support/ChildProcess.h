@@ -12,7 +12,7 @@
 #include <random>
 #include <string>
 
-#include "foundation/File.h"
+#include "foundation/files/File.h"
 
 namespace testsupport {
 

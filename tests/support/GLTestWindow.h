@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/GLWindow.h"
+#include "platform/window/GLWindow.h"
 
 namespace testsupport {
 

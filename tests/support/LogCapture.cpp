@@ -2,8 +2,8 @@
 
 #include <system_error>
 
-#include "foundation/Log.h"
-#include "foundation/NativePath.h"
+#include "foundation/logging/Log.h"
+#include "foundation/paths/NativePath.h"
 #include "support/FileText.h"
 
 namespace testsupport {

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "foundation/File.h"
-#include "platform/MessageBox.h"
+#include "foundation/files/File.h"
+#include "platform/dialogs/MessageBox.h"
 
 namespace {
 // A death-test child re-runs this main, started by GoogleTest in the folder

@@ -1,0 +1,34 @@
+# The areas, what each may use, and the components inside each: the one place
+# the graph is written. velkora_area links an area to the areas it uses, and
+# the layering test checks every include of src/, tests/ and bench/ against it.
+#
+# An area may include the areas it uses and everything they use in turn.
+# Components are listed lowest first: a component includes only itself and
+# the components before it.
+set(VELKORA_AREAS foundation platform gl gui volume app)
+
+set(VELKORA_AREA_USES_foundation "")
+set(VELKORA_AREA_USES_platform foundation)
+set(VELKORA_AREA_USES_gl platform)
+set(VELKORA_AREA_USES_gui gl)
+set(VELKORA_AREA_USES_volume gui)
+set(VELKORA_AREA_USES_app volume)
+
+set(VELKORA_COMPONENTS_foundation text time process paths logging files codec threads)
+set(VELKORA_COMPONENTS_platform system window input dialogs fonts)
+set(VELKORA_COMPONENTS_gl window view textures shaders meshes)
+set(VELKORA_COMPONENTS_gui text framebuffer forms)
+set(VELKORA_COMPONENTS_volume elements octree transfer data)
+set(VELKORA_COMPONENTS_app "")
+
+# Writes the graph where the layering check reads it: one line per area,
+# "area: used areas | components".
+function(velkora_write_area_graph file)
+  set(text "")
+  foreach(area ${VELKORA_AREAS})
+    string(REPLACE ";" " " uses "${VELKORA_AREA_USES_${area}}")
+    string(REPLACE ";" " " components "${VELKORA_COMPONENTS_${area}}")
+    string(APPEND text "${area}: ${uses} | ${components}\n")
+  endforeach()
+  file(WRITE ${file} "${text}")
+endfunction()

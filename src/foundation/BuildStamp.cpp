@@ -1,3 +1,0 @@
-#include "foundation/BuildStamp.h"
-
-String BuildStamp() { return __DATE__ " " __TIME__; }

@@ -1,0 +1,238 @@
+#include "foundation/codec/CompressedBuffer.h"
+
+#include "foundation/logging/Log.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <istream>
+#include <limits>
+#include <ostream>
+
+namespace {
+
+constexpr int Level = 9;
+
+// Deflate cannot expand data by more than this factor (one 258-byte match
+// per two bits), so a stored uncompressed size beyond it is corrupt.
+constexpr uint64_t MaxDeflateRatio = 1032;
+
+// Runs one deflate or inflate call over whole buffers; Init, Step and End
+// are zlib's functions for the chosen direction.
+template <typename Init, typename Step, typename End>
+bool RunZlib(Init init, Step step, End end, const uint8_t* source, uint32_t sourceLength,
+             uint8_t* destination, uint32_t& destinationLength) {
+    if (!source || !destination || sourceLength == 0 || destinationLength == 0)
+        return false;
+    z_stream stream{};
+    int status = init(stream);
+    if (status != Z_OK) {
+        LogZlibError(status);
+        return false;
+    }
+    stream.next_in = const_cast<Bytef*>(source);
+    stream.avail_in = sourceLength;
+    stream.next_out = destination;
+    stream.avail_out = destinationLength;
+    status = step(&stream, Z_FINISH);
+    const bool finished = status == Z_STREAM_END;
+    if (finished)
+        destinationLength = uint32_t(stream.total_out);
+    end(&stream);
+    if (!finished)
+        LogZlibError(status);
+    return finished;
+}
+
+// Deflates a whole block into `output`, sized to zlib's worst case so small
+// or incompressible blocks still fit, and trims it to the compressed size.
+bool DeflateInto(const uint8_t* source, uint32_t sourceLength, std::vector<uint8_t>& output) {
+    uint32_t length = uint32_t(std::min<uLong>(compressBound(sourceLength), std::numeric_limits<uint32_t>::max()));
+    output.resize(length);
+    if (!ZlibCompress(source, sourceLength, output.data(), length))
+        return false;
+    output.resize(length);
+    return true;
+}
+
+void WriteLittleEndian(std::ostream& stream, uint32_t value) {
+    const char bytes[4] = {char(value), char(value >> 8), char(value >> 16), char(value >> 24)};
+    stream.write(bytes, 4);
+}
+
+bool ReadLittleEndian(std::istream& stream, uint32_t& value) {
+    unsigned char bytes[4];
+    if (!stream.read(reinterpret_cast<char*>(bytes), 4))
+        return false;
+    value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    return true;
+}
+
+// Inflates a whole zlib stream into `output`, never past `limit` bytes, and
+// trims it to what the stream gave. The output starts at a size in
+// proportion to the compressed bytes present and doubles only while the
+// stream keeps delivering, so a stored size that overstates the block (a
+// corrupt header) costs no more memory than the real data. Failures are
+// logged as one call of ZlibUncompress would log them.
+bool InflateBounded(const uint8_t* source, uint32_t sourceLength, uint32_t limit, std::vector<uint8_t>& output) {
+    constexpr uint64_t SmallestStart = uint64_t(16) << 20;
+    if (!source || sourceLength == 0 || limit == 0)
+        return false;
+    z_stream stream{};
+    int status = inflateInit(&stream);
+    if (status != Z_OK) {
+        LogZlibError(status);
+        return false;
+    }
+    output.resize(size_t(std::min<uint64_t>(limit, std::max<uint64_t>(uint64_t(sourceLength) * 4, SmallestStart))));
+    stream.next_in = const_cast<Bytef*>(source);
+    stream.avail_in = sourceLength;
+    stream.next_out = output.data();
+    stream.avail_out = uInt(output.size());
+    for (;;) {
+        status = inflate(&stream, Z_FINISH);
+        if (status != Z_BUF_ERROR || stream.avail_out != 0 || output.size() >= limit)
+            break;
+        const size_t used = output.size();
+        output.resize(size_t(std::min<uint64_t>(limit, uint64_t(used) * 2)));
+        stream.next_out = output.data() + used;
+        stream.avail_out = uInt(output.size() - used);
+    }
+    const bool finished = status == Z_STREAM_END;
+    const size_t total = stream.total_out;
+    inflateEnd(&stream);
+    if (!finished) {
+        LogZlibError(status);
+        output = {};
+        return false;
+    }
+    output.resize(total);
+    return true;
+}
+
+// Reads exactly count bytes, growing the block only as data arrives, so a
+// size from a corrupt header cannot make us allocate what is not there.
+bool ReadBlock(std::istream& stream, uint32_t count, std::vector<uint8_t>& block) {
+    constexpr size_t Chunk = size_t(1) << 20;
+    block.clear();
+    while (block.size() < count) {
+        const size_t offset = block.size();
+        block.resize(offset + std::min<size_t>(Chunk, count - offset));
+        if (!stream.read(reinterpret_cast<char*>(block.data() + offset), std::streamsize(block.size() - offset)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ZlibCompress(const uint8_t* source, uint32_t sourceLength, uint8_t* destination,
+                  uint32_t& destinationLength) {
+    return RunZlib([](z_stream& s) { return deflateInit(&s, Level); }, deflate, deflateEnd, source, sourceLength,
+                   destination, destinationLength);
+}
+
+bool ZlibUncompress(const uint8_t* source, uint32_t sourceLength, uint8_t* destination,
+                    uint32_t& destinationLength) {
+    return RunZlib([](z_stream& s) { return inflateInit(&s); }, inflate, inflateEnd, source, sourceLength,
+                   destination, destinationLength);
+}
+
+bool CompressBytes(const std::vector<uint8_t>& input, std::vector<uint8_t>& output) {
+    if (input.size() > std::numeric_limits<uint32_t>::max())
+        return false;
+    return DeflateInto(input.data(), uint32_t(input.size()), output);
+}
+
+bool UncompressBytes(const std::vector<uint8_t>& input, std::vector<uint8_t>& output, uint32_t uncompressedSize) {
+    if (input.size() > std::numeric_limits<uint32_t>::max())
+        return false;
+    // The size usually comes from a file: it caps the output but does not
+    // size it up front.
+    return InflateBounded(input.data(), uint32_t(input.size()), uncompressedSize, output);
+}
+
+void LogZlibError(int code) {
+    switch (code) {
+    case Z_VERSION_ERROR:
+        Log("zlib version mismatch!\n");
+        break;
+    case Z_BUF_ERROR:
+        Log("zlib buffer error!\n");
+        break;
+    case Z_MEM_ERROR:
+        Log("out of memory\n");
+        break;
+    case Z_DATA_ERROR:
+        Log("invalid or incomplete deflate data\n");
+        break;
+    case Z_STREAM_ERROR:
+        Log("invalid compression level\n");
+        break;
+    case Z_ERRNO:
+        Log("error reading stdin\n");
+        break;
+    default:
+        Log("Zlib error!");
+        break;
+    }
+}
+
+CompressedBuffer::CompressedBuffer(const void* data, size_t size) {
+    if (size > std::numeric_limits<uint32_t>::max())
+        return;
+    uncompressedSize_ = uint32_t(size);
+    if (!data || size == 0)
+        return;
+    if (!DeflateInto(static_cast<const uint8_t*>(data), uncompressedSize_, bytes_)) {
+        bytes_ = {};
+        return;
+    }
+    bytes_.shrink_to_fit();
+    compressedSize_ = int32_t(bytes_.size());
+}
+
+CompressedBuffer::CompressedBuffer(std::istream& stream) {
+    Read(stream);
+}
+
+bool CompressedBuffer::Write(std::ostream& stream) const {
+    if (!stream)
+        return false;
+    WriteLittleEndian(stream, uint32_t(compressedSize_));
+    WriteLittleEndian(stream, uncompressedSize_);
+    stream.write(reinterpret_cast<const char*>(bytes_.data()), std::streamsize(bytes_.size()));
+    return true;
+}
+
+void CompressedBuffer::Read(std::istream& stream) {
+    uint32_t storedCompressed = 0;
+    uint32_t storedUncompressed = 0;
+    if (!stream || !ReadLittleEndian(stream, storedCompressed) || !ReadLittleEndian(stream, storedUncompressed))
+        return;
+    // -1 marks a block whose compression had failed and 0 an empty one:
+    // neither has data behind it, and the fields after them follow directly.
+    const int32_t compressed = int32_t(storedCompressed);
+    if (compressed == -1 || compressed == 0)
+        return;
+    // Anything else that cannot be right leaves the stream failed, as a
+    // short read would, so the caller does not read on from the middle of
+    // the block.
+    auto corrupt = [&stream](const char* text) {
+        Log(text);
+        stream.setstate(std::ios::failbit);
+    };
+    if (compressed < 0)
+        return corrupt("Compressed block with a negative size");
+    if (storedUncompressed == 0 || storedUncompressed > uint64_t(storedCompressed) * MaxDeflateRatio)
+        return corrupt("Compressed block sizes do not match");
+
+    std::vector<uint8_t> scratch;
+    if (!ReadBlock(stream, storedCompressed, scratch))
+        return corrupt("Compressed block larger than the data present");
+    if (!InflateBounded(scratch.data(), storedCompressed, storedUncompressed, bytes_))
+        return;
+    bytes_.shrink_to_fit();
+    compressedSize_ = compressed;
+    uncompressedSize_ = uint32_t(bytes_.size());
+}

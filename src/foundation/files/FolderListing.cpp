@@ -1,0 +1,30 @@
+#include "foundation/files/FolderListing.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "foundation/paths/NativePath.h"
+
+namespace fs = std::filesystem;
+
+std::vector<FolderEntry> ListFolder(const String& folder) {
+    std::vector<FolderEntry> entries;
+    std::error_code error;
+    fs::directory_iterator it(ToNativePath(folder), error);
+    for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
+        String name(it->path().filename().string());
+        // The iterator itself never yields "." and "..".
+        if (name.find('\\') != String::npos) continue;
+        std::error_code typeError;
+        const bool link = it->is_symlink(typeError);
+        if (it->is_directory(typeError)) {
+            if (!link) entries.push_back({std::move(name), true, 0});
+        } else if (it->is_regular_file(typeError)) {
+            const std::uintmax_t size = it->file_size(typeError);
+            entries.push_back({std::move(name), false, typeError ? 0 : std::uint64_t(size)});
+        }
+    }
+    return entries;
+}
+
+bool IsHiddenName(const String& name) { return !name.empty() && name.front() == '.'; }

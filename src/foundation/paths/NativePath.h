@@ -1,0 +1,14 @@
+#pragma once
+// The system builds its path texts with backslashes ("Viewer\Logs\View.log"),
+// as its stored documents expect. This is the one place where such a text
+// becomes a path the host's file system understands; every file access goes
+// through it.
+#include <string>
+
+#include "foundation/text/String.h"
+
+// Backslashes become the native separator. Where a folder or file of the
+// path does not exist as spelled but exists in another case (the stored
+// documents were written on a case-insensitive file system), the existing
+// spelling is used.
+std::string ToNativePath(const String& path);

@@ -1,0 +1,123 @@
+#include "foundation/threads/CThread.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <utility>
+
+#include "foundation/process/ThreadId.h"
+
+struct CThread::Shared {
+    std::mutex lock;
+    std::condition_variable changed;
+    // Null once the object has let go of the thread.
+    CThread* owner = nullptr;
+    bool started = false;
+    bool ended = false;
+    std::uint32_t threadId = 0;
+    std::uint32_t exitCode = kStillActive;
+};
+
+CThread::CThread() = default;
+
+CThread::~CThread() {
+    if (!shared_) return;
+    if (stopOnDestroy_) {
+        Stop(true);
+    } else {
+        LetGo();
+    }
+}
+
+void CThread::Entry(std::shared_ptr<Shared> shared, std::uint64_t parameter) {
+    CThread* owner = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(shared->lock);
+        owner = shared->owner;
+        owner->running_ = true;
+        shared->threadId = CurrentThreadId();
+        shared->started = true;
+    }
+    shared->changed.notify_all();
+    const std::uint32_t result = owner->Run(parameter);
+    {
+        std::lock_guard<std::mutex> guard(shared->lock);
+        if (shared->owner) shared->owner->running_ = false;
+        shared->exitCode = result;
+        shared->ended = true;
+    }
+    shared->changed.notify_all();
+}
+
+int CThread::Start(std::uint64_t parameter) {
+    parameter_ = parameter;
+    LetGo();
+    stopRequested_ = false;
+    exitCode_ = 0xFFFFFFFF;
+    auto shared = std::make_shared<Shared>();
+    shared->owner = this;
+    try {
+        thread_ = std::thread(Entry, shared, parameter_);
+    } catch (const std::system_error& error) {
+        return error.code().value();
+    }
+    shared_ = std::move(shared);
+    // The id is known once the thread runs; wait for it, so that it is
+    // filled when Start returns, as it would be by the thread's creation.
+    std::unique_lock<std::mutex> guard(shared_->lock);
+    shared_->changed.wait(guard, [this] { return shared_->started; });
+    threadId_ = shared_->threadId;
+    return 0;
+}
+
+void CThread::LetGo() {
+    if (!shared_) return;
+    bool ended = false;
+    {
+        std::lock_guard<std::mutex> guard(shared_->lock);
+        shared_->owner = nullptr;
+        running_ = false;
+        ended = shared_->ended;
+    }
+    // A thread whose body has returned is only finishing: join it rather
+    // than leave it unaccounted for.
+    if (ended) {
+        thread_.join();
+    } else {
+        thread_.detach();
+    }
+    shared_.reset();
+}
+
+std::uint32_t CThread::Stop(bool terminate) {
+    if (shared_) {
+        // Killing a thread would leave whatever it holds (locks, heap) in an
+        // unknown state; the body is asked to end instead.
+        if (GetExitCode() == kStillActive && terminate) stopRequested_ = true;
+        LetGo();
+    }
+    running_ = false;
+    return exitCode_;
+}
+
+std::uint32_t CThread::Wait(std::uint32_t milliseconds) {
+    if (!shared_) return kWaitFailed;
+    std::unique_lock<std::mutex> guard(shared_->lock);
+    const auto ended = [this] { return shared_->ended; };
+    if (milliseconds == kInfinite) {
+        shared_->changed.wait(guard, ended);
+        return kWaitEnded;
+    }
+    return shared_->changed.wait_for(guard, std::chrono::milliseconds(milliseconds), ended)
+               ? kWaitEnded
+               : kWaitTimeout;
+}
+
+std::uint32_t CThread::GetExitCode() {
+    if (shared_) {
+        std::lock_guard<std::mutex> guard(shared_->lock);
+        exitCode_ = shared_->exitCode;
+    }
+    return exitCode_;
+}

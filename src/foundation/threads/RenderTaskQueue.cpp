@@ -1,0 +1,68 @@
+#include "foundation/threads/RenderTaskQueue.h"
+
+#include <algorithm>
+#include <deque>
+#include <mutex>
+
+#include "foundation/logging/Log.h"
+
+namespace RenderTaskQueue {
+namespace {
+
+struct Queue {
+    std::recursive_mutex lock;
+    std::deque<NamedTask> tasks;
+};
+
+// Made on first use and never destroyed: tasks may be posted during static
+// initialisation and by detached threads while the process ends; tasks still
+// waiting then are simply never run.
+Queue& TheQueue() {
+    static Queue* queue = new Queue();
+    return *queue;
+}
+
+}  // namespace
+
+void Post(std::function<void()> task, String name) {
+    Queue& queue = TheQueue();
+    std::lock_guard<std::recursive_mutex> hold(queue.lock);
+    queue.tasks.push_back(NamedTask{std::move(name), std::move(task)});
+}
+
+void PostOrReplace(std::function<void()> task, String name) {
+    Queue& queue = TheQueue();
+    std::lock_guard<std::recursive_mutex> hold(queue.lock);
+    const auto waiting = std::find_if(queue.tasks.begin(), queue.tasks.end(),
+                                      [&](const NamedTask& t) { return t.name == name; });
+    if (waiting != queue.tasks.end()) {
+        waiting->body = std::move(task);
+        return;
+    }
+    queue.tasks.push_back(NamedTask{std::move(name), std::move(task)});
+}
+
+void RunAll() {
+    Queue& queue = TheQueue();
+    std::lock_guard<std::recursive_mutex> hold(queue.lock);
+    while (!queue.tasks.empty()) {
+        // Out of the queue before it runs: a PostOrReplace of the same name
+        // from inside the task must queue a new request, not overwrite the
+        // callable that is executing.
+        NamedTask task = std::move(queue.tasks.front());
+        queue.tasks.pop_front();
+        try {
+            task.body();
+        } catch (...) {
+            Log("Crashed: " + task.name, true);
+        }
+    }
+}
+
+std::size_t WaitingCount() {
+    Queue& queue = TheQueue();
+    std::lock_guard<std::recursive_mutex> hold(queue.lock);
+    return queue.tasks.size();
+}
+
+}  // namespace RenderTaskQueue

@@ -1,0 +1,75 @@
+#include "foundation/threads/WorkerThreads.h"
+
+#include <chrono>
+#include <thread>
+#include <utility>
+
+#include "foundation/time/BuildStamp.h"
+#include "foundation/files/File.h"
+#include "foundation/logging/Log.h"
+#include "foundation/threads/TaskQueue.h"
+
+namespace {
+
+void LogOpeningLines(const String& threadName) {
+    LogOpenForThread(threadName);
+    Log("Version: " + BuildStamp());
+    Log("Current Working Directory: " + WorkingDirectory);
+}
+
+// The task boundary: nothing a body throws gets past it.
+void RunLoggedTask(const String& name, const std::function<void()>& body) {
+    Log("Start: " + name);
+    try {
+        body();
+    } catch (...) {
+        Log("Crashed: " + name);
+    }
+    Log("Stop: " + name);
+}
+
+String Flag(const std::function<bool()>& query) { return query && query() ? "1" : "0"; }
+
+[[noreturn]] void GLTaskThreadMain(GLWorkerContext context) {
+    const String madeCurrent = Flag(context.makeCurrent);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    LogOpeningLines("OpenGL");
+    Log("Starting Background OpenGL Task");
+    Log("OpenGL MakeCurrent: " + madeCurrent);
+    Log("OpenGL Information: " + Flag(context.isContextCurrent));
+    for (;;) {
+        NamedTask task = GLTaskQueue().Take();
+        RunLoggedTask(task.name, [&] {
+            Log("OpenGL Information: " + Flag(context.isContextCurrent));
+            task.body();
+            // Objects made here are used by the main thread's context: the
+            // commands must reach the driver before the task counts as done.
+            if (context.flush) context.flush();
+        });
+    }
+}
+
+[[noreturn]] void BackgroundTaskThreadMain() {
+    LogOpeningLines("Bkgd");
+    Log("Starting Background Regular Task");
+    for (;;) {
+        NamedTask task = BackgroundTaskQueue().Take();
+        RunLoggedTask(task.name, task.body);
+    }
+}
+
+}  // namespace
+
+void StartBackgroundTaskThread() {
+    Log("Starting Background Regular Task");
+    std::thread(BackgroundTaskThreadMain).detach();
+}
+
+void StartGLTaskThread(GLWorkerContext context) {
+    std::thread(GLTaskThreadMain, std::move(context)).detach();
+}
+
+void RunAsync(String name, std::function<void()> body) {
+    std::thread([name = std::move(name), body = std::move(body)] { RunLoggedTask(name, body); })
+        .detach();
+}

@@ -1,0 +1,3 @@
+#include "foundation/time/BuildStamp.h"
+
+String BuildStamp() { return __DATE__ " " __TIME__; }

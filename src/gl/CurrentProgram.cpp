@@ -1,3 +1,0 @@
-#include "gl/CurrentProgram.h"
-
-std::uint32_t CurrentProgramId = 0;

@@ -1,0 +1,326 @@
+#include "gl/meshes/ComplexObject.h"
+
+#include <vtkCleanPolyData.h>
+#include <vtkCellArrayIterator.h>
+#include <vtkDataArray.h>
+#include <vtkIdList.h>
+#include <vtkErrorCode.h>
+#include <vtkFeatureEdges.h>
+#include <vtkFloatArray.h>
+#include <vtkImageData.h>
+#include <vtkImageStencil.h>
+#include <vtkMassProperties.h>
+#include <vtkOBJReader.h>
+#include <vtkPointData.h>
+#include <vtkPolyDataNormals.h>
+#include <vtkPolyDataReader.h>
+#include <vtkPolyDataToImageStencil.h>
+#include <vtkSTLReader.h>
+#include <vtkSTLWriter.h>
+#include <vtkTransformPolyDataFilter.h>
+#include <vtkTriangleFilter.h>
+
+#include <cmath>
+
+#include "foundation/paths/NativePath.h"
+#include "gl/meshes/ComplexObjectState.h"
+
+namespace {
+
+// Uploads and point accessors read 12 bytes per point and per normal. A
+// reader may hand over doubles (a legacy file that says so), so the mesh
+// is brought to floats once here rather than misread later.
+void UseFloatStorage(vtkPolyData* mesh) {
+    vtkPoints* points = mesh->GetPoints();
+    if (points && points->GetDataType() != VTK_FLOAT) {
+        auto floats = vtkSmartPointer<vtkPoints>::New();
+        floats->SetDataTypeToFloat();
+        floats->SetNumberOfPoints(points->GetNumberOfPoints());
+        for (vtkIdType i = 0; i < points->GetNumberOfPoints(); ++i) floats->SetPoint(i, points->GetPoint(i));
+        mesh->SetPoints(floats);
+    }
+    vtkDataArray* normals = mesh->GetPointData()->GetNormals();
+    if (!normals) return;
+    if (normals->GetNumberOfComponents() != 3 || normals->GetNumberOfTuples() != mesh->GetNumberOfPoints()) {
+        mesh->GetPointData()->SetNormals(nullptr);
+    } else if (normals->GetDataType() != VTK_FLOAT) {
+        auto floats = vtkSmartPointer<vtkFloatArray>::New();
+        floats->DeepCopy(normals);
+        mesh->GetPointData()->SetNormals(floats);
+    }
+}
+
+// VTK's cell map rejects polygons of fewer than three points, and the
+// search structures then read cells that were never mapped: such polygons
+// (a malformed file's "faces" of one or two points) are no surface anyway.
+void DropDegeneratePolygons(vtkPolyData* mesh) {
+    vtkCellArray* polys = mesh->GetPolys();
+    if (!polys || polys->GetNumberOfCells() == 0) return;
+    bool degenerate = false;
+    auto cells = vtk::TakeSmartPointer(polys->NewIterator());
+    for (cells->GoToFirstCell(); !cells->IsDoneWithTraversal() && !degenerate; cells->GoToNextCell())
+        degenerate = cells->GetCurrentCell()->GetNumberOfIds() < 3;
+    if (!degenerate) return;
+    auto kept = vtkSmartPointer<vtkCellArray>::New();
+    for (cells->GoToFirstCell(); !cells->IsDoneWithTraversal(); cells->GoToNextCell()) {
+        vtkIdType count = 0;
+        const vtkIdType* ids = nullptr;
+        cells->GetCurrentCell(count, ids);
+        if (count >= 3) kept->InsertNextCell(count, ids);
+    }
+    mesh->SetPolys(kept);
+}
+
+bool HasNormalsWithStorage(vtkPolyData* polyData) {
+    vtkDataArray* normals = polyData->GetPointData()->GetNormals();
+    return normals && normals->GetNumberOfTuples() > 0;
+}
+
+// Polygons as they are; anything else (triangle strips of the procedural
+// shapes) becomes triangles with point normals and merged points.
+vtkSmartPointer<vtkPolyData> PolygonMesh(vtkPolyData* polyData) {
+    auto mesh = vtkSmartPointer<vtkPolyData>::New();
+    if (polyData->GetNumberOfPolys() > 0) {
+        mesh->DeepCopy(polyData);
+        return mesh;
+    }
+    auto triangles = vtkSmartPointer<vtkTriangleFilter>::New();
+    triangles->SetInputData(polyData);
+    auto clean = vtkSmartPointer<vtkCleanPolyData>::New();
+    if (HasNormalsWithStorage(polyData)) {
+        clean->SetInputConnection(triangles->GetOutputPort());
+    } else {
+        auto normals = vtkSmartPointer<vtkPolyDataNormals>::New();
+        normals->SetInputConnection(triangles->GetOutputPort());
+        normals->ComputePointNormalsOn();
+        normals->SplittingOff();
+        clean->SetInputConnection(normals->GetOutputPort());
+    }
+    clean->Update();
+    mesh->DeepCopy(clean->GetOutput());
+    return mesh;
+}
+
+bool DiagonalIsNumber(const vtkBoundingBox& bounds) { return !std::isnan(bounds.GetDiagonalLength()); }
+
+template <class Reader>
+ComplexObject::Pointer ReadMeshFile(const String& path) {
+    if (path.empty()) return nullptr;
+    try {
+        auto reader = vtkSmartPointer<Reader>::New();
+        reader->SetFileName(ToNativePath(path).c_str());
+        reader->Update();
+        return std::make_shared<ComplexObject>(reader->GetOutput(), false);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+vtkSmartPointer<vtkTransform> TransformFromMatrix(const glm::dmat4& m) {
+    double rows[16];
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column) rows[row * 4 + column] = m[column][row];
+    auto transform = vtkSmartPointer<vtkTransform>::New();
+    transform->SetMatrix(rows);
+    return transform;
+}
+
+ComplexObject::ComplexObject(const String& text) : vtk(std::make_unique<VtkState>()) {
+    auto reader = vtkSmartPointer<vtkPolyDataReader>::New();
+    reader->ReadFromInputStringOn();
+    reader->SetInputString(text.data(), static_cast<int>(text.size()));
+    reader->Update();
+    SetMesh(reader->GetOutput(), false);
+}
+
+ComplexObject::ComplexObject(vtkPolyData* polyData, bool closedKnown) : vtk(std::make_unique<VtkState>()) {
+    if (polyData) SetMesh(polyData, closedKnown);
+}
+
+ComplexObject::~ComplexObject() { Clear(); }
+
+ComplexObject::Pointer ComplexObject::Create(const String& text) { return std::make_shared<ComplexObject>(text); }
+
+ComplexObject::Pointer ComplexObject::LoadSTL(const String& path) { return ReadMeshFile<vtkSTLReader>(path); }
+
+ComplexObject::Pointer ComplexObject::LoadOBJ(const String& path) { return ReadMeshFile<vtkOBJReader>(path); }
+
+ComplexObject::Pointer ComplexObject::Transformed(const glm::dmat4& m) const {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (!vtk->mesh || vtk->mesh->GetNumberOfPoints() == 0 || vtk->mesh->GetNumberOfPolys() == 0) return nullptr;
+    auto filter = vtkSmartPointer<vtkTransformPolyDataFilter>::New();
+    filter->SetInputData(vtk->mesh);
+    filter->SetTransform(TransformFromMatrix(m));
+    filter->Update();
+    return std::make_shared<ComplexObject>(filter->GetOutput(), false);
+}
+
+void ComplexObject::SetMesh(vtkPolyData* polyData, bool closedKnown) {
+    if (!polyData || polyData->GetNumberOfPoints() == 0 || polyData->GetNumberOfCells() == 0) return;
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    vtkSmartPointer<vtkPolyData> mesh = PolygonMesh(polyData);
+    mesh->SetVerts(nullptr);
+    mesh->SetLines(nullptr);
+    mesh->SetStrips(nullptr);
+    DropDegeneratePolygons(mesh);
+    UseFloatStorage(mesh);
+    vtk->mesh = mesh;
+    vtk->bounds.SetBounds(mesh->GetBounds());
+
+    // Without polygons the search structures would have no cells to hold.
+    const bool searchable =
+        mesh->GetNumberOfPoints() > 0 && mesh->GetNumberOfPolys() > 0 && DiagonalIsNumber(vtk->bounds);
+    vtk->bspTree = nullptr;
+    vtk->cellLocator = nullptr;
+    if (searchable) {
+        vtk->bspTree = vtkSmartPointer<vtkModifiedBSPTree>::New();
+        vtk->bspTree->SetDataSet(mesh);
+        vtk->bspTree->AutomaticOff();
+        vtk->bspTree->LazyEvaluationOff();
+        vtk->bspTree->BuildLocator();
+        vtk->cellLocator = vtkSmartPointer<vtkCellLocator>::New();
+        vtk->cellLocator->SetDataSet(mesh);
+        vtk->cellLocator->BuildLocator();
+        // Measured with the closedness the object had before this call: a new
+        // object counts as closed, so its volume always comes from the filter.
+        ComputeMeasures();
+    }
+    if (!closedKnown) closed = TestClosed();
+}
+
+void ComplexObject::ComputeMeasures() {
+    auto surface = vtkSmartPointer<vtkPolyData>::New();
+    surface->SetPoints(vtk->mesh->GetPoints());
+    surface->SetPolys(vtk->mesh->GetPolys());
+    auto mass = vtkSmartPointer<vtkMassProperties>::New();
+    // The filter only measures triangles: larger polygons (quads of an OBJ
+    // file) would be left out of both measures.
+    if (surface->GetPolys()->GetMaxCellSize() > 3) {
+        auto triangles = vtkSmartPointer<vtkTriangleFilter>::New();
+        triangles->SetInputData(surface);
+        mass->SetInputConnection(triangles->GetOutputPort());
+    } else {
+        mass->SetInputData(surface);
+    }
+    mass->Update();
+    surfaceArea = mass->GetSurfaceArea();
+    volume = closed ? mass->GetVolume() : 0.01;
+}
+
+bool ComplexObject::TestClosed() const {
+    auto edges = vtkSmartPointer<vtkFeatureEdges>::New();
+    edges->SetInputData(vtk->mesh);
+    edges->BoundaryEdgesOn();
+    edges->FeatureEdgesOff();
+    edges->NonManifoldEdgesOff();
+    edges->ManifoldEdgesOff();
+    edges->Update();
+    vtkPolyData* output = edges->GetOutput();
+    return !output || output->GetNumberOfLines() == 0;
+}
+
+void ComplexObject::Clear() {
+    MeshGLNames names;
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock);
+        vtk->cellLocator = nullptr;
+        vtk->bspTree = nullptr;
+        vtk->mesh = nullptr;
+        if (vao != 0) names = TakeGLNames();
+    }
+    // Outside the lock: handing the names to the main thread may wait for
+    // a render task that queries this object.
+    ReleaseMeshGLNames(names);
+}
+
+bool ComplexObject::HasMesh() const {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    return vtk->mesh && vtk->mesh->GetNumberOfPolys() > 0;
+}
+
+bool ComplexObject::HasEdgeList() const {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    return vtk->edgeList && vtk->edgeList->GetNumberOfCells() > 0;
+}
+
+bool ComplexObject::HasGeometry() const { return HasMesh() || HasEdgeList(); }
+
+std::int64_t ComplexObject::GetPointCount() const {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    return vtk->mesh ? vtk->mesh->GetNumberOfPoints() : 0;
+}
+
+std::size_t ComplexObject::GetPointBytes() const {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (!vtk->mesh || !vtk->mesh->GetPoints()) return 0;
+    return static_cast<std::size_t>(vtk->mesh->GetNumberOfPoints()) * 3 * sizeof(float);
+}
+
+const float* ComplexObject::GetPointData() const {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (!vtk->mesh || !vtk->mesh->GetPoints()) return nullptr;
+    return static_cast<const float*>(vtk->mesh->GetPoints()->GetVoidPointer(0));
+}
+
+bool ComplexObject::IsClosed() const {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    return closed;
+}
+
+double ComplexObject::GetSurfaceArea() const {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    return surfaceArea;
+}
+
+double ComplexObject::GetVolume() const {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    return volume;
+}
+
+vtkPolyData* ComplexObject::GetMesh() const {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    return vtk->mesh;
+}
+
+vtkBoundingBox ComplexObject::GetBounds() const {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    return vtk->bounds;
+}
+
+bool ComplexObject::SaveSTL(const String& path) const {
+    if (path.empty()) return false;
+    auto writer = vtkSmartPointer<vtkSTLWriter>::New();
+    writer->SetFileName(ToNativePath(path).c_str());
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (!vtk->mesh) return false;
+    writer->SetInputData(vtk->mesh);
+    // A file that cannot be created is a failure, not a saved mesh.
+    return writer->Write() == 1 && writer->GetErrorCode() == vtkErrorCode::NoError;
+}
+
+vtkSmartPointer<vtkImageData> ComplexObject::Rasterize(vtkImageData* image, const glm::dmat4& m) const {
+    std::lock_guard<std::recursive_mutex> guard(lock);
+    if (!closed || !image) return nullptr;
+    // A cleared object rasterises as an empty surface: nothing inside.
+    vtkSmartPointer<vtkPolyData> mesh = vtk->mesh ? vtk->mesh : vtkSmartPointer<vtkPolyData>::New();
+    auto transformed = vtkSmartPointer<vtkTransformPolyDataFilter>::New();
+    transformed->SetInputData(mesh);
+    transformed->SetTransform(TransformFromMatrix(m));
+    auto stencil = vtkSmartPointer<vtkPolyDataToImageStencil>::New();
+    stencil->SetInputConnection(transformed->GetOutputPort());
+    stencil->SetOutputOrigin(image->GetOrigin());
+    stencil->SetOutputSpacing(image->GetSpacing());
+    stencil->SetOutputWholeExtent(image->GetExtent());
+    stencil->SetTolerance(0.0);
+    auto masked = vtkSmartPointer<vtkImageStencil>::New();
+    masked->SetInputData(image);
+    masked->SetStencilConnection(stencil->GetOutputPort());
+    masked->ReverseStencilOff();
+    masked->SetBackgroundColor(0.0, 0.0, 0.0, 0.0);
+    masked->Update();
+    auto result = vtkSmartPointer<vtkImageData>::New();
+    result->ShallowCopy(masked->GetOutput());
+    return result;
+}

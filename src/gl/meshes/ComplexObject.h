@@ -1,0 +1,138 @@
+#pragma once
+// A surface mesh: VTK poly data made of polygons only, with its bounding
+// box, the search structures of the geometric queries, its closedness,
+// surface area and volume, and the vertex array that draws it. Meshes are
+// built on worker threads and queried while the main thread draws, so each
+// object guards itself with a recursive lock (locked operations call one
+// another). Always made with make_shared and held by shared pointers.
+//
+// VTK stays out of this header: callers that pass or take VTK types include
+// the VTK headers they use (vtkBoundingBox.h, vtkSmartPointer.h, ...).
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "foundation/text/Color.h"
+#include "foundation/text/String.h"
+#include "gl/meshes/MeshGLNames.h"
+#include "gl/meshes/SimpleObject.h"
+
+class vtkBoundingBox;
+class vtkImageData;
+class vtkPolyData;
+class vtkTransform;
+template <class T>
+class vtkSmartPointer;
+
+class ComplexObject : public SimpleObject {
+public:
+    using Pointer = std::shared_ptr<ComplexObject>;
+
+    // A VTK legacy poly-data file held in the text; closedness is tested.
+    explicit ComplexObject(const String& text);
+    // The isosurface of the image at isoValue, closed at the image border by
+    // a padding of zeros. transform may be null.
+    ComplexObject(vtkImageData* image, double isoValue, vtkTransform* transform, bool largestOnly);
+    // A hollow shell: the isosurface at isoValue and an inner surface about
+    // kernelSize voxels further in.
+    ComplexObject(vtkImageData* image, double isoValue, glm::ivec3 kernelSize, vtkTransform* transform,
+                  bool largestOnly);
+    // The poly data, if any, through SetMesh.
+    explicit ComplexObject(vtkPolyData* polyData = nullptr, bool closedKnown = false);
+    ~ComplexObject() override;
+
+    static Pointer Create(const String& text);
+    // Null for an empty path or when the reader throws; an object with an
+    // empty mesh when the file cannot be read.
+    static Pointer LoadSTL(const String& path);
+    static Pointer LoadOBJ(const String& path);
+    // A copy carried through m (column-major); null without points and polygons.
+    Pointer Transformed(const glm::dmat4& m) const;
+
+    // Procedural shapes, built as triangle strips. Each is reported closed,
+    // the open tube and the hemisphere too.
+    // The cap of the sphere of the radius about the centre on the side of towards.
+    static Pointer MakeHemisphere(const glm::dvec3& centre, const glm::dvec3& towards, double radius);
+    // A flat disc about the centre, perpendicular to centre - facing.
+    static Pointer MakeDisc(const glm::dvec3& centre, const glm::dvec3& facing, double radius);
+    // Needs 1 <= slices <= 360 and 1 <= stacks <= 180; others give an empty mesh.
+    static Pointer MakeSphere(const glm::dvec3& centre, float radius, unsigned slices, unsigned stacks);
+    // An open tube, no end caps.
+    static Pointer MakeCylinder(const glm::dvec3& start, const glm::dvec3& end, double radius);
+    static Pointer MakeCapsule(const glm::dvec3& a, const glm::dvec3& b, double radius);
+    // Three tubes of the radius through the centre along the axes, each
+    // twice halfLength long.
+    static Pointer MakeCrosshair(const glm::dvec3& centre, float halfLength, float radius);
+
+    // Takes a deep copy of the poly data's polygons (triangulating, adding
+    // normals and merging points when it has none), then rebuilds the
+    // bounds, search structures and measures. closedKnown keeps the current
+    // closedness; otherwise the surface is tested for boundary edges.
+    void SetMesh(vtkPolyData* polyData, bool closedKnown);
+    // Drops the mesh, the search structures and the GL objects; bounds,
+    // closedness and measures stay.
+    void Clear();
+
+    bool HasMesh() const;
+    bool HasEdgeList() const;
+    bool HasGeometry() const;
+
+    // Points are single-precision x, y, z, contiguous: callers copy them
+    // into buffers of their own with these three.
+    std::int64_t GetPointCount() const;
+    std::size_t GetPointBytes() const;
+    const float* GetPointData() const;
+
+    vtkPolyData* GetMesh() const;
+    vtkBoundingBox GetBounds() const;
+    bool IsClosed() const;
+    double GetSurfaceArea() const;
+    // The enclosed volume, 0.01 when the surface was open when measured.
+    double GetVolume() const;
+
+    // ASCII STL; false for an empty path, without mesh or when writing fails.
+    bool SaveSTL(const String& path) const;
+    // An image on the grid of the given one that keeps its values inside the
+    // mesh carried through m and is 0 elsewhere; null for an open surface.
+    vtkSmartPointer<vtkImageData> Rasterize(vtkImageData* image, const glm::dmat4& m) const;
+
+    // Drawing, on a thread with a current context, between
+    // GL::BeginMeshArrays and GL::EndMeshArrays.
+    void UploadBuffers();
+    void DrawElements() const;
+    void DrawSolid(const Color& color);
+
+    std::uint32_t GetVertexArray() const { return vao; }
+    std::int32_t GetIndexCount() const { return indexCount; }
+    // The index list of the last upload: each polygon's triangles, then 0xFFFFFFFF.
+    std::vector<std::uint32_t> GetIndices() const;
+
+private:
+    struct VtkState;
+
+    void BuildIsosurface(vtkImageData* image, double isoValue, const glm::ivec3* kernelSize,
+                         vtkTransform* transform, bool largestOnly);
+    void ComputeMeasures();
+    bool TestClosed() const;
+    MeshGLNames TakeGLNames();
+
+    // Read by the draw calls without the lock.
+    std::atomic<std::uint32_t> vao{0};
+    std::uint32_t positionBuffer = 0;
+    std::uint32_t normalBuffer = 0;
+    std::uint32_t indexBuffer = 0;
+    std::thread::id glOwner{};
+    std::vector<std::uint32_t> indices;
+    std::atomic<std::int32_t> indexCount{0};
+    std::unique_ptr<VtkState> vtk;
+    bool closed = true;
+    double surfaceArea = 0.0;
+    double volume = 0.0;
+    mutable std::recursive_mutex lock;
+};

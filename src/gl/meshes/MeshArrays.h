@@ -1,0 +1,22 @@
+#pragma once
+// GL state shared by everything that draws mesh objects.
+#include <cstdint>
+
+#include "foundation/text/Color.h"
+
+namespace GL {
+
+// Ends each polygon in the index lists of mesh objects.
+constexpr std::uint32_t MeshRestartIndex = 0xFFFFFFFFu;
+
+// Mesh objects are drawn between these two: the client vertex-array state is
+// pushed, the vertex and normal arrays enabled, and primitive restart turned
+// on with MeshRestartIndex.
+void BeginMeshArrays();
+void EndMeshArrays();
+
+// "SolidColor" uniform of the program in use and the fixed-function colour,
+// both from the colour's four bytes divided by 255.
+void SetMeshSolidColor(const Color& color);
+
+}  // namespace GL

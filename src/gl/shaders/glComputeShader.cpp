@@ -1,0 +1,78 @@
+#include "gl/shaders/glComputeShader.h"
+
+#include <mutex>
+
+#include "foundation/logging/Log.h"
+#include "gl/shaders/ShaderSupport.h"
+
+namespace {
+
+std::mutex& RegistryLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::map<String, glComputeShader*>& RegistryMap() {
+    static std::map<String, glComputeShader*> registry;
+    return registry;
+}
+
+}  // namespace
+
+glComputeShader::glComputeShader(const char* source, const String& name) : name_(name) {
+    computeShader_ = glCreateShader(GL_COMPUTE_SHADER);
+    program_ = glCreateProgram();
+    Compile(FormatShaderSource(source) + "\n\n");
+    if (!name_.empty()) {
+        std::lock_guard<std::mutex> guard(RegistryLock());
+        RegistryMap()[name_] = this;
+    }
+}
+
+glComputeShader::~glComputeShader() {
+    if (!name_.empty()) {
+        // Left in place, the entry would point at freed memory for the editor
+        // to dereference.
+        std::lock_guard<std::mutex> guard(RegistryLock());
+        auto entry = RegistryMap().find(name_);
+        if (entry != RegistryMap().end() && entry->second == this) entry->second = nullptr;
+    }
+    ReleaseProgramObject(program_);
+    ReleaseShaderObject(computeShader_);
+}
+
+bool glComputeShader::Compile(const String& source) {
+    linked_ = false;
+    auto fail = [&] {
+        ReportErrors(computeShader_);
+        Log("Shader Error: " + source.NumberLines() + "\n");
+        return false;
+    };
+    const GLchar* text = source.c_str();
+    glShaderSource(computeShader_, 1, &text, nullptr);
+    glCompileShader(computeShader_);
+    GLint status = GL_FALSE;
+    glGetShaderiv(computeShader_, GL_COMPILE_STATUS, &status);
+    if (status != GL_TRUE) return fail();
+
+    glAttachShader(program_, computeShader_);
+    glLinkProgram(program_);
+    glDetachShader(program_, computeShader_);
+    glGetProgramiv(program_, GL_LINK_STATUS, &status);
+    if (status != GL_TRUE) return fail();
+    linked_ = true;
+    return true;
+}
+
+void glComputeShader::ReportErrors(GLuint object) { ReportShaderErrors(program_, object, &lastError_); }
+
+std::map<String, glComputeShader*> glComputeShader::Registry() {
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    return RegistryMap();
+}
+
+glComputeShader* glComputeShader::Registered(const String& name) {
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    auto entry = RegistryMap().find(name);
+    return entry == RegistryMap().end() ? nullptr : entry->second;
+}

@@ -1,0 +1,35 @@
+#include "gl/window/FrameTime.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/time/Clock.h"
+
+namespace GL {
+
+FrameTimeHistory FrameTimes;
+
+double FrameTimeHistory::Next() {
+    const double now = MonotonicMilliseconds();
+    if (!started_) {
+        started_ = true;
+        lastMilliseconds_ = now;
+    }
+    const double dt = (now - lastMilliseconds_) / 1000.0;
+    lastMilliseconds_ = now;
+    if (std::fabs(dt - average_) < 1.0) {
+        std::copy_backward(history_.begin(), history_.end() - 1, history_.end());
+        history_[0] = dt;
+        count_ = std::min(count_ + 1, Length);
+        double sum = 0;
+        for (int i = 0; i < count_; ++i) sum += history_[std::size_t(i)];
+        average_ = sum / count_;
+    }
+    return average_;
+}
+
+void FrameTimeHistory::Reset() { *this = FrameTimeHistory(); }
+
+double GetFrameTime() { return FrameTimes.Next(); }
+
+}  // namespace GL

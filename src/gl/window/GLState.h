@@ -1,0 +1,56 @@
+#pragma once
+// The fixed-function state the program starts from, the default render
+// target that framebuffer code returns to, and scoped guards for the GL
+// matrix and attribute stacks.
+#include <GL/glew.h>
+
+#include "foundation/text/Color.h"
+
+namespace GL {
+
+// What counts as the screen: the window's back buffer, or a headset eye's
+// framebuffer while that eye is drawn. Code that renders into a framebuffer
+// of its own binds these again when it is done.
+extern GLuint DefaultFramebuffer;
+extern GLenum DefaultDrawBuffer;
+// Scene background; the clear colour takes its red, green and blue.
+extern Color BackgroundColor;
+
+// The initial state, set once the render context is current.
+void SetupGLState();
+
+// Pops of the model-view matrix stack, the attribute stack and the client
+// attribute stack. GL::PopMatrix pops the model-view stack whatever the
+// matrix mode is, and leaves the mode as it was.
+void PopMatrix();
+void PopAttrib();
+void PopClientAttrib();
+
+// Each guard pushes its stack when made and pops the same stack when its
+// scope ends, also when the scope is left by an exception, so a failing draw
+// cannot leave the stacks unbalanced for the rest of the frame.
+class MatrixGuard {
+public:
+    MatrixGuard();
+    ~MatrixGuard();
+    MatrixGuard(const MatrixGuard&) = delete;
+    MatrixGuard& operator=(const MatrixGuard&) = delete;
+};
+
+class AttribGuard {
+public:
+    explicit AttribGuard(GLbitfield mask);
+    ~AttribGuard();
+    AttribGuard(const AttribGuard&) = delete;
+    AttribGuard& operator=(const AttribGuard&) = delete;
+};
+
+class ClientAttribGuard {
+public:
+    explicit ClientAttribGuard(GLbitfield mask);
+    ~ClientAttribGuard();
+    ClientAttribGuard(const ClientAttribGuard&) = delete;
+    ClientAttribGuard& operator=(const ClientAttribGuard&) = delete;
+};
+
+}  // namespace GL

@@ -1,0 +1,16 @@
+#include "gl/window/Keyboard.h"
+
+namespace Keyboard {
+
+platform::KeyStateTable KeyState{};
+
+void Init() { KeyState.fill(0); }
+
+void Refresh() { platform::ReadKeyboardState(KeyState); }
+
+bool IsKeyHeld(int virtualKey) {
+    if (virtualKey < 0 || virtualKey >= int(KeyState.size())) return false;
+    return (KeyState[std::size_t(virtualKey)] & 0x80) != 0;
+}
+
+}  // namespace Keyboard

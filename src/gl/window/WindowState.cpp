@@ -1,0 +1,16 @@
+#include "gl/window/WindowState.h"
+
+namespace GL {
+
+std::int32_t WindowX = 0;
+std::int32_t WindowY = 0;
+std::int32_t WindowWidth = 0;
+std::int32_t WindowHeight = 0;
+// 0 until the configuration is read; the placement turns anything below 1
+// into 100.
+std::int32_t GuiScalePercent = 0;
+std::int32_t MonitorIndex = 0;
+bool FullScreen = true;
+std::int32_t StereoMode = 0;
+
+}  // namespace GL

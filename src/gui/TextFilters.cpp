@@ -1,5 +1,0 @@
-#include "gui/TextFilters.h"
-
-bool IsDigitOrMinus(int character) {
-    return (character >= '0' && character <= '9') || character == '-';
-}

@@ -1,0 +1,23 @@
+#include "platform/system/ExecutableFolder.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace platform {
+
+std::string ExecutableFolder() {
+    std::error_code error;
+    const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return std::string();
+    return executable.parent_path().string();
+}
+
+bool MakeExecutableFolderCurrent() {
+    const std::string folder = ExecutableFolder();
+    if (folder.empty()) return false;
+    std::error_code error;
+    std::filesystem::current_path(folder, error);
+    return !error;
+}
+
+}  // namespace platform

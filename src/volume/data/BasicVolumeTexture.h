@@ -1,0 +1,246 @@
+#pragma once
+// One scalar volume: float voxels in memory (x fastest, then y, then z), the
+// geometry that places them in the scene, the data-value range the floats
+// stand for, thresholds, a min/max octree and an element group for the
+// structures that belong to the volume. Every scan, filter result and
+// body-area series is one of these; the kinds derived from it only fill it.
+// Always made with make_shared and held by shared pointers.
+//
+// Matrices are column-major 4 x 4 doubles acting on column vectors: in A * B,
+// B applies first.
+//
+// ITK and VTK stay out of this header: callers of the image exports include
+// the ITK or VTK headers they use.
+#include <vtkBoundingBox.h>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "foundation/text/String.h"
+#include "volume/elements/ElementGroup.h"
+#include "volume/octree/MinMaxOctree.h"
+#include "volume/transfer/TransferFunction.h"
+#include "volume/data/UseParent.h"
+#include "volume/data/VoxelVector.h"
+
+class Element;
+class Shader;
+class TextureHandle;
+class VolumeTexture;
+class vtkImageData;
+template <class T>
+class vtkSmartPointer;
+namespace itk {
+template <typename TPixel, unsigned int VImageDimension>
+class Image;
+template <typename TObjectType>
+class SmartPointer;
+}  // namespace itk
+
+class BasicVolumeTexture : public std::enable_shared_from_this<BasicVolumeTexture>, public UseParent<VolumeTexture> {
+public:
+    using Pointer = std::shared_ptr<BasicVolumeTexture>;
+    using ItkImage = itk::Image<float, 3>;
+    using ItkImagePointer = itk::SmartPointer<ItkImage>;
+
+    // The root uid of a volume's element group.
+    static constexpr std::int32_t GroupRootUid = 2147483647;
+    // Scalar volumes draw with this entry of the program table, derived
+    // volumes of several components with the second.
+    static constexpr std::int32_t ScalarProgram = 0;
+    static constexpr std::int32_t MultiComponentProgram = 4;
+
+    // The element group is named groupName, and registered when that name
+    // is not empty.
+    explicit BasicVolumeTexture(const String& groupName);
+    virtual ~BasicVolumeTexture();
+    BasicVolumeTexture(const BasicVolumeTexture&) = delete;
+    BasicVolumeTexture& operator=(const BasicVolumeTexture&) = delete;
+
+    // Voxels resized to dimX * dimY * dimZ; new entries are 0.
+    virtual void AllocateVoxels();
+    // Local placement back to identity (the origin stays), then UpdateTransform.
+    virtual void UpdateMatrices();
+    // Rebuilds the transform and makes the bounding-box element.
+    virtual void UpdateTransform();
+    virtual void Show();
+    virtual void Hide();
+    // minimum + (maximum - minimum) * fraction, in doubles.
+    virtual float ToDataValue(float fraction) const;
+    // (value - minimum) / (maximum - minimum), in doubles; a range of zero
+    // width gives an infinite or not-a-number result.
+    virtual float ToFraction(float value) const;
+    // Only for an index inside the program table while shaders are enabled:
+    // the volume draws with that entry, and the uniform locations are looked
+    // up in it (-1 for names it lacks).
+    virtual void SetUniforms(std::int32_t index);
+    // Rescales the voxels in place to 0..1; the value range becomes the
+    // voxels' new range. An empty volume is left as it is.
+    virtual void RescaleIntensity();
+
+    // The volume program table: five entries, empty until LoadPrograms.
+    // Scalar volumes draw with entry 0, derived volumes of several
+    // components with entry 4. Filled and read on the main thread.
+    static constexpr std::size_t ProgramCount = 5;
+    static const std::array<const char*, ProgramCount> ProgramNames;
+    static std::vector<std::shared_ptr<Shader>>& Programs();
+    // Fills the table from the shader catalogue once the catalogue exists.
+    static void LoadPrograms();
+
+    // The uniforms whose locations SetUniforms caches, in this order.
+    static constexpr std::size_t UniformCount = 14;
+    static const std::array<const char*, UniformCount> UniformNames;
+    const std::array<std::int32_t, UniformCount>& GetUniformLocations() const { return uniformLocations; }
+
+    // SHA-1 of the voxel bytes (little-endian floats in voxel order) as 40
+    // upper-case hexadecimal digits, computed at the first call and kept:
+    // later voxel changes do not change it. Stored documents are keyed by it.
+    String GetHash();
+
+    // The recursive volume lock: it guards the fixed matrix and the
+    // transform, and uploads and cache files hold it throughout.
+    std::recursive_mutex& Lock() const { return lock; }
+
+    // Placement, under the volume lock.
+    glm::dmat4 GetFixedMatrix() const;
+    void SetFixedMatrix(const glm::dmat4& m);
+    glm::dmat4 GetTransform() const;
+    void SetTransform(const glm::dmat4& m);
+    void SetLocalTransform(const glm::dmat4& rotation, const glm::dvec4& translation, const glm::dvec4& scale,
+                           const glm::dvec4& origin);
+    // Without the lock.
+    glm::dvec4 GetOrigin() const { return origin; }
+    void SetOrigin(const glm::dvec4& o) { origin = o; }
+    // Half the physical size, with 1 as fourth component.
+    glm::dvec4 GetHalfExtent() const;
+
+    // Scene coordinates to the volume's physical frame (millimetres along
+    // the image axes from the first voxel): fixed * T(origin) * transform.
+    glm::dmat4 GetModelMatrix() const;
+    glm::dmat4 GetInverseModelMatrix() const;
+    // S(1 / physical size).
+    glm::dmat4 GetSizeScaleMatrix() const;
+    // Scene coordinates to texture coordinates 0..1.
+    glm::dmat4 GetTextureMatrix() const;
+    // transform := inverse of T(h) * T(translation) * S(scale) * rotation *
+    // T(-h), h the half extent: the local placement turns and scales the
+    // volume about its centre. Written only when it changed.
+    void RebuildTransform();
+    // The scene box around the volume's physical box, kept in worldBounds.
+    vtkBoundingBox ComputeBounds();
+    // Makes the "Bounding Box" element once, for a volume of non-zero size.
+    void UpdateBoundingBox();
+    Element* GetBoundingBoxElement() const { return boundingBoxElement; }
+
+    // GL names of the data, gradient and mask textures; 0 without one.
+    unsigned GetTextureId() const;
+    unsigned GetGradientTextureId() const;
+    unsigned GetMaskTextureId() const;
+
+    // Derived volumes: a new volume named after this one's name, a blank
+    // and the suffix, placed like this one. This volume must be owned by a
+    // shared pointer (std::bad_weak_ptr otherwise).
+    // Same spacing, dimensions and pixel type; internalFormat 0 keeps this
+    // volume's; one level; the voxels copied when copyVoxels.
+    Pointer MakeDerived(const String& suffix, std::uint32_t internalFormat, bool copyVoxels);
+    // A copy whose voxels outside the mask texture (mask byte 127 or less)
+    // are 0. Needs a current GL context; without a mask of the volume's size
+    // the copy keeps every voxel.
+    Pointer MakeMasked(const String& suffix);
+    // The same physical size on a grid of the given dimensions, without
+    // voxels, single-component float.
+    Pointer MakeDerivedResized(const String& suffix, const glm::ivec3& newDimensions);
+
+    // Origin, local placement, stored triples, transform and fixed matrix of
+    // source go to target; thresholds, window, range and name do not.
+    static void CopyPropertiesFrom(BasicVolumeTexture* target, const Pointer& source);
+
+    // The voxels as an ITK or VTK image that shares their memory. The image
+    // keeps the volume alive for as long as it (or a copy of it) exists; it
+    // stays valid only while the voxel vector is not resized. Null (empty)
+    // for a missing volume or one without voxels.
+    static ItkImagePointer ToItkImage(Pointer volume);
+    static vtkSmartPointer<vtkImageData> ToVtkImage(Pointer volume);
+
+    ElementGroup& GetElementGroup() { return elementGroup; }
+    MinMaxOctree& GetOctree() { return octree; }
+
+    // Fields read and written without the lock: conversions and loaders fill
+    // them before the volume is shared; afterwards the set's update and the
+    // forms own them.
+    String name;
+    VoxelVector voxels;
+    // GL enumerants of the voxels as uploaded.
+    std::uint32_t pixelType;
+    std::uint32_t pixelFormat;
+    std::uint32_t internalFormat;
+    std::int32_t levelCount = 0xFFFF;
+    // The data values that voxel fractions 0 and 1 stand for.
+    double dataMinimum = 0.0;
+    double dataMaximum = 1.0;
+    glm::ivec3 dimensions{0, 0, 0};
+    glm::dvec3 spacing{0.0, 0.0, 0.0};
+    glm::dvec4 localTranslation{0.0, 0.0, 0.0, 1.0};
+    glm::dmat4 localRotation{1.0};
+    glm::dvec4 localScale{1.0, 1.0, 1.0, 1.0};
+    // Carried with the volume and its cache file; nothing else uses them.
+    std::array<glm::dvec3, 3> storedTriples{glm::dvec3(0.0), glm::dvec3(0.0), glm::dvec3(1.0)};
+    bool hidden = false;
+    bool uploaded = false;
+    // dimensions * spacing once the textures exist.
+    glm::dvec3 physicalSize{1.0, 1.0, 1.0};
+    // Four floats per bin.
+    std::vector<float> histogram;
+    // In voxel-fraction units.
+    float lowerThreshold = 0.01f;
+    float upperThreshold = 1.0f;
+    // Entry of the volume program table; negative means fixed-function drawing.
+    std::int32_t programIndex = 0;
+    vtkBoundingBox worldBounds;
+    TransferFunction transferFunction;
+
+    std::unique_ptr<TextureHandle> dataTexture;
+    std::unique_ptr<TextureHandle> gradientTexture;
+    std::unique_ptr<TextureHandle> maskTexture;
+
+protected:
+    // The mask texture's level 0, one byte per voxel, read after a full
+    // memory barrier; empty without a mask texture or when its size is not
+    // the voxel count. Needs a current GL context.
+    std::vector<std::uint8_t> ReadMask() const;
+
+private:
+    // The new volume of every derived-volume operation: named, placed like
+    // this one, same pixel type, one level.
+    Pointer MakeDerivedBase(const String& suffix);
+
+    Element* boundingBoxElement = nullptr;
+    String contentHash;
+    std::array<std::int32_t, UniformCount> uniformLocations{};
+    mutable std::recursive_mutex lock;
+    glm::dmat4 fixedMatrix{1.0};
+    glm::dmat4 transform{1.0};
+    glm::dvec4 origin{0.0, 0.0, 0.0, 0.0};
+    MinMaxOctree octree;
+    ElementGroup elementGroup;
+};
+
+// Held by views and panels that show one volume without keeping it alive.
+class BasicVolumeTextureProtector {
+public:
+    virtual ~BasicVolumeTextureProtector() = default;
+    virtual void SetTexture(const BasicVolumeTexture::Pointer& volume);
+    // Empty once the last owner released the volume.
+    virtual BasicVolumeTexture::Pointer GetTexture() const;
+
+private:
+    mutable std::mutex lock;
+    std::weak_ptr<BasicVolumeTexture> texture;
+};

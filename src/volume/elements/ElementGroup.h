@@ -1,0 +1,45 @@
+#pragma once
+// A named set of elements filed by parent uid. Volumes and volume sets keep
+// their own structures (their frames, filter results) in one. A group never
+// frees its elements: the element registry owns them.
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "foundation/text/String.h"
+
+class Element;
+
+class ElementGroup {
+public:
+    // The root uid of tool and object groups.
+    static constexpr std::int32_t ToolRootUid = 0x7FFFFFFF;
+
+    using MemberMap = std::map<std::int32_t, std::vector<Element*>>;
+
+    ElementGroup(const String& name, bool registered, std::int32_t rootUid);
+    virtual ~ElementGroup() = default;
+    ElementGroup(const ElementGroup&) = delete;
+    ElementGroup& operator=(const ElementGroup&) = delete;
+
+    // The element with the root uid becomes the root; any other joins the
+    // list of its parent uid once. emit raises the group-changed signal
+    // whenever the element was not already a member. Null is ignored.
+    static void AddElement(ElementGroup* group, Element* element, bool emit);
+
+    const String& GetName() const { return name; }
+    bool IsRegistered() const { return registered; }
+    std::int32_t GetRootUid() const { return rootUid; }
+    Element* GetRootElement() const;
+    MemberMap GetElements() const;
+    std::size_t GetElementCount() const;
+
+private:
+    String name;
+    bool registered;
+    std::int32_t rootUid;
+    mutable std::mutex lock;
+    Element* rootElement = nullptr;
+    MemberMap members;
+};

@@ -1,0 +1,81 @@
+#pragma once
+// Helpers for the tests of threads that never end (the task workers) or that
+// are let go of (CThread::Stop): such a test runs in a child process of its
+// own, so no thread outlives it, and reads back the log lines it produced.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/support/LogTestSupport.h"
+#include "support/ChildProcess.h"
+#include "support/LogCapture.h"
+#include "foundation/text/String.h"
+
+namespace threadtest {
+
+// Long enough for a loaded machine or a sanitizer build; only reached when a
+// test fails.
+constexpr int kPatienceMilliseconds = 30000;
+
+// Runs `test` in a child process of its own (see tests/support/ChildProcess.h).
+using testsupport::InChildProcess;
+
+// The messages of log lines, without time stamp, category or indentation.
+// Plain strings, which test failures print as text.
+inline std::vector<std::string> LogMessages(const std::string& bytes) {
+    std::vector<std::string> messages;
+    for (const std::string& line : logtest::CrlfLines(bytes)) messages.push_back(testsupport::LogMessage(line));
+    return messages;
+}
+
+inline std::vector<std::string> LogMessages(const String& path) {
+    return LogMessages(logtest::ReadBytes(path));
+}
+
+// The messages of a log once `last` has been written to it (or the patience
+// ran out, which the caller's comparison then shows).
+inline std::vector<std::string> LogMessagesUpTo(const String& path, const std::string& last) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMilliseconds);
+    for (;;) {
+        const std::string bytes = logtest::ReadBytes(path);
+        // A line being appended right now is not read half.
+        const bool whole = bytes.size() >= 2 && bytes.compare(bytes.size() - 2, 2, "\r\n") == 0;
+        const bool late = std::chrono::steady_clock::now() > deadline;
+        if (whole || late) {
+            std::vector<std::string> messages = LogMessages(bytes);
+            if (late || messages.back() == last) return messages;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+// Sanitizers reserve address space of their own: there the cap below cannot
+// be set.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr bool kCanCapAddressSpace = false;
+#else
+constexpr bool kCanCapAddressSpace = true;
+#endif
+
+// Caps the address space of the calling process a little above what it uses,
+// so that no new thread can get its stack: creation failures become
+// reproducible. Only for a child process.
+inline bool LeaveNoRoomForAnotherThread() {
+    if (!kCanCapAddressSpace) return false;
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    statm >> pages;
+    if (pages == 0) return false;
+    const rlim_t used = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE));
+    // Room for a few small allocations, far less than a thread's stack.
+    const rlimit limit{used + (1u << 20), used + (1u << 20)};
+    return setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+}  // namespace threadtest
