@@ -10,7 +10,9 @@
 // the VTK headers they use (vtkBoundingBox.h, vtkSmartPointer.h, ...).
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -83,6 +85,44 @@ public:
     bool HasEdgeList() const;
     bool HasGeometry() const;
 
+    // Geometric queries, in the mesh's own coordinates. Each takes the
+    // object's lock while it reads the mesh or its search structures;
+    // Intersects and ClassifyOverlap take one object's lock at a time, never
+    // two, so two threads comparing A with B and B with A cannot deadlock.
+
+    // The unique edges of the polygons as lines over the mesh's own point
+    // ids, in order of first occurrence.
+    void BuildEdgeList();
+    // The edge list's point-id pairs; empty until built.
+    std::vector<std::array<std::int64_t, 2>> GetEdgeIds() const;
+    // The closest surface point and its squared distance. A point inside a
+    // closed object is its own closest point, at distance 0. Without a
+    // search structure, or when none is found, every coordinate is
+    // NoClosestPoint and squaredDistance is left as it was.
+    static constexpr double NoClosestPoint = 3.4028234663852886e38;
+    glm::dvec3 FindClosestPoint(const glm::dvec3& p, double& squaredDistance) const;
+    // Ray parity against two far points; false for an open object and for a
+    // point outside the bounds.
+    bool IsInside(const glm::dvec3& p) const;
+    // Closed objects: inside. Open ones: nearer than the squared limit.
+    bool IsWithinDistance(const glm::dvec3& p, double squaredLimit) const;
+    // Where the segment p0-p1 first meets the surface: x and its parameter t
+    // along the segment (0 at p0, 1 at p1).
+    bool IntersectWithLine(const glm::dvec3& p0, const glm::dvec3& p1, glm::dvec3& x, double& t) const;
+    // Whether the two surfaces cross, or one holds a part of the other.
+    // Builds the other object's edge list when it has none.
+    bool Intersects(const Pointer& other);
+    // On which sides of the plane (a, b, c, d: signed value a*x + b*y + c*z + d)
+    // the two objects meet; a meeting point on the plane counts as negative.
+    struct OverlapSides {
+        bool negativeSide = false;
+        bool positiveSide = false;
+    };
+    OverlapSides ClassifyOverlap(const Pointer& other, const glm::dvec4& plane);
+    // Whether the bounding box, carried through the cross-section plane's
+    // alignment, straddles that plane (GetCrossSectionPlane).
+    bool CrossesPlane() const;
+
     // Points are single-precision x, y, z, contiguous: callers copy them
     // into buffers of their own with these three.
     std::int64_t GetPointCount() const;
@@ -115,6 +155,13 @@ public:
 
 private:
     struct VtkState;
+    using EdgeSegment = std::array<glm::dvec3, 2>;
+
+    // Copies taken under this object's lock, for queries that then test them
+    // against another object.
+    std::vector<glm::dvec3> CopyMeshPoints() const;
+    // Builds the edge list when missing; false when there is none.
+    bool CopyEdgeSegments(std::vector<EdgeSegment>& segments);
 
     void BuildIsosurface(vtkImageData* image, double isoValue, const glm::ivec3* kernelSize,
                          vtkTransform* transform, bool largestOnly);

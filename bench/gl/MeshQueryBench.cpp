@@ -1,0 +1,120 @@
+// Mesh queries on a closed sphere of about 10^5 triangles against VTK alone:
+// IsInside for 10^4 points against vtkSelectEnclosedPoints on the same
+// points (goal: at least as fast), and FindClosestPoint for 10^4 probes
+// against a bare vtkCellLocator::FindClosestPoint (goal: within 1.1x).
+// "vs_baseline" is our throughput over VTK's.
+#include <benchmark/benchmark.h>
+
+#include <vtkCellLocator.h>
+#include <vtkPoints.h>
+#include <vtkPolyData.h>
+#include <vtkSelectEnclosedPoints.h>
+#include <vtkSmartPointer.h>
+#include <vtkSphereSource.h>
+
+#include <random>
+#include <vector>
+
+#include "gl/meshes/ComplexObject.h"
+#include "support/BaselineRatio.h"
+
+namespace {
+
+constexpr int kProbes = 10000;
+constexpr double kRadius = 100.0;
+
+vtkSmartPointer<vtkPolyData> SphereMesh() {
+    static vtkSmartPointer<vtkPolyData> mesh;
+    if (!mesh) {
+        auto source = vtkSmartPointer<vtkSphereSource>::New();
+        source->SetRadius(kRadius);
+        source->SetThetaResolution(225);
+        source->SetPhiResolution(225);  // 2 x 225 x 223 = 100,350 triangles
+        source->Update();
+        mesh = source->GetOutput();
+    }
+    return mesh;
+}
+
+ComplexObject::Pointer SphereObject() {
+    static ComplexObject::Pointer object = std::make_shared<ComplexObject>(SphereMesh(), false);
+    return object;
+}
+
+const std::vector<glm::dvec3>& Probes() {
+    static std::vector<glm::dvec3> probes;
+    if (probes.empty()) {
+        std::mt19937 random(3);
+        std::uniform_real_distribution<double> coordinate(-1.2 * kRadius, 1.2 * kRadius);
+        for (int i = 0; i < kProbes; ++i) probes.emplace_back(coordinate(random), coordinate(random), coordinate(random));
+    }
+    return probes;
+}
+
+void BM_IsInside_VtkSelectEnclosedPoints(benchmark::State& state) {
+    auto points = vtkSmartPointer<vtkPoints>::New();
+    for (const glm::dvec3& p : Probes()) points->InsertNextPoint(p.x, p.y, p.z);
+    auto probeData = vtkSmartPointer<vtkPolyData>::New();
+    probeData->SetPoints(points);
+    ThroughputTimer timer(state);
+    for (auto _ : state) {
+        auto select = vtkSmartPointer<vtkSelectEnclosedPoints>::New();
+        select->SetInputData(probeData);
+        select->SetSurfaceData(SphereMesh());
+        select->Update();
+        benchmark::DoNotOptimize(select->IsInside(0));
+    }
+    RecordBaseline("inside", 0, timer.Finish(kProbes));
+}
+
+void BM_IsInside_ComplexObject(benchmark::State& state) {
+    ComplexObject::Pointer sphere = SphereObject();
+    ThroughputTimer timer(state);
+    for (auto _ : state) {
+        int inside = 0;
+        for (const glm::dvec3& p : Probes()) inside += sphere->IsInside(p);
+        benchmark::DoNotOptimize(inside);
+    }
+    ReportAgainstBaseline(state, "inside", 0, timer.Finish(kProbes));
+}
+
+void BM_ClosestPoint_VtkCellLocator(benchmark::State& state) {
+    auto locator = vtkSmartPointer<vtkCellLocator>::New();
+    locator->SetDataSet(SphereMesh());
+    locator->BuildLocator();
+    ThroughputTimer timer(state);
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (const glm::dvec3& p : Probes()) {
+            double probe[3] = {p.x, p.y, p.z}, closest[3], squared = 0.0;
+            vtkIdType cell = -1;
+            int subId = 0;
+            locator->FindClosestPoint(probe, closest, cell, subId, squared);
+            sum += squared;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    RecordBaseline("closest", 0, timer.Finish(kProbes));
+}
+
+void BM_ClosestPoint_ComplexObject(benchmark::State& state) {
+    ComplexObject::Pointer sphere = SphereObject();
+    ThroughputTimer timer(state);
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (const glm::dvec3& p : Probes()) {
+            double squared = 0.0;
+            sphere->FindClosestPoint(p, squared);
+            sum += squared;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    ReportAgainstBaseline(state, "closest", 0, timer.Finish(kProbes));
+}
+
+}  // namespace
+
+BENCHMARK(BM_IsInside_VtkSelectEnclosedPoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IsInside_ComplexObject)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClosestPoint_VtkCellLocator)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClosestPoint_ComplexObject)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,288 @@
+// Geometric queries of ComplexObject: inside tests by ray parity (including
+// rays through corners and edges), closest points, distance limits, segment
+// hits, overlap of two meshes and the cross-section plane test. Reference
+// meshes come from VTK alone (MeshTestSupport.h).
+#include <gtest/gtest.h>
+
+#include <vtkBoundingBox.h>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <cmath>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "gl/meshes/ComplexObject.h"
+#include "gl/meshes/CrossSectionPlane.h"
+#include "gl/meshes/MeshTestSupport.h"
+
+namespace {
+
+using glm::dvec3;
+
+ComplexObject::Pointer Cube(const dvec3& lo, const dvec3& hi) {
+    return std::make_shared<ComplexObject>(meshtest::Box(lo, hi), false);
+}
+
+ComplexObject::Pointer UnitCube() { return Cube({0, 0, 0}, {1, 1, 1}); }
+
+// An open square in the plane z = 0 from (0, 0) to (10, 10).
+ComplexObject::Pointer OpenSquare() {
+    return std::make_shared<ComplexObject>(
+        meshtest::Polygons({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, {{0, 1, 2}, {0, 2, 3}}), false);
+}
+
+struct InsideCase {
+    const char* name;
+    dvec3 point;
+    bool inside;
+};
+
+class UnitCubeInside : public testing::TestWithParam<InsideCase> {};
+
+TEST_P(UnitCubeInside, MatchesTheBox) {
+    auto cube = UnitCube();
+    ASSERT_TRUE(cube->IsClosed());
+    EXPECT_EQ(cube->IsInside(GetParam().point), GetParam().inside);
+}
+
+// From the centre both rays to the far points pass exactly through cube
+// corners; from the other points they pass through edges, where several
+// triangles report the same crossing.
+INSTANTIATE_TEST_SUITE_P(
+    Points, UnitCubeInside,
+    testing::Values(InsideCase{"Centre", {0.5, 0.5, 0.5}, true},
+                    InsideCase{"RayThroughEdge", {0.25, 0.25, 0.5}, true},
+                    InsideCase{"RayThroughFaceDiagonal", {0.3, 0.6, 0.3}, true},
+                    InsideCase{"OnTheFaceCentreOfABox", {0.5, 0.5, 0.999999}, true},
+                    InsideCase{"JustOutsideAFace", {1.000001, 0.5, 0.5}, false},
+                    InsideCase{"OutsideTheBox", {5.0, 5.0, 5.0}, false},
+                    InsideCase{"BelowTheBox", {0.5, 0.5, -0.25}, false}),
+    [](const testing::TestParamInfo<InsideCase>& info) { return std::string(info.param.name); });
+
+TEST(MeshInside, OpenSurfaceIsNeverInside) {
+    auto open = std::make_shared<ComplexObject>(meshtest::Box({0, 0, 0}, {1, 1, 1}, true), false);
+    ASSERT_FALSE(open->IsClosed());
+    EXPECT_FALSE(open->IsInside({0.5, 0.5, 0.5}));
+}
+
+// Points inside a tessellated sphere whose rays towards the lower far point
+// pass exactly through a mesh vertex: each is inside by construction (it lies
+// on the segment from that vertex towards the centre's side).
+TEST(MeshInside, RaysThroughSphereVerticesKeepTheParity) {
+    const double radius = 10.0;
+    auto sphere = std::make_shared<ComplexObject>(meshtest::Sphere(radius, 24), false);
+    ASSERT_TRUE(sphere->IsClosed());
+    const dvec3 farLow(-5000000.0);
+    const float* points = sphere->GetPointData();
+    int tried = 0;
+    for (std::int64_t i = 0; i < sphere->GetPointCount(); ++i) {
+        const dvec3 vertex(points[3 * i], points[3 * i + 1], points[3 * i + 2]);
+        if (glm::dot(vertex, dvec3(1.0)) > -radius) continue;  // the side facing the far point
+        const dvec3 inward = glm::normalize(vertex - farLow);
+        const dvec3 probe = vertex + inward * (0.5 * radius);
+        ASSERT_LT(glm::length(probe), 0.9 * radius);
+        EXPECT_TRUE(sphere->IsInside(probe)) << "through vertex " << i;
+        ++tried;
+    }
+    EXPECT_GT(tried, 10);
+}
+
+TEST(MeshInside, RandomPointsAgreeWithTheSphereAwayFromItsSurface) {
+    const double radius = 10.0;
+    auto sphere = std::make_shared<ComplexObject>(meshtest::Sphere(radius, 32), false);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> coordinate(-radius, radius);
+    int checked = 0;
+    for (int i = 0; i < 400; ++i) {
+        const dvec3 p(coordinate(random), coordinate(random), coordinate(random));
+        const double r = glm::length(p);
+        // The tessellation lies between the inscribed and circumscribed spheres.
+        if (r > 0.97 * radius && r < 1.01 * radius) continue;
+        EXPECT_EQ(sphere->IsInside(p), r < radius) << p.x << " " << p.y << " " << p.z;
+        ++checked;
+    }
+    EXPECT_GT(checked, 300);
+}
+
+TEST(MeshClosestPoint, PointInsideAClosedCubeIsItsOwnClosestPoint) {
+    double squared = -1.0;
+    const dvec3 p(0.3, 0.4, 0.5);
+    EXPECT_EQ(UnitCube()->FindClosestPoint(p, squared), p);
+    EXPECT_EQ(squared, 0.0);
+}
+
+TEST(MeshClosestPoint, PointOutsideGetsTheNearestSurfacePoint) {
+    double squared = -1.0;
+    const dvec3 closest = UnitCube()->FindClosestPoint({2.0, 0.5, 0.5}, squared);
+    EXPECT_NEAR(closest.x, 1.0, 1e-6);
+    EXPECT_NEAR(closest.y, 0.5, 1e-6);
+    EXPECT_NEAR(closest.z, 0.5, 1e-6);
+    EXPECT_NEAR(squared, 1.0, 1e-6);
+}
+
+TEST(MeshClosestPoint, WithoutSearchStructuresAnswersNoPointAndKeepsTheDistance) {
+    auto empty = std::make_shared<ComplexObject>();
+    double squared = 42.0;
+    const dvec3 answer = empty->FindClosestPoint({0, 0, 0}, squared);
+    EXPECT_EQ(answer, dvec3(3.4028234663852886e38));
+    EXPECT_EQ(squared, 42.0);
+}
+
+TEST(MeshDistance, OpenSurfaceLimitIsStrict) {
+    auto square = OpenSquare();
+    ASSERT_FALSE(square->IsClosed());
+    EXPECT_TRUE(square->IsWithinDistance({5, 5, 1.9}, 4.0));
+    EXPECT_FALSE(square->IsWithinDistance({5, 5, 2.0}, 4.0));
+}
+
+TEST(MeshDistance, ClosedSurfaceCountsOnlyInsidePoints) {
+    auto cube = UnitCube();
+    EXPECT_TRUE(cube->IsWithinDistance({0.5, 0.5, 0.5}, 0.0));
+    EXPECT_FALSE(cube->IsWithinDistance({1.1, 0.5, 0.5}, 100.0));
+    EXPECT_FALSE(std::make_shared<ComplexObject>()->IsWithinDistance({0, 0, 0}, 100.0));
+}
+
+TEST(MeshSegment, HitNearestTheStartWithItsParameter) {
+    glm::dvec3 x;
+    double t = -1.0;
+    ASSERT_TRUE(UnitCube()->IntersectWithLine({-1, 0.5, 0.5}, {3, 0.5, 0.5}, x, t));
+    EXPECT_NEAR(x.x, 0.0, 1e-6);
+    EXPECT_NEAR(t, 0.25, 1e-6);
+    EXPECT_FALSE(UnitCube()->IntersectWithLine({-1, 2, 2}, {3, 2, 2}, x, t));
+    EXPECT_FALSE(std::make_shared<ComplexObject>()->IntersectWithLine({-1, 0, 0}, {1, 0, 0}, x, t));
+}
+
+TEST(MeshEdgeList, KeepsTheMeshsOwnIdsForCoincidentPoints) {
+    // Two triangles sharing an edge by position only: points 3 and 4 repeat 1 and 2.
+    auto mesh = std::make_shared<ComplexObject>(
+        meshtest::Polygons({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {{0, 1, 2}, {3, 5, 4}}),
+        false);
+    EXPECT_FALSE(mesh->HasEdgeList());
+    mesh->BuildEdgeList();
+    ASSERT_TRUE(mesh->HasEdgeList());
+    const std::vector<std::array<std::int64_t, 2>> expected = {{0, 1}, {1, 2}, {2, 0}, {3, 5}, {5, 4}, {4, 3}};
+    EXPECT_EQ(mesh->GetEdgeIds(), expected);
+}
+
+TEST(MeshEdgeList, SharedEdgesAppearOnce) {
+    auto cube = UnitCube();
+    cube->BuildEdgeList();
+    // 12 box edges and one diagonal on each of the 6 faces.
+    const auto edges = cube->GetEdgeIds();
+    EXPECT_EQ(edges.size(), 18u);
+    std::set<std::pair<std::int64_t, std::int64_t>> unique;
+    for (const auto& e : edges) unique.insert(std::minmax(e[0], e[1]));
+    EXPECT_EQ(unique.size(), edges.size());
+}
+
+TEST(MeshOverlap, DisjointCubesDoNotIntersect) {
+    EXPECT_FALSE(UnitCube()->Intersects(Cube({2, 2, 2}, {3, 3, 3})));
+}
+
+TEST(MeshOverlap, CubeInsideACubeIntersectsWithoutCrossingEdges) {
+    auto outer = Cube({0, 0, 0}, {10, 10, 10});
+    auto inner = Cube({4, 4, 4}, {5, 5, 5});
+    EXPECT_TRUE(outer->Intersects(inner));
+    EXPECT_TRUE(inner->Intersects(outer));
+    EXPECT_TRUE(outer->HasEdgeList() && inner->HasEdgeList());
+}
+
+TEST(MeshOverlap, CrossingCubesIntersect) {
+    EXPECT_TRUE(UnitCube()->Intersects(Cube({0.5, 0.5, -1}, {0.7, 0.7, 2})));
+    EXPECT_FALSE(UnitCube()->Intersects(nullptr));
+}
+
+// Each comparison takes one object's lock at a time: two threads comparing
+// A with B and B with A at once finish.
+TEST(MeshOverlap, OppositeComparisonsOnTwoThreadsDoNotDeadlock) {
+    auto a = Cube({0, 0, 0}, {2, 2, 2});
+    auto b = Cube({1, 1, 1}, {3, 3, 3});
+    int hitsAB = 0, hitsBA = 0;
+    std::thread first([&] {
+        for (int i = 0; i < 50; ++i) hitsAB += a->Intersects(b) + a->ClassifyOverlap(b, {1, 0, 0, -1.5}).positiveSide;
+    });
+    std::thread second([&] {
+        for (int i = 0; i < 50; ++i) hitsBA += b->Intersects(a) + b->ClassifyOverlap(a, {1, 0, 0, -1.5}).positiveSide;
+    });
+    first.join();
+    second.join();
+    EXPECT_EQ(hitsAB, 100);
+    EXPECT_EQ(hitsBA, 100);
+}
+
+struct OverlapCase {
+    const char* name;
+    dvec3 lo, hi;  // the second cube, against the unit cube
+    bool negativeSide, positiveSide;
+};
+
+class OverlapSides : public testing::TestWithParam<OverlapCase> {};
+
+// The plane x = 0.5 (value x - 0.5): the unit cube spans both sides of it.
+TEST_P(OverlapSides, ClassifiesWhereTheCubesMeet) {
+    const OverlapCase& c = GetParam();
+    const auto sides = UnitCube()->ClassifyOverlap(Cube(c.lo, c.hi), {1.0, 0.0, 0.0, -0.5});
+    EXPECT_EQ(sides.negativeSide, c.negativeSide);
+    EXPECT_EQ(sides.positiveSide, c.positiveSide);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cubes, OverlapSides,
+    testing::Values(OverlapCase{"PositiveSideOnly", {0.7, 0.2, 0.2}, {1.5, 0.8, 0.8}, false, true},
+                    OverlapCase{"AcrossThePlane", {0.3, 0.2, 0.2}, {1.5, 0.8, 0.8}, true, true},
+                    OverlapCase{"NegativeSideOnly", {-0.5, 0.2, 0.2}, {0.3, 0.8, 0.8}, true, false},
+                    OverlapCase{"InsideOnThePositiveSide", {0.6, 0.2, 0.2}, {0.9, 0.8, 0.8}, false, true},
+                    OverlapCase{"Apart", {3, 3, 3}, {4, 4, 4}, false, false}),
+    [](const testing::TestParamInfo<OverlapCase>& info) { return std::string(info.param.name); });
+
+// The open square (z = 0) asked about the closed cube is answered as the cube
+// asked about the square: the square's edges are tested against the cube.
+// Its diagonal, walked from (10, 10) to (0, 0), first meets the cube at
+// (3, 3, 0), on the positive side of x = 2; no other edge reaches the cube.
+// Unswapped, the cube's vertical edges would cross the square at x = 1 and
+// x = 3 and report both sides.
+TEST(MeshOverlap, OpenObjectAgainstAClosedOneSwapsRoles) {
+    auto square = OpenSquare();
+    auto cube = Cube({1, 1, -1}, {3, 3, 1});
+    const auto sides = square->ClassifyOverlap(cube, {1.0, 0.0, 0.0, -2.0});
+    EXPECT_FALSE(sides.negativeSide);
+    EXPECT_TRUE(sides.positiveSide);
+}
+
+struct PlaneCase {
+    const char* name;
+    dvec3 lo, hi;
+    bool crosses;
+};
+
+class CrossSection : public testing::TestWithParam<PlaneCase> {};
+
+TEST_P(CrossSection, BoxStraddlesThePlane) {
+    CrossSectionPlane plane;
+    plane.position = {0.0, 0.0, 5.0, 1.0};
+    plane.normal = {0.0, 0.0, 1.0, 0.0};
+    SetCrossSectionPlane(plane);
+    EXPECT_EQ(Cube(GetParam().lo, GetParam().hi)->CrossesPlane(), GetParam().crosses);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, CrossSection,
+                         testing::Values(PlaneCase{"Below", {0, 0, 0}, {1, 1, 4}, false},
+                                         PlaneCase{"Above", {0, 0, 6}, {1, 1, 7}, false},
+                                         PlaneCase{"Cut", {0, 0, 4}, {1, 1, 6}, true},
+                                         PlaneCase{"TouchingWithAFace", {0, 0, 5}, {1, 1, 6}, true}),
+                         [](const testing::TestParamInfo<PlaneCase>& info) { return std::string(info.param.name); });
+
+TEST(CrossSectionPlaneTest, AlignmentCarriesTheBoxBeforeTheTest) {
+    CrossSectionPlane plane;
+    plane.position = {0.0, 0.0, 5.0, 1.0};
+    plane.normal = {0.0, 0.0, 1.0, 0.0};
+    plane.alignment = glm::translate(glm::dmat4(1.0), dvec3(0.0, 0.0, 4.5));
+    SetCrossSectionPlane(plane);
+    EXPECT_TRUE(Cube({0, 0, 0}, {1, 1, 1})->CrossesPlane());
+    SetCrossSectionPlane(CrossSectionPlane{});
+}
+
+}  // namespace
