@@ -38,10 +38,11 @@ struct TriangulatorState {
 std::mutex TriangulatorLock;
 TriangulatorState State;
 
+// The combined points stay: the tessellator makes them all before it
+// reports the first primitive and refers to them from any later one.
 void GLAPIENTRY OnBegin(GLenum type) {
     State.type = type;
     State.vertices.clear();
-    State.combined.clear();
 }
 
 void GLAPIENTRY OnVertex(void* data) {
