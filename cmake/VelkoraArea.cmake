@@ -5,10 +5,12 @@ find_package(GTest REQUIRED)
 
 include(${CMAKE_CURRENT_LIST_DIR}/AreaGraph.cmake)
 
-# velkora_area(AREA [DEPS ...] [PRIVATE_DEPS ...] [TEST_DEPS ...]): the areas
-# it uses come from AreaGraph.cmake; DEPS names only outside libraries.
+# velkora_area(AREA [DEPS ...] [PRIVATE_DEPS ...] [TEST_DEPS ...]
+#              [TEST_PROPERTIES name value ...]): the areas it uses come from
+# AreaGraph.cmake; DEPS names only outside libraries; TEST_PROPERTIES are set
+# on every test of the area (fixtures the tests need, for example).
 function(velkora_area AREA)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;TEST_DEPS;TEST_PROPERTIES" ${ARGN})
   foreach(use ${VELKORA_AREA_USES_${AREA}})
     list(APPEND ARG_DEPS velkora_${use})
   endforeach()
@@ -46,6 +48,6 @@ function(velkora_area AREA)
     file(MAKE_DIRECTORY ${work_dir})
     gtest_discover_tests(${test_target} DISCOVERY_MODE PRE_TEST
                          WORKING_DIRECTORY ${work_dir}
-                         PROPERTIES LABELS ${AREA})
+                         PROPERTIES LABELS ${AREA} ${ARG_TEST_PROPERTIES})
   endif()
 endfunction()

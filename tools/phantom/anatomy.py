@@ -1,0 +1,262 @@
+"""The phantom's anatomy: body areas, catalogue, structures and their shapes,
+and the report and tumour tables, per profile. Everything is derived from
+the profile and a fixed seed, so one profile always gives the same files.
+
+Only the tiny profile carries the loaders' edge cases (repeated keys in every
+table, a record without points, a uid missing from the catalogue, one uid in
+two records, hierarchy entries out of order, an orphan, ...): tests read it.
+"""
+
+import math
+import random
+from dataclasses import dataclass, field
+
+from shapes import Cylinder, Ellipsoid, TorusArc, Tube
+
+ROOT_UID = 5004664
+# Intensity classes of the scans that later rasterise these shapes.
+AIR, LUNG, FAT, SOFT_TISSUE, BLOOD, BONE = 0, 25, 70, 110, 140, 230
+
+
+@dataclass
+class BodyArea:
+    number: int
+    name: str
+    group_uid: int
+    first_slice: int
+    last_slice: int
+    thickness: float
+    extent: tuple
+    scan_slices: list  # as written: a repeat stays in the file
+
+
+@dataclass
+class Structure:
+    uid: int
+    name: str
+    area: int
+    shape: object
+    scan_class: int
+    colour: tuple
+    paired: bool = False
+    triangles: int = 1500  # the mesh's target
+
+
+@dataclass
+class Element:
+    key: int
+    uid: int
+    parent: int
+    tag: int
+    colour: tuple
+    searchable: bool
+    name: str
+    search_term: str = ""
+    synonyms: list = field(default_factory=list)
+
+
+@dataclass
+class MeshRecord:
+    uid: int
+    structure: object  # a Structure, or None for a record without points
+
+
+@dataclass
+class Profile:
+    name: str
+    areas: list
+    structures: list
+    elements: list
+    search_names: list
+    records: dict  # area number -> [MeshRecord]
+    hierarchy: list  # (key, uid, parent, element uid, order, name)
+    hierarchy_roots: list  # uid per body area, area 1 first
+    companions: list
+    tab_headings: list
+    phrases: list  # (key, kept, heading, phrase, excluded)
+    headings: list  # (key, id, title, order, set)
+    tabs: list  # (key, id, caption, tooltip, kept, selected)
+    cell_types: list  # (id, name)
+    stages: list  # dicts
+    oversampling: float
+    tube_sides: int
+
+
+def colour(rng):
+    return (rng.randrange(40, 256), rng.randrange(40, 256), rng.randrange(40, 256), 255)
+
+
+def tiny():
+    rng = random.Random(1)
+    chest = BodyArea(2, "Chest", 5004002, 1, 30, 4.0, (128.0, 128.0, 120.0), list(range(1, 31)) + [12])
+    head = BodyArea(1, "Head and Neck", 5004001, 1, 16, 4.0, (128.0, 128.0, 64.0), list(range(1, 16, 2)))
+    s = Structure
+    chest_structures = [
+        s(2000101, "Left Lung", 2, Ellipsoid((42, 64, 62), (18, 26, 40)), LUNG, colour(rng), True),
+        s(2000102, "Right Lung", 2, Ellipsoid((86, 64, 62), (18, 26, 40)), LUNG, colour(rng), True),
+        s(2000103, "Heart", 2, Ellipsoid((66, 54, 48), (15, 13, 17)), BLOOD, colour(rng), False, 2000),
+        s(2000104, "Aorta", 2, Cylinder((64, 76), 5, 20, 100), BLOOD, colour(rng)),
+        s(2000105, "Trachea", 2, Tube([(64, 50, 118), (64, 50, 84), (64, 54, 74)], 6), AIR, colour(rng)),
+        s(2000106, "Spinal Cord", 2, Tube([(64, 98, 2), (64, 98, 118)], 4), SOFT_TISSUE, colour(rng)),
+        s(2000107, "Vertebra T5", 2, Cylinder((64, 98), 10, 44, 56), BONE, colour(rng)),
+        s(2000109, "Left Rib 5", 2, TorusArc((64, 70, 50), 48, 3, 100, 250), BONE, colour(rng), True, 3000),
+        s(2000110, "Right Rib 5", 2, TorusArc((64, 70, 50), 48, 3, -70, 80), BONE, colour(rng), True, 3000),
+    ]
+    aortic_arch = s(2000104, "Aorta", 2, Cylinder((64, 60), 5, 102, 112), BLOOD, chest_structures[3].colour)
+    stray = s(2000199, "Stray Structure", 2, Ellipsoid((20, 20, 20), (6, 6, 6)), SOFT_TISSUE, colour(rng))
+    head_structures = [
+        s(2000201, "Brain", 1, Ellipsoid((64, 64, 40), (40, 46, 18)), SOFT_TISSUE, colour(rng), False, 2500),
+        s(2000202, "Left Eye", 1, Ellipsoid((44, 22, 30), (8, 8, 8)), SOFT_TISSUE, colour(rng), True),
+        s(2000203, "Right Eye", 1, Ellipsoid((84, 22, 30), (8, 8, 8)), SOFT_TISSUE, colour(rng), True),
+        s(2000204, "Mandible", 1, TorusArc((64, 56, 10), 34, 4, 200, 340), BONE, colour(rng), False, 3000),
+        s(2000205, "Thyroid Gland", 1, Ellipsoid((64, 92, 8), (12, 6, 5)), SOFT_TISSUE, colour(rng)),
+        s(2000206, "Cervical Spinal Cord", 1, Tube([(64, 104, 1), (64, 100, 62)], 4), SOFT_TISSUE, colour(rng)),
+    ]
+    thymus_uid = 2000111
+    records = {
+        2: [MeshRecord(x.uid, x) for x in chest_structures]
+        + [MeshRecord(thymus_uid, None), MeshRecord(stray.uid, stray), MeshRecord(aortic_arch.uid, aortic_arch)],
+        1: [MeshRecord(x.uid, x) for x in head_structures],
+    }
+
+    elements = [Element(ROOT_UID, ROOT_UID, 0, 0, (255, 255, 255, 255), False, "Anatomy"),
+                Element(head.group_uid, head.group_uid, ROOT_UID, 1, (200, 200, 200, 255), False, "Head and Neck"),
+                Element(chest.group_uid, chest.group_uid, ROOT_UID, 2, (200, 200, 200, 255), False, "Chest")]
+    for x in chest_structures + head_structures:
+        area = chest if x.area == 2 else head
+        name = " Thyroid Gland " if x.uid == 2000205 else x.name  # outer blanks, as typed once
+        elements.append(Element(x.uid, x.uid, area.group_uid, 0, x.colour, True, name, x.name.lower(),
+                                [x.name.upper()] if x.paired else []))
+    elements.append(Element(thymus_uid, thymus_uid, chest.group_uid, 0, colour(rng), True, "Thymus", "thymus"))
+    extras = ["Lymph Node Level II", "Parotid Gland", "Oesophagus", "Pericardium", "Diaphragm",
+              "Pulmonary Trunk", "Superior Vena Cava", "Azygos Vein", "Sternum", "Clavicle"]
+    for i, name in enumerate(extras):
+        group = head.group_uid if i < 2 else chest.group_uid
+        elements.append(Element(2000300 + i, 2000300 + i, group, 0, colour(rng), i % 3 != 0, name))
+    # A second record of the heart's key: the first one read wins.
+    elements.append(Element(2000103, 2000103, chest.group_uid, 9, (1, 2, 3, 4), True, "Heart (second record)"))
+    search_names = [(2000103, "Cor"), (2000101, "Pulmo sinister"), (2000102, "Pulmo dexter"),
+                    (2000103, "Cardiac muscle"), (2000201, "Encephalon"), (1999999, "Nothing at all")]
+
+    # Hierarchy entries as written: (key, uid, parent, element uid, order, name).
+    hierarchy = [(0, ROOT_UID, 0, 0, 0, "Anatomy"),
+                 (ROOT_UID, chest.group_uid, ROOT_UID, chest.group_uid, 2, "Chest"),
+                 (ROOT_UID, head.group_uid, ROOT_UID, 0, 1, "Head and Neck"),  # element uid 0: its own uid
+                 (chest.group_uid, 4000001, chest.group_uid, 0, 1, "Lungs")]
+    order = {2000101: 2, 2000102: 1}  # children written out of order
+    for i, x in enumerate(chest_structures):
+        parent = 4000001 if x.uid in order else chest.group_uid
+        hierarchy.append((parent, 5000000 + i, parent, x.uid, order.get(x.uid, 10 - i), x.name))
+    for i, x in enumerate(head_structures):
+        hierarchy.append((head.group_uid, 5000100 + i, head.group_uid, x.uid, i, x.name))
+    hierarchy.append((7777777, 5009999, 7777777, 2000300, 0, "Orphan"))
+
+    companions = [(2000101, 2000102), (2000101, 2000999), (2000102, 2000101), (2000103, 2000104)]
+    tab_headings = [(1, 10), (1, 11), (2, 12)]
+    phrases = [(2000101, 0, 10, "The %LeftRightUpDownSideways lung is clear.", 0),
+               (2000102, 0, 10, "The %LeftRightUpDownSideways lung is clear.", 0),
+               (2000103, 7, 11, "The heart is of normal size.", 0),
+               (2000111, 0, 11, "The thymus is involuted.", 1),  # excluded
+               (2000201, 0, 12, "The brain shows no lesion.", 0),
+               (2000103, 0, 11, "Second phrase of the heart.", 0)]  # repeated key: dropped
+    headings = [(10, 10, "Lungs", 2, [1, 2]), (11, 11, "Heart and Vessels", 1, []), (12, 12, "Head", 3, [3]),
+                (10, 10, "Lungs again", 9, [])]
+    tabs = [(1, 1, "Chest", "Findings of the chest", 0, 1), (2, 2, "Head", "Findings of the head", 0, 0),
+            (1, 1, "Chest again", "", 0, 0)]
+    cell_types = [(1, "Squamous Cell Carcinoma"), (2, "Adenocarcinoma"), (2, "Repeated cell type")]
+    stages = [
+        dict(id=3000001, male=1, female=1, area=2, name="Lung Cancer", cell=2, t="2a", n="1", risk=3000001,
+             target=2000101, midline=0, sided=1, spread=[(2000102, 0, 1), (2000103, 1, 0)]),
+        dict(id=3000002, male=0, female=0, area=2, name="Thymoma", cell=1, t="1", n="0", risk=3000002,
+             target=2000111, midline=1, sided=0, spread=[]),
+        dict(id=3000003, male=1, female=0, area=1, name="Thyroid Cancer", cell=1, t="", n="", risk=3000003,
+             target=2000205, midline=1, sided=0, spread=[(2000206, 1, 1)]),
+        dict(id=3000004, male=0, female=1, area=1, name="Orbital Tumour", cell=9, t="3", n="2", risk=3000004,
+             target=2000202, midline=0, sided=1, spread=[]),
+        dict(id=3000001, male=0, female=1, area=1, name="Repeated stage", cell=1, t="4", n="3", risk=3000001,
+             target=2000201, midline=0, sided=0, spread=[]),
+    ]
+    return Profile("tiny", [head, chest], chest_structures + head_structures + [aortic_arch, stray], elements,
+                   search_names, records, hierarchy, [head.group_uid, chest.group_uid], companions, tab_headings,
+                   phrases, headings, tabs, cell_types, stages, oversampling=8, tube_sides=24)
+
+
+def _organ_grid(rng, area, count, first_uid, extent, triangles, names):
+    """count structures spread through the area: ellipsoids, cylinders, rib
+    arcs and tubes in turn, each named from the list."""
+    structures = []
+    ex, ey, ez = extent
+    for i in range(count):
+        uid = first_uid + i
+        kind = i % 4
+        cx, cy, cz = rng.uniform(0.2, 0.8) * ex, rng.uniform(0.2, 0.8) * ey, rng.uniform(0.2, 0.8) * ez
+        size = min(extent) * rng.uniform(0.04, 0.1)
+        name = names[i % len(names)] + ("" if i < len(names) else " %d" % (i // len(names) + 1))
+        if kind == 0:
+            shape, klass = Ellipsoid((cx, cy, cz), (size, size * 1.3, size * 1.6)), SOFT_TISSUE
+        elif kind == 1:
+            shape, klass = Cylinder((cx, cy), size * 0.6, cz - size * 2, cz + size * 2), BLOOD
+        elif kind == 2:
+            shape, klass = TorusArc((ex / 2, ey / 2, cz), min(ex, ey) * 0.35, size * 0.3, -70 + rng.uniform(0, 20),
+                                    80 + rng.uniform(0, 20)), BONE
+        else:
+            shape, klass = Tube([(cx, cy, cz - size * 3), (cx + size, cy, cz), (cx, cy, cz + size * 3)],
+                                size * 0.4), AIR
+        structures.append(Structure(uid, name, area, shape, klass, colour(rng), i % 2 == 0, triangles))
+    return structures
+
+
+def _catalogue(profile_areas, structures, rng, extra_count):
+    elements = [Element(ROOT_UID, ROOT_UID, 0, 0, (255, 255, 255, 255), False, "Anatomy")]
+    for area in profile_areas:
+        elements.append(Element(area.group_uid, area.group_uid, ROOT_UID, area.number, (200, 200, 200, 255),
+                                False, area.name))
+    groups = {area.number: area.group_uid for area in profile_areas}
+    for x in structures:
+        elements.append(Element(x.uid, x.uid, groups[x.area], 0, x.colour, True, x.name, x.name.lower(),
+                                [x.name.upper()]))
+    for i in range(extra_count):
+        elements.append(Element(6000000 + i, 6000000 + i, ROOT_UID, 0, colour(rng), True, "Catalogue Entry %d" % i))
+    return elements
+
+
+def _generated(name, areas, counts, triangles, extra_elements, search_count, oversampling):
+    rng = random.Random(2)
+    names = ["Lung", "Heart", "Vessel", "Airway", "Vertebra", "Rib", "Gland", "Nerve", "Muscle", "Node"]
+    structures, records = [], {}
+    for area, count in zip(areas, counts):
+        group = _organ_grid(rng, area.number, count, 2000000 + 1000 * area.number, area.extent, triangles, names)
+        structures += group
+        records[area.number] = [MeshRecord(x.uid, x) for x in group]
+    elements = _catalogue(areas, structures, rng, extra_elements)
+    search_names = [(elements[i % len(elements)].uid, "Search Name %d" % i) for i in range(search_count)]
+    hierarchy = [(0, ROOT_UID, 0, 0, 0, "Anatomy")]
+    for area in areas:
+        hierarchy.append((ROOT_UID, area.group_uid, ROOT_UID, area.group_uid, area.number, area.name))
+    for i, x in enumerate(structures):
+        group = next(a.group_uid for a in areas if a.number == x.area)
+        hierarchy.append((group, 5000000 + i, group, x.uid, i, x.name))
+    phrases = [(x.uid, 0, 10, ("The %LeftRightUpDownSideways " if x.paired else "The ") + x.name.lower()
+                + " is unremarkable.", 0) for x in structures]
+    roots = [a.group_uid for a in sorted(areas, key=lambda a: a.number)]
+    return Profile(name, areas, structures, elements, search_names, records, hierarchy, roots,
+                   [(structures[0].uid, structures[1].uid)], [(1, 10)], phrases,
+                   [(10, 10, "Findings", 1, [])], [(1, 1, "Findings", "All findings", 0, 1)],
+                   [(1, "Adenocarcinoma")],
+                   [dict(id=3000001, male=1, female=1, area=areas[-1].number, name="Tumour", cell=1, t="1", n="0",
+                         risk=3000001, target=structures[0].uid, midline=0, sided=1, spread=[])],
+                   oversampling, tube_sides=24)
+
+
+def default():
+    head = BodyArea(1, "Head and Neck", 5004001, 1, 100, 2.0, (256.0, 256.0, 200.0), list(range(1, 98, 4)))
+    chest = BodyArea(2, "Chest", 5004002, 1, 150, 2.0, (350.0, 350.0, 300.0), list(range(1, 151)))
+    return _generated("default", [head, chest], [35, 60], 10000, 10, 150, oversampling=2)
+
+
+def bench():
+    area = BodyArea(1, "Bench", 5004001, 1, 400, 1.0, (400.0, 400.0, 400.0), list(range(1, 401)))
+    return _generated("bench", [area], [2000], 5000, 10000 - 2002, 15000, oversampling=1.5)
+
+
+PROFILES = {"tiny": tiny, "default": default, "bench": bench}
