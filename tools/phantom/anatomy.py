@@ -220,14 +220,8 @@ def _catalogue(profile_areas, structures, rng, extra_count):
     return elements
 
 
-def _generated(name, areas, counts, triangles, extra_elements, search_count, oversampling):
-    rng = random.Random(2)
-    names = ["Lung", "Heart", "Vessel", "Airway", "Vertebra", "Rib", "Gland", "Nerve", "Muscle", "Node"]
-    structures, records = [], {}
-    for area, count in zip(areas, counts):
-        group = _organ_grid(rng, area.number, count, 2000000 + 1000 * area.number, area.extent, triangles, names)
-        structures += group
-        records[area.number] = [MeshRecord(x.uid, x) for x in group]
+def _assembled(name, areas, structures, rng, extra_elements, search_count, oversampling):
+    records = {area.number: [MeshRecord(x.uid, x) for x in structures if x.area == area.number] for area in areas}
     elements = _catalogue(areas, structures, rng, extra_elements)
     search_names = [(elements[i % len(elements)].uid, "Search Name %d" % i) for i in range(search_count)]
     hierarchy = [(0, ROOT_UID, 0, 0, 0, "Anatomy")]
@@ -248,15 +242,100 @@ def _generated(name, areas, counts, triangles, extra_elements, search_count, ove
                    oversampling, tube_sides=24)
 
 
+def _chest(triangles):
+    """60 structures of a chest 350 x 350 x 300 mm: 12 vertebrae with their 24
+    ribs, lungs, heart and great vessels, airways, and the organs about them."""
+    rng = random.Random(3)
+    spine, cx = (175.0, 250.0), 175.0
+    x = []
+
+    def add(name, shape, klass, paired=False, target=triangles):
+        x.append(Structure(2002001 + len(x), name, 2, shape, klass, colour(rng), paired, target))
+
+    for level in range(12):
+        z = 270.0 - level * 21.0
+        add("Vertebra T%d" % (level + 1), Cylinder(spine, 14, z - 8, z + 8), BONE)
+        add("Left Rib %d" % (level + 1), TorusArc((cx, 200, z - 6), 105, 5, 100, 250), BONE, True)
+        add("Right Rib %d" % (level + 1), TorusArc((cx, 200, z - 6), 105, 5, -70, 80), BONE, True)
+    add("Left Lung", Ellipsoid((115, 180, 170), (50, 70, 100)), LUNG, True)
+    add("Right Lung", Ellipsoid((235, 180, 170), (52, 70, 105)), LUNG, True)
+    add("Heart", Ellipsoid((185, 150, 120), (45, 38, 48)), BLOOD)
+    add("Aorta", Cylinder((195, 215), 13, 40, 235), BLOOD)
+    add("Pulmonary Trunk", Cylinder((170, 140), 12, 160, 200), BLOOD)
+    add("Superior Vena Cava", Cylinder((215, 150), 10, 160, 250), BLOOD)
+    add("Inferior Vena Cava", Cylinder((205, 185), 12, 20, 90), BLOOD)
+    add("Trachea", Tube([(175, 150, 298), (175, 155, 220)], 9), AIR, target=0)
+    add("Left Main Bronchus", Tube([(175, 155, 220), (140, 165, 195)], 6), AIR, True, 0)
+    add("Right Main Bronchus", Tube([(175, 155, 220), (210, 165, 200)], 7), AIR, True, 0)
+    add("Oesophagus", Tube([(175, 200, 298), (180, 205, 150), (190, 190, 30)], 8), SOFT_TISSUE, target=0)
+    add("Spinal Cord", Tube([(175, 262, 2), (175, 262, 298)], 6), SOFT_TISSUE, target=0)
+    add("Sternum", Ellipsoid((175, 80, 180), (14, 6, 70)), BONE)
+    add("Thymus", Ellipsoid((175, 100, 220), (25, 10, 25)), SOFT_TISSUE)
+    add("Liver", Ellipsoid((215, 160, 45), (80, 60, 40)), SOFT_TISSUE)
+    add("Spleen", Ellipsoid((100, 210, 50), (25, 35, 30)), BLOOD)
+    add("Stomach", Ellipsoid((125, 140, 55), (40, 30, 30)), SOFT_TISSUE)
+    add("Left Clavicle", Ellipsoid((120, 100, 285), (55, 8, 8)), BONE, True)
+    add("Right Clavicle", Ellipsoid((230, 100, 285), (55, 8, 8)), BONE, True)
+    add("Left Scapula", Ellipsoid((85, 265, 235), (35, 8, 50)), BONE, True)
+    add("Right Scapula", Ellipsoid((265, 265, 235), (35, 8, 50)), BONE, True)
+    add("Diaphragm", Ellipsoid((175, 180, 85), (120, 90, 8)), SOFT_TISSUE)
+    add("Mediastinal Lymph Node", Ellipsoid((160, 170, 200), (6, 5, 7)), SOFT_TISSUE)
+    add("Hilar Lymph Node", Ellipsoid((200, 175, 185), (6, 5, 7)), SOFT_TISSUE)
+    return x
+
+
+def _head_and_neck(triangles):
+    """35 structures of a head and neck 256 x 256 x 200 mm."""
+    rng = random.Random(4)
+    x = []
+
+    def add(name, shape, klass, paired=False, target=triangles):
+        x.append(Structure(2001001 + len(x), name, 1, shape, klass, colour(rng), paired, target))
+
+    add("Brain", Ellipsoid((128, 140, 145), (70, 85, 50)), SOFT_TISSUE)
+    add("Cerebellum", Ellipsoid((128, 190, 100), (45, 25, 20)), SOFT_TISSUE)
+    add("Brainstem", Cylinder((128, 165), 12, 70, 110), SOFT_TISSUE)
+    for side, sx in (("Left", 98), ("Right", 158)):
+        add(side + " Eye", Ellipsoid((sx, 55, 120), (12, 12, 12)), SOFT_TISSUE, True)
+        add(side + " Lens", Ellipsoid((sx, 44, 120), (4, 2, 4)), SOFT_TISSUE, True)
+        add(side + " Optic Nerve", Tube([(sx, 67, 120), (128, 120, 115)], 2.5), SOFT_TISSUE, True, 0)
+        add(side + " Carotid Artery", Cylinder((sx + (10 if side == "Left" else -10), 150), 4, 5, 95), BLOOD, True)
+        add(side + " Jugular Vein", Cylinder((sx - (5 if side == "Left" else -5), 165), 5, 5, 95), BLOOD, True)
+        add(side + " Parotid Gland", Ellipsoid((sx - (28 if side == "Left" else -28), 120, 80), (10, 18, 20)),
+            SOFT_TISSUE, True)
+        add(side + " Submandibular Gland", Ellipsoid((sx - (8 if side == "Left" else -8), 90, 60), (10, 10, 8)),
+            SOFT_TISSUE, True)
+    add("Mandible", TorusArc((128, 120, 55), 60, 6, 200, 340), BONE)
+    add("Maxilla", Ellipsoid((128, 70, 85), (35, 20, 12)), BONE)
+    add("Tongue", Ellipsoid((128, 95, 65), (22, 30, 12)), SOFT_TISSUE)
+    add("Larynx", Cylinder((128, 120), 14, 20, 50), SOFT_TISSUE)
+    add("Thyroid Gland", Ellipsoid((128, 110, 12), (24, 9, 10)), SOFT_TISSUE)
+    add("Pituitary Gland", Ellipsoid((128, 130, 118), (5, 5, 4)), SOFT_TISSUE)
+    add("Trachea", Tube([(128, 125, 20), (128, 130, 1)], 8), AIR, target=0)
+    add("Oesophagus", Tube([(128, 145, 45), (128, 150, 1)], 7), SOFT_TISSUE, target=0)
+    add("Spinal Cord", Tube([(128, 185, 1), (128, 175, 90)], 5), SOFT_TISSUE, target=0)
+    for level in range(7):
+        z = 10.0 + level * 12.0
+        add("Vertebra C%d" % (7 - level), Cylinder((128, 185), 12, z, z + 9), BONE)
+    add("Hyoid Bone", TorusArc((128, 120, 45), 18, 3, 200, 340), BONE)
+    add("Cervical Lymph Node", Ellipsoid((95, 130, 40), (6, 5, 8)), SOFT_TISSUE)
+    return x
+
+
 def default():
     head = BodyArea(1, "Head and Neck", 5004001, 1, 100, 2.0, (256.0, 256.0, 200.0), list(range(1, 98, 4)))
     chest = BodyArea(2, "Chest", 5004002, 1, 150, 2.0, (350.0, 350.0, 300.0), list(range(1, 151)))
-    return _generated("default", [head, chest], [35, 60], 10000, 10, 150, oversampling=2)
+    rng = random.Random(2)
+    structures = _head_and_neck(8500) + _chest(11000)
+    return _assembled("default", [head, chest], structures, rng, 10, 150, oversampling=2)
 
 
 def bench():
     area = BodyArea(1, "Bench", 5004001, 1, 400, 1.0, (400.0, 400.0, 400.0), list(range(1, 401)))
-    return _generated("bench", [area], [2000], 5000, 10000 - 2002, 15000, oversampling=1.5)
+    rng = random.Random(2)
+    names = ["Lung", "Heart", "Vessel", "Airway", "Vertebra", "Rib", "Gland", "Nerve", "Muscle", "Node"]
+    structures = _organ_grid(rng, area.number, 2000, 2001000, area.extent, 5000, names)
+    return _assembled("bench", [area], structures, rng, 10000 - 2003, 15000, oversampling=1.5)
 
 
 PROFILES = {"tiny": tiny, "default": default, "bench": bench}
