@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <mutex>
 
@@ -277,6 +278,16 @@ void GLWindow::Show() { SDL_ShowWindow(window_); }
 
 void GLWindow::BringToFront() {
     SDL_RaiseWindow(window_);
+}
+
+std::uint64_t GLWindow::NativeId() const {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window_ || !SDL_GetWindowWMInfo(window_, &info)) return 0;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11) return std::uint64_t(info.info.x11.window);
+#endif
+    return 0;
 }
 
 void GLWindow::SwapBuffers() { SDL_GL_SwapWindow(window_); }
