@@ -29,7 +29,9 @@ bool IsDeathTestChild(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     platform::SetMessageBoxAutoAnswer(platform::MessageBoxResult::Ok);
-    platform::UseScriptedFileDialogs();
+    // Through the environment, so that programs the tests start cancel
+    // their dialogs too; a test that set answers of its own keeps them.
+    setenv(platform::kScriptedDialogAnswersVariable, "", 0);
     namespace fs = std::filesystem;
     const bool deathTestChild = IsDeathTestChild(argc, argv);
     const fs::path home = fs::current_path();

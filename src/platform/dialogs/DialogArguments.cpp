@@ -85,8 +85,9 @@ std::string DialogFolder(const std::string& folder, const std::string& home) {
         const bool driveText = folder.size() >= 2 && folder[1] == ':';
         std::error_code error;
         if (!driveText && IsDirectory(native)) {
-            const fs::path absolute = fs::absolute(native, error);
-            if (!error) return absolute.lexically_normal().string();
+            std::string absolute = fs::absolute(native, error).lexically_normal().string();
+            if (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+            if (!error) return absolute;
         }
     }
     return home;
@@ -120,7 +121,10 @@ std::vector<std::string> ZenityArguments(const FileDialogRequest& request,
     if (request.kind != FileDialogKind::Folder) {
         for (const auto& [display, patterns] : FilterPairs(request.filter)) {
             std::string filter = "--file-filter=" + display + " |";
-            for (const std::string& pattern : Patterns(patterns)) filter += " " + HostPattern(pattern);
+            for (const std::string& pattern : Patterns(patterns)) {
+                filter += ' ';
+                filter += HostPattern(pattern);
+            }
             arguments.push_back(std::move(filter));
         }
     }

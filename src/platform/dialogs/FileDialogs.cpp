@@ -22,6 +22,7 @@ struct DialogSource {
     bool scripted = false;
     std::deque<std::optional<std::string>> answers;
     std::vector<FileDialogRequest> asked;
+    ScriptedDialogWatcher watcher;
 };
 
 DialogSource& Source() {
@@ -49,6 +50,7 @@ std::deque<std::optional<std::string>> AnswersFromEnvironment(const char* text) 
 struct ScriptedAnswer {
     bool scripted = false;  // false: a real dialog is to be shown
     std::optional<std::string> path;
+    ScriptedDialogWatcher watcher;
 };
 
 ScriptedAnswer TakeScriptedAnswer(const FileDialogRequest& request) {
@@ -63,7 +65,7 @@ ScriptedAnswer TakeScriptedAnswer(const FileDialogRequest& request) {
     }
     if (!source.scripted) return {};
     source.asked.push_back(request);
-    ScriptedAnswer answer{true, std::nullopt};
+    ScriptedAnswer answer{true, std::nullopt, source.watcher};
     if (!source.answers.empty()) {
         answer.path = std::move(source.answers.front());
         source.answers.pop_front();
@@ -100,7 +102,11 @@ const InstalledDialogProgram& DialogProgramOnPath() {
 }  // namespace
 
 std::optional<std::string> ShowFileDialog(const FileDialogRequest& request) {
-    if (ScriptedAnswer answer = TakeScriptedAnswer(request); answer.scripted) return answer.path;
+    if (ScriptedAnswer answer = TakeScriptedAnswer(request); answer.scripted) {
+        // Outside the source's lock: a watcher may take its time.
+        if (answer.watcher) answer.watcher(request);
+        return answer.path;
+    }
 
     const InstalledDialogProgram& program = DialogProgramOnPath();
     if (program.kind == DialogProgramKind::None) return std::nullopt;
@@ -113,13 +119,15 @@ std::optional<std::string> ShowFileDialog(const FileDialogRequest& request) {
     return result ? ChosenPath(*result) : std::nullopt;
 }
 
-void UseScriptedFileDialogs(std::vector<std::optional<std::string>> answers) {
+void UseScriptedFileDialogs(std::vector<std::optional<std::string>> answers,
+                            ScriptedDialogWatcher watcher) {
     DialogSource& source = Source();
     std::lock_guard<std::mutex> hold(source.lock);
     source.decided = true;
     source.scripted = true;
     source.answers.assign(answers.begin(), answers.end());
     source.asked.clear();
+    source.watcher = std::move(watcher);
 }
 
 void UseSystemFileDialogs() {
@@ -129,6 +137,7 @@ void UseSystemFileDialogs() {
     source.scripted = false;
     source.answers.clear();
     source.asked.clear();
+    source.watcher = nullptr;
 }
 
 std::vector<FileDialogRequest> ScriptedFileDialogRequests() {

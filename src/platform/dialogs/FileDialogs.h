@@ -4,6 +4,7 @@
 // installed, started with an argument vector (never through a shell). Tests
 // answer dialogs from a script instead, so no run ever waits for a person.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,15 +33,20 @@ struct FileDialogRequest {
 // cancelled.
 std::optional<std::string> ShowFileDialog(const FileDialogRequest& request);
 
-// The environment variable through which tests hand a started program its
-// dialog answers: one answer per line, an empty line for a cancelled dialog.
-// Read at the first dialog; a test program uses UseScriptedFileDialogs.
+// The environment variable through which tests hand a program their dialog
+// answers: one answer per line, an empty line for a cancelled dialog. Read
+// at the first dialog; when it is set, no dialog is ever shown.
 inline constexpr const char* kScriptedDialogAnswersVariable = "VELKORA_FILE_DIALOG_ANSWERS";
+
+// Called with each request a scripted dialog gets, on the dialog's thread,
+// while the dialog counts as shown.
+using ScriptedDialogWatcher = std::function<void(const FileDialogRequest&)>;
 
 // Tests only: from now on every dialog takes the next answer of the queue
 // (nullopt: cancelled) instead of showing anything; an empty queue cancels.
 // The requests are kept for ScriptedFileDialogRequests.
-void UseScriptedFileDialogs(std::vector<std::optional<std::string>> answers = {});
+void UseScriptedFileDialogs(std::vector<std::optional<std::string>> answers = {},
+                            ScriptedDialogWatcher watcher = {});
 // Tests only: show real dialogs again.
 void UseSystemFileDialogs();
 // What the scripted dialogs were asked since UseScriptedFileDialogs, in order.
