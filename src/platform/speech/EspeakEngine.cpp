@@ -49,7 +49,7 @@ bool EspeakEngine::Initialise() {
         library.initialised = true;
         library.output = output_;
         const espeak_AUDIO_OUTPUT mode =
-            output_ == SpeechOutput::Memory ? AUDIO_OUTPUT_RETRIEVAL : AUDIO_OUTPUT_PLAYBACK;
+            output_ == SpeechOutput::Memory ? AUDIO_OUTPUT_SYNCHRONOUS : AUDIO_OUTPUT_PLAYBACK;
         library.sampleRate = espeak_Initialize(mode, 0, nullptr, 0);
         // Sound-device output plays on the library's own thread and hands
         // no samples out: no callback there.
