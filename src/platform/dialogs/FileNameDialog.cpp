@@ -13,20 +13,16 @@ FileNameDialog::FileNameDialog(platform::FileDialogKind kind, std::size_t capaci
 
 FileNameDialog::~FileNameDialog() = default;
 
-void FileNameDialog::SetTitle(String title) {
+void FileNameDialog::Assign(String& field, String value) {
     std::lock_guard<std::recursive_mutex> hold(lock_);
-    title_ = std::move(title);
+    field = std::move(value);
 }
 
-void FileNameDialog::SetFilter(String filter) {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
-    filter_ = std::move(filter);
-}
+void FileNameDialog::SetTitle(String title) { Assign(title_, std::move(title)); }
 
-void FileNameDialog::SetFolder(String folder) {
-    std::lock_guard<std::recursive_mutex> hold(lock_);
-    folder_ = std::move(folder);
-}
+void FileNameDialog::SetFilter(String filter) { Assign(filter_, std::move(filter)); }
+
+void FileNameDialog::SetFolder(String folder) { Assign(folder_, std::move(folder)); }
 
 void FileNameDialog::SetCallback(Callback callback) {
     std::lock_guard<std::recursive_mutex> hold(lock_);

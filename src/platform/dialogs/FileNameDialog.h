@@ -56,6 +56,8 @@ protected:
     FileNameDialog(platform::FileDialogKind kind, std::size_t capacity, Callback callback);
 
 private:
+    // Replaces a text field under the lock.
+    void Assign(String& field, String value);
     // The buffer's text up to its first NUL.
     String ProposedName() const;
 
