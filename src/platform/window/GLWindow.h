@@ -132,7 +132,7 @@ public:
     int Height() const;
     // The window system's id of the window, for other programs that put a
     // window of theirs above it (dialogs); 0 when it has none.
-    std::uint64_t NativeId() const;
+    std::uint64_t NativeId() const { return nativeId_; }
 
 private:
     GLWindow() = default;
@@ -144,6 +144,7 @@ private:
     GLContextHandle renderContext_ = nullptr;
     GLContextHandle backgroundContext_ = nullptr;
     bool backgroundHandedOver_ = false;
+    std::uint64_t nativeId_ = 0;
 };
 
 }  // namespace platform
