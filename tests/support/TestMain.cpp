@@ -1,5 +1,6 @@
 // Test main shared by every test program. System message boxes are answered
-// automatically so that no run ever waits for a person, and each test process
+// automatically and file dialogs from an (empty, cancelling) script, so that
+// no run ever waits for a person, and each test process
 // works in a scratch folder of its own: CTest runs tests in parallel, and
 // tests write logs and files relative to the working directory.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "foundation/files/File.h"
+#include "platform/dialogs/FileDialogs.h"
 #include "platform/dialogs/MessageBox.h"
 
 namespace {
@@ -27,6 +29,9 @@ bool IsDeathTestChild(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     platform::SetMessageBoxAutoAnswer(platform::MessageBoxResult::Ok);
+    // Through the environment, so that programs the tests start cancel
+    // their dialogs too; a test that set answers of its own keeps them.
+    setenv(platform::kScriptedDialogAnswersVariable, "", 0);
     namespace fs = std::filesystem;
     const bool deathTestChild = IsDeathTestChild(argc, argv);
     const fs::path home = fs::current_path();

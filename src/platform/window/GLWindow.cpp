@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <mutex>
 
@@ -17,6 +18,17 @@ bool Forced(GLWindowStep step) {
 }
 
 std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
+
+// The window system's id of a window; 0 outside X11.
+std::uint64_t WindowSystemId(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info)) return 0;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11) return std::uint64_t(info.info.x11.window);
+#endif
+    return 0;
+}
 
 void ApplyPixelFormat(const PixelFormatRequest& request) {
     const int channel = request.colorBits >= 32 ? 8 : request.colorBits / 3;
@@ -92,6 +104,9 @@ std::unique_ptr<GLWindow> GLWindow::Open(const WindowRequest& request, std::stri
         if (error) *error = SdlError("window creation failed");
         return nullptr;
     }
+    // Read once here, on the thread that made the window: dialogs ask for it
+    // from the OpenGL worker.
+    window->nativeId_ = WindowSystemId(window->window_);
     // The shared context needs a drawable of the same format to become
     // current; a hidden one-pixel window serves, so the worker never competes
     // with the main thread for the visible window.

@@ -5,6 +5,7 @@
 // the main thread and a background context sharing its objects for the
 // OpenGL worker. Every context is a compatibility-profile context (4.6, else
 // 4.5): the system relies on compatibility-profile features throughout.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -129,6 +130,9 @@ public:
     // Client (drawable) size.
     int Width() const;
     int Height() const;
+    // The window system's id of the window, for other programs that put a
+    // window of theirs above it (dialogs); 0 when it has none.
+    std::uint64_t NativeId() const { return nativeId_; }
 
 private:
     GLWindow() = default;
@@ -140,6 +144,7 @@ private:
     GLContextHandle renderContext_ = nullptr;
     GLContextHandle backgroundContext_ = nullptr;
     bool backgroundHandedOver_ = false;
+    std::uint64_t nativeId_ = 0;
 };
 
 }  // namespace platform

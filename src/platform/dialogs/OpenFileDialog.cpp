@@ -1,0 +1,6 @@
+#include "platform/dialogs/OpenFileDialog.h"
+
+#include <utility>
+
+OpenFileDialog::OpenFileDialog(Callback callback)
+    : FileNameDialog(platform::FileDialogKind::Open, kFileNameCapacity, std::move(callback)) {}
