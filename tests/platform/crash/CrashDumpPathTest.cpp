@@ -8,8 +8,8 @@
 
 #include "foundation/logging/Log.h"
 #include "platform/crash/CrashHandler.h"
-#include "platform/support/CrashingProcess.h"
 #include "support/ChildProcess.h"
+#include "support/LocalFileStamp.h"
 
 namespace {
 
@@ -25,9 +25,9 @@ TEST(CrashDumpPath, IsTheLogsFolderTheLogFileNameAndTheLocalStamp) {
         CrashHandler handler(folder);
         LogOpenForThread("View");
         const std::string log = LogGetCurrentPath();
-        const std::string before = crashtest::LocalFileStamp();
+        const std::string before = testsupport::LocalFileStamp();
         handler.MakeDumpPath();
-        const std::string after = crashtest::LocalFileStamp();
+        const std::string after = testsupport::LocalFileStamp();
         const std::string path = handler.DumpPath();
         const std::string head = folder + "/Viewer/Logs/" + log.substr(log.rfind('\\') + 1) + ".";
         ASSERT_TRUE(path.starts_with(head)) << path;

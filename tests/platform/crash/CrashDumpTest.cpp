@@ -21,13 +21,20 @@
 #include "platform/crash/CrashHandler.h"
 #include "platform/support/CrashingProcess.h"
 #include "support/ChildProcess.h"
+#include "support/LocalFileStamp.h"
 #include "support/FileText.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using crashtest::LocalFileStamp;
+using testsupport::LocalFileStamp;
 using testsupport::InChildProcess;
+
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kUnderThreadSanitizer = true;
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
 
 fs::path LogsFolder() { return fs::current_path() / "Viewer" / "Logs"; }
 
@@ -43,9 +50,12 @@ void NoteTheCallingThreadsLog() { std::ofstream(kNotedLog) << std::string(LogGet
 std::string NotedLog() { return testsupport::ReadFileText(kNotedLog); }
 std::string FileNameOf(const std::string& logPath) { return logPath.substr(logPath.find_last_of('\\') + 1); }
 
-void WriteThroughNull() {
+// A write to the first page, which is never mapped. Threads that crash
+// together pick different slots: the race detector would take two writes
+// to one address for a race.
+void WriteThroughNull(int slot = 0) {
     volatile int* volatile nowhere = nullptr;
-    *nowhere = 42;
+    nowhere[slot] = 42;
 }
 
 // Keeps the calling thread alive (and whatever it holds held) until the
@@ -320,7 +330,12 @@ TEST(CrashDump, FloatingPointSignalIsNotTaken) {
             raise(SIGFPE);
         });
         EXPECT_TRUE(crash.ending.inTime);
-        EXPECT_EQ(crash.ending.signal, SIGFPE);
+        // Killed by the signal; under the thread sanitizer, which keeps
+        // SIGFPE for itself, ended with its report.
+        if (!kUnderThreadSanitizer) {
+            EXPECT_EQ(crash.ending.signal, SIGFPE);
+        }
+        EXPECT_FALSE(crash.ending.exited && crash.ending.exitCode == 0);
         EXPECT_TRUE(crash.dumps.empty());
     });
 }
@@ -358,9 +373,9 @@ TEST(CrashDump, ThreadsCrashingTogetherLeaveOneWholeDump) {
             std::latch start(3);
             std::vector<std::thread> crashing;
             for (int i = 0; i < 2; ++i)
-                crashing.emplace_back([&] {
+                crashing.emplace_back([&, i] {
                     start.arrive_and_wait();
-                    WriteThroughNull();
+                    WriteThroughNull(i + 1);
                 });
             start.arrive_and_wait();
             for (auto& thread : crashing) thread.join();

@@ -8,6 +8,7 @@
 
 #include "platform/crash/LocalTimeOffsets.h"
 #include "support/ChildProcess.h"
+#include "support/LocalFileStamp.h"
 
 namespace {
 
@@ -17,14 +18,6 @@ using platform::LocalTimeOffsets;
 std::string Stamp(std::time_t utc, long offset) {
     char text[16];
     FormatFileTimeStamp(utc, offset, text);
-    return text;
-}
-
-std::string LibraryStamp(std::time_t utc) {
-    std::tm local{};
-    localtime_r(&utc, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d %H%M%S", &local);
     return text;
 }
 
@@ -56,7 +49,7 @@ void ExpectLibraryAgreementAround(const char* zone, std::time_t from, std::time_
         // Every quarter hour, and each second around the changes.
         for (std::time_t t = from; t < to; t += 900) {
             for (std::time_t s = t; s < t + 2; ++s)
-                ASSERT_EQ(Stamp(s, offsets.OffsetAt(s)), LibraryStamp(s)) << zone << " at " << s;
+                ASSERT_EQ(Stamp(s, offsets.OffsetAt(s)), testsupport::LocalFileStamp(s)) << zone << " at " << s;
         }
     });
 }

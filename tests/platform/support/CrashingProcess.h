@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -71,16 +70,6 @@ inline std::vector<std::string> DumpNames(const std::filesystem::path& folder) {
         if (it->path().extension() == ".dmp") names.push_back(it->path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// The local time as log and dump names carry it, "YYYYMMDD HHMMSS".
-inline std::string LocalFileStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d %H%M%S", &local);
-    return text;
 }
 
 }  // namespace crashtest
