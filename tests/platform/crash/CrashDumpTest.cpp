@@ -246,46 +246,41 @@ TEST(CrashDump, WithoutAnyLogTheDumpIsNamedByTheStampAlone) {
 
 // The handler never takes the log lock: a crash while another thread holds
 // it, or is busy logging, still dumps and ends, well within the limit.
+// `busy` runs on the other thread and counts `started` down once it is in
+// the log.
+void ExpectCrashBesideABusyLogEnds(void (*busy)(std::latch& started)) {
+    const Crash crash = RunCrash(
+        [busy] {
+            LogOpenForThread("View");
+            InstallHandler();
+            NoteTheCallingThreadsLog();
+            std::latch started(1);
+            std::thread([&] { busy(started); }).detach();
+            started.wait();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            WriteThroughNull();
+        },
+        std::chrono::seconds(10));
+    ExpectOneDumpNamedAfter(crash, NotedLog());
+}
+
 TEST(CrashDump, CrashWhileAnotherThreadHoldsTheLogLockStillEnds) {
     InChildProcess([] {
-        const Crash crash = RunCrash(
-            [] {
-                LogOpenForThread("View");
-                InstallHandler();
-                NoteTheCallingThreadsLog();
-                std::latch held(1);
-                std::thread([&] {
-                    GlobalLogRegistry().Lock().lock();
-                    held.count_down();
-                    StayForGood();
-                }).detach();
-                held.wait();
-                WriteThroughNull();
-            },
-            std::chrono::seconds(10));
-        ExpectOneDumpNamedAfter(crash, NotedLog());
+        ExpectCrashBesideABusyLogEnds([](std::latch& started) {
+            GlobalLogRegistry().Lock().lock();
+            started.count_down();
+            StayForGood();
+        });
     });
 }
 
 TEST(CrashDump, CrashWhileAnotherThreadLogsStillEnds) {
     InChildProcess([] {
-        const Crash crash = RunCrash(
-            [] {
-                LogOpenForThread("View");
-                InstallHandler();
-                NoteTheCallingThreadsLog();
-                std::latch logging(1);
-                std::thread([&] {
-                    Log("first", false);
-                    logging.count_down();
-                    for (;;) Log(std::string(200, 'x'), false);
-                }).detach();
-                logging.wait();
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                WriteThroughNull();
-            },
-            std::chrono::seconds(10));
-        ExpectOneDumpNamedAfter(crash, NotedLog());
+        ExpectCrashBesideABusyLogEnds([](std::latch& started) {
+            Log("first", false);
+            started.count_down();
+            for (;;) Log(std::string(200, 'x'), false);
+        });
     });
 }
 
