@@ -16,7 +16,7 @@ set(VELKORA_AREA_USES_anatomy volume)
 set(VELKORA_AREA_USES_app anatomy)
 
 set(VELKORA_COMPONENTS_foundation text net time process paths logging files codec threads)
-set(VELKORA_COMPONENTS_platform system console window input dialogs fonts clipboard speech)
+set(VELKORA_COMPONENTS_platform system report crash console window input dialogs fonts clipboard speech)
 set(VELKORA_COMPONENTS_gl window view textures shaders meshes)
 set(VELKORA_COMPONENTS_gui text framebuffer forms)
 set(VELKORA_COMPONENTS_volume elements octree transfer data)

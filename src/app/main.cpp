@@ -18,6 +18,7 @@
 #include "gl/view/Viewport.h"
 #include "gl/window/WindowConfig.h"
 #include "gl/window/WindowState.h"
+#include "platform/crash/CrashHandler.h"
 #include "platform/system/Debugger.h"
 #include "platform/system/ExecutableFolder.h"
 #include "platform/window/GLWindow.h"
@@ -33,6 +34,8 @@ void StartUp() {
     SetDebuggerQuery(platform::IsDebuggerAttached);
     if (platform::IsDebuggerAttached()) LogSetDebuggerOutput(platform::WriteDebuggerOutput);
     LogOpenForThread("View");
+    // Under a debugger a crash stops there, where it can be looked at.
+    if (!platform::IsDebuggerAttached()) platform::CrashHandler::Install(new platform::CrashHandler());
     Log("Version: " + BuildStamp());
     Log("Current Working Directory: " + WorkingDirectory);
 }

@@ -9,8 +9,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/LogCapture.h"
 
@@ -97,4 +99,32 @@ TEST(StartUp, OpensTheConfiguredWindowAndShutsDownCleanlyWhenAskedToQuit) {
     EXPECT_NE(log.find("Goodbye. LogOffQuit=0"), std::string::npos) << log;
     EXPECT_EQ(ErrorLines(log) + ErrorLines(workerLog), "");
     EXPECT_EQ(log.find("Crashed"), std::string::npos) << log;
+}
+
+// Start-up installs the crash handler (no debugger is attached here): a
+// crash leaves a dump beside the logs and the program ends with code 0.
+TEST(StartUp, ACrashLeavesADumpBesideTheLogsAndEndsWithCodeZero) {
+    const fs::path folder = InstallProgram("1920\r\n1080\r\n100\r\n0\r\n");
+    const pid_t pid = Start(folder / "velkora");
+    ASSERT_GT(pid, 0);
+    const bool started = WaitForLogLine(folder, "CreateGLWindow Success (width=1920, height=1080)", pid);
+    kill(pid, SIGSEGV);
+    const int status = AskToQuit(pid);
+
+    EXPECT_TRUE(started) << testsupport::ReadThreadLog(folder, "View");
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::vector<fs::path> dumps;
+    for (const auto& entry : fs::directory_iterator(folder / "Viewer" / "Logs"))
+        if (entry.path().extension() == ".dmp") dumps.push_back(entry.path());
+    ASSERT_EQ(dumps.size(), 1u);
+    // Named after the log of the thread the signal reached.
+    const std::string name = dumps[0].filename().string();
+    EXPECT_TRUE(std::regex_match(name, std::regex(R"(\w+ \d{8} \d{6}\.log\.\d{8} \d{6}\.dmp)"))) << name;
+    std::ifstream dump(dumps[0]);
+    std::string first, second;
+    std::getline(dump, first);
+    std::getline(dump, second);
+    EXPECT_EQ(first, "Velkora Viewer crash dump");
+    EXPECT_EQ(second, "Crash: SIGSEGV");
 }

@@ -52,7 +52,10 @@ void LoggerFile::WriteLine(const String& category, const String& message, bool e
 void LogRegistry::Open(std::uint32_t threadId, const String& path) {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     auto& entry = files_[static_cast<std::int32_t>(threadId)];
-    if (!entry) entry = std::make_unique<LoggerFile>(threadId, path);
+    if (entry) return;
+    entry = std::make_unique<LoggerFile>(threadId, path);
+    entry->previouslyRegistered = newest_.load(std::memory_order_relaxed);
+    newest_.store(entry.get(), std::memory_order_release);
 }
 
 LoggerFile* LogRegistry::Find(std::uint32_t threadId) {
@@ -60,6 +63,18 @@ LoggerFile* LogRegistry::Find(std::uint32_t threadId) {
     if (files_.empty()) return nullptr;
     auto own = files_.find(static_cast<std::int32_t>(threadId));
     return own != files_.end() ? own->second.get() : files_.begin()->second.get();
+}
+
+const LoggerFile* LogRegistry::FindWithoutLock(std::uint32_t threadId) const {
+    const LoggerFile* lowest = nullptr;
+    for (const LoggerFile* file = newest_.load(std::memory_order_acquire); file;
+         file = file->previouslyRegistered) {
+        if (file->threadId == threadId) return file;
+        if (!lowest || static_cast<std::int32_t>(file->threadId) <
+                           static_cast<std::int32_t>(lowest->threadId))
+            lowest = file;
+    }
+    return lowest;
 }
 
 void LogRegistry::Write(std::uint32_t threadId, const String& category, const String& message,

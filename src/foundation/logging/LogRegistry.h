@@ -3,6 +3,7 @@
 // one (GlobalLogRegistry), created on first use and never destroyed: worker
 // threads are not stopped at exit and may still log while static objects are
 // being torn down. Tests make registries of their own.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -32,6 +33,9 @@ public:
     // Computed once at registration so that writing a line (from a crash
     // path too) needs no file-system lookups.
     std::string nativePath;
+    // The entry registered before this one; set before the entry is
+    // published and never changed, so a lock-free reader may follow it.
+    const LoggerFile* previouslyRegistered = nullptr;
 };
 
 class LogRegistry {
@@ -46,6 +50,10 @@ public:
     // The thread's own entry, else the one with the lowest id read as a signed
     // 32-bit number, else null.
     LoggerFile* Find(std::uint32_t threadId);
+    // The same entry as Find, without the lock and without allocating: for a
+    // crash handler, which may run while any thread (the interrupted one
+    // too) holds the lock.
+    const LoggerFile* FindWithoutLock(std::uint32_t threadId) const;
 
     // Writes one line into the entry that receives `threadId`'s lines; dropped
     // when there is none. `indentChange` (+1 or -1) is applied before (-1) or
@@ -62,6 +70,8 @@ public:
 private:
     std::recursive_mutex lock_;
     std::map<std::int32_t, std::unique_ptr<LoggerFile>> files_;
+    // The entries again, newest first, linked through previouslyRegistered.
+    std::atomic<const LoggerFile*> newest_{nullptr};
 };
 
 LogRegistry& GlobalLogRegistry();

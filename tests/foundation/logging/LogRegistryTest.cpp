@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <latch>
 #include <map>
@@ -208,6 +209,79 @@ TEST(LogRegistryLock, AThreadHoldingTheLockCanStillWriteALine) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_EQ(AfterTimeStamp(lines[0]), " from the handler");
     });
+}
+
+// The crash handler's lookup must give the entry the writers use, whatever
+// the order of registration.
+TEST_F(LogRegistryTest, LookupWithoutTheLockFindsTheSameEntryAsTheWriters) {
+    EXPECT_EQ(registry_.FindWithoutLock(1), nullptr);
+    const std::uint32_t registered[] = {7000, 0x80000001u, 5000, 9000};
+    for (std::uint32_t id : registered) registry_.Open(id, PathOf(std::to_string(id).c_str()));
+    registry_.Open(5000, PathOf("second open"));
+    for (std::uint32_t id : {7000u, 0x80000001u, 5000u, 9000u, 1u, 6000u, 0xFFFFFFFFu}) {
+        const LoggerFile* unlocked = registry_.FindWithoutLock(id);
+        ASSERT_NE(unlocked, nullptr) << id;
+        EXPECT_EQ(unlocked, registry_.Find(id)) << id;
+        EXPECT_EQ(unlocked->path, registry_.CurrentPath(id)) << id;
+    }
+    EXPECT_EQ(registry_.FindWithoutLock(5000)->path, PathOf("5000"));
+    EXPECT_EQ(registry_.FindWithoutLock(42)->threadId, 0x80000001u);
+}
+
+// A crash on one thread while another holds the lock for good: the lookup
+// must not wait for it. In a child process, so a hang cannot outlive the test.
+TEST(LogRegistryLock, LookupWithoutTheLockDoesNotWaitForAHolder) {
+    threadtest::InChildProcess([] {
+        LogRegistry registry;
+        registry.Open(100, "held.log");
+        Semaphore held(0);
+        Semaphore done(0);
+        std::thread holder([&] {
+            std::lock_guard<std::recursive_mutex> guard(registry.Lock());
+            held.Release();
+            done.Wait(threadtest::kPatienceMilliseconds);
+        });
+        ASSERT_TRUE(held.Wait(threadtest::kPatienceMilliseconds));
+        // On a thread of its own: were it to wait, the child would end with
+        // the failure below instead of hanging.
+        Semaphore found(0);
+        const LoggerFile* entry = nullptr;
+        std::thread([&] {
+            entry = registry.FindWithoutLock(200);
+            found.Release();
+        }).detach();
+        const bool answered = found.Wait(threadtest::kPatienceMilliseconds);
+        if (!answered) {
+            std::fprintf(stderr, "the lookup waited for the lock\n");
+            std::_Exit(1);
+        }
+        done.Release();
+        holder.join();
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->path, "held.log");
+    });
+}
+
+// Registration goes on while a crash handler looks: the reader sees each
+// entry whole or not at all (the sanitizer build checks the publication).
+TEST_F(LogRegistryTest, LookupWithoutTheLockWhileThreadsRegister) {
+    constexpr std::uint32_t kEntries = 200;
+    std::latch start(2);
+    std::thread registering([&] {
+        start.arrive_and_wait();
+        for (std::uint32_t id = kEntries; id >= 1; --id) registry_.Open(id, PathOf(std::to_string(id).c_str()));
+    });
+    start.arrive_and_wait();
+    std::uint32_t lowestSeen = kEntries + 1;
+    while (lowestSeen > 1) {
+        const LoggerFile* entry = registry_.FindWithoutLock(0);
+        if (!entry) continue;
+        ASSERT_EQ(entry->path, PathOf(std::to_string(entry->threadId).c_str()));
+        ASSERT_LE(entry->threadId, lowestSeen) << "the lowest registered id only ever falls";
+        lowestSeen = entry->threadId;
+    }
+    registering.join();
+    EXPECT_EQ(registry_.FindWithoutLock(0)->threadId, 1u);
 }
 
 TEST_F(LogRegistryTest, RealThreadsFallBackToTheLowestRegisteredThread) {

@@ -17,6 +17,7 @@
 #include "foundation/logging/Log.h"
 #include "foundation/logging/LogRegistry.h"
 #include "support/ChildProcess.h"
+#include "support/LocalFileStamp.h"
 
 namespace {
 
@@ -25,19 +26,10 @@ using logtest::CrlfLines;
 using logtest::ReadBytes;
 using testsupport::InChildProcess;
 
-std::string LocalStamp() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%d %H%M%S", &local);
-    return text;
-}
-
 TEST(LogFileTimeStamp, IsLocalDateBlankTimeWithPaddedFields) {
-    const std::string before = LocalStamp();
+    const std::string before = testsupport::LocalFileStamp();
     const std::string stamp = LogFileTimeStamp();
-    const std::string after = LocalStamp();
+    const std::string after = testsupport::LocalFileStamp();
     EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(\d{8} \d{6})"))) << stamp;
     EXPECT_TRUE(stamp == before || stamp == after) << stamp << " not in " << before << ".." << after;
 }
@@ -65,9 +57,9 @@ TEST(LogGlobal, WithoutARegisteredLogNothingIsWritten) {
 
 TEST(LogGlobal, OpenForThreadNamesTheFileAndWritesIntoIt) {
     InChildProcess([] {
-        const std::string before = LocalStamp();
+        const std::string before = testsupport::LocalFileStamp();
         LogOpenForThread("View");
-        const std::string after = LocalStamp();
+        const std::string after = testsupport::LocalFileStamp();
         const std::string path = LogGetCurrentPath();
         EXPECT_TRUE(path == "Viewer\\Logs\\View " + before + ".log" ||
                     path == "Viewer\\Logs\\View " + after + ".log")
@@ -151,7 +143,7 @@ TEST(LogGlobal, TwoThreadsOpeningOneNameInOneSecondShareOneFileLineByLine) {
             });
         }
         WaitForTheNextSecond();
-        const std::string stamp = LocalStamp();
+        const std::string stamp = testsupport::LocalFileStamp();
         go.count_down();
         for (std::thread& client : clients) client.join();
 
