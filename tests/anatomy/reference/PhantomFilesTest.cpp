@@ -133,6 +133,17 @@ private:
     Poco::BinaryReader& in;
 };
 
+// Reads a section of count records with readOne and checks its first and
+// last record against the file's manifest entries firstKey and lastKey.
+template <class ReadOne>
+void ExpectFirstAndLast(std::uint32_t count, const std::string& file, ReadOne readOne,
+                        const std::string& firstKey = "first", const std::string& lastKey = "last") {
+    Fields first, last;
+    for (std::uint32_t i = 0; i < count; ++i) (i == 0 ? first : last) = readOne();
+    ExpectRecord(FileEntry(file).get_child(firstKey), first, file + " " + firstKey);
+    ExpectRecord(FileEntry(file).get_child(lastKey), last, file + " " + lastKey);
+}
+
 std::vector<std::uint32_t> Counts(const std::string& file) {
     std::vector<std::uint32_t> counts;
     for (const std::string& value : Values(FileEntry(file).get_child("counts")))
@@ -144,8 +155,7 @@ TEST(PhantomFiles, ElementTableHoldsItsElementsAndSearchNames) {
     Records r("Elements.ykd", "Elements");
     const std::vector<std::uint32_t> counts = Counts("Elements.ykd");
     ASSERT_EQ(r.Count(), counts[0]);
-    Fields first, last;
-    for (std::uint32_t i = 0; i < counts[0]; ++i) {
+    ExpectFirstAndLast(counts[0], "Elements.ykd", [&r] {
         Fields e{{"key", {r.I32()}}, {"uid", {r.I32()}}, {"parent", {r.I32()}}, {"tag", {r.I32()}}};
         e["colour"] = r.Colour();
         e["searchable"] = {r.Flag()};
@@ -154,10 +164,8 @@ TEST(PhantomFiles, ElementTableHoldsItsElementsAndSearchNames) {
         std::vector<std::string> synonyms;
         for (std::uint32_t n = r.Count(), k = 0; k < n; ++k) synonyms.push_back(r.Text());
         if (!synonyms.empty()) e["synonyms"] = synonyms;
-        (i == 0 ? first : last) = e;
-    }
-    ExpectRecord(FileEntry("Elements.ykd").get_child("first"), first, "first element");
-    ExpectRecord(FileEntry("Elements.ykd").get_child("last"), last, "last element");
+        return e;
+    });
     ASSERT_EQ(r.Count(), counts[1]);
     std::vector<std::string> pair;
     for (std::uint32_t i = 0; i < counts[1]; ++i) pair = {r.I32(), r.Text()};
@@ -168,8 +176,7 @@ TEST(PhantomFiles, ElementTableHoldsItsElementsAndSearchNames) {
 TEST(PhantomFiles, BodyAreaDefinitionsHoldSliceGeometryAndScanSlices) {
     Records r("BodyAreas.ykd", "BodyAreas");
     ASSERT_EQ(r.Count(), Counts("BodyAreas.ykd")[0]);
-    Fields first, last;
-    for (std::uint32_t i = 0; i < Counts("BodyAreas.ykd")[0]; ++i) {
+    ExpectFirstAndLast(Counts("BodyAreas.ykd")[0], "BodyAreas.ykd", [&r] {
         Fields d{{"number", {r.I32()}}};
         r.I32();
         d["name"] = {r.Text()};
@@ -180,10 +187,8 @@ TEST(PhantomFiles, BodyAreaDefinitionsHoldSliceGeometryAndScanSlices) {
         d["extent"] = {r.F64(), r.F64(), r.F64()};
         r.I32(), r.I32(), r.I32();
         d["scan_slices"] = r.IntSet();
-        (i == 0 ? first : last) = d;
-    }
-    ExpectRecord(FileEntry("BodyAreas.ykd").get_child("first"), first, "first definition");
-    ExpectRecord(FileEntry("BodyAreas.ykd").get_child("last"), last, "last definition");
+        return d;
+    });
     EXPECT_TRUE(r.Close());
 }
 
@@ -191,13 +196,11 @@ TEST(PhantomFiles, TumorStagesHoldCellTypesAndStagesWithSpreadLists) {
     Records r("TumorStages.ykd", "TumorStages");
     const std::vector<std::uint32_t> counts = Counts("TumorStages.ykd");
     ASSERT_EQ(r.Count(), counts[0]);
-    std::vector<std::string> firstType, lastType;
-    for (std::uint32_t i = 0; i < counts[0]; ++i) (i == 0 ? firstType : lastType) = {r.I32(), r.Text()};
-    ExpectRecord(FileEntry("TumorStages.ykd"), {{"first_cell_type", firstType}, {"last_cell_type", lastType}},
-                 "cell types");
+    ExpectFirstAndLast(
+        counts[0], "TumorStages.ykd", [&r] { return Fields{{"", {r.I32(), r.Text()}}}; }, "first_cell_type",
+        "last_cell_type");
     ASSERT_EQ(r.Count(), counts[1]);
-    Fields first, last;
-    for (std::uint32_t i = 0; i < counts[1]; ++i) {
+    ExpectFirstAndLast(counts[1], "TumorStages.ykd", [&r] {
         Fields t{{"id", {r.I32()}}, {"male", {r.Flag()}}, {"female", {r.Flag()}}, {"area", {r.I32()}}};
         t["name"] = {r.Text()};
         t["cell"] = {r.I32()};
@@ -210,25 +213,20 @@ TEST(PhantomFiles, TumorStagesHoldCellTypesAndStagesWithSpreadLists) {
         std::vector<std::string> spread;
         for (std::uint32_t n = r.Count(), k = 0; k < n; ++k) spread.insert(spread.end(), {r.I32(), r.Flag(), r.Flag()});
         if (!spread.empty()) t["spread"] = spread;
-        (i == 0 ? first : last) = t;
-    }
-    ExpectRecord(FileEntry("TumorStages.ykd").get_child("first"), first, "first stage");
-    ExpectRecord(FileEntry("TumorStages.ykd").get_child("last"), last, "last stage");
+        return t;
+    });
     EXPECT_TRUE(r.Close());
 }
 
 TEST(PhantomFiles, HierarchyEntriesAndRootListAgreeWithTheManifest) {
     Records r("Hierarchies.ykd", "Hierarchies");
     ASSERT_EQ(r.Count(), Counts("Hierarchies.ykd")[0]);
-    Fields first, last;
-    for (std::uint32_t i = 0; i < Counts("Hierarchies.ykd")[0]; ++i) {
+    ExpectFirstAndLast(Counts("Hierarchies.ykd")[0], "Hierarchies.ykd", [&r] {
         Fields h{{"key", {r.I32()}}, {"uid", {r.I32()}}, {"parent", {r.I32()}}, {"element", {r.I32()}},
                  {"order", {r.I32()}}};
         h["name"] = {r.Text()};
-        (i == 0 ? first : last) = h;
-    }
-    ExpectRecord(FileEntry("Hierarchies.ykd").get_child("first"), first, "first node");
-    ExpectRecord(FileEntry("Hierarchies.ykd").get_child("last"), last, "last node");
+        return h;
+    });
     EXPECT_TRUE(r.Close());
 
     std::ifstream dat(PhantomDir + "/Viewer/Data/Hierarchies.dat");
