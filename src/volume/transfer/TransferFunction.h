@@ -74,12 +74,12 @@ public:
     void SetDefaultPresets(float alpha);
 
     // One "Preset" element ("Location", "Alpha", "Color") appended to parent.
-    static bool WritePreset(const TransferFunctionPreset& preset, tinyxml2::XMLDocument& document,
+    [[nodiscard]] static bool WritePreset(const TransferFunctionPreset& preset, tinyxml2::XMLDocument& document,
                             tinyxml2::XMLElement* parent);
     // Reads the first "Preset" child of parent (cursor null) or the element
     // after the cursor, whatever its name; the cursor moves to it. False when
     // there is none.
-    static bool ReadPreset(TransferFunctionPreset& preset, const tinyxml2::XMLElement* parent,
+    [[nodiscard]] static bool ReadPreset(TransferFunctionPreset& preset, const tinyxml2::XMLElement* parent,
                            const tinyxml2::XMLElement*& cursor);
 
     // Number of table entries; 0 builds nothing.
@@ -90,7 +90,8 @@ public:
     // pre-integration a table of half that width and its pre-integration.
     void BuildTables(std::size_t bins, bool preIntegrated);
 
-    // Each needs a current OpenGL context.
+    // Each needs a current OpenGL context once the table width is not 0;
+    // debug builds check it.
     // The table from the presets, or the window ramp with fewer than two.
     void Rebuild();
     void BuildWindowRamp();
@@ -113,8 +114,8 @@ public:
     TextureHandle* GetPreIntegrationTexture() const { return preIntegrationTexture_.get(); }
 
 private:
-    bool ResizeTable();
-    static bool MakeTexture(std::unique_ptr<TextureHandle>& handle);
+    [[nodiscard]] bool ResizeTable();
+    [[nodiscard]] static bool MakeTexture(std::unique_ptr<TextureHandle>& handle);
     static void UploadTexture(std::unique_ptr<TextureHandle>& handle, const std::vector<ColorF>& texels, int width,
                               int height, unsigned internalFormat);
 

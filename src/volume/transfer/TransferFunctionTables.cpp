@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cmath>
 #include <new>
 
 #include "foundation/logging/Log.h"
 #include "gl/textures/GLFormats.h"
 #include "gl/textures/TextureManager.h"
+#include "platform/window/GLWindow.h"
 #include "volume/transfer/TransferFunction.h"
 
 namespace {
@@ -120,7 +122,10 @@ void TransferFunction::FillWindowRamp(ColorF color, float minimum, float maximum
 }
 
 void TransferFunction::Rebuild() {
-    if (tableWidth_ == 0 || !MakeTexture(tableTexture_))
+    if (tableWidth_ == 0)
+        return;
+    assert(platform::GLWindow::IsContextCurrent() && "transfer-function textures are made in the current context");
+    if (!MakeTexture(tableTexture_))
         return;
     const std::vector<TransferFunctionPreset> presets = GetPresets();
     if (presets.size() < 2) {
@@ -134,7 +139,10 @@ void TransferFunction::Rebuild() {
 }
 
 void TransferFunction::BuildWindowRamp() {
-    if (tableWidth_ == 0 || !MakeTexture(tableTexture_))
+    if (tableWidth_ == 0)
+        return;
+    assert(platform::GLWindow::IsContextCurrent() && "transfer-function textures are made in the current context");
+    if (!MakeTexture(tableTexture_))
         return;
     const ColorF color(GetTextureColor());
     if (!ResizeTable())
@@ -147,7 +155,10 @@ void TransferFunction::BuildWindowRamp() {
 }
 
 void TransferFunction::PreIntegrate() {
-    if (tableWidth_ == 0 || !MakeTexture(preIntegrationTexture_))
+    if (tableWidth_ == 0)
+        return;
+    assert(platform::GLWindow::IsContextCurrent() && "transfer-function textures are made in the current context");
+    if (!MakeTexture(preIntegrationTexture_))
         return;
     if (table_ == lastIntegrated_) {
         Log("Skipping pre-integration, unnecessary.");

@@ -43,7 +43,7 @@ struct Volume {
 
 void BuildRoot(MinMaxOctree& root, const Volume& volume) {
     const OctreeLevels levels = OctreeLevelsFor(volume.nx, volume.ny, volume.nz);
-    root.Build(volume.Source(), levels.x, levels.y, levels.z, 0, 1, 0, 1, 0, 1, 0, 0, 0);
+    root.Build(volume.Source(), levels);
 }
 
 // Voxel indices whose values a linear sample anywhere in [a, b] can read:
@@ -243,7 +243,7 @@ TEST(OctreeBuild, UniformVolumeCollapsesToOneLeafCulledOutsideItsValue) {
 
 TEST(OctreeBuild, EmptySourceIsAlwaysCulled) {
     MinMaxOctree root;
-    root.Build(OctreeSource{}, 1, 1, 1, 0, 1, 0, 1, 0, 1, 0, 0, 0);
+    root.Build(OctreeSource{}, OctreeLevels{1, 1, 1});
     EXPECT_EQ(root.GetMinimum(), 3.4028235e38f);
     EXPECT_EQ(root.GetMaximum(), -3.4028235e38f);
     for (const auto& [low, high] : {std::pair{0.0f, 1.0f}, std::pair{-1e6f, 1e6f}}) {

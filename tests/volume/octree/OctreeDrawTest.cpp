@@ -66,7 +66,7 @@ const std::uint8_t* PixelAt(const std::vector<std::uint8_t>& pixels, int x, int 
 void BuildOneVisibleLeaf(MinMaxOctree& root) {
     std::vector<float> voxels(128 * 128 * 64, 0.0f);
     voxels[(8 * 5 + 4) + 128 * ((8 * 9 + 4) + 128 * (4 * 12 + 2))] = 1.0f;
-    root.Build(OctreeSource{voxels.data(), 128, 128, 64}, 4, 4, 4, 0, 1, 0, 1, 0, 1, 0, 0, 0);
+    root.Build(OctreeSource{voxels.data(), 128, 128, 64}, OctreeLevels{4, 4, 4});
     root.Cull(4, 0.5f, 1.0f);
 }
 
