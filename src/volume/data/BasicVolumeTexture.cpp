@@ -9,6 +9,7 @@
 #include <bit>
 #include <cassert>
 #include <cstddef>
+#include <thread>
 
 #include "foundation/codec/Hash.h"
 #include "gl/meshes/BoxCorners.h"
@@ -22,6 +23,23 @@
 
 static_assert(std::endian::native == std::endian::little,
               "content hashes are taken over little-endian voxel bytes");
+
+namespace {
+
+// The volume program table belongs to the thread that fills it (the main
+// thread); set and read in debug builds only.
+std::thread::id programTableThread;
+
+// Debug builds: the table is used on its thread, with the render context current.
+void CheckProgramTableThread() {
+#ifndef NDEBUG
+    if (programTableThread == std::thread::id()) programTableThread = std::this_thread::get_id();
+    assert(programTableThread == std::this_thread::get_id() && "the volume programs belong to the main thread");
+    assert(platform::GLWindow::IsContextCurrent() && "the volume programs live in the render context");
+#endif
+}
+
+}  // namespace
 
 BasicVolumeTexture::BasicVolumeTexture(const String& groupName)
     : pixelType(GL_FLOAT),
@@ -70,7 +88,7 @@ std::vector<std::shared_ptr<Shader>>& BasicVolumeTexture::Programs() {
 void BasicVolumeTexture::LoadPrograms() {
     std::vector<std::shared_ptr<Shader>>& programs = Programs();
     if (!programs.empty() || !ShaderManager::Current()) return;
-    assert(platform::GLWindow::IsContextCurrent() && "the volume programs are made with the render context current");
+    CheckProgramTableThread();
     programs.resize(ProgramCount);
     for (std::size_t i = 0; i < ProgramCount; ++i) programs[i] = ShaderManager::GetShader(ProgramNames[i]);
 }
@@ -81,7 +99,7 @@ void BasicVolumeTexture::SetUniforms(std::int32_t index) {
     programIndex = index;
     const std::shared_ptr<Shader>& program = programs[static_cast<std::size_t>(index)];
     if (!program) return;
-    assert(platform::GLWindow::IsContextCurrent() && "uniform locations are looked up in the render context");
+    CheckProgramTableThread();
     for (std::size_t i = 0; i < UniformCount; ++i) uniformLocations[i] = program->GetUniformLocation(UniformNames[i]);
 }
 

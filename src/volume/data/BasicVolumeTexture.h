@@ -100,7 +100,7 @@ public:
     // The volume program table: five entries, empty until LoadPrograms.
     // Scalar volumes draw with entry 0, derived volumes of several
     // components with entry 4. Filled and read on the main thread with the
-    // render context current; debug builds check the context.
+    // render context current; debug builds check both.
     static constexpr std::size_t ProgramCount = 5;
     static const std::array<const char*, ProgramCount> ProgramNames;
     static std::vector<std::shared_ptr<Shader>>& Programs();

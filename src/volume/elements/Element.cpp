@@ -38,13 +38,16 @@ std::mutex meshListLock;
 std::vector<Element*> meshList;
 
 // Only the main thread touches it: framebuffers are not shared between
-// contexts. The thread that made it first is the one debug builds expect.
+// contexts. The thread that asks for it first is the one debug builds expect.
 std::shared_ptr<FrameBufferObject> elementFramebuffer;
 std::thread::id elementFramebufferThread;
 
 // Debug builds: the caller is the thread that owns the element framebuffer.
-[[maybe_unused]] bool OnElementFramebufferThread() {
-    return elementFramebufferThread == std::thread::id() || elementFramebufferThread == std::this_thread::get_id();
+void CheckElementFramebufferThread() {
+#ifndef NDEBUG
+    if (elementFramebufferThread == std::thread::id()) elementFramebufferThread = std::this_thread::get_id();
+    assert(elementFramebufferThread == std::this_thread::get_id() && "the element framebuffer belongs to the main thread");
+#endif
 }
 
 // The element of that uid, entered with all defaults when missing. The
@@ -169,15 +172,12 @@ ComplexObject::Pointer Element::GetObjectLocked() const {
 }
 
 void Element::CreateElementFBO() {
-    assert(OnElementFramebufferThread() && "the element framebuffer belongs to the main thread");
+    CheckElementFramebufferThread();
     assert(platform::GLWindow::IsContextCurrent() && "the element framebuffer needs the render context");
     elementFramebuffer = FrameBufferObject::Get("ElementFBO", 2, GL::WindowWidth, GL::WindowHeight).lock();
-#ifndef NDEBUG
-    if (elementFramebuffer) elementFramebufferThread = std::this_thread::get_id();
-#endif
 }
 
 std::shared_ptr<FrameBufferObject> Element::GetElementFBO() {
-    assert(OnElementFramebufferThread() && "the element framebuffer belongs to the main thread");
+    CheckElementFramebufferThread();
     return elementFramebuffer;
 }

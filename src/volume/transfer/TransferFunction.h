@@ -7,12 +7,14 @@
 //
 // The window, the presets and the texture colour each have their own lock,
 // and each public operation takes only its own. The table width, the tables
-// and the textures are touched without a lock: the builders run on the thread
-// that owns the volume's GL work (the main thread).
+// and the textures belong to the thread that owns the volume's GL work (the
+// main thread): only it builds them, and debug builds check that every build
+// runs on the thread of the first, with a context current.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "foundation/text/Color.h"
@@ -90,8 +92,7 @@ public:
     // pre-integration a table of half that width and its pre-integration.
     void BuildTables(std::size_t bins, bool preIntegrated);
 
-    // Each needs a current OpenGL context once the table width is not 0;
-    // debug builds check it.
+    // Each needs a current OpenGL context once the table width is not 0.
     // The table from the presets, or the window ramp with fewer than two.
     void Rebuild();
     void BuildWindowRamp();
@@ -114,6 +115,8 @@ public:
     TextureHandle* GetPreIntegrationTexture() const { return preIntegrationTexture_.get(); }
 
 private:
+    // Debug builds: a build runs on the builder thread with a context current.
+    void CheckBuildThread();
     [[nodiscard]] bool ResizeTable();
     [[nodiscard]] static bool MakeTexture(std::unique_ptr<TextureHandle>& handle);
     static void UploadTexture(std::unique_ptr<TextureHandle>& handle, const std::vector<ColorF>& texels, int width,
@@ -132,4 +135,6 @@ private:
     std::vector<ColorF> lastIntegrated_;
     std::unique_ptr<TextureHandle> tableTexture_;
     std::unique_ptr<TextureHandle> preIntegrationTexture_;
+    // The thread of the first build; set and read in debug builds only.
+    std::thread::id builderThread_;
 };

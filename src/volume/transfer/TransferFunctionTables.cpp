@@ -40,6 +40,14 @@ float Clamp01(float value) {
 
 }  // namespace
 
+void TransferFunction::CheckBuildThread() {
+#ifndef NDEBUG
+    if (builderThread_ == std::thread::id()) builderThread_ = std::this_thread::get_id();
+    assert(builderThread_ == std::this_thread::get_id() && "transfer-function tables belong to one thread");
+    assert(platform::GLWindow::IsContextCurrent() && "transfer-function textures are made in the current context");
+#endif
+}
+
 bool TransferFunction::MakeTexture(std::unique_ptr<TextureHandle>& handle) {
     if (handle)
         return true;
@@ -124,7 +132,7 @@ void TransferFunction::FillWindowRamp(ColorF color, float minimum, float maximum
 void TransferFunction::Rebuild() {
     if (tableWidth_ == 0)
         return;
-    assert(platform::GLWindow::IsContextCurrent() && "transfer-function textures are made in the current context");
+    CheckBuildThread();
     if (!MakeTexture(tableTexture_))
         return;
     const std::vector<TransferFunctionPreset> presets = GetPresets();
@@ -141,7 +149,7 @@ void TransferFunction::Rebuild() {
 void TransferFunction::BuildWindowRamp() {
     if (tableWidth_ == 0)
         return;
-    assert(platform::GLWindow::IsContextCurrent() && "transfer-function textures are made in the current context");
+    CheckBuildThread();
     if (!MakeTexture(tableTexture_))
         return;
     const ColorF color(GetTextureColor());
@@ -157,7 +165,7 @@ void TransferFunction::BuildWindowRamp() {
 void TransferFunction::PreIntegrate() {
     if (tableWidth_ == 0)
         return;
-    assert(platform::GLWindow::IsContextCurrent() && "transfer-function textures are made in the current context");
+    CheckBuildThread();
     if (!MakeTexture(preIntegrationTexture_))
         return;
     if (table_ == lastIntegrated_) {
