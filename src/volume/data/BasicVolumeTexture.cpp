@@ -116,6 +116,7 @@ float BasicVolumeTexture::ToFraction(float value) const {
 }
 
 String BasicVolumeTexture::GetHash() {
+    std::lock_guard guard(hashLock);
     if (!contentHash.empty()) return contentHash;
     SHA1 sha;
     // The hasher takes 32-bit lengths; large volumes go in slices.

@@ -115,6 +115,8 @@ public:
     // SHA-1 of the voxel bytes (little-endian floats in voxel order) as 40
     // upper-case hexadecimal digits, computed at the first call and kept:
     // later voxel changes do not change it. Stored documents are keyed by it.
+    // Under a lock of its own, so two threads asking at once agree and the
+    // volume lock stays free while a large volume is hashed.
     String GetHash();
 
     // The recursive volume lock: it guards the placement, the stored
@@ -244,6 +246,7 @@ private:
 
     // Made once, under the lock; read without it.
     std::atomic<Element*> boundingBoxElement{nullptr};
+    std::mutex hashLock;
     String contentHash;
     std::array<std::int32_t, UniformCount> uniformLocations{};
     mutable std::recursive_mutex lock;
