@@ -134,40 +134,19 @@ String BasicVolumeTexture::GetHash() {
     return contentHash;
 }
 
-VolumePlacement BasicVolumeTexture::GetPlacement() const {
-    std::lock_guard guard(lock);
-    return placement;
-}
+VolumePlacement BasicVolumeTexture::GetPlacement() const { return ReadLocked(placement); }
 
-glm::dmat4 BasicVolumeTexture::GetFixedMatrix() const {
-    std::lock_guard guard(lock);
-    return placement.fixedMatrix;
-}
+glm::dmat4 BasicVolumeTexture::GetFixedMatrix() const { return ReadLocked(placement.fixedMatrix); }
 
-void BasicVolumeTexture::SetFixedMatrix(const glm::dmat4& m) {
-    std::lock_guard guard(lock);
-    placement.fixedMatrix = m;
-}
+void BasicVolumeTexture::SetFixedMatrix(const glm::dmat4& m) { WriteLocked(placement.fixedMatrix, m); }
 
-glm::dmat4 BasicVolumeTexture::GetTransform() const {
-    std::lock_guard guard(lock);
-    return placement.transform;
-}
+glm::dmat4 BasicVolumeTexture::GetTransform() const { return ReadLocked(placement.transform); }
 
-void BasicVolumeTexture::SetTransform(const glm::dmat4& m) {
-    std::lock_guard guard(lock);
-    placement.transform = m;
-}
+void BasicVolumeTexture::SetTransform(const glm::dmat4& m) { WriteLocked(placement.transform, m); }
 
-LocalPlacement BasicVolumeTexture::GetLocalPlacement() const {
-    std::lock_guard guard(lock);
-    return placement.local;
-}
+LocalPlacement BasicVolumeTexture::GetLocalPlacement() const { return ReadLocked(placement.local); }
 
-void BasicVolumeTexture::SetLocalPlacement(const LocalPlacement& local) {
-    std::lock_guard guard(lock);
-    placement.local = local;
-}
+void BasicVolumeTexture::SetLocalPlacement(const LocalPlacement& local) { WriteLocked(placement.local, local); }
 
 void BasicVolumeTexture::SetLocalTransform(const glm::dmat4& rotation, const glm::dvec4& translation,
                                            const glm::dvec4& scale, const glm::dvec4& o) {
@@ -176,37 +155,19 @@ void BasicVolumeTexture::SetLocalTransform(const glm::dmat4& rotation, const glm
     placement.origin = o;
 }
 
-glm::dvec4 BasicVolumeTexture::GetOrigin() const {
-    std::lock_guard guard(lock);
-    return placement.origin;
-}
+glm::dvec4 BasicVolumeTexture::GetOrigin() const { return ReadLocked(placement.origin); }
 
-void BasicVolumeTexture::SetOrigin(const glm::dvec4& o) {
-    std::lock_guard guard(lock);
-    placement.origin = o;
-}
+void BasicVolumeTexture::SetOrigin(const glm::dvec4& o) { WriteLocked(placement.origin, o); }
 
-glm::dvec3 BasicVolumeTexture::GetPhysicalSize() const {
-    std::lock_guard guard(lock);
-    return placement.physicalSize;
-}
+glm::dvec3 BasicVolumeTexture::GetPhysicalSize() const { return ReadLocked(placement.physicalSize); }
 
-void BasicVolumeTexture::SetPhysicalSize(const glm::dvec3& size) {
-    std::lock_guard guard(lock);
-    placement.physicalSize = size;
-}
+void BasicVolumeTexture::SetPhysicalSize(const glm::dvec3& size) { WriteLocked(placement.physicalSize, size); }
 
 glm::dvec4 BasicVolumeTexture::GetHalfExtent() const { return GetPlacement().HalfExtent(); }
 
-BasicVolumeTexture::StoredTriples BasicVolumeTexture::GetStoredTriples() const {
-    std::lock_guard guard(lock);
-    return storedTriples;
-}
+BasicVolumeTexture::StoredTriples BasicVolumeTexture::GetStoredTriples() const { return ReadLocked(storedTriples); }
 
-void BasicVolumeTexture::SetStoredTriples(const StoredTriples& triples) {
-    std::lock_guard guard(lock);
-    storedTriples = triples;
-}
+void BasicVolumeTexture::SetStoredTriples(const StoredTriples& triples) { WriteLocked(storedTriples, triples); }
 
 glm::dmat4 BasicVolumeTexture::GetModelMatrix() const { return GetPlacement().ModelMatrix(); }
 

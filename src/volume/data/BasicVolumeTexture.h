@@ -243,6 +243,17 @@ private:
     // The new volume of every derived-volume operation: named, placed like
     // this one, same pixel type, one level.
     Pointer MakeDerivedBase(const String& suffix);
+    // A copy of, or a new value for, a field the volume lock guards.
+    template <class T>
+    T ReadLocked(const T& field) const {
+        std::lock_guard guard(lock);
+        return field;
+    }
+    template <class T>
+    void WriteLocked(T& field, const T& value) {
+        std::lock_guard guard(lock);
+        field = value;
+    }
 
     // Made once, under the lock; read without it.
     std::atomic<Element*> boundingBoxElement{nullptr};

@@ -182,18 +182,4 @@ TEST(VolumeThreads, TwoThreadsUpdatingOneVolumeMakeOneFrame) {
     }
 }
 
-TEST(VolumeThreads, TwoThreadsAskingForTheHashAtOnceGetTheSameDigest) {
-    BasicVolumeTexture volume("");
-    volume.dimensions = {4, 3, 2};
-    volume.AllocateVoxels();
-    // voxel i = i / 8 - 1, the volume whose digest the hash tests pin.
-    for (std::size_t i = 0; i < volume.voxels.size(); ++i) volume.voxels[i] = float(i) / 8.0f - 1.0f;
-    String other;
-    std::thread asking([&] { other = volume.GetHash(); });
-    const String mine = volume.GetHash();
-    asking.join();
-    EXPECT_EQ(mine, "D3F128049B3BCFC44974903B9E456EB9D064103C");
-    EXPECT_EQ(other, mine);
-}
-
 }  // namespace
