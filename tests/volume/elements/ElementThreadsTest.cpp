@@ -7,6 +7,7 @@
 #include <vtkBoundingBox.h>
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "gl/meshes/ComplexObject.h"
@@ -107,6 +108,21 @@ TEST(ElementThreads, CustomElementIsNamedAndFiledBeforeAnotherThreadSeesItsName)
 
 TEST(ElementThreads, FreshElementHasEmptyBounds) {
     EXPECT_FALSE(Element::CreateCustom("Fresh")->GetBounds().IsValid());
+}
+
+TEST(ElementThreads, ElementFramebufferFromASecondThreadStopsDebugBuilds) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the check exists in debug builds only";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            (void)Element::GetElementFBO();
+            std::thread other([] { (void)Element::GetElementFBO(); });
+            other.join();
+        },
+        "the element framebuffer belongs to the main thread");
+#endif
 }
 
 }  // namespace

@@ -161,3 +161,15 @@ TEST(OctreeDraw, EveryFaceOfABoxLiesOnItsPlane) {
     }
     glDeleteLists(list, 1);
 }
+
+// No window is opened here: the check must stop the draw before any GL call.
+TEST(OctreeDrawContract, DrawingWithoutACurrentContextStopsDebugBuilds) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the check exists in debug builds only";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    MinMaxOctree root;
+    root.Build(OctreeSource{}, OctreeLevels{1, 1, 1});
+    EXPECT_DEATH(root.Draw(4), "octree boxes are drawn into the current context");
+#endif
+}
