@@ -70,8 +70,8 @@ public:
 
     // Gets or makes the window-sized framebuffer "ElementFBO" (two texture
     // pairs) and keeps it, so it follows the window size. Main thread (the
-    // thread that made it first), with the render context current; debug
-    // builds check both.
+    // thread that first asks for it), with the render context current;
+    // debug builds check both.
     static void CreateElementFBO();
     // Main thread only, as above.
     static std::shared_ptr<FrameBufferObject> GetElementFBO();
