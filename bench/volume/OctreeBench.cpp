@@ -65,7 +65,7 @@ void BM_MinMax_OctreeBuild(benchmark::State& state) {
     MinMaxOctree root;
     ThroughputTimer timer(state);
     for (auto _ : state) {
-        root.Build(source, levels.x, levels.y, levels.z, 0, 1, 0, 1, 0, 1, 0, 0, 0);
+        root.Build(source, levels);
         benchmark::DoNotOptimize(root.GetMinimum());
     }
     ReportAgainstBaseline(state, "minmax", index, timer.Finish(Bytes(index)));
@@ -80,7 +80,7 @@ void BM_MinMax_OctreeBuildFresh(benchmark::State& state) {
     ThroughputTimer timer(state);
     for (auto _ : state) {
         MinMaxOctree root;
-        root.Build(source, levels.x, levels.y, levels.z, 0, 1, 0, 1, 0, 1, 0, 0, 0);
+        root.Build(source, levels);
         benchmark::DoNotOptimize(root.GetMinimum());
     }
     ReportAgainstBaseline(state, "minmax", index, timer.Finish(Bytes(index)));

@@ -61,7 +61,10 @@ void BM_Series_FromShortImage(benchmark::State& state) {
     ThroughputTimer timer(state);
     for (auto _ : state) {
         SeriesVolume volume("Imported Volume Objects");
-        volume.FromShortImage("CT", image);
+        if (!volume.FromShortImage("CT", image)) {
+            state.SkipWithError("the series image was refused");
+            return;
+        }
         benchmark::DoNotOptimize(volume.voxels.data());
     }
     ReportAgainstBaseline(state, "series", 0, timer.Finish(PixelBytes));
@@ -70,7 +73,10 @@ void BM_Series_FromShortImage(benchmark::State& state) {
 // The content hash alone, over the voxels of the converted volume.
 void BM_Series_ContentHashOnly(benchmark::State& state) {
     SeriesVolume converted("Imported Volume Objects");
-    converted.FromShortImage("CT", SeriesImage());
+    if (!converted.FromShortImage("CT", SeriesImage())) {
+        state.SkipWithError("the series image was refused");
+        return;
+    }
     ThroughputTimer timer(state);
     for (auto _ : state) {
         BasicVolumeTexture volume("");

@@ -1,19 +1,22 @@
 #include "volume/data/BasicVolumeTexture.h"
 
 #include <GL/glew.h>
+#include <vtkBoundingBox.h>
 
-#include <glm/gtc/matrix_transform.hpp>
 #include <glm/matrix.hpp>
 
 #include <algorithm>
 #include <bit>
+#include <cassert>
 #include <cstddef>
+#include <thread>
 
 #include "foundation/codec/Hash.h"
 #include "gl/meshes/BoxCorners.h"
 #include "gl/shaders/Shader.h"
 #include "gl/shaders/ShaderManager.h"
 #include "gl/textures/TextureManager.h"
+#include "platform/window/GLWindow.h"
 #include "volume/elements/BoxTubes.h"
 #include "volume/elements/Element.h"
 #include "volume/transfer/TransferFunctionFile.h"
@@ -21,12 +24,30 @@
 static_assert(std::endian::native == std::endian::little,
               "content hashes are taken over little-endian voxel bytes");
 
+namespace {
+
+// The volume program table belongs to the thread that fills it (the main
+// thread); set and read in debug builds only.
+std::thread::id programTableThread;
+
+// Debug builds: the table is used on its thread, with the render context current.
+void CheckProgramTableThread() {
+#ifndef NDEBUG
+    if (programTableThread == std::thread::id()) programTableThread = std::this_thread::get_id();
+    assert(programTableThread == std::this_thread::get_id() && "the volume programs belong to the main thread");
+    assert(platform::GLWindow::IsContextCurrent() && "the volume programs live in the render context");
+#endif
+}
+
+}  // namespace
+
 BasicVolumeTexture::BasicVolumeTexture(const String& groupName)
     : pixelType(GL_FLOAT),
       pixelFormat(GL_RED),
       internalFormat(GL_R16F),
       elementGroup(groupName, !groupName.empty(), GroupRootUid) {
     uniformLocations.fill(-1);
+    vtkBoundingBox().GetBounds(worldBounds.data());
 }
 
 BasicVolumeTexture::~BasicVolumeTexture() {
@@ -67,6 +88,7 @@ std::vector<std::shared_ptr<Shader>>& BasicVolumeTexture::Programs() {
 void BasicVolumeTexture::LoadPrograms() {
     std::vector<std::shared_ptr<Shader>>& programs = Programs();
     if (!programs.empty() || !ShaderManager::Current()) return;
+    CheckProgramTableThread();
     programs.resize(ProgramCount);
     for (std::size_t i = 0; i < ProgramCount; ++i) programs[i] = ShaderManager::GetShader(ProgramNames[i]);
 }
@@ -77,6 +99,7 @@ void BasicVolumeTexture::SetUniforms(std::int32_t index) {
     programIndex = index;
     const std::shared_ptr<Shader>& program = programs[static_cast<std::size_t>(index)];
     if (!program) return;
+    CheckProgramTableThread();
     for (std::size_t i = 0; i < UniformCount; ++i) uniformLocations[i] = program->GetUniformLocation(UniformNames[i]);
 }
 
@@ -93,6 +116,7 @@ float BasicVolumeTexture::ToFraction(float value) const {
 }
 
 String BasicVolumeTexture::GetHash() {
+    std::lock_guard guard(hashLock);
     if (!contentHash.empty()) return contentHash;
     SHA1 sha;
     // The hasher takes 32-bit lengths; large volumes go in slices.
@@ -110,67 +134,60 @@ String BasicVolumeTexture::GetHash() {
     return contentHash;
 }
 
-glm::dmat4 BasicVolumeTexture::GetFixedMatrix() const {
-    std::lock_guard guard(lock);
-    return fixedMatrix;
-}
+VolumePlacement BasicVolumeTexture::GetPlacement() const { return ReadLocked(placement); }
 
-void BasicVolumeTexture::SetFixedMatrix(const glm::dmat4& m) {
-    std::lock_guard guard(lock);
-    fixedMatrix = m;
-}
+glm::dmat4 BasicVolumeTexture::GetFixedMatrix() const { return ReadLocked(placement.fixedMatrix); }
 
-glm::dmat4 BasicVolumeTexture::GetTransform() const {
-    std::lock_guard guard(lock);
-    return transform;
-}
+void BasicVolumeTexture::SetFixedMatrix(const glm::dmat4& m) { WriteLocked(placement.fixedMatrix, m); }
 
-void BasicVolumeTexture::SetTransform(const glm::dmat4& m) {
-    std::lock_guard guard(lock);
-    transform = m;
-}
+glm::dmat4 BasicVolumeTexture::GetTransform() const { return ReadLocked(placement.transform); }
+
+void BasicVolumeTexture::SetTransform(const glm::dmat4& m) { WriteLocked(placement.transform, m); }
+
+LocalPlacement BasicVolumeTexture::GetLocalPlacement() const { return ReadLocked(placement.local); }
+
+void BasicVolumeTexture::SetLocalPlacement(const LocalPlacement& local) { WriteLocked(placement.local, local); }
 
 void BasicVolumeTexture::SetLocalTransform(const glm::dmat4& rotation, const glm::dvec4& translation,
                                            const glm::dvec4& scale, const glm::dvec4& o) {
     std::lock_guard guard(lock);
-    localRotation = rotation;
-    localTranslation = translation;
-    localScale = scale;
-    origin = o;
+    placement.local = LocalPlacement{rotation, translation, scale};
+    placement.origin = o;
 }
 
-glm::dvec4 BasicVolumeTexture::GetHalfExtent() const {
-    return glm::dvec4(physicalSize.x / 2.0, physicalSize.y / 2.0, physicalSize.z / 2.0, 1.0);
-}
+glm::dvec4 BasicVolumeTexture::GetOrigin() const { return ReadLocked(placement.origin); }
 
-glm::dmat4 BasicVolumeTexture::GetModelMatrix() const {
-    const glm::dmat4 fixed = GetFixedMatrix();
-    const glm::dmat4 inverseLocal = GetTransform();
-    return fixed * glm::translate(glm::dmat4(1.0), glm::dvec3(origin)) * inverseLocal;
-}
+void BasicVolumeTexture::SetOrigin(const glm::dvec4& o) { WriteLocked(placement.origin, o); }
+
+glm::dvec3 BasicVolumeTexture::GetPhysicalSize() const { return ReadLocked(placement.physicalSize); }
+
+void BasicVolumeTexture::SetPhysicalSize(const glm::dvec3& size) { WriteLocked(placement.physicalSize, size); }
+
+glm::dvec4 BasicVolumeTexture::GetHalfExtent() const { return GetPlacement().HalfExtent(); }
+
+BasicVolumeTexture::StoredTriples BasicVolumeTexture::GetStoredTriples() const { return ReadLocked(storedTriples); }
+
+void BasicVolumeTexture::SetStoredTriples(const StoredTriples& triples) { WriteLocked(storedTriples, triples); }
+
+glm::dmat4 BasicVolumeTexture::GetModelMatrix() const { return GetPlacement().ModelMatrix(); }
 
 glm::dmat4 BasicVolumeTexture::GetInverseModelMatrix() const { return glm::inverse(GetModelMatrix()); }
 
-glm::dmat4 BasicVolumeTexture::GetSizeScaleMatrix() const {
-    return glm::scale(glm::dmat4(1.0), glm::dvec3(1.0 / physicalSize.x, 1.0 / physicalSize.y, 1.0 / physicalSize.z));
-}
+glm::dmat4 BasicVolumeTexture::GetSizeScaleMatrix() const { return GetPlacement().SizeScaleMatrix(); }
 
-glm::dmat4 BasicVolumeTexture::GetTextureMatrix() const { return GetSizeScaleMatrix() * GetModelMatrix(); }
+glm::dmat4 BasicVolumeTexture::GetTextureMatrix() const { return GetPlacement().TextureMatrix(); }
 
 void BasicVolumeTexture::RebuildTransform() {
-    const glm::dvec3 h(GetHalfExtent());
-    const glm::dmat4 identity(1.0);
-    const glm::dmat4 placement = glm::translate(identity, h) *
-                                 glm::translate(identity, glm::dvec3(localTranslation)) *
-                                 glm::scale(identity, glm::dvec3(localScale)) * localRotation *
-                                 glm::translate(identity, -h);
-    const glm::dmat4 inverse = glm::inverse(placement);
+    // Read and written in one hold: a placement changed meanwhile must not
+    // be overwritten by a transform made from the one before.
     std::lock_guard guard(lock);
-    if (inverse != transform) transform = inverse;
+    const glm::dmat4 inverse = placement.LocalTransform();
+    if (inverse != placement.transform) placement.transform = inverse;
 }
 
 void BasicVolumeTexture::UpdateMatrices() {
-    SetLocalTransform(glm::dmat4(1.0), glm::dvec4(0.0, 0.0, 0.0, 1.0), glm::dvec4(1.0), origin);
+    std::lock_guard guard(lock);
+    SetLocalTransform(glm::dmat4(1.0), glm::dvec4(0.0, 0.0, 0.0, 1.0), glm::dvec4(1.0), placement.origin);
     UpdateTransform();
 }
 
@@ -181,30 +198,45 @@ void BasicVolumeTexture::UpdateTransform() {
 }
 
 vtkBoundingBox BasicVolumeTexture::ComputeBounds() {
-    worldBounds = ExtentBounds(physicalSize, GetInverseModelMatrix());
-    return worldBounds;
+    std::lock_guard guard(lock);
+    const vtkBoundingBox bounds = ExtentBounds(placement.physicalSize, glm::inverse(placement.ModelMatrix()));
+    bounds.GetBounds(worldBounds.data());
+    return bounds;
+}
+
+vtkBoundingBox BasicVolumeTexture::GetWorldBounds() const {
+    std::lock_guard guard(lock);
+    return vtkBoundingBox(worldBounds.data());
 }
 
 void BasicVolumeTexture::UpdateBoundingBox() {
-    if (glm::dvec3(0.0) == physicalSize || boundingBoxElement) return;
-    boundingBoxElement = Element::CreateCustom("Bounding Box");
-    boundingBoxElement->SetColor(Color(128, 128, 255, 255));
+    const glm::dvec3 size = GetPhysicalSize();
+    Element* frame = nullptr;
+    {
+        // Two threads updating one volume make one frame between them.
+        std::lock_guard guard(lock);
+        if (glm::dvec3(0.0) == size || boundingBoxElement.load()) return;
+        frame = Element::CreateCustom("Bounding Box");
+        boundingBoxElement = frame;
+    }
+    frame->SetColor(Color(128, 128, 255, 255));
     // A frame nobody shows stays without geometry; it is made only once.
-    if (!boundingBoxElement->IsShown()) return;
-    AttachBoxTubes(boundingBoxElement, ExtentCorners(physicalSize, glm::dmat4(1.0)));
-    ElementGroup::AddElement(&elementGroup, boundingBoxElement, true);
-    Element::SetVisible(boundingBoxElement, true, true, boundingBoxElement->shownLeft, boundingBoxElement->shownRight,
-                        false);
+    if (!frame->IsShown()) return;
+    AttachBoxTubes(frame, ExtentCorners(size, glm::dmat4(1.0)));
+    ElementGroup::AddElement(&elementGroup, frame, true);
+    Element::SetVisible(frame, {.left = frame->shownLeft.load(), .right = frame->shownRight.load()});
 }
 
 void BasicVolumeTexture::CopyPropertiesFrom(BasicVolumeTexture* target, const Pointer& source) {
-    target->origin = source->origin;
-    target->localTranslation = source->localTranslation;
-    target->localRotation = source->localRotation;
-    target->localScale = source->localScale;
-    target->storedTriples = source->storedTriples;
-    target->SetTransform(source->GetTransform());
-    target->SetFixedMatrix(source->GetFixedMatrix());
+    // Copied out of the source first, so the two volume locks are never held together.
+    const VolumePlacement from = source->GetPlacement();
+    const StoredTriples triples = source->GetStoredTriples();
+    std::lock_guard guard(target->lock);
+    target->placement.origin = from.origin;
+    target->placement.local = from.local;
+    target->storedTriples = triples;
+    target->placement.transform = from.transform;
+    target->placement.fixedMatrix = from.fixedMatrix;
 }
 
 void BasicVolumeTextureProtector::SetTexture(const BasicVolumeTexture::Pointer& volume) {

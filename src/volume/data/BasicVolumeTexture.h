@@ -9,15 +9,21 @@
 // Matrices are column-major 4 x 4 doubles acting on column vectors: in A * B,
 // B applies first.
 //
+// Threads: the set's update, the forms, tools and loading tasks change a
+// volume while frames draw it. The placement (VolumePlacement), the stored
+// triples and the world bounds live under the volume lock and are read as
+// copies; the single settings other threads change (thresholds, hidden,
+// uploaded, program index) are atomics. The fields that stay plain are
+// filled before the volume is shared and only read afterwards.
+//
 // ITK and VTK stay out of this header: callers of the image exports include
-// the ITK or VTK headers they use.
-#include <vtkBoundingBox.h>
-
+// the ITK or VTK headers they use, callers of the bounds vtkBoundingBox.h.
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -28,12 +34,14 @@
 #include "volume/octree/MinMaxOctree.h"
 #include "volume/transfer/TransferFunction.h"
 #include "volume/data/UseParent.h"
+#include "volume/data/VolumePlacement.h"
 #include "volume/data/VoxelVector.h"
 
 class Element;
 class Shader;
 class TextureHandle;
 class VolumeTexture;
+class vtkBoundingBox;
 class vtkImageData;
 template <class T>
 class vtkSmartPointer;
@@ -49,6 +57,8 @@ public:
     using Pointer = std::shared_ptr<BasicVolumeTexture>;
     using ItkImage = itk::Image<float, 3>;
     using ItkImagePointer = itk::SmartPointer<ItkImage>;
+    // Carried with the volume and its cache file; nothing else uses them.
+    using StoredTriples = std::array<glm::dvec3, 3>;
 
     // The root uid of a volume's element group.
     static constexpr std::int32_t GroupRootUid = 2147483647;
@@ -66,7 +76,9 @@ public:
 
     // Voxels resized to dimX * dimY * dimZ; new entries are 0.
     virtual void AllocateVoxels();
-    // Local placement back to identity (the origin stays), then UpdateTransform.
+    // Local placement back to identity (the origin stays), then
+    // UpdateTransform, all in one hold of the volume lock: no other thread
+    // sees the identity placement with the old transform.
     virtual void UpdateMatrices();
     // Rebuilds the transform and makes the bounding-box element.
     virtual void UpdateTransform();
@@ -87,7 +99,8 @@ public:
 
     // The volume program table: five entries, empty until LoadPrograms.
     // Scalar volumes draw with entry 0, derived volumes of several
-    // components with entry 4. Filled and read on the main thread.
+    // components with entry 4. Filled and read on the main thread with the
+    // render context current; debug builds check both.
     static constexpr std::size_t ProgramCount = 5;
     static const std::array<const char*, ProgramCount> ProgramNames;
     static std::vector<std::shared_ptr<Shader>>& Programs();
@@ -102,42 +115,56 @@ public:
     // SHA-1 of the voxel bytes (little-endian floats in voxel order) as 40
     // upper-case hexadecimal digits, computed at the first call and kept:
     // later voxel changes do not change it. Stored documents are keyed by it.
+    // Under a lock of its own, so two threads asking at once agree and the
+    // volume lock stays free while a large volume is hashed.
     String GetHash();
 
-    // The recursive volume lock: it guards the fixed matrix and the
-    // transform, and uploads and cache files hold it throughout.
+    // The recursive volume lock: it guards the placement, the stored
+    // triples and the world bounds, and uploads and cache files hold it
+    // throughout. A caller that changes several parts of the placement and
+    // rebuilds the transform holds it across all of them.
     std::recursive_mutex& Lock() const { return lock; }
 
-    // Placement, under the volume lock.
+    // The whole placement, copied in one hold of the lock: what a frame
+    // draws with.
+    VolumePlacement GetPlacement() const;
+
+    // Parts of the placement, each under the volume lock.
     glm::dmat4 GetFixedMatrix() const;
     void SetFixedMatrix(const glm::dmat4& m);
     glm::dmat4 GetTransform() const;
     void SetTransform(const glm::dmat4& m);
+    LocalPlacement GetLocalPlacement() const;
+    void SetLocalPlacement(const LocalPlacement& local);
+    // The local placement and the origin together.
     void SetLocalTransform(const glm::dmat4& rotation, const glm::dvec4& translation, const glm::dvec4& scale,
                            const glm::dvec4& origin);
-    // Without the lock.
-    glm::dvec4 GetOrigin() const { return origin; }
-    void SetOrigin(const glm::dvec4& o) { origin = o; }
+    glm::dvec4 GetOrigin() const;
+    void SetOrigin(const glm::dvec4& o);
+    glm::dvec3 GetPhysicalSize() const;
+    void SetPhysicalSize(const glm::dvec3& size);
     // Half the physical size, with 1 as fourth component.
     glm::dvec4 GetHalfExtent() const;
 
-    // Scene coordinates to the volume's physical frame (millimetres along
-    // the image axes from the first voxel): fixed * T(origin) * transform.
+    StoredTriples GetStoredTriples() const;
+    void SetStoredTriples(const StoredTriples& triples);
+
+    // The placement's matrices (VolumePlacement), each from one copy.
     glm::dmat4 GetModelMatrix() const;
     glm::dmat4 GetInverseModelMatrix() const;
-    // S(1 / physical size).
     glm::dmat4 GetSizeScaleMatrix() const;
-    // Scene coordinates to texture coordinates 0..1.
     glm::dmat4 GetTextureMatrix() const;
-    // transform := inverse of T(h) * T(translation) * S(scale) * rotation *
-    // T(-h), h the half extent: the local placement turns and scales the
-    // volume about its centre. Written only when it changed.
+    // transform := the placement's LocalTransform, under the lock: the
+    // local placement turns and scales the volume about its centre. Written
+    // only when it changed.
     void RebuildTransform();
-    // The scene box around the volume's physical box, kept in worldBounds.
+    // The scene box around the volume's physical box, kept as the world bounds.
     vtkBoundingBox ComputeBounds();
+    // What ComputeBounds kept last; empty before the first.
+    vtkBoundingBox GetWorldBounds() const;
     // Makes the "Bounding Box" element once, for a volume of non-zero size.
     void UpdateBoundingBox();
-    Element* GetBoundingBoxElement() const { return boundingBoxElement; }
+    Element* GetBoundingBoxElement() const { return boundingBoxElement.load(); }
 
     // GL names of the data, gradient and mask textures; 0 without one.
     unsigned GetTextureId() const;
@@ -151,8 +178,8 @@ public:
     // volume's; one level; the voxels copied when copyVoxels.
     Pointer MakeDerived(const String& suffix, std::uint32_t internalFormat, bool copyVoxels);
     // A copy whose voxels outside the mask texture (mask byte 127 or less)
-    // are 0. Needs a current GL context; without a mask of the volume's size
-    // the copy keeps every voxel.
+    // are 0. With a mask texture it needs a current GL context; without a
+    // mask of the volume's size the copy keeps every voxel.
     Pointer MakeMasked(const String& suffix);
     // The same physical size on a grid of the given dimensions, without
     // voxels, single-component float.
@@ -172,9 +199,9 @@ public:
     ElementGroup& GetElementGroup() { return elementGroup; }
     MinMaxOctree& GetOctree() { return octree; }
 
-    // Fields read and written without the lock: conversions and loaders fill
-    // them before the volume is shared; afterwards the set's update and the
-    // forms own them.
+    // Filled by the conversions and loaders before the volume is shared, and
+    // only read afterwards; the histogram and the texture handles belong to
+    // the thread that owns the volume's GL work.
     String name;
     VoxelVector voxels;
     // GL enumerants of the voxels as uploaded.
@@ -187,24 +214,19 @@ public:
     double dataMaximum = 1.0;
     glm::ivec3 dimensions{0, 0, 0};
     glm::dvec3 spacing{0.0, 0.0, 0.0};
-    glm::dvec4 localTranslation{0.0, 0.0, 0.0, 1.0};
-    glm::dmat4 localRotation{1.0};
-    glm::dvec4 localScale{1.0, 1.0, 1.0, 1.0};
-    // Carried with the volume and its cache file; nothing else uses them.
-    std::array<glm::dvec3, 3> storedTriples{glm::dvec3(0.0), glm::dvec3(0.0), glm::dvec3(1.0)};
-    bool hidden = false;
-    bool uploaded = false;
-    // dimensions * spacing once the textures exist.
-    glm::dvec3 physicalSize{1.0, 1.0, 1.0};
     // Four floats per bin.
     std::vector<float> histogram;
-    // In voxel-fraction units.
-    float lowerThreshold = 0.01f;
-    float upperThreshold = 1.0f;
-    // Entry of the volume program table; negative means fixed-function drawing.
-    std::int32_t programIndex = 0;
-    vtkBoundingBox worldBounds;
     TransferFunction transferFunction;
+
+    // Settings the set's update and the forms change while frames draw the
+    // volume. Each stands alone, so each is an atomic.
+    std::atomic<bool> hidden{false};
+    std::atomic<bool> uploaded{false};
+    // In voxel-fraction units.
+    std::atomic<float> lowerThreshold{0.01f};
+    std::atomic<float> upperThreshold{1.0f};
+    // Entry of the volume program table; negative means fixed-function drawing.
+    std::atomic<std::int32_t> programIndex{0};
 
     std::unique_ptr<TextureHandle> dataTexture;
     std::unique_ptr<TextureHandle> gradientTexture;
@@ -213,21 +235,37 @@ public:
 protected:
     // The mask texture's level 0, one byte per voxel, read after a full
     // memory barrier; empty without a mask texture or when its size is not
-    // the voxel count. Needs a current GL context.
+    // the voxel count. Needs a current GL context when there is a mask
+    // texture; debug builds check it.
     std::vector<std::uint8_t> ReadMask() const;
 
 private:
     // The new volume of every derived-volume operation: named, placed like
     // this one, same pixel type, one level.
     Pointer MakeDerivedBase(const String& suffix);
+    // A copy of, or a new value for, a field the volume lock guards.
+    template <class T>
+    T ReadLocked(const T& field) const {
+        std::lock_guard guard(lock);
+        return field;
+    }
+    template <class T>
+    void WriteLocked(T& field, const T& value) {
+        std::lock_guard guard(lock);
+        field = value;
+    }
 
-    Element* boundingBoxElement = nullptr;
+    // Made once, under the lock; read without it.
+    std::atomic<Element*> boundingBoxElement{nullptr};
+    std::mutex hashLock;
     String contentHash;
     std::array<std::int32_t, UniformCount> uniformLocations{};
     mutable std::recursive_mutex lock;
-    glm::dmat4 fixedMatrix{1.0};
-    glm::dmat4 transform{1.0};
-    glm::dvec4 origin{0.0, 0.0, 0.0, 0.0};
+    // Under the lock.
+    VolumePlacement placement;
+    StoredTriples storedTriples{glm::dvec3(0.0), glm::dvec3(0.0), glm::dvec3(1.0)};
+    // A vtkBoundingBox's six bounds, empty until ComputeBounds.
+    std::array<double, 6> worldBounds;
     MinMaxOctree octree;
     ElementGroup elementGroup;
 };

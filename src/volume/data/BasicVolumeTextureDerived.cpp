@@ -1,10 +1,12 @@
 // New volumes made from an existing one: the image filters' results.
 #include <GL/glew.h>
 
+#include <cassert>
 #include <limits>
 
 #include "gl/textures/GLFormats.h"
 #include "gl/textures/TextureHandle.h"
+#include "platform/window/GLWindow.h"
 #include "volume/data/BasicVolumeTexture.h"
 
 namespace {
@@ -70,6 +72,7 @@ std::vector<std::uint8_t> BasicVolumeTexture::ReadMask() const {
     const GLuint id = GetMaskTextureId();
     const std::size_t count = voxels.size();
     if (id == 0 || count == 0 || count > static_cast<std::size_t>(std::numeric_limits<GLsizei>::max())) return {};
+    assert(platform::GLWindow::IsContextCurrent() && "the mask is read back in the current GL context");
     const std::array<int, 3> size = GL::GetTextureSize(id);
     const std::size_t texels = static_cast<std::size_t>(size[0]) * size[1] * size[2];
     if (texels != count) return {};

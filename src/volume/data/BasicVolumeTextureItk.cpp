@@ -77,11 +77,11 @@ BasicVolumeTexture::ItkImagePointer BasicVolumeTexture::ToItkImage(Pointer volum
     // negation: undoing both gives back the source image's geometry exactly.
     ItkImage::DirectionType direction;
     for (unsigned i = 0; i < 3; ++i) {
-        for (unsigned j = 0; j < 3; ++j) direction[i][j] = volume->fixedMatrix[i][j];
+        for (unsigned j = 0; j < 3; ++j) direction[i][j] = volume->placement.fixedMatrix[i][j];
     }
     image->SetDirection(direction);
     ItkImage::PointType origin;
-    for (unsigned i = 0; i < 3; ++i) origin[i] = -volume->origin[i];
+    for (unsigned i = 0; i < 3; ++i) origin[i] = -volume->placement.origin[i];
     image->SetOrigin(origin);
     return image;
 }

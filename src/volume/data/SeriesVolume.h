@@ -33,14 +33,14 @@ public:
     // with a range under 0.5, be replaced by its normalisation. Images of
     // another scalar layout, with fewer values than their dimensions
     // promise, or without any value (and so without a range), are refused.
-    virtual bool FromImage(const String& name, vtkSmartPointer<vtkImageData> image, bool normalize);
+    [[nodiscard]] virtual bool FromImage(const String& name, vtkSmartPointer<vtkImageData> image, bool normalize);
     // Kept as it is inside 0..1 with a range of at least 0.5, otherwise
     // rescaled to 0..1; inPlace lets the rescaling overwrite the image's own
     // buffer.
-    virtual bool FromFloatImage(const String& name, FloatImagePointer image, bool inPlace);
-    virtual bool FromUShortImage(const String& name, UShortImagePointer image);
-    virtual bool FromShortImage(const String& name, ShortImagePointer image);
-    virtual bool FromUCharImage(const String& name, UCharImagePointer image);
+    [[nodiscard]] virtual bool FromFloatImage(const String& name, FloatImagePointer image, bool inPlace);
+    [[nodiscard]] virtual bool FromUShortImage(const String& name, UShortImagePointer image);
+    [[nodiscard]] virtual bool FromShortImage(const String& name, ShortImagePointer image);
+    [[nodiscard]] virtual bool FromUCharImage(const String& name, UCharImagePointer image);
 
     // A new volume named after the image's name, from FromImage with
     // normalisation allowed; empty when the image is null or refused.
@@ -71,7 +71,7 @@ private:
     // of largest; lower threshold and window from the image's own range.
     // Defined with the ITK conversions.
     template <class ImagePointer>
-    bool FromSixteenBitImage(const String& newName, const ImagePointer& image, std::int32_t largest);
+    [[nodiscard]] bool FromSixteenBitImage(const String& newName, const ImagePointer& image, std::int32_t largest);
 };
 
 // The level count of a float range d: d * 1000 below 51.2, d * 100 below

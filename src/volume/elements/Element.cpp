@@ -1,23 +1,28 @@
 #include "volume/elements/Element.h"
 
 #include <vtkAppendPolyData.h>
+#include <vtkBoundingBox.h>
 #include <vtkPolyData.h>
 #include <vtkSmartPointer.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "gl/textures/FrameBufferObject.h"
 #include "gl/window/WindowState.h"
+#include "platform/window/GLWindow.h"
 #include "volume/elements/ElementSignals.h"
 
 namespace {
 
 // Elements are never freed while the process runs; each is a heap object of
-// its own so that pointers stay valid when the map grows.
+// its own so that pointers stay valid when the map grows. The lock also
+// guards every element's name and parent uid.
 std::mutex registryLock;
 std::unordered_map<std::int32_t, std::unique_ptr<Element>> registry;
 
@@ -32,10 +37,30 @@ std::recursive_mutex meshLock;
 std::mutex meshListLock;
 std::vector<Element*> meshList;
 
-// Only the main thread touches it.
+// Only the main thread touches it: framebuffers are not shared between
+// contexts. The thread that asks for it first is the one debug builds expect.
 std::shared_ptr<FrameBufferObject> elementFramebuffer;
+std::thread::id elementFramebufferThread;
+
+// Debug builds: the caller is the thread that owns the element framebuffer.
+void CheckElementFramebufferThread() {
+#ifndef NDEBUG
+    if (elementFramebufferThread == std::thread::id()) elementFramebufferThread = std::this_thread::get_id();
+    assert(elementFramebufferThread == std::this_thread::get_id() && "the element framebuffer belongs to the main thread");
+#endif
+}
+
+// The element of that uid, entered with all defaults when missing. The
+// caller holds the registry lock.
+Element* FindOrCreateLocked(std::int32_t uid) {
+    std::unique_ptr<Element>& slot = registry[uid];
+    if (!slot) slot = std::make_unique<Element>(uid);
+    return slot.get();
+}
 
 }  // namespace
+
+Element::Element(std::int32_t uid) : uid(uid) { vtkBoundingBox().GetBounds(bounds.data()); }
 
 boost::signals2::signal<void()>& ElementVisibilityChanged() {
     static boost::signals2::signal<void()> signal;
@@ -55,29 +80,30 @@ Element* Element::Find(std::int32_t uid) {
 
 Element* Element::FindOrCreate(std::int32_t uid) {
     std::lock_guard guard(registryLock);
-    std::unique_ptr<Element>& slot = registry[uid];
-    if (!slot) slot = std::make_unique<Element>(uid);
-    return slot.get();
+    return FindOrCreateLocked(uid);
 }
 
 Element* Element::CreateCustom(const String& name) {
     // Tools, volume updates and loading tasks create custom elements on
-    // different threads: each must get a uid of its own.
-    Element* element = FindOrCreate(nextCustomUid.fetch_sub(1));
+    // different threads: each gets a uid of its own, and is named in the
+    // same hold of the registry lock that enters it.
+    const std::int32_t uid = nextCustomUid.fetch_sub(1);
+    std::lock_guard guard(registryLock);
+    Element* element = FindOrCreateLocked(uid);
     element->name = name;
     element->parentUid = CustomParentUid;
     return element;
 }
 
-void Element::SetVisible(Element* element, bool setLeft, bool setRight, bool left, bool right, bool emit) {
+void Element::SetVisible(Element* element, const VisibilityChange& change) {
     if (!element) return;
-    if ((setLeft && left) || (setRight && right)) {
+    if (change.left.value_or(false) || change.right.value_or(false)) {
         std::lock_guard guard(shownListLock);
         shownList.push_back(element);
     }
-    if (setLeft) element->shownLeft = left;
-    if (setRight) element->shownRight = right;
-    if (emit) ElementVisibilityChanged()();
+    if (change.left) element->shownLeft = *change.left;
+    if (change.right) element->shownRight = *change.right;
+    if (change.emit) ElementVisibilityChanged()();
 }
 
 void Element::AttachObject(Element* element, const ComplexObject::Pointer& mesh, std::uint8_t kind) {
@@ -94,7 +120,7 @@ void Element::AttachObject(Element* element, const ComplexObject::Pointer& mesh,
             element->mesh = mesh;
         }
         element->kind |= kind;
-        element->bounds = element->mesh->GetBounds();
+        element->mesh->GetBounds().GetBounds(element->bounds.data());
     }
     std::lock_guard guard(meshListLock);
     if (std::find(meshList.begin(), meshList.end(), element) == meshList.end()) meshList.push_back(element);
@@ -120,9 +146,24 @@ std::vector<Element*> Element::GetMeshList() {
     return meshList;
 }
 
+std::int32_t Element::GetParentUid() const {
+    std::lock_guard guard(registryLock);
+    return parentUid;
+}
+
+String Element::GetName() const {
+    std::lock_guard guard(registryLock);
+    return name.Trim();
+}
+
+std::uint8_t Element::GetKind() const {
+    std::lock_guard guard(meshLock);
+    return kind;
+}
+
 vtkBoundingBox Element::GetBounds() const {
     std::lock_guard guard(meshLock);
-    return bounds;
+    return vtkBoundingBox(bounds.data());
 }
 
 ComplexObject::Pointer Element::GetObjectLocked() const {
@@ -131,7 +172,12 @@ ComplexObject::Pointer Element::GetObjectLocked() const {
 }
 
 void Element::CreateElementFBO() {
+    CheckElementFramebufferThread();
+    assert(platform::GLWindow::IsContextCurrent() && "the element framebuffer needs the render context");
     elementFramebuffer = FrameBufferObject::Get("ElementFBO", 2, GL::WindowWidth, GL::WindowHeight).lock();
 }
 
-std::shared_ptr<FrameBufferObject> Element::GetElementFBO() { return elementFramebuffer; }
+std::shared_ptr<FrameBufferObject> Element::GetElementFBO() {
+    CheckElementFramebufferThread();
+    return elementFramebuffer;
+}

@@ -6,12 +6,17 @@
 //
 // Only what the volume code needs is here: the registry, name and colour,
 // the display flags, the shown list, and the mesh with its kind bits and
-// bounds. The flags and the colour are plain bytes that drawing code reads
-// without a lock.
-#include <vtkBoundingBox.h>
-
+// bounds. Tools, forms and loading tasks change an element while the frame
+// draws it: the display flags and the colour are atomics, the mesh, kind and
+// bounds change together under the mesh lock, and name and parent are set
+// under the registry lock.
+//
+// VTK stays out of this header: callers of GetBounds include vtkBoundingBox.h.
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "foundation/text/Color.h"
@@ -19,6 +24,7 @@
 #include "gl/meshes/ComplexObject.h"
 
 class FrameBufferObject;
+class vtkBoundingBox;
 
 class Element {
 public:
@@ -32,7 +38,15 @@ public:
     static constexpr std::uint8_t KindTool = 2;
     static constexpr std::uint8_t KindCalculated = 4;
 
-    explicit Element(std::int32_t uid = 0) : uid(uid) {}
+    // A change of the display flags: a side left empty keeps its flag.
+    struct VisibilityChange {
+        std::optional<bool> left{};
+        std::optional<bool> right{};
+        // Raise the visibility-changed signal afterwards.
+        bool emit = false;
+    };
+
+    explicit Element(std::int32_t uid = 0);
     Element(const Element&) = delete;
     Element& operator=(const Element&) = delete;
 
@@ -43,10 +57,10 @@ public:
     // A new element with the next custom uid, the name and the custom parent uid.
     static Element* CreateCustom(const String& name);
 
-    // When setLeft the left flag := left, when setRight the right flag :=
-    // right. An element shown on a side it was set for is appended to the
-    // shown list; emit raises the visibility-changed signal. Null is ignored.
-    static void SetVisible(Element* element, bool setLeft, bool setRight, bool left, bool right, bool emit);
+    // Sets the sides the change names. An element shown on a side it was set
+    // for is appended to the shown list; emit raises the visibility-changed
+    // signal. Null is ignored.
+    static void SetVisible(Element* element, const VisibilityChange& change);
     // The first mesh is shared as it is; a further one is merged with the
     // present mesh into a new object. Kind bits accumulate, the bounds follow
     // the mesh, and the element joins the mesh list once.
@@ -55,9 +69,11 @@ public:
     static void DetachObject(Element* element);
 
     // Gets or makes the window-sized framebuffer "ElementFBO" (two texture
-    // pairs) and keeps it, so it follows the window size. Main thread, with
-    // the render context current.
+    // pairs) and keeps it, so it follows the window size. Main thread (the
+    // thread that first asks for it), with the render context current;
+    // debug builds check both.
     static void CreateElementFBO();
+    // Main thread only, as above.
     static std::shared_ptr<FrameBufferObject> GetElementFBO();
 
     // Elements shown since start, in order, an element possibly more than once.
@@ -66,27 +82,32 @@ public:
     static std::vector<Element*> GetMeshList();
 
     std::int32_t GetUid() const { return uid; }
-    std::int32_t GetParentUid() const { return parentUid; }
-    String GetName() const { return name.Trim(); }
-    Color GetColor() const { return color; }
-    void SetColor(const Color& c) { color = c; }
-    std::uint8_t GetKind() const { return kind; }
+    std::int32_t GetParentUid() const;
+    String GetName() const;
+    Color GetColor() const { return color.load(); }
+    void SetColor(const Color& c) { color.store(c); }
+    // Kind bits and bounds of the attached meshes, under the mesh lock.
+    std::uint8_t GetKind() const;
     vtkBoundingBox GetBounds() const;
     // A copy of the mesh under the mesh lock; empty without one.
     ComplexObject::Pointer GetObjectLocked() const;
 
     bool IsShown() const { return shownLeft || shownRight || highlighted; }
 
-    bool shownLeft = false;
-    bool shownRight = false;
-    bool highlighted = false;
+    // Each flag stands alone: a frame may see one side change before the other.
+    std::atomic<bool> shownLeft{false};
+    std::atomic<bool> shownRight{false};
+    std::atomic<bool> highlighted{false};
 
 private:
     std::int32_t uid;
+    // Under the registry lock.
     std::int32_t parentUid = -1;
     String name;
-    Color color{255, 0, 255, 255};
-    vtkBoundingBox bounds;
+    std::atomic<Color> color{Color(255, 0, 255, 255)};
+    // Under the mesh lock: a vtkBoundingBox's six bounds, empty until a mesh
+    // is attached.
+    std::array<double, 6> bounds;
     std::uint8_t kind = 0;
     ComplexObject::Pointer mesh;
 };

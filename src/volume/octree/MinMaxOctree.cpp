@@ -4,7 +4,10 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
+
+#include "platform/window/GLWindow.h"
 
 int FloorLog2(int n) {
     if (n == 0)
@@ -136,11 +139,11 @@ struct MinMaxOctree::LeafGrid {
     std::vector<ScanRange> xs, ys, zs;
     std::vector<Bounds> leaves;  // (kz * ys + ky) * xs + kx
 
-    LeafGrid(const OctreeSource& source, float x0, float x1, float y0, float y1, float z0, float z1, int hx,
-             int hy, int hz) {
-        AddLeafRanges(source.nx, x0, x1, hx, xs);
-        AddLeafRanges(source.ny, y0, y1, hy, ys);
-        AddLeafRanges(source.nz, z0, z1, hz, zs);
+    // `halvings`: how many times each axis of the box is halved down to the leaves.
+    LeafGrid(const OctreeSource& source, const OctreeBox& box, const OctreeLevels& halvings) {
+        AddLeafRanges(source.nx, box.x0, box.x1, halvings.x, xs);
+        AddLeafRanges(source.ny, box.y0, box.y1, halvings.y, ys);
+        AddLeafRanges(source.nz, box.z0, box.z1, halvings.z, zs);
         leaves.assign(xs.size() * ys.size() * zs.size(), Bounds{});
         if (!source.voxels)
             return;
@@ -165,27 +168,27 @@ struct MinMaxOctree::LeafGrid {
     }
 };
 
-void MinMaxOctree::Build(const OctreeSource& source, int lx, int ly, int lz, float x0, float x1, float y0, float y1,
-                         float z0, float z1, int dx, int dy, int dz) {
-    lx = std::max(lx, 1);
-    ly = std::max(ly, 1);
-    lz = std::max(lz, 1);
-    const LeafGrid grid(source, x0, x1, y0, y1, z0, z1, lx - dx, ly - dy, lz - dz);
-    BuildNode(grid, lx, ly, lz, x0, x1, y0, y1, z0, z1, dx, dy, dz, 0, 0, 0);
+void MinMaxOctree::Build(const OctreeSource& source, OctreeLevels levels, const OctreeBox& box,
+                         const OctreeLevels& depth) {
+    levels.x = std::max(levels.x, 1);
+    levels.y = std::max(levels.y, 1);
+    levels.z = std::max(levels.z, 1);
+    const LeafGrid grid(source, box, OctreeLevels{levels.x - depth.x, levels.y - depth.y, levels.z - depth.z});
+    BuildNode(grid, levels, box, depth, GridIndex{});
 }
 
-// (ix, iy, iz): the node's first leaf in the grid along each axis.
-void MinMaxOctree::BuildNode(const LeafGrid& grid, int lx, int ly, int lz, float x0, float x1, float y0, float y1,
-                             float z0, float z1, int dx, int dy, int dz, int ix, int iy, int iz) {
+void MinMaxOctree::BuildNode(const LeafGrid& grid, const OctreeLevels& levels, const OctreeBox& box,
+                             const OctreeLevels& depth, const GridIndex& first) {
+    const auto [x0, x1, y0, y1, z0, z1] = box;
     corners_ = {Point{x0, y0, z0}, Point{x1, y0, z0}, Point{x0, y1, z0}, Point{x1, y1, z0},
                 Point{x0, y0, z1}, Point{x1, y0, z1}, Point{x0, y1, z1}, Point{x1, y1, z1}};
     minimum_ = 3.4028235e38f;
     maximum_ = -3.4028235e38f;
 
-    if (dx >= lx && dy >= ly && dz >= lz) {
+    if (depth.x >= levels.x && depth.y >= levels.y && depth.z >= levels.z) {
         ClearChildren();
         leaf_ = true;
-        const Bounds& bounds = grid.At(ix, iy, iz);
+        const Bounds& bounds = grid.At(first.x, first.y, first.z);
         minimum_ = bounds.minimum;
         maximum_ = bounds.maximum;
         return;
@@ -200,10 +203,11 @@ void MinMaxOctree::BuildNode(const LeafGrid& grid, int lx, int ly, int lz, float
         return split ? std::array<Half, 2>{Half{a, middle, first}, Half{middle, b, first + leaves / 2}}
                      : std::array<Half, 2>{Half{a, b, first}, Half{a, b, first}};
     };
-    const bool splitX = dx < lx, splitY = dy < ly, splitZ = dz < lz;
-    const auto hx = halves(x0, x1, splitX, ix, 1 << std::max(lx - dx, 0));
-    const auto hy = halves(y0, y1, splitY, iy, 1 << std::max(ly - dy, 0));
-    const auto hz = halves(z0, z1, splitZ, iz, 1 << std::max(lz - dz, 0));
+    const bool splitX = depth.x < levels.x, splitY = depth.y < levels.y, splitZ = depth.z < levels.z;
+    const auto hx = halves(x0, x1, splitX, first.x, 1 << std::max(levels.x - depth.x, 0));
+    const auto hy = halves(y0, y1, splitY, first.y, 1 << std::max(levels.y - depth.y, 0));
+    const auto hz = halves(z0, z1, splitZ, first.z, 1 << std::max(levels.z - depth.z, 0));
+    const OctreeLevels childDepth{depth.x + (splitX ? 1 : 0), depth.y + (splitY ? 1 : 0), depth.z + (splitZ ? 1 : 0)};
     // Slots an earlier build used but this one does not would keep stale blocks.
     for (int slot = 0; slot < 8; ++slot) {
         if (((slot & 1) && !splitX) || ((slot & 2) && !splitY) || ((slot & 4) && !splitZ))
@@ -215,9 +219,8 @@ void MinMaxOctree::BuildNode(const LeafGrid& grid, int lx, int ly, int lz, float
                 auto& child = children_[4 * jz + 2 * jy + jx];
                 if (!child)
                     child = std::make_unique<MinMaxOctree>();
-                child->BuildNode(grid, lx, ly, lz, hx[jx].a, hx[jx].b, hy[jy].a, hy[jy].b, hz[jz].a, hz[jz].b,
-                                 dx + (splitX ? 1 : 0), dy + (splitY ? 1 : 0), dz + (splitZ ? 1 : 0), hx[jx].first,
-                                 hy[jy].first, hz[jz].first);
+                child->BuildNode(grid, levels, OctreeBox{hx[jx].a, hx[jx].b, hy[jy].a, hy[jy].b, hz[jz].a, hz[jz].b},
+                                 childDepth, GridIndex{hx[jx].first, hy[jy].first, hz[jz].first});
             }
         }
     }
@@ -283,6 +286,7 @@ std::vector<OctreeBox> MinMaxOctree::VisibleBoxes(int depth) const {
 int MinMaxOctree::Draw(int depth) const {
     static constexpr int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {2, 6, 7, 3},
                                         {0, 1, 5, 4}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    assert(platform::GLWindow::IsContextCurrent() && "octree boxes are drawn into the current context");
     const std::vector<OctreeBox> boxes = VisibleBoxes(depth);
     for (const OctreeBox& box : boxes) {
         const float xs[2] = {box.x0, box.x1}, ys[2] = {box.y0, box.y1}, zs[2] = {box.z0, box.z1};

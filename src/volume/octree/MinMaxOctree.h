@@ -22,7 +22,8 @@ struct OctreeSource {
     int nz = 0;
 };
 
-// How many times each axis is halved on the way from the root to a leaf.
+// How many times each axis is halved: on the way from the root to a leaf
+// (the level counts of a tree), or from the root to one node (its depth).
 struct OctreeLevels {
     int x = 1;
     int y = 1;
@@ -43,6 +44,10 @@ struct OctreeBox {
     bool operator==(const OctreeBox&) const = default;
 };
 
+// Where a tree starts: the whole texture-coordinate cube, not yet halved.
+constexpr OctreeBox OctreeUnitBox{0, 1, 0, 1, 0, 1};
+constexpr OctreeLevels OctreeRootDepth{0, 0, 0};
+
 class MinMaxOctree {
 public:
     using Point = std::array<float, 3>;
@@ -58,11 +63,12 @@ public:
     unsigned GetDisplayList() const { return displayList_; }
     void SetDisplayList(unsigned list) { displayList_ = list; }
 
-    // Builds the node over the box [x0, x1] x [y0, y1] x [z0, z1] reached
-    // after halving each axis dx, dy, dz times; the root is built with the
-    // unit box and depths 0.
-    void Build(const OctreeSource& source, int lx, int ly, int lz, float x0, float x1, float y0, float y1,
-               float z0, float z1, int dx, int dy, int dz);
+    // Builds the node over `box`, reached after halving each axis `depth`
+    // times, for a tree whose leaves lie `levels` halvings below the root
+    // (level counts below 1 count as 1). The root is built with the unit
+    // box and depth 0.
+    void Build(const OctreeSource& source, OctreeLevels levels, const OctreeBox& box = OctreeUnitBox,
+               const OctreeLevels& depth = OctreeRootDepth);
 
     // Marks the blocks whose value range misses [low, high], going at most
     // `depth` levels down.
@@ -70,6 +76,7 @@ public:
 
     // Emits the visible boxes as GL quads (colour = position) into the
     // current context or display list being recorded; returns their number.
+    // Debug builds check that a context is current.
     int Draw(int depth) const;
     // The boxes Draw emits, in the same order.
     std::vector<OctreeBox> VisibleBoxes(int depth) const;
@@ -87,8 +94,12 @@ public:
 
 private:
     struct LeafGrid;
-    void BuildNode(const LeafGrid& grid, int lx, int ly, int lz, float x0, float x1, float y0, float y1, float z0,
-                   float z1, int dx, int dy, int dz, int ix, int iy, int iz);
+    // A node's first leaf in the grid, along each axis.
+    struct GridIndex {
+        int x = 0, y = 0, z = 0;
+    };
+    void BuildNode(const LeafGrid& grid, const OctreeLevels& levels, const OctreeBox& box, const OctreeLevels& depth,
+                   const GridIndex& first);
     void CollectBoxes(int depth, std::vector<OctreeBox>& boxes) const;
 
     std::recursive_mutex lock_;

@@ -7,12 +7,14 @@
 //
 // The window, the presets and the texture colour each have their own lock,
 // and each public operation takes only its own. The table width, the tables
-// and the textures are touched without a lock: the builders run on the thread
-// that owns the volume's GL work (the main thread).
+// and the textures belong to the thread that owns the volume's GL work (the
+// main thread): only it builds them, and debug builds check that every build
+// runs on the thread of the first, with a context current.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "foundation/text/Color.h"
@@ -74,12 +76,12 @@ public:
     void SetDefaultPresets(float alpha);
 
     // One "Preset" element ("Location", "Alpha", "Color") appended to parent.
-    static bool WritePreset(const TransferFunctionPreset& preset, tinyxml2::XMLDocument& document,
+    [[nodiscard]] static bool WritePreset(const TransferFunctionPreset& preset, tinyxml2::XMLDocument& document,
                             tinyxml2::XMLElement* parent);
     // Reads the first "Preset" child of parent (cursor null) or the element
     // after the cursor, whatever its name; the cursor moves to it. False when
     // there is none.
-    static bool ReadPreset(TransferFunctionPreset& preset, const tinyxml2::XMLElement* parent,
+    [[nodiscard]] static bool ReadPreset(TransferFunctionPreset& preset, const tinyxml2::XMLElement* parent,
                            const tinyxml2::XMLElement*& cursor);
 
     // Number of table entries; 0 builds nothing.
@@ -90,7 +92,7 @@ public:
     // pre-integration a table of half that width and its pre-integration.
     void BuildTables(std::size_t bins, bool preIntegrated);
 
-    // Each needs a current OpenGL context.
+    // Each needs a current OpenGL context once the table width is not 0.
     // The table from the presets, or the window ramp with fewer than two.
     void Rebuild();
     void BuildWindowRamp();
@@ -113,8 +115,10 @@ public:
     TextureHandle* GetPreIntegrationTexture() const { return preIntegrationTexture_.get(); }
 
 private:
-    bool ResizeTable();
-    static bool MakeTexture(std::unique_ptr<TextureHandle>& handle);
+    // Debug builds: a build runs on the builder thread with a context current.
+    void CheckBuildThread();
+    [[nodiscard]] bool ResizeTable();
+    [[nodiscard]] static bool MakeTexture(std::unique_ptr<TextureHandle>& handle);
     static void UploadTexture(std::unique_ptr<TextureHandle>& handle, const std::vector<ColorF>& texels, int width,
                               int height, unsigned internalFormat);
 
@@ -131,4 +135,6 @@ private:
     std::vector<ColorF> lastIntegrated_;
     std::unique_ptr<TextureHandle> tableTexture_;
     std::unique_ptr<TextureHandle> preIntegrationTexture_;
+    // The thread of the first build; set and read in debug builds only.
+    std::thread::id builderThread_;
 };

@@ -23,12 +23,12 @@ float DataValueToFraction(double minimum, double maximum, float value);
 
 // Writes the presets, in the order given, to path. False when the file could
 // not be written.
-bool SaveTransferFunctionFile(const String& path, const std::vector<TransferFunctionPreset>& presets,
+[[nodiscard]] bool SaveTransferFunctionFile(const String& path, const std::vector<TransferFunctionPreset>& presets,
                               double minimum, double maximum);
 
 // Reads the presets of path into the transfer function. True when they were
 // set; false, with the presets unchanged, when the path is empty, the file
 // does not parse, lacks an element, holds a malformed preset, or the value
 // range has no width (no location could be turned into a fraction).
-bool LoadTransferFunctionFile(const String& path, TransferFunction& transferFunction, double minimum,
+[[nodiscard]] bool LoadTransferFunctionFile(const String& path, TransferFunction& transferFunction, double minimum,
                               double maximum);

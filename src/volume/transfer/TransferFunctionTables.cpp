@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <cmath>
 #include <new>
 
 #include "foundation/logging/Log.h"
 #include "gl/textures/GLFormats.h"
 #include "gl/textures/TextureManager.h"
+#include "platform/window/GLWindow.h"
 #include "volume/transfer/TransferFunction.h"
 
 namespace {
@@ -37,6 +39,14 @@ float Clamp01(float value) {
 }
 
 }  // namespace
+
+void TransferFunction::CheckBuildThread() {
+#ifndef NDEBUG
+    if (builderThread_ == std::thread::id()) builderThread_ = std::this_thread::get_id();
+    assert(builderThread_ == std::this_thread::get_id() && "transfer-function tables belong to one thread");
+    assert(platform::GLWindow::IsContextCurrent() && "transfer-function textures are made in the current context");
+#endif
+}
 
 bool TransferFunction::MakeTexture(std::unique_ptr<TextureHandle>& handle) {
     if (handle)
@@ -120,7 +130,10 @@ void TransferFunction::FillWindowRamp(ColorF color, float minimum, float maximum
 }
 
 void TransferFunction::Rebuild() {
-    if (tableWidth_ == 0 || !MakeTexture(tableTexture_))
+    if (tableWidth_ == 0)
+        return;
+    CheckBuildThread();
+    if (!MakeTexture(tableTexture_))
         return;
     const std::vector<TransferFunctionPreset> presets = GetPresets();
     if (presets.size() < 2) {
@@ -134,7 +147,10 @@ void TransferFunction::Rebuild() {
 }
 
 void TransferFunction::BuildWindowRamp() {
-    if (tableWidth_ == 0 || !MakeTexture(tableTexture_))
+    if (tableWidth_ == 0)
+        return;
+    CheckBuildThread();
+    if (!MakeTexture(tableTexture_))
         return;
     const ColorF color(GetTextureColor());
     if (!ResizeTable())
@@ -147,7 +163,10 @@ void TransferFunction::BuildWindowRamp() {
 }
 
 void TransferFunction::PreIntegrate() {
-    if (tableWidth_ == 0 || !MakeTexture(preIntegrationTexture_))
+    if (tableWidth_ == 0)
+        return;
+    CheckBuildThread();
+    if (!MakeTexture(preIntegrationTexture_))
         return;
     if (table_ == lastIntegrated_) {
         Log("Skipping pre-integration, unnecessary.");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
+#include <vtkBoundingBox.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -54,7 +55,7 @@ TEST(BasicVolumeTextureValues, FreshVolumeHasTheDocumentedDefaults) {
     EXPECT_EQ(volume.lowerThreshold, 0.01f);
     EXPECT_EQ(volume.upperThreshold, 1.0f);
     EXPECT_EQ(volume.GetOrigin(), glm::dvec4(0.0));
-    EXPECT_EQ(volume.physicalSize, glm::dvec3(1.0));
+    EXPECT_EQ(volume.GetPhysicalSize(), glm::dvec3(1.0));
     EXPECT_EQ(volume.GetElementGroup().GetName(), "Group");
     EXPECT_TRUE(volume.GetElementGroup().IsRegistered());
     EXPECT_EQ(volume.GetElementGroup().GetRootUid(), 2147483647);
@@ -77,13 +78,13 @@ TEST(BasicVolumeTextureValues, AllocateVoxelsSizesToTheDimensionsWithZeros) {
 // local placement.
 std::shared_ptr<BasicVolumeTexture> PlacedVolume() {
     auto volume = std::make_shared<BasicVolumeTexture>("");
-    volume->physicalSize = glm::dvec3(10.0, 20.0, 30.0);
+    volume->SetPhysicalSize(glm::dvec3(10.0, 20.0, 30.0));
     return volume;
 }
 
 TEST(BasicVolumeTexturePlacement, QuarterTurnAboutZTurnsTheBoxAboutItsCentre) {
     auto volume = PlacedVolume();
-    volume->localRotation = RotationZ(90.0);
+    volume->SetLocalPlacement(LocalPlacement{.rotation = RotationZ(90.0)});
     volume->RebuildTransform();
     const glm::dmat4 toScene = volume->GetInverseModelMatrix();
     // The centre stays; the first voxel's corner moves: x' = 5 - (y - 10), y' = 10 + (x - 5).
@@ -99,14 +100,13 @@ TEST(BasicVolumeTexturePlacement, QuarterTurnAboutZTurnsTheBoxAboutItsCentre) {
     const double expected[6] = {-5, 15, 5, 15, 0, 30};
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(b[i], expected[i], Epsilon) << "bound " << i;
     double kept[6];
-    volume->worldBounds.GetBounds(kept);
+    volume->GetWorldBounds().GetBounds(kept);
     EXPECT_EQ(std::vector<double>(kept, kept + 6), std::vector<double>(b, b + 6));
 }
 
 TEST(BasicVolumeTexturePlacement, TranslationAndScaleApplyAboutTheCentre) {
     auto volume = PlacedVolume();
-    volume->localTranslation = glm::dvec4(1, 2, 3, 1);
-    volume->localScale = glm::dvec4(2, 1, 0.5, 1);
+    volume->SetLocalPlacement(LocalPlacement{.translation = glm::dvec4(1, 2, 3, 1), .scale = glm::dvec4(2, 1, 0.5, 1)});
     volume->RebuildTransform();
     const glm::dmat4 toScene = volume->GetInverseModelMatrix();
     ExpectNear(toScene * glm::dvec4(5, 10, 15, 1), glm::dvec4(6, 12, 18, 1));
@@ -134,9 +134,10 @@ TEST(BasicVolumeTexturePlacement, ModelMatrixAppliesFixedMatrixThenOriginThenTra
 TEST(BasicVolumeTexturePlacement, SetLocalTransformStoresAllFour) {
     auto volume = PlacedVolume();
     volume->SetLocalTransform(RotationZ(30), glm::dvec4(1, 2, 3, 1), glm::dvec4(2, 2, 2, 1), glm::dvec4(-1, -2, -3, 1));
-    EXPECT_EQ(volume->localRotation, RotationZ(30));
-    EXPECT_EQ(volume->localTranslation, glm::dvec4(1, 2, 3, 1));
-    EXPECT_EQ(volume->localScale, glm::dvec4(2, 2, 2, 1));
+    const LocalPlacement local = volume->GetLocalPlacement();
+    EXPECT_EQ(local.rotation, RotationZ(30));
+    EXPECT_EQ(local.translation, glm::dvec4(1, 2, 3, 1));
+    EXPECT_EQ(local.scale, glm::dvec4(2, 2, 2, 1));
     EXPECT_EQ(volume->GetOrigin(), glm::dvec4(-1, -2, -3, 1));
 }
 
@@ -151,9 +152,10 @@ TEST(BasicVolumeTexturePlacement, UpdateMatricesKeepsOriginAndDiscardsTheLocalPl
     ASSERT_NE(volume->GetTransform(), glm::dmat4(1.0));
     volume->UpdateMatrices();
     EXPECT_EQ(volume->GetTransform(), glm::dmat4(1.0));
-    EXPECT_EQ(volume->localRotation, glm::dmat4(1.0));
-    EXPECT_EQ(volume->localTranslation, glm::dvec4(0, 0, 0, 1));
-    EXPECT_EQ(volume->localScale, glm::dvec4(1, 1, 1, 1));
+    const LocalPlacement local = volume->GetLocalPlacement();
+    EXPECT_EQ(local.rotation, glm::dmat4(1.0));
+    EXPECT_EQ(local.translation, glm::dvec4(0, 0, 0, 1));
+    EXPECT_EQ(local.scale, glm::dvec4(1, 1, 1, 1));
     EXPECT_EQ(volume->GetOrigin(), glm::dvec4(-7, -8, -9, 1));
     // The element framebuffer follows the window size.
     const std::shared_ptr<FrameBufferObject> framebuffer = Element::GetElementFBO();
@@ -179,7 +181,7 @@ TEST(BasicVolumeTextureBoundingBox, MadeOnceAsAFrameElementOfTheVolumesColour) {
     // Nobody shows a new frame, so it gets no tubes and stays out of the group.
     EXPECT_FALSE(frame->GetObjectLocked());
     EXPECT_EQ(volume->GetElementGroup().GetElementCount(), 0u);
-    volume->physicalSize = glm::dvec3(50.0);
+    volume->SetPhysicalSize(glm::dvec3(50.0));
     volume->UpdateBoundingBox();
     EXPECT_EQ(volume->GetBoundingBoxElement(), frame);
 }
@@ -227,7 +229,7 @@ TEST(BasicVolumeTextureBoundingBox, ShownFrameGetsTwelveTubesJoinsTheGroupAndIsL
     EXPECT_EQ(visibilityChanges, 0);
 
     // Made once: a second call changes nothing.
-    volume->physicalSize = glm::dvec3(50.0);
+    volume->SetPhysicalSize(glm::dvec3(50.0));
     volume->UpdateBoundingBox();
     EXPECT_EQ(volume->GetBoundingBoxElement(), frame);
     EXPECT_EQ(frame->GetObjectLocked(), mesh);
@@ -236,7 +238,7 @@ TEST(BasicVolumeTextureBoundingBox, ShownFrameGetsTwelveTubesJoinsTheGroupAndIsL
 
 TEST(BasicVolumeTextureBoundingBox, VolumeWithoutSizeGetsNoFrame) {
     BasicVolumeTexture volume("");
-    volume.physicalSize = glm::dvec3(0.0);
+    volume.SetPhysicalSize(glm::dvec3(0.0));
     volume.UpdateBoundingBox();
     EXPECT_EQ(volume.GetBoundingBoxElement(), nullptr);
 }
@@ -244,7 +246,7 @@ TEST(BasicVolumeTextureBoundingBox, VolumeWithoutSizeGetsNoFrame) {
 TEST(BasicVolumeTextureCopy, CopiesPlacementButNotValuesOrName) {
     auto source = PlacedVolume();
     source->SetLocalTransform(RotationZ(10), glm::dvec4(1, 1, 1, 1), glm::dvec4(2, 2, 2, 1), glm::dvec4(-3, -3, -3, 1));
-    source->storedTriples = {glm::dvec3(1), glm::dvec3(2), glm::dvec3(3)};
+    source->SetStoredTriples({glm::dvec3(1), glm::dvec3(2), glm::dvec3(3)});
     source->SetFixedMatrix(RotationZ(90));
     source->RebuildTransform();
     source->lowerThreshold = 0.4f;
@@ -252,10 +254,10 @@ TEST(BasicVolumeTextureCopy, CopiesPlacementButNotValuesOrName) {
     BasicVolumeTexture target("");
     BasicVolumeTexture::CopyPropertiesFrom(&target, source);
     EXPECT_EQ(target.GetOrigin(), source->GetOrigin());
-    EXPECT_EQ(target.localRotation, source->localRotation);
-    EXPECT_EQ(target.localTranslation, source->localTranslation);
-    EXPECT_EQ(target.localScale, source->localScale);
-    EXPECT_EQ(target.storedTriples, source->storedTriples);
+    EXPECT_EQ(target.GetLocalPlacement().rotation, source->GetLocalPlacement().rotation);
+    EXPECT_EQ(target.GetLocalPlacement().translation, source->GetLocalPlacement().translation);
+    EXPECT_EQ(target.GetLocalPlacement().scale, source->GetLocalPlacement().scale);
+    EXPECT_EQ(target.GetStoredTriples(), source->GetStoredTriples());
     EXPECT_EQ(target.GetTransform(), source->GetTransform());
     EXPECT_EQ(target.GetFixedMatrix(), source->GetFixedMatrix());
     EXPECT_EQ(target.lowerThreshold, 0.01f);

@@ -7,6 +7,8 @@
 
 #include <itkImage.h>
 
+#include <thread>
+
 #include "volume/support/ItkTestImages.h"
 #include "volume/data/SeriesVolume.h"
 
@@ -22,16 +24,32 @@ TEST(VolumeHash, EmptyVolumeHashesNoBytes) {
     EXPECT_EQ(volume.GetHash(), EmptyDigest);
 }
 
-TEST(VolumeHash, IsComputedOnceAndKeptWhenVoxelsChange) {
-    BasicVolumeTexture volume("");
+// 4 x 3 x 2 voxels, voxel i = i / 8 - 1.
+constexpr const char* RampDigest = "D3F128049B3BCFC44974903B9E456EB9D064103C";
+void FillRamp(BasicVolumeTexture& volume) {
     volume.dimensions = {4, 3, 2};
     volume.AllocateVoxels();
-    // voxel i = i / 8 - 1
     for (std::size_t i = 0; i < volume.voxels.size(); ++i) volume.voxels[i] = float(i) / 8.0f - 1.0f;
-    EXPECT_EQ(volume.GetHash(), "D3F128049B3BCFC44974903B9E456EB9D064103C");
+}
+
+TEST(VolumeHash, IsComputedOnceAndKeptWhenVoxelsChange) {
+    BasicVolumeTexture volume("");
+    FillRamp(volume);
+    EXPECT_EQ(volume.GetHash(), RampDigest);
     volume.voxels[0] = 42.0f;
     volume.voxels.resize(3);
-    EXPECT_EQ(volume.GetHash(), "D3F128049B3BCFC44974903B9E456EB9D064103C");
+    EXPECT_EQ(volume.GetHash(), RampDigest);
+}
+
+TEST(VolumeHash, TwoThreadsAskingAtOnceGetTheSameDigest) {
+    BasicVolumeTexture volume("");
+    FillRamp(volume);
+    String other;
+    std::thread asking([&] { other = volume.GetHash(); });
+    const String mine = volume.GetHash();
+    asking.join();
+    EXPECT_EQ(mine, RampDigest);
+    EXPECT_EQ(other, mine);
 }
 
 struct PinnedConversion {

@@ -2,6 +2,7 @@
 // flags and the shown list, meshes with their kind bits and bounds, element
 // groups, and the twelve-tube box frame.
 #include <gtest/gtest.h>
+#include <vtkBoundingBox.h>
 
 #include <algorithm>
 
@@ -45,23 +46,23 @@ TEST(ElementVisibility, SetsOnlyTheSidesAskedForAndListsShownElements) {
     int emitted = 0;
     boost::signals2::scoped_connection connection = ElementVisibilityChanged().connect([&] { ++emitted; });
 
-    Element::SetVisible(e, true, false, true, false, false);
+    Element::SetVisible(e, {.left = true});
     EXPECT_TRUE(e->shownLeft);
     EXPECT_FALSE(e->shownRight);
     EXPECT_EQ(CountShown(e), 1u);
     EXPECT_EQ(emitted, 0);
 
     e->shownRight = true;
-    Element::SetVisible(e, true, false, false, false, true);
+    Element::SetVisible(e, {.left = false, .emit = true});
     EXPECT_FALSE(e->shownLeft);
     EXPECT_TRUE(e->shownRight);
     EXPECT_EQ(emitted, 1);
 
     // Hiding adds nothing, and hiding never removes.
-    Element::SetVisible(e, true, true, false, false, true);
+    Element::SetVisible(e, {.left = false, .right = false, .emit = true});
     EXPECT_EQ(CountShown(e), 1u);
     EXPECT_FALSE(e->IsShown());
-    Element::SetVisible(nullptr, true, true, true, true, true);
+    Element::SetVisible(nullptr, {.left = true, .right = true, .emit = true});
     EXPECT_EQ(emitted, 2);
 }
 

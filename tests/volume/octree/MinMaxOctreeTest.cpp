@@ -43,7 +43,7 @@ struct Volume {
 
 void BuildRoot(MinMaxOctree& root, const Volume& volume) {
     const OctreeLevels levels = OctreeLevelsFor(volume.nx, volume.ny, volume.nz);
-    root.Build(volume.Source(), levels.x, levels.y, levels.z, 0, 1, 0, 1, 0, 1, 0, 0, 0);
+    root.Build(volume.Source(), levels);
 }
 
 // Voxel indices whose values a linear sample anywhere in [a, b] can read:
@@ -166,6 +166,34 @@ TEST(OctreeBuild, SmallestVolumeSplitsOnceIntoEightLeaves) {
     EXPECT_EQ(root.GetMaximum(), *std::max_element(volume.voxels.begin(), volume.voxels.end()));
 }
 
+// A subtree built on its own, over a child's box at the child's depth, is
+// that child of the whole tree: box, depth and level counts each reach the
+// axis they name.
+TEST(OctreeBuild, SubtreeBuiltAtItsBoxAndDepthMatchesThatPartOfTheWholeTree) {
+    Volume volume(64, 32, 32);
+    volume.Noise(-100, 100, 7);
+    const OctreeLevels levels = OctreeLevelsFor(volume.nx, volume.ny, volume.nz);  // 3, 2, 3
+    MinMaxOctree root;
+    root.Build(volume.Source(), levels);
+    // Slot 5: the upper half in x and z, the lower half in y.
+    const MinMaxOctree* child = root.GetChild(5);
+    ASSERT_NE(child, nullptr);
+    MinMaxOctree part;
+    part.Build(volume.Source(), levels, OctreeBox{0.5f, 1.0f, 0.0f, 0.5f, 0.5f, 1.0f}, OctreeLevels{1, 1, 1});
+
+    auto describe = [](const MinMaxOctree& node) {
+        std::vector<std::tuple<float, float, float, float, float, float, float, float, bool>> nodes;
+        ForEachNode(node, [&](const MinMaxOctree& n) {
+            const OctreeBox b = n.GetBox();
+            nodes.emplace_back(b.x0, b.x1, b.y0, b.y1, b.z0, b.z1, n.GetMinimum(), n.GetMaximum(), n.IsLeaf());
+        });
+        return nodes;
+    };
+    EXPECT_EQ(describe(part), describe(*child));
+    EXPECT_EQ(part.GetBox(), (OctreeBox{0.5f, 1.0f, 0.0f, 0.5f, 0.5f, 1.0f}));
+    EXPECT_GT(describe(part).size(), 1u);
+}
+
 TEST(OctreeBuild, LevelCountsBelowOneAreRaisedToOne) {
     Volume volume(4, 4, 2);
     volume.Noise(0, 1, 2);
@@ -243,7 +271,7 @@ TEST(OctreeBuild, UniformVolumeCollapsesToOneLeafCulledOutsideItsValue) {
 
 TEST(OctreeBuild, EmptySourceIsAlwaysCulled) {
     MinMaxOctree root;
-    root.Build(OctreeSource{}, 1, 1, 1, 0, 1, 0, 1, 0, 1, 0, 0, 0);
+    root.Build(OctreeSource{}, OctreeLevels{1, 1, 1});
     EXPECT_EQ(root.GetMinimum(), 3.4028235e38f);
     EXPECT_EQ(root.GetMaximum(), -3.4028235e38f);
     for (const auto& [low, high] : {std::pair{0.0f, 1.0f}, std::pair{-1e6f, 1e6f}}) {

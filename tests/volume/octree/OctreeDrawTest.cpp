@@ -66,7 +66,7 @@ const std::uint8_t* PixelAt(const std::vector<std::uint8_t>& pixels, int x, int 
 void BuildOneVisibleLeaf(MinMaxOctree& root) {
     std::vector<float> voxels(128 * 128 * 64, 0.0f);
     voxels[(8 * 5 + 4) + 128 * ((8 * 9 + 4) + 128 * (4 * 12 + 2))] = 1.0f;
-    root.Build(OctreeSource{voxels.data(), 128, 128, 64}, 4, 4, 4, 0, 1, 0, 1, 0, 1, 0, 0, 0);
+    root.Build(OctreeSource{voxels.data(), 128, 128, 64}, OctreeLevels{4, 4, 4});
     root.Cull(4, 0.5f, 1.0f);
 }
 
@@ -160,4 +160,16 @@ TEST(OctreeDraw, EveryFaceOfABoxLiesOnItsPlane) {
         EXPECT_EQ(outside[0] + outside[1] + outside[2], 0) << "axis " << c.axis;
     }
     glDeleteLists(list, 1);
+}
+
+// No window is opened here: the check must stop the draw before any GL call.
+TEST(OctreeDrawContract, DrawingWithoutACurrentContextStopsDebugBuilds) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the check exists in debug builds only";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    MinMaxOctree root;
+    root.Build(OctreeSource{}, OctreeLevels{1, 1, 1});
+    EXPECT_DEATH(root.Draw(4), "octree boxes are drawn into the current context");
+#endif
 }

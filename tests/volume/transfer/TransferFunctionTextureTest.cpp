@@ -217,3 +217,16 @@ TEST_F(TransferFunctionTexture, ZeroWidthBuildsNothing) {
     EXPECT_EQ(tf.GetPreIntegrationTexture(), nullptr);
     EXPECT_TRUE(tf.GetTable().empty());
 }
+
+// No window is opened here: the check must stop the build before any GL call.
+TEST(TransferFunctionContract, BuildingWithoutACurrentContextStopsDebugBuilds) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the check exists in debug builds only";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TransferFunction tf;
+    tf.SetTableWidth(16);
+    EXPECT_DEATH(tf.Rebuild(), "transfer-function textures are made in the current context");
+    EXPECT_DEATH(tf.PreIntegrate(), "transfer-function textures are made in the current context");
+#endif
+}
