@@ -2,11 +2,14 @@
 
 #include <GL/glew.h>
 
+#include "gl/window/GLState.h"
+
 namespace GL {
 
 void BeginStencilClip(bool& active, int width, int height) {
     if (!active) {
         glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        ++MatrixPushCount;
 
         glEnable(GL_STENCIL_TEST);
         // The write mask goes first: the clear obeys it, and a mask of 0 left
@@ -37,7 +40,8 @@ void BeginStencilClip(bool& active, int width, int height) {
 
 void StencilClipGuard::End() {
     if (!active_) return;
-    glPopAttrib();
+    PopAttrib();
+    --MatrixPushCount;
     active_ = false;
 }
 

@@ -7,6 +7,7 @@
 #include "gl/drawing/DrawingTestSupport.h"
 #include "gl/drawing/StencilClip.h"
 #include "gl/view/Viewport.h"
+#include "gl/window/GLState.h"
 
 using drawingtest::Integer;
 using drawingtest::Pixel;
@@ -94,11 +95,14 @@ TEST_F(StencilClip, DrawingReachesOnlyTheRectangleAtTheTranslatedOrigin) {
 
 TEST_F(StencilClip, GuardEndsTheClipAndRestoresTheState) {
     const ClipState before = ClipState::Read();
+    const std::int32_t pushCount = GL::MatrixPushCount;
     {
         GL::StencilClipGuard clip;
         GL::BeginStencilClip(clip.Active(), 20, 20);
         EXPECT_TRUE(glIsEnabled(GL_STENCIL_TEST));
+        EXPECT_EQ(GL::MatrixPushCount, pushCount + 1);
     }
+    EXPECT_EQ(GL::MatrixPushCount, pushCount);
     ClipState after = ClipState::Read();
     after.stencilAtCorner = before.stencilAtCorner;  // the marks stay in the buffer
     EXPECT_EQ(after, before);
