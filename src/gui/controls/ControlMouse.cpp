@@ -27,33 +27,27 @@ void Control::OnMouseEvent(MouseEventArgs& e) {
 }
 
 void Control::DispatchByType(MouseEventArgs& e) {
+    using Handler = void (Control::*)(MouseEventArgs&);
+    // A release counts only on the control. It ends a drag when the previous
+    // event was one: the drag handler then sees it once more, button up.
+    const auto release = [&](Handler drag, Handler click) {
+        if (HitTest(e)) (this->*(e.wasDrag ? drag : click))(e);
+    };
     switch (e.type) {
-        // A release ends a drag when the previous event was one: the drag
-        // handler then sees it once more, with the button up.
         case MouseEventType::LeftRelease:
-            if (!HitTest(e)) return;
-            e.wasDrag ? OnLeftDrag(e) : OnLeftClick(e);
-            return;
+            return release(&Control::OnLeftDrag, &Control::OnLeftClick);
         case MouseEventType::RightRelease:
-            if (!HitTest(e)) return;
-            e.wasDrag ? OnRightDrag(e) : OnRightClick(e);
-            return;
+            return release(&Control::OnRightDrag, &Control::OnRightClick);
         case MouseEventType::MiddleRelease:
-            if (!HitTest(e)) return;
-            e.wasDrag ? OnMiddleDrag(e) : OnMiddleClick(e);
-            return;
+            return release(&Control::OnMiddleDrag, &Control::OnMiddleClick);
         case MouseEventType::LeftDrag:
-            OnLeftDrag(e);
-            return;
+            return OnLeftDrag(e);
         case MouseEventType::RightDrag:
-            OnRightDrag(e);
-            return;
+            return OnRightDrag(e);
         case MouseEventType::MiddleDrag:
-            OnMiddleDrag(e);
-            return;
+            return OnMiddleDrag(e);
         case MouseEventType::Wheel:
-            OnMouseWheel(e);
-            return;
+            return OnMouseWheel(e);
         default:
             return;
     }

@@ -20,6 +20,16 @@ MouseEventArgs CurrentMouseEvent(0, 0, 0);
 
 std::atomic<double> HoverStartTime{0};
 
+std::shared_ptr<Control> Read(const std::weak_ptr<Control>& reference) {
+    std::lock_guard lock(stateLock);
+    return reference.lock();
+}
+
+void Write(std::weak_ptr<Control>& reference, const std::shared_ptr<Control>& control) {
+    std::lock_guard lock(stateLock);
+    reference = control;
+}
+
 }  // namespace
 
 std::shared_ptr<Control> GetLockedDocument() {
@@ -37,25 +47,13 @@ void SetLockedDocument(std::shared_ptr<Control> document) {
     }
 }
 
-std::shared_ptr<Control> GetMouseOverControl() {
-    std::lock_guard lock(stateLock);
-    return MouseOverControl.lock();
-}
+std::shared_ptr<Control> GetMouseOverControl() { return Read(MouseOverControl); }
 
-void SetMouseOverControl(const std::shared_ptr<Control>& control) {
-    std::lock_guard lock(stateLock);
-    MouseOverControl = control;
-}
+void SetMouseOverControl(const std::shared_ptr<Control>& control) { Write(MouseOverControl, control); }
 
-std::shared_ptr<Control> GetFocusControl() {
-    std::lock_guard lock(stateLock);
-    return FocusControl.lock();
-}
+std::shared_ptr<Control> GetFocusControl() { return Read(FocusControl); }
 
-void SetFocusControl(const std::shared_ptr<Control>& control) {
-    std::lock_guard lock(stateLock);
-    FocusControl = control;
-}
+void SetFocusControl(const std::shared_ptr<Control>& control) { Write(FocusControl, control); }
 
 double GetHoverStartTime() { return HoverStartTime.load(); }
 

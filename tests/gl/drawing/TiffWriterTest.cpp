@@ -101,25 +101,21 @@ TEST_P(TiffWriter, FieldsDescribeOneJpegStripOfEightBitRgb) {
     const fs::path path = Write(RedTopRow(width, height), "Fields.tif");
 
     const std::string info = RunTool("tiffinfo '" + path.string() + "'");
-    EXPECT_TRUE(Has(info, "Image Width: " + std::to_string(width) + " Image Length: " + std::to_string(height)))
-        << info;
-    EXPECT_TRUE(Has(info, "Bits/Sample: 8")) << info;
-    EXPECT_TRUE(Has(info, "Samples/Pixel: 3")) << info;
-    EXPECT_TRUE(Has(info, "Compression Scheme: JPEG")) << info;
-    EXPECT_TRUE(Has(info, "Photometric Interpretation: RGB color")) << info;
-    EXPECT_TRUE(Has(info, "Orientation: row 0 top, col 0 lhs")) << info;
-    EXPECT_TRUE(Has(info, "Planar Configuration: single image plane")) << info;
+    const std::string size = "Image Width: " + std::to_string(width) + " Image Length: " + std::to_string(height);
+    for (const std::string& field :
+         {size, std::string("Bits/Sample: 8"), std::string("Samples/Pixel: 3"), std::string("Compression Scheme: JPEG"),
+          std::string("Photometric Interpretation: RGB color"), std::string("Orientation: row 0 top, col 0 lhs"),
+          std::string("Planar Configuration: single image plane")})
+        EXPECT_TRUE(Has(info, field)) << field << " in\n" << info;
 
     // The raw tags: compression 7, photometric 2, orientation 1, planar 1,
     // and one offset and one byte count, so one strip.
     const std::string dump = RunTool("tiffdump '" + path.string() + "'");
-    EXPECT_TRUE(Has(dump, "Compression (259) SHORT (3) 1<7>")) << dump;
-    EXPECT_TRUE(Has(dump, "Photometric (262) SHORT (3) 1<2>")) << dump;
-    EXPECT_TRUE(Has(dump, "Orientation (274) SHORT (3) 1<1>")) << dump;
-    EXPECT_TRUE(Has(dump, "PlanarConfig (284) SHORT (3) 1<1>")) << dump;
-    EXPECT_TRUE(Has(dump, "SamplesPerPixel (277) SHORT (3) 1<3>")) << dump;
-    EXPECT_TRUE(Has(dump, "StripOffsets (273) LONG (4) 1<")) << dump;
-    EXPECT_TRUE(Has(dump, "StripByteCounts (279) LONG (4) 1<")) << dump;
+    for (const char* tag : {"Compression (259) SHORT (3) 1<7>", "Photometric (262) SHORT (3) 1<2>",
+                            "Orientation (274) SHORT (3) 1<1>", "PlanarConfig (284) SHORT (3) 1<1>",
+                            "SamplesPerPixel (277) SHORT (3) 1<3>", "StripOffsets (273) LONG (4) 1<",
+                            "StripByteCounts (279) LONG (4) 1<"})
+        EXPECT_TRUE(Has(dump, tag)) << tag << " in\n" << dump;
 }
 
 TEST_P(TiffWriter, DecodesWithTheRedRowOnTop) {

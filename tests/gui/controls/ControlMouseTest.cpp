@@ -20,14 +20,8 @@ struct DispatchCase {
     std::vector<std::string> disabled;  // handlers of a disabled one
 };
 
-class MouseDispatch : public ::testing::TestWithParam<DispatchCase> {
+class MouseDispatch : public guitest::WithDocument<::testing::TestWithParam<DispatchCase>> {
 protected:
-    void SetUp() override { SetLockedDocument(doc); }
-    void TearDown() override {
-        SetLockedDocument(nullptr);
-        Control::SetMouseOver(nullptr);
-    }
-
     // An event at (x, y) of the given type; inside the control by default.
     static MouseEventArgs Event(std::int32_t type, bool wasDrag, double x = 15, double y = 15) {
         MouseEventArgs e(x, y, 0);
@@ -36,7 +30,6 @@ protected:
         return e;
     }
 
-    std::shared_ptr<RecordingControl> doc = Make("Doc", 0, 0, 100, 100);
     std::shared_ptr<RecordingControl> control = Make("Control", 10, 10, 20, 20, doc);
 };
 
@@ -76,20 +69,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-class MouseEvents : public ::testing::Test {
+class MouseEvents : public guitest::WithDocument<> {
 protected:
-    void SetUp() override { SetLockedDocument(doc); }
-    void TearDown() override {
-        SetLockedDocument(nullptr);
-        Control::SetMouseOver(nullptr);
-    }
     static MouseEventArgs Event(std::int32_t type, double x, double y) {
         MouseEventArgs e(x, y, 0);
         e.type = type;
         return e;
     }
 
-    std::shared_ptr<RecordingControl> doc = Make("Doc", 0, 0, 100, 100);
     std::shared_ptr<RecordingControl> control = Make("Control", 10, 10, 20, 20, doc);
 };
 

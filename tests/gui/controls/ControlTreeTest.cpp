@@ -18,18 +18,7 @@ using guitest::RecordingControl;
 
 namespace {
 
-// A document root for the operations that go through it, cleared afterwards.
-class ControlTree : public ::testing::Test {
-protected:
-    void SetUp() override { SetLockedDocument(doc); }
-    void TearDown() override {
-        SetLockedDocument(nullptr);
-        Control::SetMouseOver(nullptr);
-        Control::SetFocused(nullptr);
-    }
-
-    std::shared_ptr<RecordingControl> doc = Make("Doc", 0, 0, 1000, 800);
-};
+using ControlTree = guitest::WithDocument<>;
 
 MouseEventArgs At(double x, double y, std::int32_t type = MouseEventType::Move) {
     MouseEventArgs e(x, y, 0);

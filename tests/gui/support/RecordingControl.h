@@ -1,11 +1,14 @@
 #pragma once
 // A control that records which handlers ran, with the event each got, and a
 // small builder for trees of them.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "gui/controls/Control.h"
+#include "gui/controls/TreeState.h"
 
 namespace guitest {
 
@@ -51,5 +54,20 @@ inline std::vector<std::string> Names(const std::vector<std::shared_ptr<Control>
     for (const auto& c : controls) names.push_back(c ? std::string(c->name) : std::string("-"));
     return names;
 }
+
+// A root "Doc" as the document while the test runs; the tree's global state
+// is cleared afterwards.
+template <typename Base = ::testing::Test>
+class WithDocument : public Base {
+protected:
+    void SetUp() override { SetLockedDocument(doc); }
+    void TearDown() override {
+        SetLockedDocument(nullptr);
+        Control::SetMouseOver(nullptr);
+        Control::SetFocused(nullptr);
+    }
+
+    std::shared_ptr<RecordingControl> doc = Make("Doc", 0, 0, 1000, 800);
+};
 
 }  // namespace guitest
