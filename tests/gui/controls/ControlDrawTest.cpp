@@ -7,8 +7,10 @@
 #include <GL/glew.h>
 
 #include "gl/drawing/GuiTextureGuard.h"
+#include "gl/drawing/StencilClip.h"
 #include "gl/textures/TextureManager.h"
 #include "gl/window/GLState.h"
+#include "gui/controls/StencilClipControl.h"
 #include "gui/support/RecordingControl.h"
 #include "support/GuiFixture.h"
 
@@ -223,4 +225,45 @@ TEST_F(ControlDraw, SceneIsSavedAsAPicture) {
     std::printf("scene saved to %s\n", path.c_str());
     EXPECT_TRUE(IsColour(WindowPixel(150, 70), 255, 128, 0)) << "the overflow inside the panel";
     EXPECT_TRUE(IsColour(WindowPixel(205, 90), 24, 24, 24)) << "the overflow cut at the panel's edge";
+}
+
+namespace {
+
+// A control whose reported width differs from its field, as layouts do.
+class PreferredWidth : public Control {
+public:
+    PreferredWidth() : Control("Preferred", 0, 0, 100, 40) {}
+    int GetWidth() override { return 30; }
+};
+
+}  // namespace
+
+TEST_F(ControlDraw, StencilClipOfAControlTakesItsReportedSize) {
+    GL::SetProjection2D(GL::ScaledCellWidth, GL::ScaledCellHeight);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const auto control = std::make_shared<PreferredWidth>();
+    {
+        GL::StencilClipGuard clip;
+        GL::StencilClipControl(clip.Active(), control);
+        Filler("Everything", Color(255, 0, 255), 0, 0, 256, 256).OnDraw();
+    }
+    EXPECT_TRUE(IsColour(WindowPixel(29, 20), 255, 0, 255));
+    EXPECT_TRUE(IsColour(WindowPixel(30, 20), 0, 0, 0)) << "GetWidth, not the width field, sizes the clip";
+    EXPECT_TRUE(IsColour(WindowPixel(20, 40), 0, 0, 0)) << "GetHeight below";
+}
+
+TEST_F(ControlDraw, StencilClipCopyBeginsANewClipWhateverTheFlagSaid) {
+    const auto control = std::make_shared<PreferredWidth>();
+    const std::int32_t pushes = GL::MatrixPushCount;
+    GL::StencilClipGuard clip;
+    GL::StencilClipControl(clip.Active(), control);
+    GL::StencilClipControl(clip.Active(), control);
+    EXPECT_EQ(GL::MatrixPushCount, pushes + 1) << "an active clip is not begun twice";
+    bool copyActive = true;
+    GL::StencilClipControlCopy(copyActive, control);
+    EXPECT_TRUE(copyActive);
+    EXPECT_EQ(GL::MatrixPushCount, pushes + 2);
+    GL::StencilClipGuard copyGuard;
+    copyGuard.Active() = copyActive;
 }
