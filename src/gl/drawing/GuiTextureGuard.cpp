@@ -20,6 +20,7 @@ void GuiTextureGuard::Acquire() {
 
 void GuiTextureGuard::Release() {
     assert(platform::GLWindow::IsContextCurrent());
+    assert(GuiTextureDepth > 0);
     --GuiTextureDepth;
     if (GuiTextureDepth == 0) glDisable(GL_TEXTURE_2D);
 }

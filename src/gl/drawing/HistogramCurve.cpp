@@ -11,23 +11,14 @@
 
 namespace {
 
-// GL_LINES and GL_LINE_STRIP blocks end with glEnd also when a vertex call
-// throws (none does today, but the attribute pop must stay paired).
-class PrimitiveBlock {
-public:
-    explicit PrimitiveBlock(GLenum mode) { glBegin(mode); }
-    ~PrimitiveBlock() { glEnd(); }
-    PrimitiveBlock(const PrimitiveBlock&) = delete;
-    PrimitiveBlock& operator=(const PrimitiveBlock&) = delete;
-};
-
 void MaskForChannel(int channel, int channels) {
     const bool last = channel == channels - 1;
     glColorMask(last || channel == 0, last || channel == 1, last || channel == 2, GL_TRUE);
 }
 
-// Restores what DrawBars changed besides the attribute stack, in the order
-// the drawing set it up: colour mask, texture binding, texture counter.
+// Restores the full colour mask and unbinds the ramp, also when the bars are
+// left early; the texture counter and the attributes have guards of their own,
+// released after this one.
 class BarsState {
 public:
     BarsState() = default;
@@ -52,9 +43,10 @@ void HistogramCurve::Draw() const {
     if (IsEmpty()) return;
     const Histogram& bins = *histogram;
     const float n = float(bins.size());
-    PrimitiveBlock strip(GL_LINE_STRIP);
+    glBegin(GL_LINE_STRIP);
     for (int i = 0; i < UsedChannels(); ++i)
         for (std::size_t j = 0; j < bins.size(); ++j) glVertex2f(float(j) / n, bins[j][std::size_t(i)]);
+    glEnd();
 }
 
 void HistogramCurve::DrawBars(const TextureHandle& ramp) const {
@@ -72,12 +64,13 @@ void HistogramCurve::DrawBars(const TextureHandle& ramp) const {
 
     for (int i = 0; i < UsedChannels(); ++i) {
         MaskForChannel(i, UsedChannels());
-        PrimitiveBlock lines(GL_LINES);
+        glBegin(GL_LINES);
         for (std::size_t j = 0; j < bins.size(); ++j) {
             const float x = float(j) / n;
             glTexCoord2f(x, 0.5f);
             glVertex2f(x, 0.0f);
             glVertex2f(x, bins[j][std::size_t(i)]);
         }
+        glEnd();
     }
 }
