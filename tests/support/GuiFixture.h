@@ -6,7 +6,6 @@
 // include it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -84,16 +83,10 @@ protected:
         return Rgba{p[0], p[1], p[2], p[3]};
     }
 
-    // Saves the window as a PNG file for a person to look at, in the folder
-    // "pictures" beside the test program's scratch folder (which goes when
-    // the run passes); returns its path.
+    // Saves the window as a PNG file for a person to look at (PicturePath);
+    // returns its path.
     static std::filesystem::path SaveWindowPng(const std::string& name) {
-        namespace fs = std::filesystem;
-        const char* scratch = std::getenv("VELKORA_TEST_SCRATCH");
-        const fs::path folder = (scratch ? fs::path(scratch).parent_path() : fs::current_path()) / "pictures";
-        std::error_code ignored;
-        fs::create_directories(folder, ignored);
-        const fs::path path = folder / name;
+        const std::filesystem::path path = PicturePath(name);
         SaveReadBackPng(path, GL::WindowWidth, GL::WindowHeight,
                         ReadPixelsRGBA(0, 0, GL::WindowWidth, GL::WindowHeight));
         return path;

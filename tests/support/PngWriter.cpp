@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace testsupport {
@@ -63,6 +64,15 @@ bool SaveReadBackPng(const std::filesystem::path& path, int width, int height,
     std::ofstream file(path, std::ios::binary);
     file.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     return bool(file);
+}
+
+std::filesystem::path PicturePath(const std::string& fileName) {
+    namespace fs = std::filesystem;
+    const char* scratch = std::getenv("VELKORA_TEST_SCRATCH");
+    const fs::path folder = (scratch ? fs::path(scratch).parent_path() : fs::current_path()) / "pictures";
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    return folder / fileName;
 }
 
 }  // namespace testsupport

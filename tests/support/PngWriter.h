@@ -3,6 +3,7 @@
 // GL test drew, saved for a person to look at.
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace testsupport {
@@ -18,5 +19,10 @@ std::vector<std::uint8_t> MakePng(int width, int height, const std::vector<Rgba>
 // upright PNG file; false when the file cannot be written.
 bool SaveReadBackPng(const std::filesystem::path& path, int width, int height,
                      const std::vector<std::uint8_t>& bottomRowFirst);
+
+// Where a test keeps a picture for a person to look at: the folder
+// "pictures" beside the test program's scratch folder, which goes when the
+// run passes. The folder is made when missing.
+std::filesystem::path PicturePath(const std::string& fileName);
 
 }  // namespace testsupport

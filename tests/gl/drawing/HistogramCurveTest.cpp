@@ -9,6 +9,7 @@
 #include "gl/drawing/HistogramCurve.h"
 #include "gl/textures/TextureManager.h"
 #include "gl/textures/TextureTestSupport.h"
+#include "support/PngWriter.h"
 
 using drawingtest::Integer;
 using drawingtest::LitRows;
@@ -106,6 +107,9 @@ TEST_F(HistogramDraw, BarsWriteOneColourPerChannelAndTheLastInAll) {
     const Histogram h = Constant(4, {0.75f, 0.5f, 0.25f, 0});
     HistogramCurve{&h, 3}.DrawBars(Ramp({White, White, White, White}));
 
+    const int width = drawingtest::WindowWidth(), height = drawingtest::WindowHeight();
+    testsupport::SaveReadBackPng(testsupport::PicturePath("HistogramBars.png"), width, height,
+                                 testsupport::ReadPixelsRGBA(0, 0, width, height));
     EXPECT_EQ(Pixel(64, 32), White) << "below every bar";
     EXPECT_EQ(Pixel(64, 96), (Rgb{255, 255, 0})) << "red and green bars";
     EXPECT_EQ(Pixel(64, 160), (Rgb{255, 0, 0})) << "red bar only";
