@@ -13,8 +13,8 @@ struct Color {
     uint8_t b = 255;
     uint8_t a = 255;
 
-    Color() = default;
-    Color(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha = 255)
+    constexpr Color() = default;
+    constexpr Color(uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha = 255)
         : r(red), g(green), b(blue), a(alpha) {}
 
     // Six digits give an opaque colour, eight carry alpha; anything shorter

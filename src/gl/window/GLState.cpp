@@ -10,6 +10,7 @@ namespace GL {
 GLuint DefaultFramebuffer = 0;
 GLenum DefaultDrawBuffer = GL_BACK;
 Color BackgroundColor(0, 0, 0, 0);
+std::atomic<std::int32_t> MatrixPushCount{0};
 
 namespace {
 
@@ -57,6 +58,7 @@ void SetupGLState() {
 
 void PopMatrix() {
     OnModelView([] { glPopMatrix(); });
+    --MatrixPushCount;
 }
 
 void PopAttrib() { glPopAttrib(); }
@@ -65,13 +67,20 @@ void PopClientAttrib() { glPopClientAttrib(); }
 
 MatrixGuard::MatrixGuard() {
     OnModelView([] { glPushMatrix(); });
+    ++MatrixPushCount;
 }
 
 MatrixGuard::~MatrixGuard() { PopMatrix(); }
 
-AttribGuard::AttribGuard(GLbitfield mask) { glPushAttrib(mask); }
+AttribGuard::AttribGuard(GLbitfield mask) {
+    glPushAttrib(mask);
+    ++MatrixPushCount;
+}
 
-AttribGuard::~AttribGuard() { PopAttrib(); }
+AttribGuard::~AttribGuard() {
+    PopAttrib();
+    --MatrixPushCount;
+}
 
 ClientAttribGuard::ClientAttribGuard(GLbitfield mask) { glPushClientAttrib(mask); }
 

@@ -4,6 +4,9 @@
 // matrix and attribute stacks.
 #include <GL/glew.h>
 
+#include <atomic>
+#include <cstdint>
+
 #include "foundation/text/Color.h"
 
 namespace GL {
@@ -15,6 +18,12 @@ extern GLuint DefaultFramebuffer;
 extern GLenum DefaultDrawBuffer;
 // Scene background; the clear colour takes its red, green and blue.
 extern Color BackgroundColor;
+
+// Pushes of the model-view matrix and of attribute groups not yet popped:
+// the guards and the stencil clip count theirs, so a balanced draw ends with
+// the count it started with. GL::PopMatrix counts its pop; a caller of
+// GL::PopAttrib counts its own.
+extern std::atomic<std::int32_t> MatrixPushCount;
 
 // The initial state, set once the render context is current.
 void SetupGLState();

@@ -31,6 +31,8 @@ struct MouseEventArgs {
     MouseEventArgs(double px, double py, double pz) : x(px), y(py), z(pz) {}
     explicit MouseEventArgs(const std::array<double, 3>& position)
         : x(position[0]), y(position[1]), z(position[2]) {}
+
+    std::array<double, 3> GetPosition() const { return {x, y, z}; }
 };
 
 // The event types.

@@ -23,7 +23,7 @@ std::vector<std::uint8_t> TopRedPicture() {
     std::vector<Rgba> pixels(3 * 4, kHalfBlue);
     for (int x = 0; x < 3; ++x)
         pixels[x] = kRed;
-    return texturetest::MakePng(3, 4, pixels);
+    return testsupport::MakePng(3, 4, pixels);
 }
 
 // Texel rows of level 0, row 0 first.

@@ -1,7 +1,5 @@
 #include "gl/textures/TextureTestSupport.h"
 
-#include <zlib.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <new>
@@ -15,19 +13,6 @@
 namespace {
 
 thread_local bool refuseNothrow = false;
-
-void PutBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(std::uint8_t(value >> shift));
-}
-
-void PutChunk(std::vector<std::uint8_t>& out, const char* kind, const std::vector<std::uint8_t>& data) {
-    PutBigEndian(out, std::uint32_t(data.size()));
-    std::vector<std::uint8_t> body(kind, kind + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    out.insert(out.end(), body.begin(), body.end());
-    PutBigEndian(out, std::uint32_t(crc32(0, body.data(), uInt(body.size()))));
-}
 
 }  // namespace
 
@@ -46,31 +31,6 @@ namespace texturetest {
 TextureManager& Manager() {
     testsupport::TestWindow();
     return TextureManager::Instance();
-}
-
-std::vector<std::uint8_t> MakePng(int width, int height, const std::vector<Rgba>& pixels) {
-    std::vector<std::uint8_t> raw;
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0);  // no filter
-        for (int x = 0; x < width; ++x) {
-            const Rgba& p = pixels[std::size_t(y) * width + x];
-            raw.insert(raw.end(), {p.r, p.g, p.b, p.a});
-        }
-    }
-    uLongf packedSize = compressBound(uLong(raw.size()));
-    std::vector<std::uint8_t> packed(packedSize);
-    compress2(packed.data(), &packedSize, raw.data(), uLong(raw.size()), 9);
-    packed.resize(packedSize);
-
-    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    std::vector<std::uint8_t> header;
-    PutBigEndian(header, std::uint32_t(width));
-    PutBigEndian(header, std::uint32_t(height));
-    header.insert(header.end(), {8, 6, 0, 0, 0});  // 8 bits, RGBA
-    PutChunk(png, "IHDR", header);
-    PutChunk(png, "IDAT", packed);
-    PutChunk(png, "IEND", {});
-    return png;
 }
 
 String WritePictureFile(const std::string& fileName, const std::vector<std::uint8_t>& bytes) {

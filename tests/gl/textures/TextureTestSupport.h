@@ -10,6 +10,7 @@
 
 #include "foundation/text/String.h"
 #include "gl/textures/TextureManager.h"
+#include "support/PngWriter.h"
 
 namespace texturetest {
 
@@ -17,12 +18,8 @@ namespace texturetest {
 // manager is made on first use and needs one).
 TextureManager& Manager();
 
-struct Rgba {
-    std::uint8_t r, g, b, a;
-};
+using testsupport::Rgba;
 
-// A PNG file's bytes: 8-bit RGBA, rows given top first as PNG stores them.
-std::vector<std::uint8_t> MakePng(int width, int height, const std::vector<Rgba>& pixels);
 // Writes the bytes to a file in the working directory; returns its path text.
 String WritePictureFile(const std::string& fileName, const std::vector<std::uint8_t>& bytes);
 

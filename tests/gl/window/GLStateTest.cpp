@@ -60,6 +60,7 @@ TEST(GLState, GuardsRestoreTheStacksWhenAScopeThrows) {
     const GLint modelViewDepth = Integer(GL_MODELVIEW_STACK_DEPTH);
     const GLint attribDepth = Integer(GL_ATTRIB_STACK_DEPTH);
     const GLint clientDepth = Integer(GL_CLIENT_ATTRIB_STACK_DEPTH);
+    const std::int32_t pushCount = GL::MatrixPushCount;
     try {
         GL::MatrixGuard matrix;
         GL::AttribGuard attributes(GL_ENABLE_BIT);
@@ -67,12 +68,14 @@ TEST(GLState, GuardsRestoreTheStacksWhenAScopeThrows) {
         glTranslated(5, 6, 7);
         glDisable(GL_BLEND);
         EXPECT_EQ(Integer(GL_MODELVIEW_STACK_DEPTH), modelViewDepth + 1);
+        EXPECT_EQ(GL::MatrixPushCount, pushCount + 2) << "the matrix and the attribute group";
         throw std::runtime_error("draw failed");
     } catch (const std::runtime_error&) {
     }
     EXPECT_EQ(Integer(GL_MODELVIEW_STACK_DEPTH), modelViewDepth);
     EXPECT_EQ(Integer(GL_ATTRIB_STACK_DEPTH), attribDepth);
     EXPECT_EQ(Integer(GL_CLIENT_ATTRIB_STACK_DEPTH), clientDepth);
+    EXPECT_EQ(GL::MatrixPushCount, pushCount);
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
     GLdouble matrix[16];
     glGetDoublev(GL_MODELVIEW_MATRIX, matrix);
