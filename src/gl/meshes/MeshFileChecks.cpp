@@ -1,0 +1,407 @@
+#include "gl/meshes/MeshFileChecks.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// The blanks of the C locale's isspace; readers split tokens at them.
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+
+std::vector<std::string_view> SplitWords(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && IsBlank(line[at])) ++at;
+        const std::size_t start = at;
+        while (at < line.size() && !IsBlank(line[at])) ++at;
+        if (at > start) words.push_back(line.substr(start, at - start));
+    }
+    return words;
+}
+
+// A whole token that scanf's "%f" would read completely.
+bool IsNumber(std::string_view word) {
+    if (!word.empty() && word.front() == '+') word.remove_prefix(1);
+    if (word.empty() || word.front() == '+') return false;
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+    return end == word.data() + word.size() && error != std::errc::invalid_argument;
+}
+
+// A non-negative decimal number of digits only, up to limit.
+std::optional<std::uint64_t> ParseCount(std::string_view word, std::uint64_t limit) {
+    if (word.empty()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : word) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + std::uint64_t(c - '0');
+        if (value > limit) return std::nullopt;
+    }
+    return value;
+}
+
+std::string LineText(std::size_t line) { return " at line " + std::to_string(line); }
+
+// ---- OBJ ----
+
+struct ObjCounts {
+    std::uint64_t vertices = 0;
+    std::uint64_t textureCoordinates = 0;
+    std::uint64_t normals = 0;
+};
+
+// The corner forms v, v/t, v//n and v/t/n; bit 1 texture, bit 2 normal.
+std::optional<int> CornerForm(std::string_view corner, const ObjCounts& counts) {
+    std::array<std::string_view, 3> parts;
+    std::size_t partCount = 0;
+    for (;;) {
+        const std::size_t slash = corner.find('/');
+        if (partCount == 3) return std::nullopt;
+        parts[partCount++] = corner.substr(0, slash);
+        if (slash == std::string_view::npos) break;
+        corner.remove_prefix(slash + 1);
+    }
+    const auto inRange = [](std::string_view index, std::uint64_t count) {
+        const auto value = ParseCount(index, count);
+        return value && *value >= 1;
+    };
+    if (!inRange(parts[0], counts.vertices)) return std::nullopt;
+    int form = 0;
+    if (partCount >= 2 && !(partCount == 3 && parts[1].empty())) {
+        if (!inRange(parts[1], counts.textureCoordinates)) return std::nullopt;
+        form |= 1;
+    }
+    if (partCount == 3) {
+        if (!inRange(parts[2], counts.normals)) return std::nullopt;
+        form |= 2;
+    }
+    return form;
+}
+
+}  // namespace
+
+std::string ObjFileProblem(std::string_view bytes) {
+    if (bytes.find('\0') != std::string_view::npos) return "a NUL byte in the text";
+    ObjCounts counts;
+    std::size_t lineNumber = 0;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+        // One element, with the lines the reader joins to it ("\" at the very
+        // end of a line of corners).
+        const std::size_t elementLine = ++lineNumber;
+        std::vector<std::string_view> words;
+        for (;;) {
+            const std::size_t end = std::min(bytes.find('\n', at), bytes.size());
+            std::string_view line = bytes.substr(at, end - at);
+            at = end + 1;
+            std::vector<std::string_view> lineWords = SplitWords(line);
+            const bool corners = !words.empty() || (!lineWords.empty() && (lineWords[0] == "f" ||
+                                                                           lineWords[0] == "l" || lineWords[0] == "p"));
+            const bool joins = corners && !lineWords.empty() && lineWords.back() == "\\" && line.ends_with('\\') &&
+                               end < bytes.size();
+            if (joins) lineWords.pop_back();
+            words.insert(words.end(), lineWords.begin(), lineWords.end());
+            if (!joins) break;
+            ++lineNumber;
+        }
+        if (words.empty()) continue;
+        const std::string_view command = words[0];
+        const std::size_t given = words.size() - 1;
+        const bool allNumbers = std::all_of(words.begin() + 1, words.end(), IsNumber);
+        if (command == "v" || command == "vn" || command == "vt") {
+            const std::size_t needed = command == "vt" ? 2 : 3;
+            if (given < needed || !allNumbers) return "a malformed '" + std::string(command) + "'" + LineText(elementLine);
+            ++(command == "v" ? counts.vertices : command == "vt" ? counts.textureCoordinates : counts.normals);
+        } else if (command == "f" || command == "l" || command == "p") {
+            const std::size_t least = command == "f" ? 3 : command == "l" ? 2 : 1;
+            if (given < least) return "too few corners in '" + std::string(command) + "'" + LineText(elementLine);
+            std::optional<int> elementForm;
+            for (std::size_t i = 1; i < words.size(); ++i) {
+                const std::optional<int> form = CornerForm(words[i], counts);
+                const bool allowed = form && (command == "f" || *form == 0 || (command == "l" && *form == 1));
+                if (!allowed || (elementForm && *elementForm != *form))
+                    return "a corner '" + std::string(words[i].substr(0, 32)) + "' naming nothing read before it" +
+                           LineText(elementLine);
+                elementForm = form;
+            }
+        }
+    }
+    return {};
+}
+
+// ---- STL ----
+
+std::string StlFileProblem(std::string_view bytes) {
+    constexpr std::size_t HeaderBytes = 84;
+    constexpr std::size_t TriangleBytes = 50;
+    if (bytes.empty()) return "an empty file";
+    // The reader takes a file as text by the share of text characters among
+    // its first 256 bytes. Only text that starts as ASCII STL does is
+    // spared the binary check, so no guess of the reader's can reach a
+    // triangle count that is not checked.
+    const std::string_view head = bytes.substr(0, 256);
+    const bool allText = std::all_of(head.begin(), head.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u >= 0x20 && u < 0x7F) || c == '\n' || c == '\r' || c == '\t';
+    });
+    const std::size_t firstWord = std::min(head.find_first_not_of(" \t\r\n"), head.size());
+    if (allText && head.substr(firstWord).starts_with("solid")) return {};
+    if (bytes.size() < HeaderBytes) return "a binary file shorter than its 84-byte header";
+    const auto* count = reinterpret_cast<const unsigned char*>(bytes.data() + 80);
+    const std::uint64_t triangles =
+        std::uint64_t(count[0]) | std::uint64_t(count[1]) << 8 | std::uint64_t(count[2]) << 16 | std::uint64_t(count[3]) << 24;
+    if (triangles > (bytes.size() - HeaderBytes) / TriangleBytes)
+        return "a binary triangle count of " + std::to_string(triangles) + " beyond the file's " +
+               std::to_string(bytes.size()) + " bytes";
+    return {};
+}
+
+// ---- VTK legacy ----
+
+namespace {
+
+// Bytes per value of the binary form; 0 for types the check does not know.
+std::size_t BinaryValueBytes(std::string type) {
+    std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    static const std::pair<const char*, std::size_t> sizes[] = {
+        {"char", 1},          {"signed_char", 1},    {"unsigned_char", 1}, {"short", 2},
+        {"unsigned_short", 2}, {"int", 4},           {"unsigned_int", 4},  {"vtkidtype", 4},
+        {"long", 8},          {"unsigned_long", 8},  {"vtktypeint64", 8},  {"vtktypeuint64", 8},
+        {"float", 4},         {"double", 8}};
+    for (const auto& [name, size] : sizes)
+        if (type == name) return size;
+    return 0;
+}
+
+class LegacyScanner {
+public:
+    explicit LegacyScanner(std::string_view bytes) : bytes_(bytes) {}
+
+    // The next word, lower-cased copies are the caller's business; empty at the end.
+    std::string_view Word() {
+        while (at_ < bytes_.size() && IsBlank(bytes_[at_])) ++at_;
+        const std::size_t start = at_;
+        while (at_ < bytes_.size() && !IsBlank(bytes_[at_])) ++at_;
+        return bytes_.substr(start, at_ - start);
+    }
+    std::string LowerWord() {
+        std::string word(Word());
+        std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return word;
+    }
+    // The rest of the current line, its line feed consumed.
+    std::string_view RestOfLine() {
+        const std::size_t end = std::min(bytes_.find('\n', at_), bytes_.size());
+        const std::string_view rest = bytes_.substr(at_, end - at_);
+        at_ = std::min(end + 1, bytes_.size());
+        return rest;
+    }
+    bool AtEnd() {
+        while (at_ < bytes_.size() && IsBlank(bytes_[at_])) ++at_;
+        return at_ >= bytes_.size();
+    }
+    std::size_t Left() const { return bytes_.size() - at_; }
+
+    bool SkipWords(std::uint64_t count) {
+        // Every value takes a byte and a blank: a count beyond that cannot be
+        // there, and is not walked.
+        if (count > Left()) return false;
+        for (std::uint64_t i = 0; i < count; ++i)
+            if (Word().empty()) return false;
+        return true;
+    }
+    bool SkipBytes(std::uint64_t count) {
+        if (count > Left()) return false;
+        at_ += std::size_t(count);
+        return true;
+    }
+    // Skips a block of lines that ends with an empty line.
+    void SkipBlock() {
+        RestOfLine();
+        while (at_ < bytes_.size()) {
+            const std::string_view line = RestOfLine();
+            if (SplitWords(line).empty()) break;
+        }
+    }
+
+private:
+    std::string_view bytes_;
+    std::size_t at_ = 0;
+};
+
+constexpr std::uint64_t MaxCount = 0x7FFFFFFF;
+
+class LegacyWalk {
+public:
+    explicit LegacyWalk(std::string_view bytes) : scan_(bytes) {}
+
+    std::string Problem() {
+        const std::string_view header = scan_.RestOfLine();
+        constexpr std::string_view Signature = "# vtk DataFile Version";
+        if (!header.starts_with(Signature)) return "no '# vtk DataFile Version' header";
+        // Version 5 files store each cell array as OFFSETS and CONNECTIVITY.
+        std::string_view version = header.substr(Signature.size());
+        version.remove_prefix(std::min(version.find_first_not_of(" \t"), version.size()));
+        const std::size_t digits = std::min(version.find_first_not_of("0123456789"), version.size());
+        newCells_ = ParseCount(version.substr(0, digits), 1000).value_or(0) >= 5;
+        if (header.size() >= 256 || scan_.RestOfLine().size() >= 256) return "a header line too long";
+        const std::string form = scan_.LowerWord();
+        if (form.starts_with("binary"))
+            binary_ = true;
+        else if (!form.starts_with("ascii"))
+            return "neither ASCII nor BINARY";
+        scan_.RestOfLine();
+        while (!scan_.AtEnd()) {
+            std::string problem = Section(scan_.LowerWord());
+            if (!problem.empty()) return problem;
+        }
+        return {};
+    }
+
+private:
+    std::optional<std::uint64_t> Count() { return ParseCount(scan_.Word(), MaxCount); }
+
+    // count values of the type: words in ASCII, bytes after the header's line in binary.
+    bool Values(std::uint64_t count, std::string_view type) {
+        if (!binary_) return scan_.SkipWords(count);
+        std::string lower(type);
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        std::uint64_t bytes = 0;
+        if (lower == "bit") {
+            bytes = (count + 7) / 8;
+        } else {
+            const std::size_t size = BinaryValueBytes(lower);
+            if (size == 0) return false;
+            bytes = count * size;
+        }
+        scan_.RestOfLine();
+        return scan_.SkipBytes(bytes);
+    }
+    static bool KnownType(std::string_view type) {
+        std::string lower(type);
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        return lower == "bit" || BinaryValueBytes(lower) != 0;
+    }
+    // Values in count tuples of `components`, with the count checked against
+    // the bytes left before multiplying.
+    std::string Tuples(const std::string& section, std::uint64_t tuples, std::uint64_t components,
+                       std::string_view type) {
+        if (!KnownType(type)) return "an unknown value type in " + section;
+        if (components == 0 || tuples > scan_.Left() || components > scan_.Left() ||
+            !Values(tuples * components, type))
+            return "fewer values than " + section + " states";
+        return {};
+    }
+
+    std::string Cells(const std::string& section) {
+        const auto first = Count(), second = Count();
+        if (!first || !second) return "malformed counts in " + section;
+        if (!newCells_) return Tuples(section, *second, 1, "int");
+        for (const char* record : {"offsets", "connectivity"}) {
+            if (scan_.LowerWord() != record) return "no " + std::string(record) + " in " + section;
+            const std::string_view type = scan_.Word();
+            std::string problem = Tuples(section, record[0] == 'o' ? *first : *second, 1, type);
+            if (!problem.empty()) return problem;
+        }
+        return {};
+    }
+
+    std::string Field() {
+        scan_.Word();
+        const auto arrays = Count();
+        if (!arrays) return "malformed counts in FIELD";
+        for (std::uint64_t i = 0; i < *arrays; ++i) {
+            std::string name = scan_.LowerWord();
+            while (name == "metadata") {
+                scan_.SkipBlock();
+                name = scan_.LowerWord();
+            }
+            if (name.empty()) return "fewer arrays than FIELD states";
+            if (name == "null_array") continue;
+            const auto components = Count(), tuples = Count();
+            if (!components || !tuples) return "malformed counts in FIELD";
+            std::string problem = Tuples("FIELD", *tuples, *components, scan_.Word());
+            if (!problem.empty()) return problem;
+        }
+        return {};
+    }
+
+    std::string Section(const std::string& keyword) {
+        if (keyword == "dataset")
+            return scan_.LowerWord() == "polydata" ? std::string() : "a data set other than POLYDATA";
+        if (keyword == "field") return Field();
+        if (keyword == "metadata") {
+            scan_.SkipBlock();
+            return {};
+        }
+        if (keyword == "points") {
+            const auto points = Count();
+            if (!points) return "malformed counts in POINTS";
+            return Tuples("POINTS", *points, 3, scan_.Word());
+        }
+        if (keyword == "vertices" || keyword == "lines" || keyword == "polygons" || keyword == "triangle_strips")
+            return Cells(keyword);
+        if (keyword == "point_data" || keyword == "cell_data") {
+            const auto count = Count();
+            if (!count) return "malformed counts in " + keyword;
+            tuples_ = *count;
+            return {};
+        }
+        if (keyword == "scalars") {
+            scan_.Word();
+            const std::string_view type = scan_.Word();
+            const std::vector<std::string_view> rest = SplitWords(scan_.RestOfLine());
+            std::uint64_t components = 1;
+            if (!rest.empty()) {
+                const auto given = ParseCount(rest[0], 4);
+                if (!given) return "malformed counts in SCALARS";
+                components = *given;
+            }
+            if (scan_.LowerWord() != "lookup_table") return "no LOOKUP_TABLE after SCALARS";
+            scan_.Word();
+            return Tuples("SCALARS", tuples_, components, type);
+        }
+        if (keyword == "color_scalars") {
+            scan_.Word();
+            const auto components = Count();
+            if (!components) return "malformed counts in COLOR_SCALARS";
+            return Tuples("COLOR_SCALARS", tuples_, *components, binary_ ? "unsigned_char" : "float");
+        }
+        if (keyword == "lookup_table") {
+            scan_.Word();
+            const auto entries = Count();
+            if (!entries) return "malformed counts in LOOKUP_TABLE";
+            return Tuples("LOOKUP_TABLE", *entries, 4, binary_ ? "unsigned_char" : "float");
+        }
+        if (keyword == "texture_coordinates") {
+            scan_.Word();
+            const auto dimension = Count();
+            if (!dimension || *dimension > 3) return "malformed counts in TEXTURE_COORDINATES";
+            return Tuples("TEXTURE_COORDINATES", tuples_, *dimension, scan_.Word());
+        }
+        static const std::pair<const char*, std::uint64_t> attributes[] = {
+            {"vectors", 3}, {"normals", 3},     {"tensors", 9},   {"tensors6", 6},
+            {"global_ids", 1}, {"pedigree_ids", 1}, {"edge_flags", 1}};
+        for (const auto& [name, components] : attributes) {
+            if (keyword != name) continue;
+            scan_.Word();
+            return Tuples(keyword, tuples_, components, scan_.Word());
+        }
+        return "an unknown section '" + keyword.substr(0, 32) + "'";
+    }
+
+    LegacyScanner scan_;
+    bool binary_ = false;
+    bool newCells_ = false;
+    std::uint64_t tuples_ = 0;
+};
+
+}  // namespace
+
+std::string LegacyPolyDataProblem(std::string_view bytes) { return LegacyWalk(bytes).Problem(); }
