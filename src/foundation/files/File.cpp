@@ -13,8 +13,13 @@
 namespace fs = std::filesystem;
 
 // Constant-initialised, so that code running during static initialisation in
-// other files may read or fill it before this file's initialisers run.
-constinit String WorkingDirectory;
+// other files may read or fill it before this file's initialisers run. A
+// standard library whose strings cannot be built at compile time (libstdc++
+// 12 under clang 14, the fuzz build's compiler) gets an ordinary global.
+#if defined(__cpp_lib_constexpr_string) && __cpp_lib_constexpr_string >= 201907L
+constinit
+#endif
+String WorkingDirectory;
 
 namespace {
 
