@@ -13,10 +13,11 @@
 namespace fs = std::filesystem;
 
 // Constant-initialised, so that code running during static initialisation in
-// other files may read or fill it before this file's initialisers run. A
-// standard library whose strings cannot be built at compile time (libstdc++
-// 12 under clang 14, the fuzz build's compiler) gets an ordinary global.
-#if defined(__cpp_lib_constexpr_string) && __cpp_lib_constexpr_string >= 201907L
+// other files may read or fill it before this file's initialisers run.
+// Clang 14 cannot evaluate libstdc++ 12's string constructor at compile time
+// (it refuses the write to the small-string buffer): the fuzz build, its one
+// user here, gets an ordinary global.
+#if !defined(__clang__) || __clang_major__ >= 15
 constinit
 #endif
 String WorkingDirectory;

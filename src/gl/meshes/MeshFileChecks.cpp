@@ -4,7 +4,9 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cctype>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -166,35 +168,77 @@ std::string StlFileProblem(std::string_view bytes) {
 
 namespace {
 
-// Bytes per value of the binary form; 0 for types the check does not know.
-std::size_t BinaryValueBytes(std::string type) {
-    std::transform(type.begin(), type.end(), type.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    static const std::pair<const char*, std::size_t> sizes[] = {
-        {"char", 1},          {"signed_char", 1},    {"unsigned_char", 1}, {"short", 2},
-        {"unsigned_short", 2}, {"int", 4},           {"unsigned_int", 4},  {"vtkidtype", 4},
-        {"long", 8},          {"unsigned_long", 8},  {"vtktypeint64", 8},  {"vtktypeuint64", 8},
-        {"float", 4},         {"double", 8}};
-    for (const auto& [name, size] : sizes)
-        if (type == name) return size;
-    return 0;
+std::string Lower(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return lower;
+}
+
+// A value type of the legacy format: its size in the binary form and what
+// its ASCII text must be for the reader's stream extraction to succeed (a
+// failed extraction makes the reader go on with a closed stream).
+struct ValueType {
+    std::size_t bytes = 0;  // 0 for "bit", packed eight to a byte
+    bool real = false;
+    bool isSigned = true;
+};
+
+std::optional<ValueType> FindValueType(std::string_view name) {
+    static const std::pair<const char*, ValueType> types[] = {
+        {"bit", {0, false, true}},          {"char", {1, false, true}},
+        {"signed_char", {1, false, true}},  {"unsigned_char", {1, false, false}},
+        {"short", {2, false, true}},        {"unsigned_short", {2, false, false}},
+        {"int", {4, false, true}},          {"unsigned_int", {4, false, false}},
+        {"vtkidtype", {4, false, true}},    {"long", {8, false, true}},
+        {"unsigned_long", {8, false, false}}, {"vtktypeint64", {8, false, true}},
+        {"vtktypeuint64", {8, false, false}}, {"float", {4, true, true}},
+        {"double", {8, true, true}}};
+    const std::string lower = Lower(name);
+    for (const auto& [typeName, type] : types)
+        if (lower == typeName) return type;
+    return std::nullopt;
+}
+
+// Decimal text the reader's extraction takes whole, within the type's range;
+// the integer value, when wanted, through `integer`.
+bool ValueTextFits(std::string_view word, const ValueType& type, std::int64_t* integer) {
+    if (!word.empty() && word.front() == '+') word.remove_prefix(1);
+    if (word.empty() || word.front() == '+') return false;
+    const char* const end = word.data() + word.size();
+    if (type.real) {
+        // Digits, point and exponent only: the extraction knows no "nan",
+        // "inf" or hexadecimal forms.
+        if (word.find_first_not_of("0123456789.eE+-") != std::string_view::npos) return false;
+        if (type.bytes == 4) {
+            float value = 0.0f;
+            const auto [last, error] = std::from_chars(word.data(), end, value);
+            return last == end && error == std::errc();
+        }
+        double value = 0.0;
+        const auto [last, error] = std::from_chars(word.data(), end, value);
+        return last == end && error == std::errc();
+    }
+    std::int64_t value = 0;
+    const auto [last, error] = std::from_chars(word.data(), end, value);
+    if (last != end || error != std::errc()) return false;
+    if (integer) *integer = value;
+    if (type.bytes == 8) return type.isSigned || value >= 0;
+    if (!type.isSigned) return value >= 0 && value <= std::int64_t(std::numeric_limits<std::uint32_t>::max());
+    return value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max();
 }
 
 class LegacyScanner {
 public:
     explicit LegacyScanner(std::string_view bytes) : bytes_(bytes) {}
 
-    // The next word, lower-cased copies are the caller's business; empty at the end.
+    // The next word; empty at the end.
     std::string_view Word() {
         while (at_ < bytes_.size() && IsBlank(bytes_[at_])) ++at_;
         const std::size_t start = at_;
         while (at_ < bytes_.size() && !IsBlank(bytes_[at_])) ++at_;
         return bytes_.substr(start, at_ - start);
     }
-    std::string LowerWord() {
-        std::string word(Word());
-        std::transform(word.begin(), word.end(), word.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        return word;
-    }
+    std::string LowerWord() { return Lower(Word()); }
     // The rest of the current line, its line feed consumed.
     std::string_view RestOfLine() {
         const std::size_t end = std::min(bytes_.find('\n', at_), bytes_.size());
@@ -208,18 +252,12 @@ public:
     }
     std::size_t Left() const { return bytes_.size() - at_; }
 
-    bool SkipWords(std::uint64_t count) {
-        // Every value takes a byte and a blank: a count beyond that cannot be
-        // there, and is not walked.
-        if (count > Left()) return false;
-        for (std::uint64_t i = 0; i < count; ++i)
-            if (Word().empty()) return false;
-        return true;
-    }
-    bool SkipBytes(std::uint64_t count) {
-        if (count > Left()) return false;
+    // The next count bytes; null when fewer are left.
+    std::optional<std::string_view> Take(std::uint64_t count) {
+        if (count > Left()) return std::nullopt;
+        const std::string_view taken = bytes_.substr(at_, std::size_t(count));
         at_ += std::size_t(count);
-        return true;
+        return taken;
     }
     // Skips a block of lines that ends with an empty line.
     void SkipBlock() {
@@ -267,42 +305,65 @@ public:
 private:
     std::optional<std::uint64_t> Count() { return ParseCount(scan_.Word(), MaxCount); }
 
-    // count values of the type: words in ASCII, bytes after the header's line in binary.
-    bool Values(std::uint64_t count, std::string_view type) {
-        if (!binary_) return scan_.SkipWords(count);
-        std::string lower(type);
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        std::uint64_t bytes = 0;
-        if (lower == "bit") {
-            bytes = (count + 7) / 8;
-        } else {
-            const std::size_t size = BinaryValueBytes(lower);
-            if (size == 0) return false;
-            bytes = count * size;
+    // Values in `tuples` tuples of `components`, each count checked against
+    // the bytes left before multiplying: words of well-formed text in ASCII,
+    // bytes after the header's line in binary. `integers` collects the
+    // values of a binary "int" (big-endian) or any ASCII integer type.
+    std::string Tuples(const std::string& section, std::uint64_t tuples, std::uint64_t components,
+                       std::string_view typeName, std::vector<std::int64_t>* integers = nullptr) {
+        const std::optional<ValueType> type = FindValueType(typeName);
+        if (!type) return "an unknown value type in " + section;
+        const std::string fewer = "fewer values than " + section + " states";
+        // Every value takes at least a byte: a count beyond what is left
+        // cannot be there and is not walked.
+        if (components == 0 || tuples > scan_.Left() || components > scan_.Left() ||
+            tuples * components > scan_.Left())
+            return fewer;
+        const std::uint64_t count = tuples * components;
+        if (!binary_) {
+            for (std::uint64_t i = 0; i < count; ++i) {
+                const std::string_view word = scan_.Word();
+                if (word.empty()) return fewer;
+                std::int64_t value = 0;
+                if (!ValueTextFits(word, *type, &value)) return "a malformed value in " + section;
+                if (integers) integers->push_back(value);
+            }
+            return {};
         }
         scan_.RestOfLine();
-        return scan_.SkipBytes(bytes);
+        const std::optional<std::string_view> bytes = scan_.Take(type->bytes == 0 ? (count + 7) / 8 : count * type->bytes);
+        if (!bytes) return fewer;
+        if (integers && type->bytes == 4 && !type->real)
+            for (std::size_t at = 0; at + 4 <= bytes->size(); at += 4) {
+                const auto* b = reinterpret_cast<const unsigned char*>(bytes->data() + at);
+                integers->push_back(std::int32_t(std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 |
+                                                 std::uint32_t(b[2]) << 8 | std::uint32_t(b[3])));
+            }
+        return {};
     }
-    static bool KnownType(std::string_view type) {
-        std::string lower(type);
-        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        return lower == "bit" || BinaryValueBytes(lower) != 0;
-    }
-    // Values in count tuples of `components`, with the count checked against
-    // the bytes left before multiplying.
-    std::string Tuples(const std::string& section, std::uint64_t tuples, std::uint64_t components,
-                       std::string_view type) {
-        if (!KnownType(type)) return "an unknown value type in " + section;
-        if (components == 0 || tuples > scan_.Left() || components > scan_.Left() ||
-            !Values(tuples * components, type))
-            return "fewer values than " + section + " states";
+
+    // The format before version 5: `size` integers holding `cells` cells, each
+    // its point count and then its point ids. The reader converts them
+    // trusting each count.
+    std::string CellList(const std::string& section, std::uint64_t cells, std::uint64_t size) {
+        std::vector<std::int64_t> values;
+        std::string problem = Tuples(section, size, 1, "int", &values);
+        if (!problem.empty()) return problem;
+        std::uint64_t at = 0, seen = 0;
+        while (at < values.size()) {
+            const std::int64_t points = values[at];
+            if (points < 0 || std::uint64_t(points) >= values.size() - at) return "a cell longer than " + section + " holds";
+            at += std::uint64_t(points) + 1;
+            ++seen;
+        }
+        if (seen != cells) return "another number of cells than " + section + " states";
         return {};
     }
 
     std::string Cells(const std::string& section) {
         const auto first = Count(), second = Count();
         if (!first || !second) return "malformed counts in " + section;
-        if (!newCells_) return Tuples(section, *second, 1, "int");
+        if (!newCells_) return CellList(section, *first, *second);
         for (const char* record : {"offsets", "connectivity"}) {
             if (scan_.LowerWord() != record) return "no " + std::string(record) + " in " + section;
             const std::string_view type = scan_.Word();

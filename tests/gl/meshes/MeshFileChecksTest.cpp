@@ -109,6 +109,25 @@ const Case Cases[] = {
      "LOOKUP_TABLE default\n1 2 3\n", "SCALARS"},
     {"LegacyFieldArrayBeyondTheBytes", LegacyPolyDataProblem,
      "# vtk DataFile Version 3.0\nt\nASCII\nDATASET POLYDATA\nFIELD f 1\na 3 1000000 double\n1\n", "FIELD"},
+    {"LegacyPolygonValueNotANumber", LegacyPolyDataProblem,
+     "# vtk DataFile Version 3.0\nt\nASCII\nDATASET POLYDATA\nPOINTS 3 float\n0 0 0 1 0 0 0 1 0\n"
+     "POLYGONS 1 4\n3 0 1 PO", "a malformed value in polygons"},
+    {"LegacyPointNotANumber", LegacyPolyDataProblem,
+     "# vtk DataFile Version 3.0\nt\nASCII\nDATASET POLYDATA\nPOINTS 1 float\n0 nan 0\n", "malformed value in POINTS"},
+    {"LegacyFloatBeyondItsRange", LegacyPolyDataProblem,
+     "# vtk DataFile Version 3.0\nt\nASCII\nDATASET POLYDATA\nPOINTS 1 float\n0 1e39 0\n", "malformed value"},
+    {"LegacyIntBeyondItsRange", LegacyPolyDataProblem,
+     "# vtk DataFile Version 3.0\nt\nASCII\nDATASET POLYDATA\nPOINT_DATA 1\nSCALARS s int\n"
+     "LOOKUP_TABLE default\n2147483648\n", "malformed value in SCALARS"},
+    {"LegacyCellLongerThanItsList", LegacyPolyDataProblem,
+     "# vtk DataFile Version 3.0\nt\nASCII\nDATASET POLYDATA\nPOINTS 3 float\n0 0 0 1 0 0 0 1 0\n"
+     "POLYGONS 1 4\n100 0 1 2\n", "a cell longer"},
+    {"LegacyCellCountNotTheStatedOne", LegacyPolyDataProblem,
+     "# vtk DataFile Version 3.0\nt\nASCII\nDATASET POLYDATA\nPOINTS 3 float\n0 0 0 1 0 0 0 1 0\n"
+     "POLYGONS 2 4\n3 0 1 2\n", "another number of cells"},
+    {"LegacyBinaryCellLongerThanItsList", LegacyPolyDataProblem,
+     "# vtk DataFile Version 3.0\nt\nBINARY\nDATASET POLYDATA\nPOLYGONS 1 2\n" + std::string("\0\0\0\x07\0\0\0\0", 8),
+     "a cell longer"},
     {"LegacyUnknownSection", LegacyPolyDataProblem,
      "# vtk DataFile Version 3.0\nt\nASCII\nDATASET POLYDATA\nBLOCKS 3\n", "unknown section 'blocks'"},
     {"LegacyUnknownValueType", LegacyPolyDataProblem,
