@@ -3,10 +3,6 @@
 #include "targets/MeshFuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    meshfuzz::QuietVtk();
-    const std::string path = fuzzsupport::WriteScratchFile("fuzz.stl", fuzzsupport::Text(data, size));
-    const bool refused = size == 0 || !StlFileProblem(fuzzsupport::Text(data, size)).empty();
-    const ComplexObject::Pointer object = ComplexObject::LoadSTL(String(path));
-    meshfuzz::CheckLoaded(object.get(), refused);
+    meshfuzz::LoadFile(data, size, "fuzz.stl", StlFileProblem, ComplexObject::LoadSTL);
     return 0;
 }

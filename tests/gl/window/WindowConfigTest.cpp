@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -101,6 +102,21 @@ protected:
         EXPECT_EQ(GL::MonitorIndex, monitor);
     }
 
+    struct ReadCase {
+        const char* text;
+        int width, height, scale, monitor;
+    };
+    // Reads each text as config.cfg, with scale 77 and monitor 3 before.
+    void ExpectReads(std::initializer_list<ReadCase> cases) {
+        for (const ReadCase& c : cases) {
+            SCOPED_TRACE(c.text);
+            GL::GuiScalePercent = 77;
+            GL::MonitorIndex = 3;
+            WriteFile("config.cfg", c.text);
+            ExpectRead(c.width, c.height, c.scale, c.monitor);
+        }
+    }
+
     struct Placement {
         int x = -1, y = -1, width = -1, height = -1;
         int questions = 0;
@@ -129,24 +145,14 @@ TEST_F(WindowConfigTest, WrittenFileHasFourCrLfLinesAndReadsBack) {
 }
 
 TEST_F(WindowConfigTest, ValuesNoWindowCanHaveCountAsMissing) {
-    const struct {
-        const char* text;
-        int width, height, scale, monitor;
-    } cases[] = {
+    ExpectReads({
         {"32767 32767 500 0", 32767, 32767, 500, 0},
         {"-1920 1080 150 1", 0, 1080, 150, 1},
         {"1920 -1 150 1", 1920, 0, 150, 1},
         {"32768 2147483647 150 1", 0, 0, 150, 1},
         {"1920 1080 150 -2", 1920, 1080, 150, 3},
         {"1920 1080 150 -2147483648", 1920, 1080, 150, 3},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        GL::GuiScalePercent = 77;
-        GL::MonitorIndex = 3;
-        WriteFile("config.cfg", c.text);
-        ExpectRead(c.width, c.height, c.scale, c.monitor);
-    }
+    });
 }
 
 TEST_F(WindowConfigTest, ScaleIsCappedAtTheConfigurationFormsLargest) {
@@ -193,24 +199,14 @@ TEST_F(WindowConfigTest, MissingFileGivesZeroSizesAndKeepsScaleAndMonitor) {
 }
 
 TEST_F(WindowConfigTest, ShortOrBrokenFileKeepsWhatItDoesNotHold) {
-    const struct {
-        const char* text;
-        int width, height, scale, monitor;
-    } cases[] = {
+    ExpectReads({
         {"1280\r\n720\r\n", 1280, 720, 77, 3},
         {"1280\r\n720", 1280, 720, 77, 3},
         {"1280\r\n720\r\n125\r\n", 1280, 720, 125, 3},
         {"1280\r\nwide\r\n125\r\n1\r\n", 1280, 0, 77, 3},
         {"x", 0, 0, 77, 3},
         {"1280\r\n720\r\n99999999999\r\n1\r\n", 1280, 720, 77, 3},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        GL::GuiScalePercent = 77;
-        GL::MonitorIndex = 3;
-        WriteFile("config.cfg", c.text);
-        ExpectRead(c.width, c.height, c.scale, c.monitor);
-    }
+    });
 }
 
 TEST_F(WindowConfigTest, OldConfigurationMovesToTheWorkingDirectory) {
