@@ -227,6 +227,39 @@ bool ValueTextFits(std::string_view word, const ValueType& type, std::int64_t* i
     return value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max();
 }
 
+// The major version as the reader's sscanf(header, "%*s %*s %*s %*s %d.%d")
+// finds it: four words skipped, then an integer, a point and a second
+// integer, or version 0 when any of them is missing. Null for numbers too
+// long to read the same way for sure.
+std::optional<int> HeaderMajorVersion(std::string_view header) {
+    std::size_t at = 0;
+    const auto skipBlanks = [&] {
+        while (at < header.size() && IsBlank(header[at])) ++at;
+    };
+    for (int word = 0; word < 4; ++word) {
+        skipBlanks();
+        while (at < header.size() && !IsBlank(header[at])) ++at;
+    }
+    bool tooLong = false;
+    const auto integer = [&]() -> std::optional<int> {
+        skipBlanks();
+        bool negative = false;
+        if (at < header.size() && (header[at] == '+' || header[at] == '-')) negative = header[at++] == '-';
+        const std::size_t start = at;
+        while (at < header.size() && header[at] >= '0' && header[at] <= '9') ++at;
+        tooLong = tooLong || at - start > 6;
+        const auto value = ParseCount(header.substr(start, at - start), 999999);
+        if (!value) return std::nullopt;
+        return negative ? -int(*value) : int(*value);
+    };
+    const std::optional<int> major = integer();
+    if (!major || at >= header.size() || header[at] != '.') return tooLong ? std::nullopt : std::optional<int>(0);
+    ++at;
+    const bool minor = integer().has_value();
+    if (tooLong) return std::nullopt;
+    return minor ? *major : 0;
+}
+
 class LegacyScanner {
 public:
     explicit LegacyScanner(std::string_view bytes) : bytes_(bytes) {}
@@ -259,13 +292,19 @@ public:
         at_ += std::size_t(count);
         return taken;
     }
-    // Skips a block of lines that ends with an empty line.
-    void SkipBlock() {
+    // Skips a block of lines that ends with an empty line; false when a
+    // count in it (of keys or of values) is beyond the bytes left.
+    bool SkipBlock() {
         RestOfLine();
         while (at_ < bytes_.size()) {
-            const std::string_view line = RestOfLine();
-            if (SplitWords(line).empty()) break;
+            const std::vector<std::string_view> words = SplitWords(RestOfLine());
+            if (words.empty()) break;
+            const std::string first = Lower(words[0]);
+            if ((first == "information" || first == "data") && words.size() > 1 &&
+                !ParseCount(words[1], Left()).has_value())
+                return false;
         }
+        return true;
     }
 
 private:
@@ -284,17 +323,17 @@ public:
         constexpr std::string_view Signature = "# vtk DataFile Version";
         if (!header.starts_with(Signature)) return "no '# vtk DataFile Version' header";
         // Version 5 files store each cell array as OFFSETS and CONNECTIVITY.
-        std::string_view version = header.substr(Signature.size());
-        version.remove_prefix(std::min(version.find_first_not_of(" \t"), version.size()));
-        const std::size_t digits = std::min(version.find_first_not_of("0123456789"), version.size());
-        newCells_ = ParseCount(version.substr(0, digits), 1000).value_or(0) >= 5;
+        // The reader takes the version as sscanf's "%*s %*s %*s %*s %d.%d"
+        // does, and any other header as version 0: so must this check.
+        const std::optional<int> major = HeaderMajorVersion(header);
+        if (!major) return "an unreadable version";
+        newCells_ = *major >= 5;
         if (header.size() >= 256 || scan_.RestOfLine().size() >= 256) return "a header line too long";
         const std::string form = scan_.LowerWord();
         if (form.starts_with("binary"))
             binary_ = true;
         else if (!form.starts_with("ascii"))
             return "neither ASCII nor BINARY";
-        scan_.RestOfLine();
         while (!scan_.AtEnd()) {
             std::string problem = Section(scan_.LowerWord());
             if (!problem.empty()) return problem;
@@ -380,7 +419,7 @@ private:
         for (std::uint64_t i = 0; i < *arrays; ++i) {
             std::string name = scan_.LowerWord();
             while (name == "metadata") {
-                scan_.SkipBlock();
+                if (!scan_.SkipBlock()) return "a METADATA count beyond the file";
                 name = scan_.LowerWord();
             }
             if (name.empty()) return "fewer arrays than FIELD states";
@@ -397,10 +436,7 @@ private:
         if (keyword == "dataset")
             return scan_.LowerWord() == "polydata" ? std::string() : "a data set other than POLYDATA";
         if (keyword == "field") return Field();
-        if (keyword == "metadata") {
-            scan_.SkipBlock();
-            return {};
-        }
+        if (keyword == "metadata") return scan_.SkipBlock() ? std::string() : "a METADATA count beyond the file";
         if (keyword == "points") {
             const auto points = Count();
             if (!points) return "malformed counts in POINTS";
@@ -415,16 +451,18 @@ private:
             return {};
         }
         if (keyword == "scalars") {
+            // name, type, an optional component count, then the lookup table's name.
             scan_.Word();
             const std::string_view type = scan_.Word();
-            const std::vector<std::string_view> rest = SplitWords(scan_.RestOfLine());
+            std::string next = scan_.LowerWord();
             std::uint64_t components = 1;
-            if (!rest.empty()) {
-                const auto given = ParseCount(rest[0], 4);
-                if (!given) return "malformed counts in SCALARS";
+            if (next != "lookup_table") {
+                const auto given = ParseCount(next, 4);
+                if (!given || *given == 0) return "malformed counts in SCALARS";
                 components = *given;
+                next = scan_.LowerWord();
             }
-            if (scan_.LowerWord() != "lookup_table") return "no LOOKUP_TABLE after SCALARS";
+            if (next != "lookup_table") return "no LOOKUP_TABLE after SCALARS";
             scan_.Word();
             return Tuples("SCALARS", tuples_, components, type);
         }

@@ -128,6 +128,19 @@ const Case Cases[] = {
     {"LegacyBinaryCellLongerThanItsList", LegacyPolyDataProblem,
      "# vtk DataFile Version 3.0\nt\nBINARY\nDATASET POLYDATA\nPOLYGONS 1 2\n" + std::string("\0\0\0\x07\0\0\0\0", 8),
      "a cell longer"},
+    {"LegacyVersionWithoutAMinorIsOldFormat", LegacyPolyDataProblem,
+     "# vtk DataFile Version 5.x\nt\nASCII\nDATASET POLYDATA\nPOINTS 1 float\n0 0 0\nPOLYGONS 2 3\n"
+     "OFFSETS vtktypeint64\n0 3\nCONNECTIVITY vtktypeint64\n0 0 0\n", "malformed value in polygons"},
+    {"LegacyVersionTooLong", LegacyPolyDataProblem, "# vtk DataFile Version 5.99999999999\nt\nASCII\n",
+     "unreadable version"},
+    {"LegacyFormWordFollowedBySections", LegacyPolyDataProblem,
+     "# vtk DataFile Version 3.0\nt\nBINARY POINTS 99999999 float\n", "POINTS"},
+    {"LegacyScalarsWithComponents", LegacyPolyDataProblem,
+     "# vtk DataFile Version 3.0\nt\nASCII\nDATASET POLYDATA\nPOINT_DATA 1\nSCALARS s float 2\n"
+     "LOOKUP_TABLE default\n1 2\n", ""},
+    {"LegacyMetadataCountBeyondTheFile", LegacyPolyDataProblem,
+     "# vtk DataFile Version 5.1\nt\nASCII\nDATASET POLYDATA\nPOINTS 1 float\n0 0 0\nMETADATA\n"
+     "INFORMATION 1\nNAME L2_NORM_RANGE LOCATION vtkDataArray\nDATA 2000000000 0 1\n\n", "METADATA"},
     {"LegacyUnknownSection", LegacyPolyDataProblem,
      "# vtk DataFile Version 3.0\nt\nASCII\nDATASET POLYDATA\nBLOCKS 3\n", "unknown section 'blocks'"},
     {"LegacyUnknownValueType", LegacyPolyDataProblem,

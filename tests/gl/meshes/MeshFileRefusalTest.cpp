@@ -112,11 +112,19 @@ void PrintTo(const LegacyForm& form, std::ostream* out) { *out << form.name; }
 class VtkLegacyForm : public testing::TestWithParam<LegacyForm> {};
 
 TEST_P(VtkLegacyForm, WrittenByVtkLoadsWhole) {
-    // Normals computed by a filter carry range metadata into the file.
     auto normals = vtkSmartPointer<vtkPolyDataNormals>::New();
     normals->SetInputData(meshtest::Sphere(2.0, 12));
     normals->Update();
     vtkPolyData* sphere = normals->GetOutput();
+    // Named components are written as a METADATA block after the values.
+    auto colours = vtkSmartPointer<vtkFloatArray>::New();
+    colours->SetName("Colours");
+    colours->SetNumberOfComponents(3);
+    colours->SetNumberOfTuples(sphere->GetNumberOfPoints());
+    colours->Fill(0.5);
+    for (int component = 0; component < 3; ++component)
+        colours->SetComponentName(component, std::string(1, "rgb"[component]).c_str());
+    sphere->GetPointData()->AddArray(colours);
     auto writer = vtkSmartPointer<vtkPolyDataWriter>::New();
     writer->WriteToOutputStringOn();
     writer->SetFileType(GetParam().fileType);
@@ -126,12 +134,14 @@ TEST_P(VtkLegacyForm, WrittenByVtkLoadsWhole) {
     const std::string text = writer->GetOutputStdString();
     ASSERT_TRUE(text.starts_with(GetParam().version == 51 ? "# vtk DataFile Version 5.1"
                                                            : "# vtk DataFile Version 4.2"));
+    ASSERT_NE(text.find("METADATA"), std::string::npos);
 
     testsupport::LogCapture log;
     ComplexObject object{String(text)};
     EXPECT_EQ(object.GetPointCount(), sphere->GetNumberOfPoints());
     EXPECT_EQ(object.GetMesh()->GetNumberOfPolys(), sphere->GetNumberOfPolys());
     EXPECT_NE(object.GetMesh()->GetPointData()->GetNormals(), nullptr);
+    EXPECT_NE(object.GetMesh()->GetPointData()->GetArray("Colours"), nullptr);
     EXPECT_TRUE(object.IsClosed());
     EXPECT_EQ(Refusal(log, "legacy text"), "");
 }
