@@ -322,6 +322,9 @@ public:
         const std::string_view header = scan_.RestOfLine();
         constexpr std::string_view Signature = "# vtk DataFile Version";
         if (!header.starts_with(Signature)) return "no '# vtk DataFile Version' header";
+        // The reader sees the header as a C string, up to a NUL: the version
+        // after one would be read differently here and there.
+        if (header.find('\0') != std::string_view::npos) return "a NUL byte in the header";
         // Version 5 files store each cell array as OFFSETS and CONNECTIVITY.
         // The reader takes the version as sscanf's "%*s %*s %*s %*s %d.%d"
         // does, and any other header as version 0: so must this check.
