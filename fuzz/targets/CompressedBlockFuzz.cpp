@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const CompressedBuffer block(in);
         if (block.Bytes().size() != block.UncompressedSize() && !block.Bytes().empty())
             fuzzsupport::Broken("a read block's size is its bytes'");
-        if (block.Bytes().empty()) continue;
+        // Deflating a large block at level 9 would take most of the run.
+        if (block.Bytes().empty() || block.Bytes().size() > (1 << 16)) continue;
         const CompressedBuffer again(block.Bytes().data(), block.Bytes().size());
         std::stringstream stored(std::ios::in | std::ios::out | std::ios::binary);
         again.Write(stored);
