@@ -292,19 +292,11 @@ public:
         at_ += std::size_t(count);
         return taken;
     }
-    // Skips a block of lines that ends with an empty line; false when a
-    // count in it (of keys or of values) is beyond the bytes left.
-    bool SkipBlock() {
-        RestOfLine();
-        while (at_ < bytes_.size()) {
-            const std::vector<std::string_view> words = SplitWords(RestOfLine());
-            if (words.empty()) break;
-            const std::string first = Lower(words[0]);
-            if ((first == "information" || first == "data") && words.size() > 1 &&
-                !ParseCount(words[1], Left()).has_value())
-                return false;
-        }
-        return true;
+    // Whether the word just read stands on a line of its own.
+    bool AloneOnItsLine(std::string_view word) const {
+        const std::size_t start = std::size_t(word.data() - bytes_.data());
+        const std::size_t end = start + word.size();
+        return start > 0 && bytes_[start - 1] == '\n' && end < bytes_.size() && bytes_[end] == '\n';
     }
 
 private:
@@ -338,7 +330,8 @@ public:
         else if (!form.starts_with("ascii"))
             return "neither ASCII nor BINARY";
         while (!scan_.AtEnd()) {
-            std::string problem = Section(scan_.LowerWord());
+            const std::string_view word = scan_.Word();
+            std::string problem = Lower(word) == "metadata" ? Metadata(word) : Section(Lower(word));
             if (!problem.empty()) return problem;
         }
         return {};
@@ -362,6 +355,8 @@ private:
             tuples * components > scan_.Left())
             return fewer;
         const std::uint64_t count = tuples * components;
+        afterArray_ = true;
+        lastComponents_ = components;
         if (!binary_) {
             for (std::uint64_t i = 0; i < count; ++i) {
                 const std::string_view word = scan_.Word();
@@ -384,6 +379,13 @@ private:
         return {};
     }
 
+    // Values the reader takes otherwise than as an array, so that no METADATA
+    // may follow them.
+    std::string NotAnArray(std::string problem) {
+        afterArray_ = false;
+        return problem;
+    }
+
     // The format before version 5: `size` integers holding `cells` cells, each
     // its point count and then its point ids. The reader converts them
     // trusting each count.
@@ -399,7 +401,7 @@ private:
             ++seen;
         }
         if (seen != cells) return "another number of cells than " + section + " states";
-        return {};
+        return NotAnArray({});
     }
 
     std::string Cells(const std::string& section) {
@@ -415,16 +417,55 @@ private:
         return {};
     }
 
+    // The METADATA block after an array, in the form VTK writes it: named
+    // components, one line each, and information keys, each a NAME and a
+    // DATA line, up to an empty line. The reader stops reading the file at
+    // anything it cannot take there, so anything else is refused.
+    std::string Metadata(std::string_view word) {
+        const std::string malformed = "a malformed METADATA block";
+        if (!afterArray_ || !scan_.AloneOnItsLine(word)) return malformed;
+        scan_.RestOfLine();
+        for (;;) {
+            if (scan_.Left() == 0) return malformed;
+            const std::string_view line = scan_.RestOfLine();
+            if (line.empty()) return {};
+            const std::vector<std::string_view> words = SplitWords(line);
+            const std::string first = Lower(words.empty() ? std::string_view() : words[0]);
+            if (first == "component_names" && words.size() == 1) {
+                for (std::uint64_t i = 0; i < lastComponents_; ++i)
+                    if (scan_.Left() == 0 || SplitWords(scan_.RestOfLine()).size() != 1) return malformed;
+                continue;
+            }
+            const auto keys = words.size() == 2 && first == "information" ? ParseCount(words[1], scan_.Left())
+                                                                           : std::nullopt;
+            if (!keys) return malformed;
+            for (std::uint64_t key = 0; key < *keys; ++key) {
+                const std::vector<std::string_view> name = SplitWords(scan_.RestOfLine());
+                const std::vector<std::string_view> data = SplitWords(scan_.RestOfLine());
+                if (name.size() != 4 || Lower(name[0]) != "name" || Lower(name[2]) != "location" ||
+                    data.size() < 2 || Lower(data[0]) != "data")
+                    return malformed;
+                // A vector key: its length, then that many numbers.
+                if (data.size() > 2 && (ParseCount(data[1], MaxCount) != data.size() - 2 ||
+                                        !std::all_of(data.begin() + 2, data.end(), IsNumber)))
+                    return malformed;
+            }
+        }
+    }
+
     std::string Field() {
         scan_.Word();
         const auto arrays = Count();
         if (!arrays) return "malformed counts in FIELD";
         for (std::uint64_t i = 0; i < *arrays; ++i) {
-            std::string name = scan_.LowerWord();
-            while (name == "metadata") {
-                if (!scan_.SkipBlock()) return "a METADATA count beyond the file";
-                name = scan_.LowerWord();
+            std::string_view word = scan_.Word();
+            while (Lower(word) == "metadata") {
+                std::string problem = Metadata(word);
+                if (!problem.empty()) return problem;
+                afterArray_ = false;
+                word = scan_.Word();
             }
+            const std::string name = Lower(word);
             if (name.empty()) return "fewer arrays than FIELD states";
             if (name == "null_array") continue;
             const auto components = Count(), tuples = Count();
@@ -436,10 +477,11 @@ private:
     }
 
     std::string Section(const std::string& keyword) {
+        // Only an array's values may be followed by its METADATA.
+        afterArray_ = false;
         if (keyword == "dataset")
             return scan_.LowerWord() == "polydata" ? std::string() : "a data set other than POLYDATA";
         if (keyword == "field") return Field();
-        if (keyword == "metadata") return scan_.SkipBlock() ? std::string() : "a METADATA count beyond the file";
         if (keyword == "points") {
             const auto points = Count();
             if (!points) return "malformed counts in POINTS";
@@ -473,13 +515,13 @@ private:
             scan_.Word();
             const auto components = Count();
             if (!components) return "malformed counts in COLOR_SCALARS";
-            return Tuples("COLOR_SCALARS", tuples_, *components, binary_ ? "unsigned_char" : "float");
+            return NotAnArray(Tuples("COLOR_SCALARS", tuples_, *components, binary_ ? "unsigned_char" : "float"));
         }
         if (keyword == "lookup_table") {
             scan_.Word();
             const auto entries = Count();
             if (!entries) return "malformed counts in LOOKUP_TABLE";
-            return Tuples("LOOKUP_TABLE", *entries, 4, binary_ ? "unsigned_char" : "float");
+            return NotAnArray(Tuples("LOOKUP_TABLE", *entries, 4, binary_ ? "unsigned_char" : "float"));
         }
         if (keyword == "texture_coordinates") {
             scan_.Word();
@@ -502,6 +544,8 @@ private:
     bool binary_ = false;
     bool newCells_ = false;
     std::uint64_t tuples_ = 0;
+    bool afterArray_ = false;
+    std::uint64_t lastComponents_ = 0;
 };
 
 }  // namespace

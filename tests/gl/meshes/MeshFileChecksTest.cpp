@@ -143,6 +143,16 @@ const Case Cases[] = {
     {"LegacyMetadataCountBeyondTheFile", LegacyPolyDataProblem,
      "# vtk DataFile Version 5.1\nt\nASCII\nDATASET POLYDATA\nPOINTS 1 float\n0 0 0\nMETADATA\n"
      "INFORMATION 1\nNAME L2_NORM_RANGE LOCATION vtkDataArray\nDATA 2000000000 0 1\n\n", "METADATA"},
+    {"LegacyMetadataNotAfterAnArray", LegacyPolyDataProblem,
+     "# vtk DataFile Version 5.1\nt\nASCII\nDATASET POLYDATA\nPOINT_DATA 1\nMETADATA\n\n", "METADATA"},
+    {"LegacyMetadataSharingALine", LegacyPolyDataProblem,
+     "# vtk DataFile Version 5.1\nt\nASCII\nDATASET POLYDATA\nPOINTS 1 float\n0 0 0 METADATA\n\n", "METADATA"},
+    {"LegacyMetadataWithAnUnknownLine", LegacyPolyDataProblem,
+     "# vtk DataFile Version 5.1\nt\nASCII\nDATASET POLYDATA\nPOINTS 1 float\n0 0 0\nMETADATA\nNOTHING\n\n",
+     "METADATA"},
+    {"LegacyMetadataComponentNames", LegacyPolyDataProblem,
+     "# vtk DataFile Version 5.1\nt\nASCII\nDATASET POLYDATA\nPOINTS 1 float\n0 0 0\nMETADATA\nCOMPONENT_NAMES\n"
+     "x\ny\nz\n\nPOLYGONS 1 0\nOFFSETS vtktypeint64\n0\nCONNECTIVITY vtktypeint64\n", ""},
     {"LegacyUnknownSection", LegacyPolyDataProblem,
      "# vtk DataFile Version 3.0\nt\nASCII\nDATASET POLYDATA\nBLOCKS 3\n", "unknown section 'blocks'"},
     {"LegacyUnknownValueType", LegacyPolyDataProblem,

@@ -125,6 +125,9 @@ TEST_P(VtkLegacyForm, WrittenByVtkLoadsWhole) {
     for (int component = 0; component < 3; ++component)
         colours->SetComponentName(component, std::string(1, "rgb"[component]).c_str());
     sphere->GetPointData()->AddArray(colours);
+    // A range asked for is kept as an information key, written there too.
+    double range[2];
+    colours->GetRange(range, -1);
     auto writer = vtkSmartPointer<vtkPolyDataWriter>::New();
     writer->WriteToOutputStringOn();
     writer->SetFileType(GetParam().fileType);
@@ -134,7 +137,8 @@ TEST_P(VtkLegacyForm, WrittenByVtkLoadsWhole) {
     const std::string text = writer->GetOutputStdString();
     ASSERT_TRUE(text.starts_with(GetParam().version == 51 ? "# vtk DataFile Version 5.1"
                                                            : "# vtk DataFile Version 4.2"));
-    ASSERT_NE(text.find("METADATA"), std::string::npos);
+    ASSERT_NE(text.find("COMPONENT_NAMES"), std::string::npos);
+    ASSERT_NE(text.find("INFORMATION"), std::string::npos);
 
     testsupport::LogCapture log;
     ComplexObject object{String(text)};
