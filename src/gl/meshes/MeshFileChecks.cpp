@@ -227,19 +227,15 @@ bool ValueTextFits(std::string_view word, const ValueType& type, std::int64_t* i
     return value >= std::numeric_limits<std::int32_t>::min() && value <= std::numeric_limits<std::int32_t>::max();
 }
 
-// The major version as the reader's sscanf(header, "%*s %*s %*s %*s %d.%d")
-// finds it: four words skipped, then an integer, a point and a second
-// integer, or version 0 when any of them is missing. Null for numbers too
-// long to read the same way for sure.
-std::optional<int> HeaderMajorVersion(std::string_view header) {
-    std::size_t at = 0;
+// The major version as the reader's sscanf(header, "# vtk DataFile Version
+// %d.%d") finds it: after the signature, blanks, an integer, a point and a
+// second integer, or version 0 when any of them is missing. Null for
+// numbers too long to be sure they read the same way there.
+std::optional<int> HeaderMajorVersion(std::string_view header, std::size_t signatureLength) {
+    std::size_t at = signatureLength;
     const auto skipBlanks = [&] {
         while (at < header.size() && IsBlank(header[at])) ++at;
     };
-    for (int word = 0; word < 4; ++word) {
-        skipBlanks();
-        while (at < header.size() && !IsBlank(header[at])) ++at;
-    }
     bool tooLong = false;
     const auto integer = [&]() -> std::optional<int> {
         skipBlanks();
@@ -318,9 +314,9 @@ public:
         // after one would be read differently here and there.
         if (header.find('\0') != std::string_view::npos) return "a NUL byte in the header";
         // Version 5 files store each cell array as OFFSETS and CONNECTIVITY.
-        // The reader takes the version as sscanf's "%*s %*s %*s %*s %d.%d"
-        // does, and any other header as version 0: so must this check.
-        const std::optional<int> major = HeaderMajorVersion(header);
+        // The reader takes any header it cannot read a version from as
+        // version 0: so must this check.
+        const std::optional<int> major = HeaderMajorVersion(header, Signature.size());
         if (!major) return "an unreadable version";
         newCells_ = *major >= 5;
         if (header.size() >= 256 || scan_.RestOfLine().size() >= 256) return "a header line too long";

@@ -133,6 +133,9 @@ const Case Cases[] = {
      "OFFSETS vtktypeint64\n0 3\nCONNECTIVITY vtktypeint64\n0 0 0\n", "malformed value in polygons"},
     {"LegacyNulBeforeTheVersion", LegacyPolyDataProblem,
      std::string("# vtk DataFile Version\0 5.1\nt\nASCII\nDATASET POLYDATA\n", 53), "NUL byte in the header"},
+    {"LegacyVersionGluedToAWord", LegacyPolyDataProblem,
+     "# vtk DataFile Versionx 5.1\nt\nASCII\nDATASET POLYDATA\nPOINTS 1 float\n0 0 0\nPOLYGONS 2 3\n"
+     "OFFSETS vtktypeint64\n0 3\nCONNECTIVITY vtktypeint64\n0 0 0\n", "malformed value in polygons"},
     {"LegacyVersionTooLong", LegacyPolyDataProblem, "# vtk DataFile Version 5.99999999999\nt\nASCII\n",
      "unreadable version"},
     {"LegacyFormWordFollowedBySections", LegacyPolyDataProblem,
