@@ -69,13 +69,14 @@ bool ReadLittleEndian(std::istream& stream, uint32_t& value) {
 }
 
 // Inflates a whole zlib stream into `output`, never past `limit` bytes, and
-// trims it to what the stream gave. The output starts at a size in
-// proportion to the compressed bytes present and doubles only while the
-// stream keeps delivering, so a stored size that overstates the block (a
-// corrupt header) costs no more memory than the real data. Failures are
-// logged as one call of ZlibUncompress would log them.
+// trims it to what the stream gave. The output starts at four times the
+// compressed bytes present (a little more for the smallest blocks) and
+// doubles only while the stream keeps delivering, so neither a stored size
+// that overstates the block (a corrupt header) nor a generous limit costs
+// more memory than the real data. Failures are logged as one call of
+// ZlibUncompress would log them.
 bool InflateBounded(const uint8_t* source, uint32_t sourceLength, uint32_t limit, std::vector<uint8_t>& output) {
-    constexpr uint64_t SmallestStart = uint64_t(16) << 20;
+    constexpr uint64_t SmallestStart = 256;
     if (!source || sourceLength == 0 || limit == 0)
         return false;
     z_stream stream{};

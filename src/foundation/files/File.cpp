@@ -14,7 +14,13 @@ namespace fs = std::filesystem;
 
 // Constant-initialised, so that code running during static initialisation in
 // other files may read or fill it before this file's initialisers run.
-constinit String WorkingDirectory;
+// Clang 14 cannot evaluate libstdc++ 12's string constructor at compile time
+// (it refuses the write to the small-string buffer): the fuzz build, its one
+// user here, gets an ordinary global.
+#if !defined(__clang__) || __clang_major__ >= 15
+constinit
+#endif
+String WorkingDirectory;
 
 namespace {
 

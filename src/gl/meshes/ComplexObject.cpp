@@ -21,9 +21,14 @@
 #include <vtkTriangleFilter.h>
 
 #include <cmath>
+#include <limits>
 
+#include "foundation/files/File.h"
+#include "foundation/logging/Log.h"
 #include "foundation/paths/NativePath.h"
 #include "gl/meshes/ComplexObjectState.h"
+#include "gl/meshes/MeshFileChecks.h"
+#include "gl/meshes/MeshGeometryCheck.h"
 
 namespace {
 
@@ -103,17 +108,8 @@ vtkSmartPointer<vtkPolyData> PolygonMesh(vtkPolyData* polyData) {
 
 bool DiagonalIsNumber(const vtkBoundingBox& bounds) { return !std::isnan(bounds.GetDiagonalLength()); }
 
-template <class Reader>
-ComplexObject::Pointer ReadMeshFile(const String& path) {
-    if (path.empty()) return nullptr;
-    try {
-        auto reader = vtkSmartPointer<Reader>::New();
-        reader->SetFileName(ToNativePath(path).c_str());
-        reader->Update();
-        return std::make_shared<ComplexObject>(reader->GetOutput(), false);
-    } catch (...) {
-        return nullptr;
-    }
+void LogRefusedMesh(const String& source, const std::string& problem) {
+    Log("Mesh refused: " + source + ": " + String(problem));
 }
 
 }  // namespace
@@ -128,11 +124,19 @@ vtkSmartPointer<vtkTransform> TransformFromMatrix(const glm::dmat4& m) {
 }
 
 ComplexObject::ComplexObject(const String& text) : vtk(std::make_unique<VtkState>()) {
+    const String source = "legacy text";
+    const std::string problem = text.size() > std::size_t(std::numeric_limits<int>::max())
+                                    ? std::string("a text too long for the reader")
+                                    : LegacyPolyDataProblem(text);
+    if (!problem.empty()) {
+        LogRefusedMesh(source, problem);
+        return;
+    }
     auto reader = vtkSmartPointer<vtkPolyDataReader>::New();
     reader->ReadFromInputStringOn();
     reader->SetInputString(text.data(), static_cast<int>(text.size()));
     reader->Update();
-    SetMesh(reader->GetOutput(), false);
+    SetMeshFrom(reader->GetOutput(), false, source);
 }
 
 ComplexObject::ComplexObject(vtkPolyData* polyData, bool closedKnown) : vtk(std::make_unique<VtkState>()) {
@@ -143,9 +147,35 @@ ComplexObject::~ComplexObject() { Clear(); }
 
 ComplexObject::Pointer ComplexObject::Create(const String& text) { return std::make_shared<ComplexObject>(text); }
 
-ComplexObject::Pointer ComplexObject::LoadSTL(const String& path) { return ReadMeshFile<vtkSTLReader>(path); }
+template <class Reader>
+ComplexObject::Pointer ComplexObject::ReadMeshFile(const String& path, MeshFileCheck check) {
+    if (path.empty()) return nullptr;
+    auto object = std::make_shared<ComplexObject>();
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+    const std::string problem =
+        bytes.empty() ? std::string("no data") : check({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+    if (!problem.empty()) {
+        LogRefusedMesh(path, problem);
+        return object;
+    }
+    try {
+        auto reader = vtkSmartPointer<Reader>::New();
+        reader->SetFileName(ToNativePath(path).c_str());
+        reader->Update();
+        object->SetMeshFrom(reader->GetOutput(), false, path);
+        return object;
+    } catch (...) {
+        return nullptr;
+    }
+}
 
-ComplexObject::Pointer ComplexObject::LoadOBJ(const String& path) { return ReadMeshFile<vtkOBJReader>(path); }
+ComplexObject::Pointer ComplexObject::LoadSTL(const String& path) {
+    return ReadMeshFile<vtkSTLReader>(path, StlFileProblem);
+}
+
+ComplexObject::Pointer ComplexObject::LoadOBJ(const String& path) {
+    return ReadMeshFile<vtkOBJReader>(path, ObjFileProblem);
+}
 
 ComplexObject::Pointer ComplexObject::Transformed(const glm::dmat4& m) const {
     std::lock_guard<std::recursive_mutex> guard(lock);
@@ -157,10 +187,15 @@ ComplexObject::Pointer ComplexObject::Transformed(const glm::dmat4& m) const {
     return std::make_shared<ComplexObject>(filter->GetOutput(), false);
 }
 
-void ComplexObject::SetMesh(vtkPolyData* polyData, bool closedKnown) {
+void ComplexObject::SetMesh(vtkPolyData* polyData, bool closedKnown) { SetMeshFrom(polyData, closedKnown, "poly data"); }
+
+void ComplexObject::SetMeshFrom(vtkPolyData* polyData, bool closedKnown, const String& source) {
     if (!polyData || polyData->GetNumberOfPoints() == 0 || polyData->GetNumberOfCells() == 0) return;
+    std::string problem;
+    vtkSmartPointer<vtkPolyData> checked = CheckedGeometry(polyData, problem);
+    if (!checked) return LogRefusedMesh(source, problem);
     std::lock_guard<std::recursive_mutex> guard(lock);
-    vtkSmartPointer<vtkPolyData> mesh = PolygonMesh(polyData);
+    vtkSmartPointer<vtkPolyData> mesh = PolygonMesh(checked);
     mesh->SetVerts(nullptr);
     mesh->SetLines(nullptr);
     mesh->SetStrips(nullptr);

@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -51,7 +53,9 @@ public:
 
     static Pointer Create(const String& text);
     // Null for an empty path or when the reader throws; an object with an
-    // empty mesh when the file cannot be read.
+    // empty mesh when the file cannot be read or is refused. The file's bytes
+    // are checked before the reader sees them (see MeshFileChecks.h), and a
+    // refusal is logged with the path and the reason.
     static Pointer LoadSTL(const String& path);
     static Pointer LoadOBJ(const String& path);
     // A copy carried through m (column-major); null without points and polygons.
@@ -75,7 +79,10 @@ public:
     // Takes a deep copy of the poly data's polygons (triangulating, adding
     // normals and merging points when it has none), then rebuilds the
     // bounds, search structures and measures. closedKnown keeps the current
-    // closedness; otherwise the surface is tested for boundary edges.
+    // closedness; otherwise the surface is tested for boundary edges. Poly
+    // data whose cells name points it does not have is refused with a log
+    // line and leaves the object as it was; attribute arrays of the wrong
+    // length are dropped (see MeshGeometryCheck.h).
     void SetMesh(vtkPolyData* polyData, bool closedKnown);
     // Drops the mesh, the search structures and the GL objects; bounds,
     // closedness and measures stay.
@@ -156,6 +163,7 @@ public:
 private:
     struct VtkState;
     using EdgeSegment = std::array<glm::dvec3, 2>;
+    using MeshFileCheck = std::string (*)(std::string_view bytes);
 
     // Copies taken under this object's lock, for queries that then test them
     // against another object.
@@ -163,6 +171,10 @@ private:
     // Builds the edge list when missing; false when there is none.
     bool CopyEdgeSegments(std::vector<EdgeSegment>& segments);
 
+    template <class Reader>
+    static Pointer ReadMeshFile(const String& path, MeshFileCheck check);
+    // SetMesh for input from `source`, which a refusal's log line names.
+    void SetMeshFrom(vtkPolyData* polyData, bool closedKnown, const String& source);
     void BuildIsosurface(vtkImageData* image, double isoValue, const glm::ivec3* kernelSize,
                          vtkTransform* transform, bool largestOnly);
     void ComputeMeasures();

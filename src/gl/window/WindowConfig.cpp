@@ -1,6 +1,7 @@
 #include "gl/window/WindowConfig.h"
 
 #include <initializer_list>
+#include <limits>
 #include <locale>
 #include <sstream>
 #include <string>
@@ -24,17 +25,30 @@ namespace {
 String ConfigPath() { return WorkingDirectory + "\\config.cfg"; }
 String OldConfigPath() { return WorkingDirectory + "\\Viewer\\config.cfg"; }
 
+// Window systems keep window geometry in 16-bit signed numbers: a side
+// beyond this is no size any window can have.
+constexpr std::int32_t LargestWindowSide = 32767;
+// The largest GUI scale the configuration form lets a user choose.
+constexpr std::int32_t LargestGuiScalePercent = 500;
+
+// One value of the file and the range a window can have; a value outside it
+// is taken as not given.
+struct ConfigValue {
+    std::int32_t* target;
+    std::int32_t least;
+    std::int32_t most;
+};
+
 // Reads white-space separated integers in order into the targets, stopping
 // at the first that is missing or not a number: an unread value keeps what
-// it had.
-void ReadIntegers(const std::vector<std::uint8_t>& bytes,
-                 std::initializer_list<std::int32_t*> targets) {
+// it had, and so does one outside its range.
+void ReadIntegers(const std::vector<std::uint8_t>& bytes, std::initializer_list<ConfigValue> values) {
     std::istringstream stream(std::string(bytes.begin(), bytes.end()));
     stream.imbue(std::locale::classic());
-    for (std::int32_t* target : targets) {
-        std::int32_t value = 0;
-        if (!(stream >> value)) break;
-        *target = value;
+    for (const ConfigValue& value : values) {
+        std::int32_t read = 0;
+        if (!(stream >> read)) break;
+        if (read >= value.least && read <= value.most) *value.target = read;
     }
 }
 
@@ -71,7 +85,11 @@ void ReadWindowConfig(std::int32_t& width, std::int32_t& height) {
     std::vector<std::uint8_t> bytes = ReadFileBytes(ConfigPath());
     const bool fromOldPlace = bytes.empty();
     if (fromOldPlace) bytes = ReadFileBytes(OldConfigPath());
-    ReadIntegers(bytes, {&width, &height, &GuiScalePercent, &MonitorIndex});
+    constexpr std::int32_t Any = std::numeric_limits<std::int32_t>::max();
+    ReadIntegers(bytes, {{&width, 0, LargestWindowSide},
+                         {&height, 0, LargestWindowSide},
+                         {&GuiScalePercent, std::numeric_limits<std::int32_t>::min(), Any},
+                         {&MonitorIndex, 0, Any}});
     // Whatever the old place gave, also nothing at all, becomes the file in
     // the working directory: from then on that one is read.
     if (fromOldPlace) WriteWindowConfig(width, height, GuiScalePercent, MonitorIndex);
@@ -97,6 +115,9 @@ bool PlaceWindowOnMonitors(std::int32_t& x, std::int32_t& y, std::int32_t& width
     } else {
         if (MonitorIndex >= monitorCount) MonitorIndex = 0;
         if (GuiScalePercent < 1) GuiScalePercent = 100;
+        // The viewports scale their sizes by it in single precision, and a
+        // scale without bound would overflow them.
+        if (GuiScalePercent > LargestGuiScalePercent) GuiScalePercent = LargestGuiScalePercent;
         std::int32_t workWidth = 0, workHeight = 0;
         GetMonitorWorkArea(x, y, workWidth, workHeight, MonitorIndex);
         const bool mismatch = width != workWidth || height != workHeight || width == 0 ||

@@ -21,7 +21,9 @@ extern std::vector<MonitorInfo> Monitors;
 extern String UserName;
 
 // Reads config.cfg into width and height (0 when missing) and updates
-// GL::GuiScalePercent and GL::MonitorIndex when the file holds them. When
+// GL::GuiScalePercent and GL::MonitorIndex when the file holds them. A width
+// or height outside 0 to 32767 or a negative monitor index is no value a
+// window can have and counts as missing. When
 // the working directory has no usable config.cfg, "Viewer\config.cfg" is
 // read instead and what it gave (zeros when it is missing too) is written to
 // the working directory's config.cfg.
@@ -33,7 +35,8 @@ void WriteWindowConfig(std::int32_t width, std::int32_t height, std::int32_t sca
                        std::int32_t monitor);
 
 // Settles the window's position and size from config.cfg and the monitors
-// and logs them ("Program Start (Left=..."). In full-screen mode (without
+// and logs them ("Program Start (Left=..."). A GUI scale below 1 becomes 100
+// and one above 500, the configuration form's largest, becomes 500. In full-screen mode (without
 // passive stereo) a size that differs from the monitor's work area is fixed
 // after a Yes/No question, or silently to three quarters of the work area
 // with a debugger attached. In a remote session the window fills the work

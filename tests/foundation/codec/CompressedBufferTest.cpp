@@ -296,6 +296,33 @@ TEST(CompressedBuffer, AnOverstatedUncompressedSizeCostsOnlyTheRealData) {
     EXPECT_TRUE(restored == bytes);
 }
 
+TEST(CompressBytes, ASmallBlockCostsMemoryInProportionToItself) {
+    // A few compressed bytes under a generous limit: the output grows from
+    // the input's size, it is not zero-filled to megabytes up front.
+    const std::vector<uint8_t> bytes = {'s', 'm', 'a', 'l', 'l'};
+    std::vector<uint8_t> compressed;
+    ASSERT_TRUE(CompressBytes(bytes, compressed));
+    ASSERT_LE(compressed.size(), 16u);
+    for (const uint32_t limit : {uint32_t(1) << 24, uint32_t(0xFFFFFFFF)}) {
+        std::vector<uint8_t> restored;
+        allocation_probe::ResetLargestAllocation();
+        ASSERT_TRUE(UncompressBytes(compressed, restored, limit));
+        EXPECT_LE(allocation_probe::LargestAllocation(), 4096u) << limit;
+        EXPECT_TRUE(restored == bytes);
+    }
+
+    const CompressedBuffer small(bytes.data(), bytes.size());
+    std::string stored = Stored(small);
+    // A stated size as large as the block could honestly give.
+    const uint32_t stated = uint32_t(small.CompressedSize()) * 1032;
+    for (int i = 0; i < 4; ++i) stored[4 + i] = char(stated >> (8 * i));
+    std::istringstream in(stored, std::ios::binary);
+    allocation_probe::ResetLargestAllocation();
+    const CompressedBuffer read(in);
+    EXPECT_LE(allocation_probe::LargestAllocation(), 4096u);
+    EXPECT_TRUE(read.Bytes() == bytes);
+}
+
 TEST(Zlib, ErrorTextsAreTheSystemsOwn) {
     const std::vector<std::pair<int, std::string>> table = {
         {Z_VERSION_ERROR, "zlib version mismatch!\n"},

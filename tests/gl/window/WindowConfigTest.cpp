@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "foundation/process/Debugger.h"
 #include "foundation/files/File.h"
@@ -100,6 +102,21 @@ protected:
         EXPECT_EQ(GL::MonitorIndex, monitor);
     }
 
+    struct ReadCase {
+        const char* text;
+        int width, height, scale, monitor;
+    };
+    // Reads each text as config.cfg, with scale 77 and monitor 3 before.
+    void ExpectReads(std::initializer_list<ReadCase> cases) {
+        for (const ReadCase& c : cases) {
+            SCOPED_TRACE(c.text);
+            GL::GuiScalePercent = 77;
+            GL::MonitorIndex = 3;
+            WriteFile("config.cfg", c.text);
+            ExpectRead(c.width, c.height, c.scale, c.monitor);
+        }
+    }
+
     struct Placement {
         int x = -1, y = -1, width = -1, height = -1;
         int questions = 0;
@@ -122,9 +139,34 @@ TEST_F(WindowConfigTest, WrittenFileHasFourCrLfLinesAndReadsBack) {
     GL::WriteWindowConfig(1920, 1080, 150, 1);
     EXPECT_EQ(ReadFile("config.cfg"), "1920\r\n1080\r\n150\r\n1\r\n");
     ExpectRead(1920, 1080, 150, 1);
-    // Negative values survive too (an index below 0 selects monitor 0 later).
+    // A negative monitor index names no monitor: the one read before stays.
     GL::WriteWindowConfig(800, 600, 100, -1);
-    ExpectRead(800, 600, 100, -1);
+    ExpectRead(800, 600, 100, 1);
+}
+
+TEST_F(WindowConfigTest, ValuesNoWindowCanHaveCountAsMissing) {
+    ExpectReads({
+        {"32767 32767 500 0", 32767, 32767, 500, 0},
+        {"-1920 1080 150 1", 0, 1080, 150, 1},
+        {"1920 -1 150 1", 1920, 0, 150, 1},
+        {"32768 2147483647 150 1", 0, 0, 150, 1},
+        {"1920 1080 150 -2", 1920, 1080, 150, 3},
+        {"1920 1080 150 -2147483648", 1920, 1080, 150, 3},
+    });
+}
+
+TEST_F(WindowConfigTest, ScaleIsCappedAtTheConfigurationFormsLargest) {
+    GL::FullScreen = false;
+    for (const auto& [written, placed] : {std::pair{2147483647, 500}, {501, 500}, {500, 500}, {499, 499}}) {
+        SCOPED_TRACE(written);
+        WriteFile("config.cfg", "1920\r\n1080\r\n" + std::to_string(written) + "\r\n1\r\n");
+        testsupport::LogCapture log;
+        const Placement p = Place();
+        EXPECT_EQ(GL::GuiScalePercent, placed);
+        EXPECT_EQ(p.width, 1920);
+        EXPECT_TRUE(log.HasMessage("Program Start (Left=1920, Top=0, Width=1920, Height=1080, Scale=" +
+                                   std::to_string(placed) + ")"));
+    }
 }
 
 TEST_F(WindowConfigTest, AFileThatCannotBeWrittenIsNotReported) {
@@ -157,24 +199,14 @@ TEST_F(WindowConfigTest, MissingFileGivesZeroSizesAndKeepsScaleAndMonitor) {
 }
 
 TEST_F(WindowConfigTest, ShortOrBrokenFileKeepsWhatItDoesNotHold) {
-    const struct {
-        const char* text;
-        int width, height, scale, monitor;
-    } cases[] = {
+    ExpectReads({
         {"1280\r\n720\r\n", 1280, 720, 77, 3},
         {"1280\r\n720", 1280, 720, 77, 3},
         {"1280\r\n720\r\n125\r\n", 1280, 720, 125, 3},
         {"1280\r\nwide\r\n125\r\n1\r\n", 1280, 0, 77, 3},
         {"x", 0, 0, 77, 3},
         {"1280\r\n720\r\n99999999999\r\n1\r\n", 1280, 720, 77, 3},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        GL::GuiScalePercent = 77;
-        GL::MonitorIndex = 3;
-        WriteFile("config.cfg", c.text);
-        ExpectRead(c.width, c.height, c.scale, c.monitor);
-    }
+    });
 }
 
 TEST_F(WindowConfigTest, OldConfigurationMovesToTheWorkingDirectory) {
