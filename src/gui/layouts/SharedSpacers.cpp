@@ -1,0 +1,3 @@
+#include "gui/layouts/SharedSpacers.h"
+
+std::shared_ptr<Control> GetDoubleSpacer() { return DoubleSpacer; }
