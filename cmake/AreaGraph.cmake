@@ -5,20 +5,22 @@
 # An area may include the areas it uses and everything they use in turn.
 # Components are listed lowest first: a component includes only itself and
 # the components before it.
-set(VELKORA_AREAS foundation platform gl gui volume app)
+set(VELKORA_AREAS foundation platform gl gui volume import app)
 
 set(VELKORA_AREA_USES_foundation "")
 set(VELKORA_AREA_USES_platform foundation)
 set(VELKORA_AREA_USES_gl platform)
 set(VELKORA_AREA_USES_gui gl)
 set(VELKORA_AREA_USES_volume gui)
-set(VELKORA_AREA_USES_app volume)
+set(VELKORA_AREA_USES_import volume)
+set(VELKORA_AREA_USES_app import)
 
 set(VELKORA_COMPONENTS_foundation text time process paths logging files codec threads)
 set(VELKORA_COMPONENTS_platform system window input dialogs fonts)
 set(VELKORA_COMPONENTS_gl window view textures shaders meshes)
 set(VELKORA_COMPONENTS_gui text framebuffer forms)
 set(VELKORA_COMPONENTS_volume elements octree transfer data)
+set(VELKORA_COMPONENTS_import dicom tree scan)
 set(VELKORA_COMPONENTS_app "")
 
 # Writes the graph where the layering check reads it: one line per area,
