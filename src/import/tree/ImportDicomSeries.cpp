@@ -30,8 +30,10 @@ ImportDicomSeries::ImportDicomSeries() { images.Reserve(ReservedImages); }
 ImportDicomSeries::~ImportDicomSeries() { Registry().Erase(tags.Get(DicomTags::SeriesInstanceUID)); }
 
 DicomNodeRegistry<ImportDicomSeries>& ImportDicomSeries::Registry() {
-    static DicomNodeRegistry<ImportDicomSeries> registry;
-    return registry;
+    // Never destroyed: a tree held by a static pointer may be released after
+    // this function's statics are gone, and its nodes still erase themselves.
+    static auto* registry = new DicomNodeRegistry<ImportDicomSeries>;
+    return *registry;
 }
 
 void ImportDicomSeries::Initialise(const std::shared_ptr<ImportDicomStudy>& parent,

@@ -19,8 +19,10 @@ constexpr DicomTag StudyTags[] = {
 ImportDicomStudy::~ImportDicomStudy() { Registry().Erase(tags.Get(DicomTags::StudyInstanceUID)); }
 
 DicomNodeRegistry<ImportDicomStudy>& ImportDicomStudy::Registry() {
-    static DicomNodeRegistry<ImportDicomStudy> registry;
-    return registry;
+    // Never destroyed: a tree held by a static pointer may be released after
+    // this function's statics are gone, and its nodes still erase themselves.
+    static auto* registry = new DicomNodeRegistry<ImportDicomStudy>;
+    return *registry;
 }
 
 void ImportDicomStudy::Initialise(const std::shared_ptr<ImportDicomPatient>& parent,

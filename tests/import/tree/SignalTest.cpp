@@ -75,11 +75,13 @@ TEST(Signals, AnotherThreadReadsTheAnnouncingNodesListsWhileASlotRuns) {
             EXPECT_EQ(directory->GetPatientCount(), 1u);
             EXPECT_EQ(patient->GetStudies().size(), 1u);
         });
-        const auto study = patient->GetStudies().at(0);
+        // Slots hold plain pointers: a node holding its own pointer in its
+        // signal would never be released.
+        ImportDicomStudy* study = patient->GetStudies().at(0).get();
         study->NewSeries.connect([&, study](const ImportDicomSeries::Pointer&) {
             seriesRead = ReadsFromAnotherThread([&] { EXPECT_EQ(study->GetSeries().size(), 2u); });
         });
-        const auto series = study->GetSeries().at(0);
+        ImportDicomSeries* series = study->GetSeries().at(0).get();
         series->NewImage.connect([&, series](const ImportDicomImage::Pointer&) {
             imageRead = ReadsFromAnotherThread([&] {
                 EXPECT_EQ(series->GetImages().size(), 2u);
