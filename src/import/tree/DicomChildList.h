@@ -64,11 +64,34 @@ public:
         return child;
     }
 
+    // Files into the child `matches` accepts through `addTo`, or makes one
+    // with `create` (FindOrCreate) and hands it to `announce` once the lock
+    // is released. True when a child was made.
+    template <class Matches, class Create, class Announce, class AddTo>
+    bool AddToChild(Matches&& matches, Create&& create, Announce&& announce, AddTo&& addTo) {
+        bool created = false;
+        const Pointer child = FindOrCreate(matches, create, created);
+        if (created)
+            announce(child);
+        else
+            addTo(*child);
+        return created;
+    }
+
     // The first child of a copy of the list that `matches` accepts.
     template <class Matches>
     Pointer Find(Matches&& matches) const {
         for (const Pointer& child : Copy())
             if (matches(*child)) return child;
+        return nullptr;
+    }
+
+    // The first non-empty answer of `ask` over a copy of the list, in order;
+    // empty when every child answers empty.
+    template <class Ask>
+    auto FirstAnswer(Ask&& ask) const -> decltype(ask(std::declval<Child&>())) {
+        for (const Pointer& child : Copy())
+            if (auto answer = ask(*child)) return answer;
         return nullptr;
     }
 

@@ -24,19 +24,14 @@ DicomDirectory::DicomDirectory() { AddPrivateDictionaryEntries(); }
 void DicomDirectory::AddFile(const std::shared_ptr<DcmDataset>& dataset, const String& path) {
     const String id = DicomTagString(*dataset, DicomTags::PatientID);
     const String name = DicomTagString(*dataset, DicomTags::PatientName);
-    bool created = false;
-    const ImportDicomPatient::Pointer found = patients.FindOrCreate(
+    patients.AddToChild(
         [&](const ImportDicomPatient& candidate) { return IsPatient(candidate, id, name); },
         [&] {
             auto made = std::make_shared<ImportDicomPatient>();
             made->Initialise(weak_from_this().lock(), dataset, path);
             return made;
         },
-        created);
-    if (created)
-        NewPatient(found);
-    else
-        found->AddFile(dataset, path);
+        NewPatient, [&](ImportDicomPatient& patient) { patient.AddFile(dataset, path); });
 }
 
 void DicomDirectory::AddPatient(const ImportDicomPatient::Pointer& patient) {
@@ -53,15 +48,11 @@ ImportDicomPatient::Pointer DicomDirectory::FindPatient(const String& id, const 
 }
 
 ImportDicomSeries::Pointer DicomDirectory::FindSeries(const String& uid) const {
-    for (const ImportDicomPatient::Pointer& patient : patients.Copy())
-        if (ImportDicomSeries::Pointer found = patient->FindSeries(uid)) return found;
-    return nullptr;
+    return patients.FirstAnswer([&uid](ImportDicomPatient& patient) { return patient.FindSeries(uid); });
 }
 
 ImportDicomSeries::Pointer DicomDirectory::FindSeriesByKey(const String& key) const {
-    for (const ImportDicomPatient::Pointer& patient : patients.Copy())
-        if (ImportDicomSeries::Pointer found = patient->FindSeriesByKey(key)) return found;
-    return nullptr;
+    return patients.FirstAnswer([&key](ImportDicomPatient& patient) { return patient.FindSeriesByKey(key); });
 }
 
 void DicomDirectory::Clear() { patients.Clear(); }

@@ -37,27 +37,20 @@ void ImportDicomPatient::Initialise(const std::shared_ptr<DicomDirectory>& paren
 
 void ImportDicomPatient::AddFile(const std::shared_ptr<DcmDataset>& dataset, const String& path) {
     const String uid = DicomTagString(*dataset, DicomTags::StudyInstanceUID);
-    bool created = false;
-    const ImportDicomStudy::Pointer found = studies.FindOrCreate(
+    studies.AddToChild(
         [&uid](ImportDicomStudy& candidate) { return HasStudyUid(candidate, uid); },
         [&] {
             auto made = std::make_shared<ImportDicomStudy>();
             made->Initialise(shared_from_this(), dataset, path);
             return made;
         },
-        created);
-    if (created)
-        NewStudy(found);
-    else
-        found->AddFile(dataset, path);
+        NewStudy, [&](ImportDicomStudy& study) { study.AddFile(dataset, path); });
 }
 
 void ImportDicomPatient::AddStudy(const ImportDicomStudy::Pointer& added) {
     const String uid = added->GetTag(DicomTags::StudyInstanceUID);
-    bool created = false;
-    studies.FindOrCreate([&uid](ImportDicomStudy& candidate) { return HasStudyUid(candidate, uid); },
-                         [&added] { return added; }, created);
-    if (created) NewStudy(added);
+    studies.AddToChild([&uid](ImportDicomStudy& candidate) { return HasStudyUid(candidate, uid); },
+                       [&added] { return added; }, NewStudy, [](ImportDicomStudy&) {});
 }
 
 ImportDicomStudy::Pointer ImportDicomPatient::FindStudy(const String& uid) const {
@@ -65,15 +58,11 @@ ImportDicomStudy::Pointer ImportDicomPatient::FindStudy(const String& uid) const
 }
 
 ImportDicomSeries::Pointer ImportDicomPatient::FindSeries(const String& uid) const {
-    for (const ImportDicomStudy::Pointer& study : studies.Copy())
-        if (ImportDicomSeries::Pointer found = study->FindSeries(uid)) return found;
-    return nullptr;
+    return studies.FirstAnswer([&uid](ImportDicomStudy& study) { return study.FindSeries(uid); });
 }
 
 ImportDicomSeries::Pointer ImportDicomPatient::FindSeriesByKey(const String& key) const {
-    for (const ImportDicomStudy::Pointer& study : studies.Copy())
-        if (ImportDicomSeries::Pointer found = study->FindSeriesByKey(key)) return found;
-    return nullptr;
+    return studies.FirstAnswer([&key](ImportDicomStudy& study) { return study.FindSeriesByKey(key); });
 }
 
 String ImportDicomPatient::GetTag(DicomTag tag) const { return tags.Get(tag); }

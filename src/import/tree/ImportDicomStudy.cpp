@@ -14,6 +14,10 @@ constexpr DicomTag StudyTags[] = {
     DicomTags::PatientSex,       DicomTags::PatientAge,
 };
 
+bool HasSeriesUid(ImportDicomSeries& series, const String& uid) {
+    return series.GetTag(DicomTags::SeriesInstanceUID) == uid;
+}
+
 }  // namespace
 
 ImportDicomStudy::~ImportDicomStudy() { Registry().Erase(tags.Get(DicomTags::StudyInstanceUID)); }
@@ -38,35 +42,26 @@ void ImportDicomStudy::Initialise(const std::shared_ptr<ImportDicomPatient>& par
 
 void ImportDicomStudy::AddFile(const std::shared_ptr<DcmDataset>& dataset, const String& path) {
     const String uid = DicomTagString(*dataset, DicomTags::SeriesInstanceUID);
-    bool created = false;
-    const ImportDicomSeries::Pointer found = series.FindOrCreate(
-        [&uid](ImportDicomSeries& candidate) { return candidate.GetTag(DicomTags::SeriesInstanceUID) == uid; },
+    const bool created = series.AddToChild(
+        [&uid](ImportDicomSeries& candidate) { return HasSeriesUid(candidate, uid); },
         [&] {
             auto made = std::make_shared<ImportDicomSeries>();
             made->Initialise(shared_from_this(), dataset, path);
             return made;
         },
-        created);
-    if (!created) {
-        found->AddFile(dataset, path);
-        return;
-    }
-    NewSeries(found);
-    Classify();
+        NewSeries, [&](ImportDicomSeries& found) { found.AddFile(dataset, path); });
+    // A new series decodes its middle image; the others keep their pictures.
+    if (created) Classify();
 }
 
 void ImportDicomStudy::AddSeries(const ImportDicomSeries::Pointer& added) {
     const String uid = added->GetTag(DicomTags::SeriesInstanceUID);
-    bool created = false;
-    series.FindOrCreate(
-        [&uid](ImportDicomSeries& candidate) { return candidate.GetTag(DicomTags::SeriesInstanceUID) == uid; },
-        [&added] { return added; }, created);
-    if (created) NewSeries(added);
+    series.AddToChild([&uid](ImportDicomSeries& candidate) { return HasSeriesUid(candidate, uid); },
+                      [&added] { return added; }, NewSeries, [](ImportDicomSeries&) {});
 }
 
 ImportDicomSeries::Pointer ImportDicomStudy::FindSeries(const String& uid) const {
-    return series.Find(
-        [&uid](ImportDicomSeries& candidate) { return candidate.GetTag(DicomTags::SeriesInstanceUID) == uid; });
+    return series.Find([&uid](ImportDicomSeries& candidate) { return HasSeriesUid(candidate, uid); });
 }
 
 ImportDicomSeries::Pointer ImportDicomStudy::FindSeriesByKey(const String& key) const {

@@ -69,6 +69,15 @@ inline std::shared_ptr<DcmDataset> MakeDataset(std::initializer_list<std::pair<D
     return dataset;
 }
 
+// No patient, study, series or image is alive in any tree of the process.
+inline void ExpectNoRecordsLeft() {
+    const DicomRecordCounts counts = GetDicomRecordCounts();
+    EXPECT_EQ(counts.patients, 0);
+    EXPECT_EQ(counts.studies, 0);
+    EXPECT_EQ(counts.series, 0);
+    EXPECT_EQ(counts.images, 0);
+}
+
 // A fresh folder below the test's working directory, removed afterwards.
 class ScratchFolder {
 public:

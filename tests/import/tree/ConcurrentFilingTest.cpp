@@ -100,11 +100,7 @@ TEST(ConcurrentFiling, FourThreadsFileOneStudyShuffledEachFileTwice) {
         EXPECT_EQ(patientsAnnounced.load(), 1);
     }
     directory->Clear();
-    const DicomRecordCounts after = GetDicomRecordCounts();
-    EXPECT_EQ(after.patients, 0);
-    EXPECT_EQ(after.studies, 0);
-    EXPECT_EQ(after.series, 0);
-    EXPECT_EQ(after.images, 0);
+    ExpectNoRecordsLeft();
 }
 
 TEST(ConcurrentFiling, ReadersSortAndClassifyWhileFilesArrive) {

@@ -189,11 +189,7 @@ TEST(Filing, NodesKeepTheAttributesOfTheirFirstFile) {
 }
 
 TEST(Filing, CountsReturnToZeroAfterClear) {
-    const DicomRecordCounts before = GetDicomRecordCounts();
-    EXPECT_EQ(before.patients, 0);
-    EXPECT_EQ(before.studies, 0);
-    EXPECT_EQ(before.series, 0);
-    EXPECT_EQ(before.images, 0);
+    ExpectNoRecordsLeft();
     const DicomDirectory::Pointer directory = FiledDirectory(FixtureFiles("ct"));
     for (const String& file : FixtureFiles("filing/names")) FileDicomPath(*directory, file);
     const DicomRecordCounts filled = GetDicomRecordCounts();
@@ -204,11 +200,7 @@ TEST(Filing, CountsReturnToZeroAfterClear) {
 
     directory->Clear();
     EXPECT_EQ(directory->GetPatientCount(), 0u);
-    const DicomRecordCounts after = GetDicomRecordCounts();
-    EXPECT_EQ(after.patients, 0);
-    EXPECT_EQ(after.studies, 0);
-    EXPECT_EQ(after.series, 0);
-    EXPECT_EQ(after.images, 0);
+    ExpectNoRecordsLeft();
 }
 
 TEST(Filing, ArchiveStyleAdditionsSkipTwinUids) {
