@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "import/scan/DicomFileFiling.h"
 #include "import/tree/DicomDirectory.h"
@@ -35,6 +37,17 @@ std::size_t CountFiles(const fs::path& folder, std::int64_t* bytes = nullptr) {
     return count;
 }
 
+// Reads every file of the folder once, so that both contenders find the
+// files in the page cache: ITK reads whole files, the filing only headers,
+// and a cold first run would measure the disk instead.
+void WarmPageCache(const fs::path& folder) {
+    std::vector<char> buffer(1 << 20);
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        while (file.read(buffer.data(), std::streamsize(buffer.size()))) {}
+    }
+}
+
 // The benchmark folders, written on first use.
 const fs::path& BenchmarkRoot() {
     static const fs::path root = [] {
@@ -44,6 +57,8 @@ const fs::path& BenchmarkRoot() {
                                         " --benchmark '" + folder.string() + "'";
             if (std::system(command.c_str()) != 0) std::abort();
         }
+        WarmPageCache(folder / "ct300");
+        WarmPageCache(folder / "folder3000");
         return folder;
     }();
     return root;
@@ -81,19 +96,29 @@ void BM_Filing_ItkGdcmSeriesFileNames(benchmark::State& state) {
     RecordBaseline("filing", state.range(0), timer.Finish(folder.bytes));
 }
 
-void BM_Filing_FileDicomFolder(benchmark::State& state) {
+// Filing as the disc scan does, values over `maxReadLength` bytes left on disk.
+void FileFolder(benchmark::State& state, std::uint32_t maxReadLength) {
     const Folder& folder = FolderOf(int(state.range(0)));
     const String path((BenchmarkRoot() / folder.name).string() + "\\");
     ThroughputTimer timer(state);
     for (auto _ : state) {
         auto directory = std::make_shared<DicomDirectory>();
-        if (FileDicomFolder(*directory, path, true) != folder.files) state.SkipWithError("files were not filed");
+        if (FileDicomFolder(*directory, path, true, maxReadLength) != folder.files)
+            state.SkipWithError("files were not filed");
     }
     ReportFiles(state, folder);
     ReportAgainstBaseline(state, "filing", state.range(0), timer.Finish(folder.bytes));
 }
 
+void BM_Filing_FileDicomFolder(benchmark::State& state) { FileFolder(state, FilingReadLength); }
+
+// Every UID is longer than the scan's 16 bytes, so each one the filing reads
+// opens the file again; at 64 bytes they come with the first parse. Shown to
+// weigh the read length, which the scan keeps at 16.
+void BM_Filing_FileDicomFolderReadLength64(benchmark::State& state) { FileFolder(state, 64); }
+
 BENCHMARK(BM_Filing_ItkGdcmSeriesFileNames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Filing_FileDicomFolder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Filing_FileDicomFolderReadLength64)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

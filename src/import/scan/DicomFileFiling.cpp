@@ -15,10 +15,11 @@ bool FileDicomPath(DicomDirectory& directory, const String& path, std::uint32_t 
     return true;
 }
 
-std::size_t FileDicomFolder(DicomDirectory& directory, const String& folder, bool recursive) {
+std::size_t FileDicomFolder(DicomDirectory& directory, const String& folder, bool recursive,
+                            std::uint32_t maxReadLength) {
     std::size_t filed = 0;
     ForEachFileInFolder(folder, recursive, [&](const String& path) {
-        if (FileDicomPath(directory, path)) ++filed;
+        if (FileDicomPath(directory, path, maxReadLength)) ++filed;
     });
     return filed;
 }
