@@ -5,7 +5,7 @@
 # An area may include the areas it uses and everything they use in turn.
 # Components are listed lowest first: a component includes only itself and
 # the components before it.
-set(VELKORA_AREAS foundation platform gl gui volume anatomy app)
+set(VELKORA_AREAS foundation platform gl gui volume anatomy import app)
 
 set(VELKORA_AREA_USES_foundation "")
 set(VELKORA_AREA_USES_platform foundation)
@@ -13,7 +13,8 @@ set(VELKORA_AREA_USES_gl platform)
 set(VELKORA_AREA_USES_gui gl)
 set(VELKORA_AREA_USES_volume gui)
 set(VELKORA_AREA_USES_anatomy volume)
-set(VELKORA_AREA_USES_app anatomy)
+set(VELKORA_AREA_USES_import anatomy)
+set(VELKORA_AREA_USES_app import)
 
 set(VELKORA_COMPONENTS_foundation text net time process paths logging files codec threads)
 set(VELKORA_COMPONENTS_platform system report crash console window input dialogs fonts clipboard speech)
@@ -21,6 +22,7 @@ set(VELKORA_COMPONENTS_gl window view textures shaders meshes drawing)
 set(VELKORA_COMPONENTS_gui text framebuffer controls layouts forms)
 set(VELKORA_COMPONENTS_volume elements octree transfer data)
 set(VELKORA_COMPONENTS_anatomy reference)
+set(VELKORA_COMPONENTS_import dicom tree scan)
 set(VELKORA_COMPONENTS_app "")
 
 # Writes the graph where the layering check reads it: one line per area,

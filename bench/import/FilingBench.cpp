@@ -1,0 +1,124 @@
+// Filing a folder of DICOM files (walk, parse, file) against ITK's GDCM
+// series scan of the same folder: 300 CT slices of 512 x 512, and 3,000 small
+// files of three series. The folders are written once into the temporary
+// folder by the fixture writer's benchmark mode and kept for later runs.
+#include <benchmark/benchmark.h>
+#include <itkGDCMSeriesFileNames.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "import/scan/DicomFileFiling.h"
+#include "import/tree/DicomDirectory.h"
+#include "support/BaselineRatio.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Folder {
+    std::string name;
+    std::size_t files = 0;
+    std::int64_t bytes = 0;
+};
+
+std::size_t CountFiles(const fs::path& folder, std::int64_t* bytes = nullptr) {
+    std::size_t count = 0;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (!it->is_regular_file()) continue;
+        ++count;
+        if (bytes) *bytes += std::int64_t(it->file_size());
+    }
+    return count;
+}
+
+// Reads every file of the folder once, so that both contenders find the
+// files in the page cache: ITK reads whole files, the filing only headers,
+// and a cold first run would measure the disk instead.
+void WarmPageCache(const fs::path& folder) {
+    std::vector<char> buffer(1 << 20);
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        while (file.read(buffer.data(), std::streamsize(buffer.size()))) {}
+    }
+}
+
+// The benchmark folders, written on first use.
+const fs::path& BenchmarkRoot() {
+    static const fs::path root = [] {
+        const fs::path folder = fs::temp_directory_path() / "velkora-dicom-bench";
+        if (CountFiles(folder / "ct300") != 300 || CountFiles(folder / "folder3000") != 3000) {
+            const std::string command = std::string(VELKORA_PYTHON) + " " + VELKORA_DICOM_FIXTURES_SCRIPT +
+                                        " --benchmark '" + folder.string() + "'";
+            if (std::system(command.c_str()) != 0) std::abort();
+        }
+        WarmPageCache(folder / "ct300");
+        WarmPageCache(folder / "folder3000");
+        return folder;
+    }();
+    return root;
+}
+
+Folder Described(const std::string& name) {
+    Folder folder{name};
+    folder.files = CountFiles(BenchmarkRoot() / name, &folder.bytes);
+    return folder;
+}
+
+const Folder& FolderOf(int index) {
+    static const Folder folders[] = {Described("ct300"), Described("folder3000")};
+    return folders[index];
+}
+
+void ReportFiles(benchmark::State& state, const Folder& folder) {
+    state.counters["files_per_s"] =
+        benchmark::Counter(double(folder.files), benchmark::Counter::kIsIterationInvariantRate);
+    state.SetLabel(folder.name);
+}
+
+void BM_Filing_ItkGdcmSeriesFileNames(benchmark::State& state) {
+    const Folder& folder = FolderOf(int(state.range(0)));
+    const std::string path = (BenchmarkRoot() / folder.name).string();
+    ThroughputTimer timer(state);
+    for (auto _ : state) {
+        auto names = itk::GDCMSeriesFileNames::New();
+        names->SetDirectory(path);
+        std::size_t files = 0;
+        for (const std::string& uid : names->GetSeriesUIDs()) files += names->GetFileNames(uid).size();
+        if (files != folder.files) state.SkipWithError("ITK listed another number of files");
+    }
+    ReportFiles(state, folder);
+    RecordBaseline("filing", state.range(0), timer.Finish(folder.bytes));
+}
+
+// Filing as the disc scan does, values over `maxReadLength` bytes left on disk.
+void FileFolder(benchmark::State& state, std::uint32_t maxReadLength) {
+    const Folder& folder = FolderOf(int(state.range(0)));
+    const String path((BenchmarkRoot() / folder.name).string() + "\\");
+    ThroughputTimer timer(state);
+    for (auto _ : state) {
+        auto directory = std::make_shared<DicomDirectory>();
+        if (FileDicomFolder(*directory, path, true, maxReadLength) != folder.files)
+            state.SkipWithError("files were not filed");
+    }
+    ReportFiles(state, folder);
+    ReportAgainstBaseline(state, "filing", state.range(0), timer.Finish(folder.bytes));
+}
+
+void BM_Filing_FileDicomFolder(benchmark::State& state) { FileFolder(state, FilingReadLength); }
+
+// Every UID is longer than the scan's 16 bytes, so each one the filing reads
+// opens the file again; at 64 bytes they come with the first parse. Shown to
+// weigh the read length, which the scan keeps at 16.
+void BM_Filing_FileDicomFolderReadLength64(benchmark::State& state) { FileFolder(state, 64); }
+
+BENCHMARK(BM_Filing_ItkGdcmSeriesFileNames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Filing_FileDicomFolder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Filing_FileDicomFolderReadLength64)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,18 @@
+#pragma once
+// Reading a DICOM file (Part 10 with meta header, or a bare data set) into a
+// data set of its own.
+#include <cstdint>
+#include <memory>
+
+#include "foundation/text/String.h"
+
+class DcmDataset;
+
+enum class GroupLengths { Unchanged, Recalculated };
+
+// The data set of the file at `path` (a path text), taken out of DCMTK's file
+// object so it lives on alone. Values longer than `maxReadLength` bytes stay
+// on disk and are read when first asked for; a short read length keeps
+// filing from reading pixel data. Empty when DCMTK cannot read the file.
+std::shared_ptr<DcmDataset> ReadDicomDataset(const String& path, std::uint32_t maxReadLength,
+                                             GroupLengths groupLengths = GroupLengths::Unchanged);

@@ -1,0 +1,15 @@
+#pragma once
+// Attribute values as the tree keeps them: DCMTK's whole-value text of an
+// element (all values joined by backslashes, normalised as DCMTK normalises
+// them), the empty text for an absent element.
+#include "foundation/text/String.h"
+#include "import/dicom/DicomTag.h"
+
+class DcmItem;
+
+// Not const: reading a value DCMTK left on disk loads it into the item.
+String DicomTagString(DcmItem& item, DicomTag tag);
+
+// One number of an attribute value: its text read as a 32-bit float when it
+// holds a number (one value that "%lf" reads; "nan" and "inf" count), else 0.
+float DicomNumber(const String& text);

@@ -1,0 +1,100 @@
+#include "import/dicom/ImageRecord.h"
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdatset.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmimgle/dcmimage.h>
+// Colour pictures decode through dcmimage, which registers itself with the
+// image library from this header.
+#include <dcmtk/dcmimage/diregist.h>
+
+#include "foundation/paths/NativePath.h"
+#include "import/dicom/DicomFile.h"
+#include "import/dicom/DicomText.h"
+#include "import/dicom/DicomToolkit.h"
+
+namespace {
+
+DcmTagKey Key(DicomTag tag) { return DcmTagKey(tag.group, tag.element); }
+
+// Values longer than this are read after parsing, all at once.
+constexpr std::uint32_t FullReadLength = 32;
+
+}  // namespace
+
+ImageRecord::ImageRecord(const String& path) {
+    dataset = ReadDicomDataset(path, FullReadLength, GroupLengths::Recalculated);
+    if (dataset) dataset->loadAllDataIntoMemory();
+}
+
+ImageRecord::ImageRecord(std::shared_ptr<DcmDataset> dataset) : dataset(std::move(dataset)) {}
+
+bool ImageRecord::HasDataset() const {
+    std::lock_guard guard(lock);
+    return dataset != nullptr;
+}
+
+String ImageRecord::GetString(DicomTag tag) const {
+    std::lock_guard guard(lock);
+    return dataset ? DicomTagString(*dataset, tag) : String();
+}
+
+std::uint16_t ImageRecord::GetUint16(DicomTag tag) const {
+    std::lock_guard guard(lock);
+    Uint16 value = 0;
+    if (!dataset || dataset->findAndGetUint16(Key(tag), value).bad()) return 0;
+    return value;
+}
+
+long ImageRecord::GetLongInt(DicomTag tag) const {
+    std::lock_guard guard(lock);
+    long value = 0;
+    if (!dataset || dataset->findAndGetLongInt(Key(tag), value).bad()) return 0;
+    return value;
+}
+
+float ImageRecord::GetNumber(DicomTag tag, unsigned long index) const {
+    std::lock_guard guard(lock);
+    OFString value;
+    if (!dataset || dataset->findAndGetOFString(Key(tag), value, index).bad()) return 0.0f;
+    return DicomNumber(String(value.c_str()));
+}
+
+void ImageRecord::SetString(DicomTag tag, const String& text) {
+    std::lock_guard guard(lock);
+    DcmElement* element = nullptr;
+    if (!dataset || dataset->findAndGetElement(Key(tag), element).bad() || !element) return;
+    element->putString(text.c_str());
+}
+
+void ImageRecord::Remove(DicomTag tag) {
+    std::lock_guard guard(lock);
+    if (dataset) dataset->findAndDeleteElement(Key(tag), OFFalse, OFFalse);
+}
+
+std::shared_ptr<DicomImage> ImageRecord::CreateDicomImage() const {
+    RegisterDicomDecoders();
+    std::lock_guard guard(lock);
+    if (!dataset) return nullptr;
+    // Decoding may add an uncompressed representation to the data set: the
+    // lock covers it.
+    auto picture = std::make_shared<DicomImage>(dataset.get(), dataset->getOriginalXfer(), 0UL, 0UL, 0UL);
+    if (picture->getStatus() != EIS_Normal) return nullptr;
+    return picture;
+}
+
+bool ImageRecord::SaveFile(const String& path) const {
+    std::lock_guard guard(lock);
+    if (!dataset) return false;
+    // The file object borrows the data set for the write and gives it back:
+    // a deep copy would read every value still on disk twice.
+    DcmFileFormat file(dataset.get(), OFFalse);
+    const OFCondition status = file.saveFile(ToNativePath(path).c_str());
+    file.getAndRemoveDataset();
+    return status.good();
+}
+
+void ImageRecord::Use(const std::function<void(DcmDataset*)>& use) const {
+    std::lock_guard guard(lock);
+    use(dataset.get());
+}

@@ -1,0 +1,25 @@
+#include "import/scan/DicomFileFiling.h"
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdatset.h>
+
+#include "foundation/files/DirectoryTree.h"
+#include "import/dicom/DicomFile.h"
+#include "import/dicom/DicomText.h"
+#include "import/tree/DicomDirectory.h"
+
+bool FileDicomPath(DicomDirectory& directory, const String& path, std::uint32_t maxReadLength) {
+    const std::shared_ptr<DcmDataset> dataset = ReadDicomDataset(path, maxReadLength);
+    if (!dataset || DicomTagString(*dataset, DicomTags::SOPInstanceUID).empty()) return false;
+    directory.AddFile(dataset, path);
+    return true;
+}
+
+std::size_t FileDicomFolder(DicomDirectory& directory, const String& folder, bool recursive,
+                            std::uint32_t maxReadLength) {
+    std::size_t filed = 0;
+    ForEachFileInFolder(folder, recursive, [&](const String& path) {
+        if (FileDicomPath(directory, path, maxReadLength)) ++filed;
+    });
+    return filed;
+}

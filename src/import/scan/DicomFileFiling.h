@@ -1,0 +1,24 @@
+#pragma once
+// Filing one file found on disc or received from a peer: the folder scan of
+// the disc tab and the storage server's received-file slot both come here.
+#include <cstddef>
+#include <cstdint>
+
+#include "foundation/text/String.h"
+
+class DicomDirectory;
+
+// Values longer than this stay on disk while a file is filed.
+constexpr std::uint32_t FilingReadLength = 16;
+
+// Parses the file at `path` (a path text) with values longer than
+// `maxReadLength` left on disk and files it into `directory`. A file DCMTK
+// cannot read, or whose SOP Instance UID is empty, is skipped silently.
+// True when the file was filed.
+bool FileDicomPath(DicomDirectory& directory, const String& path, std::uint32_t maxReadLength = FilingReadLength);
+
+// Files every file of `folder` (a path text ending with a backslash) and,
+// with `recursive`, of its sub-folders, as the file system lists them;
+// hidden files and folders are left out. Answers the number filed.
+std::size_t FileDicomFolder(DicomDirectory& directory, const String& folder, bool recursive,
+                            std::uint32_t maxReadLength = FilingReadLength);

@@ -1,0 +1,88 @@
+#pragma once
+// One series of a study: its images in the order of filing until sorted,
+// the attribute texts of its first file, and whether it is monochrome (the
+// series import and the body-area scans refuse the others).
+//
+// The list lock guards the image list, the middle index and the monochrome
+// flag; the tag lock is taken before it, never after.
+#include <boost/signals2/signal.hpp>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "foundation/text/String.h"
+#include "import/dicom/DicomTag.h"
+#include "import/tree/DicomChildList.h"
+#include "import/tree/DicomNodeRegistry.h"
+#include "import/tree/DicomTagMap.h"
+#include "import/tree/ImportDicomImage.h"
+
+class DcmDataset;
+class ImportDicomStudy;
+
+class ImportDicomSeries : public std::enable_shared_from_this<ImportDicomSeries> {
+public:
+    using Pointer = std::shared_ptr<ImportDicomSeries>;
+    static constexpr std::size_t NoMiddleIndex = std::numeric_limits<std::size_t>::max();
+
+    ImportDicomSeries();
+    ~ImportDicomSeries();
+    ImportDicomSeries(const ImportDicomSeries&) = delete;
+    ImportDicomSeries& operator=(const ImportDicomSeries&) = delete;
+
+    // Series Instance UID to series, over every tree; series with an empty
+    // UID are not entered.
+    static DicomNodeRegistry<ImportDicomSeries>& Registry();
+
+    // Takes the series attributes of the first file, registers a non-empty
+    // UID, files the first image and classifies the series.
+    void Initialise(const std::shared_ptr<ImportDicomStudy>& study, const std::shared_ptr<DcmDataset>& dataset,
+                    const String& path);
+    // A new image bound to the data set, appended, announced.
+    void AddFile(const std::shared_ptr<DcmDataset>& dataset, const String& path);
+    // Appends an existing image and announces it.
+    void AddImage(const ImportDicomImage::Pointer& image);
+
+    // The stored text; a tag the series lacks is read from its first image
+    // and kept (the empty text too), so the answer stays that of the first
+    // image filed whatever the order later. Without images: empty, not kept.
+    String GetTag(DicomTag tag);
+    void SetTag(DicomTag tag, const String& text);
+
+    std::size_t GetImageCount() const;
+    std::vector<ImportDicomImage::Pointer> GetImages() const;
+    // `index` below the image count; empty otherwise.
+    ImportDicomImage::Pointer GetImage(std::size_t index) const;
+
+    // Sorts the image list by the slice order.
+    void SortImages();
+
+    // Refreshes the monochrome flag from the photometric interpretation.
+    void Classify();
+    // DCMTK's photometric interpretation (EP_Interpretation) of the picture
+    // of the middle image, 0 (unknown) without images or picture. The middle
+    // index is fixed at the first call: a series classified when it held one
+    // image keeps using that image.
+    int GetPhotometricInterpretation();
+    bool IsMonochrome() const;
+    // True when every image holds two frames or more (true when empty).
+    bool IsMultiFrame() const;
+
+    // Study Instance UID, Series Number, Series Date, Series Time and
+    // Modality joined by "_": names a series across sources.
+    String GetSeriesKey();
+
+    std::shared_ptr<ImportDicomStudy> GetStudy() const;
+
+    boost::signals2::signal<void(ImportDicomImage::Pointer)> NewImage;
+
+private:
+    mutable std::mutex parentLock;
+    std::weak_ptr<ImportDicomStudy> study;
+    DicomTagMap tags;
+    DicomChildList<ImportDicomImage> images;
+    std::size_t middleIndex = NoMiddleIndex;
+    bool monochrome = true;
+};

@@ -1,0 +1,62 @@
+#pragma once
+// One study of a patient: its series and the attribute texts of its first
+// file. The list lock is taken before any lock of a series.
+#include <boost/signals2/signal.hpp>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "foundation/text/String.h"
+#include "import/dicom/DicomTag.h"
+#include "import/tree/DicomChildList.h"
+#include "import/tree/DicomNodeRegistry.h"
+#include "import/tree/DicomTagMap.h"
+#include "import/tree/ImportDicomSeries.h"
+
+class DcmDataset;
+class ImportDicomPatient;
+
+class ImportDicomStudy : public std::enable_shared_from_this<ImportDicomStudy> {
+public:
+    using Pointer = std::shared_ptr<ImportDicomStudy>;
+
+    ImportDicomStudy() = default;
+    ~ImportDicomStudy();
+    ImportDicomStudy(const ImportDicomStudy&) = delete;
+    ImportDicomStudy& operator=(const ImportDicomStudy&) = delete;
+
+    // Study Instance UID to study, over every tree; the empty UID counts too.
+    static DicomNodeRegistry<ImportDicomStudy>& Registry();
+
+    // Takes the study attributes of the first file, registers the study and
+    // files the file.
+    void Initialise(const std::shared_ptr<ImportDicomPatient>& patient, const std::shared_ptr<DcmDataset>& dataset,
+                    const String& path);
+    // Files into the series of the file's Series Instance UID, made (and
+    // announced, then the study classified) when there is none.
+    void AddFile(const std::shared_ptr<DcmDataset>& dataset, const String& path);
+    // Appends and announces the series unless one with its UID is there.
+    void AddSeries(const ImportDicomSeries::Pointer& series);
+
+    ImportDicomSeries::Pointer FindSeries(const String& uid) const;
+    ImportDicomSeries::Pointer FindSeriesByKey(const String& key) const;
+    // Classifies every series.
+    void Classify();
+
+    // The stored text; empty for a tag not in the map.
+    String GetTag(DicomTag tag) const;
+    void SetTag(DicomTag tag, const String& text);
+
+    std::size_t GetSeriesCount() const;
+    std::vector<ImportDicomSeries::Pointer> GetSeries() const;
+
+    std::shared_ptr<ImportDicomPatient> GetPatient() const;
+
+    boost::signals2::signal<void(ImportDicomSeries::Pointer)> NewSeries;
+
+private:
+    mutable std::mutex parentLock;
+    std::weak_ptr<ImportDicomPatient> patient;
+    DicomTagMap tags;
+    DicomChildList<ImportDicomSeries> series;
+};

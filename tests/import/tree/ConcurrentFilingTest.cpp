@@ -1,0 +1,131 @@
+// Filing from several threads at once, as folder scans and storage-server
+// associations do: one node per identity, every image filed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <random>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "import/support/DicomFixtures.h"
+
+using namespace importtest;
+
+namespace {
+
+// Starts `count` threads that each run `work(index)` as close to the same
+// moment as a spinning start line allows, and joins them.
+template <class Work>
+void RunTogether(int count, Work work) {
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int index = 0; index < count; ++index) {
+        threads.emplace_back([&, index] {
+            ++ready;
+            while (ready.load() < count) std::this_thread::yield();
+            work(index);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+}
+
+TEST(ConcurrentFiling, TwoThreadsFilingTheFirstFilesOfOneNewPatientMakeOneNode) {
+    const std::vector<String> files = {Fixture("ct/slice0000.dcm"), Fixture("ct/slice0001.dcm")};
+    for (int round = 0; round < 100; ++round) {
+        const DicomDirectory::Pointer directory = NewDirectory();
+        std::atomic<int> patientsAnnounced{0};
+        directory->NewPatient.connect([&](const ImportDicomPatient::Pointer&) { ++patientsAnnounced; });
+        RunTogether(2, [&](int index) { EXPECT_TRUE(FileDicomPath(*directory, files[index])); });
+
+        ASSERT_EQ(directory->GetPatientCount(), 1u) << "round " << round;
+        const auto patient = directory->GetPatients()[0];
+        ASSERT_EQ(patient->GetStudyCount(), 1u) << "round " << round;
+        const auto study = patient->GetStudies()[0];
+        ASSERT_EQ(study->GetSeriesCount(), 1u) << "round " << round;
+        EXPECT_EQ(study->GetSeries()[0]->GetImageCount(), 2u);
+        EXPECT_EQ(patientsAnnounced.load(), 1);
+    }
+}
+
+TEST(ConcurrentFiling, FourThreadsFileOneStudyShuffledEachFileTwice) {
+    std::vector<String> files = FixtureFiles("ct");
+    const std::vector<String> second = FixtureFiles("ct-second");
+    files.insert(files.end(), second.begin(), second.end());
+    const std::size_t distinct = files.size();
+    const std::vector<String> once = files;
+    files.insert(files.end(), once.begin(), once.end());
+    std::shuffle(files.begin(), files.end(), std::mt19937(5));
+
+    const DicomDirectory::Pointer directory = NewDirectory();
+    std::atomic<int> patientsAnnounced{0};
+    directory->NewPatient.connect([&](const ImportDicomPatient::Pointer& patient) {
+        // The slot reads the new patient while the other threads go on filing into it.
+        EXPECT_GE(patient->GetStudyCount(), 1u);
+        ++patientsAnnounced;
+    });
+    std::atomic<std::size_t> next{0};
+    RunTogether(4, [&](int) {
+        for (std::size_t index = next++; index < files.size(); index = next++) {
+            EXPECT_TRUE(FileDicomPath(*directory, files[index]));
+            // Readers walk copies of the lists while others append.
+            for (const auto& patient : directory->GetPatients())
+                for (const auto& study : patient->GetStudies())
+                    for (const auto& series : study->GetSeries()) series->GetImages();
+        }
+    });
+
+    {
+        ASSERT_EQ(directory->GetPatientCount(), 1u);
+        // Held only in this block: the counts below must see the tree go.
+        const auto patient = directory->GetPatients()[0];
+        ASSERT_EQ(patient->GetStudyCount(), 1u);
+        const auto series = patient->GetStudies()[0]->GetSeries();
+        ASSERT_EQ(series.size(), 2u);
+        std::multiset<String> sopUids;
+        std::size_t images = 0;
+        for (const auto& each : series) {
+            EXPECT_TRUE(each->IsMonochrome());
+            for (const auto& image : each->GetImages()) {
+                sopUids.insert(image->GetTagString(DicomTags::SOPInstanceUID));
+                ++images;
+            }
+        }
+        EXPECT_EQ(images, 2 * distinct);
+        EXPECT_EQ(std::set<String>(sopUids.begin(), sopUids.end()).size(), distinct);
+        for (const String& uid : sopUids) EXPECT_EQ(sopUids.count(uid), 2u) << uid;
+        EXPECT_EQ(GetDicomRecordCounts().series, 2);
+        EXPECT_EQ(GetDicomRecordCounts().studies, 1);
+        EXPECT_EQ(patientsAnnounced.load(), 1);
+    }
+    directory->Clear();
+    ExpectNoRecordsLeft();
+}
+
+TEST(ConcurrentFiling, ReadersSortAndClassifyWhileFilesArrive) {
+    const std::vector<String> files = FixtureFiles("ct");
+    const DicomDirectory::Pointer directory = FiledDirectory({files[0]});
+    const ImportDicomSeries::Pointer series = OnlySeries(*directory);
+    std::atomic<bool> filing{true};
+    std::thread reader([&] {
+        while (filing.load()) {
+            series->SortImages();
+            series->Classify();
+            series->GetSeriesKey();
+            for (const auto& image : series->GetImages()) image->GetSliceLocation();
+        }
+    });
+    RunTogether(2, [&](int index) {
+        for (std::size_t file = 1 + index; file < files.size(); file += 2) FileDicomPath(*directory, files[file]);
+    });
+    filing = false;
+    reader.join();
+    series->SortImages();
+    const auto images = series->GetImages();
+    ASSERT_EQ(images.size(), files.size());
+    for (std::size_t index = 1; index < images.size(); ++index)
+        EXPECT_LT(images[index - 1]->GetSliceLocation(), images[index]->GetSliceLocation());
+}
+
+}  // namespace
