@@ -17,7 +17,7 @@ set(VELKORA_AREA_USES_app volume)
 set(VELKORA_COMPONENTS_foundation text time process paths logging files codec threads)
 set(VELKORA_COMPONENTS_platform system window input dialogs fonts)
 set(VELKORA_COMPONENTS_gl window view textures shaders meshes drawing)
-set(VELKORA_COMPONENTS_gui text framebuffer controls forms)
+set(VELKORA_COMPONENTS_gui text framebuffer fonts controls forms)
 set(VELKORA_COMPONENTS_volume elements octree transfer data)
 set(VELKORA_COMPONENTS_app "")
 
