@@ -111,7 +111,7 @@ bool Font::Load(const String& name, std::int32_t size, std::int32_t tabSpaces, s
     Log("Fonts: " + name + ", " + String(size));
     const bool built = BuildAtlas(name, size);
     name_ = built ? name : String("ERROR");
-    if (measured_) {
+    if (measuredThisBuild_) {
         advances_[kTab] = tabSpaces * advances_[kSpace];
         tabWidth_ = advances_[kTab];
         minTabGap_ = minGapSpaces * advances_[kSpace];
@@ -120,6 +120,7 @@ bool Font::Load(const String& name, std::int32_t size, std::int32_t tabSpaces, s
 }
 
 bool Font::BuildAtlas(const String& name, std::int32_t size) {
+    measuredThisBuild_ = false;
     GL::AttribGuard attributes(GL_ALL_ATTRIB_BITS);
     GL::ClientAttribGuard clientAttributes(GL_CLIENT_ALL_ATTRIB_BITS);
     Log("Attempting to Load From Resources");
@@ -131,6 +132,7 @@ bool Font::BuildAtlas(const String& name, std::int32_t size) {
     lineHeight_ = glyphs->lineHeight;
     for (std::size_t c = 0; c < advances_.size(); ++c) advances_[c] = glyphs->cells[c].advance;
     measured_ = true;
+    measuredThisBuild_ = true;
 
     const std::int32_t side = PlaceCells(*glyphs);
     if (side == 0) {

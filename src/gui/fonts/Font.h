@@ -99,7 +99,8 @@ private:
     std::int32_t DrawTextPart(Color color, double x, double y, Text text, std::int32_t caret);
 
     std::array<std::int32_t, 256> advances_{};
-    bool measured_ = false;  // a load got as far as measuring glyphs
+    bool measured_ = false;           // some load got as far as measuring glyphs
+    bool measuredThisBuild_ = false;  // the last build did
     std::int32_t tabWidth_ = 50;
     std::int32_t minTabGap_ = 25;
     GLuint vertexArray_ = 0;

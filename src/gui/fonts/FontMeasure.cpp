@@ -101,7 +101,7 @@ Font::Lines Font::WrapText(Text text, std::int32_t width) const {
         for (std::size_t i = 0; i < line.size(); ++i) {
             const std::uint8_t byte = std::uint8_t(line[i]);
             if (byte == '\t') {
-                pen = NextTabStop(pen, tabWidth_, minTabGap_);
+                if (measured_) pen = NextTabStop(pen, tabWidth_, minTabGap_);
                 breakAt = i;
             } else {
                 pen += advances_[byte];
