@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
     }
 
     // While the render context still exists: nothing may call GL at exit.
+    ReleaseFonts();
     TextureManager::Instance().Shutdown();
     ShaderManager::SetCurrent(nullptr);
     DestroyGLContext();

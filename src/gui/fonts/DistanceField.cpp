@@ -16,7 +16,7 @@ class RowDistances {
 public:
     RowDistances(const GlyphBitmap& bitmap, std::uint8_t value)
         : span_(bitmap.width + 2 * kReach), distances_(std::size_t(bitmap.rows) * std::size_t(span_), kNone),
-          anyDifferent_(std::size_t(bitmap.rows), false) {
+          anyDifferent_(std::size_t(bitmap.rows), 0) {
         for (int row = 0; row < bitmap.rows; ++row) {
             const std::uint8_t* bytes = bitmap.bytes + std::ptrdiff_t(row) * bitmap.pitch;
             int* out = &distances_[std::size_t(row) * std::size_t(span_)];
@@ -27,7 +27,7 @@ public:
                 out[x + kReach] = x - last;
             }
             if (last == -kNone) continue;
-            anyDifferent_[std::size_t(row)] = true;
+            anyDifferent_[std::size_t(row)] = 1;
             int next = kNone;
             for (int x = bitmap.width + kReach - 1; x >= -kReach; --x) {
                 if (x >= 0 && x < bitmap.width && bytes[x] != value) next = x;
@@ -38,24 +38,28 @@ public:
         }
     }
 
-    // Smallest dx^2 + dy^2 over the rows l - 8 .. l + 8, 0 when none.
+    // Smallest dx^2 + dy^2 over the rows l - 8 .. l + 8, 0 when none. Rows
+    // are visited nearest first, so the walk ends once dy^2 alone is no
+    // better than the best found.
     int NearestSquared(int m, int l, int rows) const {
         int best = kNone;
-        const int first = std::max(0, l - kReach), last = std::min(rows - 1, l + kReach);
-        for (int row = first; row <= last; ++row) {
-            if (!anyDifferent_[std::size_t(row)]) continue;
-            const int dx = distances_[std::size_t(row) * std::size_t(span_) + std::size_t(m + kReach)];
-            if (dx == kNone) continue;
-            const int dy = row - l;
-            best = std::min(best, dx * dx + dy * dy);
+        for (int dy = 0; dy <= kReach && dy * dy < best; ++dy) {
+            Visit(l - dy, dy, m, rows, best);
+            if (dy != 0) Visit(l + dy, dy, m, rows, best);
         }
         return best == kNone ? 0 : best;
     }
 
 private:
+    void Visit(int row, int dy, int m, int rows, int& best) const {
+        if (row < 0 || row >= rows || !anyDifferent_[std::size_t(row)]) return;
+        const int dx = distances_[std::size_t(row) * std::size_t(span_) + std::size_t(m + kReach)];
+        if (dx != kNone) best = std::min(best, dx * dx + dy * dy);
+    }
+
     int span_;
     std::vector<int> distances_;
-    std::vector<bool> anyDifferent_;
+    std::vector<std::uint8_t> anyDifferent_;
 };
 
 struct Offset {

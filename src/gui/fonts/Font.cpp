@@ -60,17 +60,22 @@ std::int32_t PlaceCells(GlyphSet& glyphs) {
     return side;
 }
 
-// The whole atlas image: zeros with every cell copied to its place.
-std::vector<float> AtlasImage(const GlyphSet& glyphs, std::int32_t side) {
-    std::vector<float> image(std::size_t(side) * std::size_t(side), 0.0f);
+// Storage for the atlas, all zeros, then each cell at its place.
+void UploadAtlas(GLuint texture, const GlyphSet& glyphs, std::int32_t side) {
+    glTextureStorage2D(texture, 1, GL_R32F, side, side);
+    const float zero = 0.0f;
+    glClearTexImage(texture, 0, GL_RED, GL_FLOAT, &zero);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     for (const GlyphCell& cell : glyphs.cells) {
         if (!cell.HasImage()) continue;
-        const std::size_t width = std::size_t(cell.width + 2 * kGlyphMargin);
-        for (std::int32_t row = 0; row < cell.rows + 2 * kGlyphMargin; ++row)
-            std::copy_n(&cell.texels[std::size_t(row) * width], width,
-                        &image[std::size_t(cell.y + row) * std::size_t(side) + std::size_t(cell.x)]);
+        glTextureSubImage2D(texture, 0, cell.x, cell.y, cell.width + 2 * kGlyphMargin, cell.rows + 2 * kGlyphMargin,
+                            GL_RED, GL_FLOAT, cell.texels.data());
     }
-    return image;
+    glTextureParameteri(texture, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTextureParameteri(texture, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTextureParameteri(texture, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTextureParameteri(texture, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
 GlyphQuad MakeQuad(const GlyphCell& cell, std::int32_t side) {
@@ -150,12 +155,10 @@ bool Font::BuildAtlas(const String& name, std::int32_t size) {
     atlasSide_ = side;
     // A texture of the same name holds the same atlas: packing is
     // deterministic, so only the upload is skipped.
-    if (allocated == TextureResult::Done) {
-        const std::vector<float> image = AtlasImage(*glyphs, side);
-        if (atlas_->Upload2D(image.data(), 1, side, side, GL_FLOAT, GL_RED, GL_R32F, GL_LINEAR, GL_CLAMP_TO_EDGE) !=
-            TextureResult::Done)
-            return false;
-    }
+    // The cells go straight to the texture: a side-squared image on the
+    // way (and the content hash an upload through the handle computes)
+    // would cost more than the glyphs themselves at the large sizes.
+    if (allocated == TextureResult::Done) UploadAtlas(atlas_->GetId(), *glyphs, side);
 
     for (std::size_t c = 0; c < quads_.size(); ++c)
         quads_[c] = glyphs->cells[c].valid ? MakeQuad(glyphs->cells[c], side) : GlyphQuad{};

@@ -1,8 +1,10 @@
 #include "gui/fonts/FontLibrary.h"
 
 std::shared_ptr<FontLibrary> FontLibrary::Instance() {
-    static const std::shared_ptr<FontLibrary> library(new FontLibrary());
-    return library;
+    // Never destroyed: its fonts hold GL objects, which nothing may delete
+    // after the render context is gone at exit.
+    static const auto* const library = new std::shared_ptr<FontLibrary>(new FontLibrary());
+    return *library;
 }
 
 std::shared_ptr<Font> FontLibrary::GetFont(const String& name, std::int32_t size, std::int32_t tabSpaces) {

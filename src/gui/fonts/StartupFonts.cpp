@@ -28,3 +28,9 @@ bool LoadFonts() {
     if (!FixedFont->Load("Consolas^Courier New^Courier^Terminal^System", 14, 4, 1)) return ReportFontProblem();
     return true;
 }
+
+void ReleaseFonts() {
+    DefaultFont.reset();
+    SmallFont.reset();
+    FixedFont.reset();
+}

@@ -16,3 +16,6 @@ extern std::shared_ptr<Font> FixedFont;
 // fails shows the "Font Problem" box; it stays set but unloaded, and the
 // fonts after it are not made.
 bool LoadFonts();
+
+// Lets the three go while the render context is still current (exit).
+void ReleaseFonts();

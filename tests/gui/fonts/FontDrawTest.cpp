@@ -210,9 +210,7 @@ TEST_F(FontDraw, LinesAreOneLineHeightApartAndBoxedLinesOnBlack) {
 }
 
 TEST_F(FontDraw, TheThreeStartUpFontsArePictured) {
-    DefaultFont.reset();
-    SmallFont.reset();
-    FixedFont.reset();
+    ReleaseFonts();
     ASSERT_TRUE(LoadFonts());
     glClear(GL_COLOR_BUFFER_BIT);
     const Color white(255, 255, 255);
@@ -227,9 +225,7 @@ TEST_F(FontDraw, TheThreeStartUpFontsArePictured) {
     const auto path = SaveWindowPng("Fonts.png");
     EXPECT_TRUE(std::filesystem::exists(path)) << path;
     std::printf("picture: %s\n", path.string().c_str());
-    DefaultFont.reset();
-    SmallFont.reset();
-    FixedFont.reset();
+    ReleaseFonts();
 }
 
 }  // namespace

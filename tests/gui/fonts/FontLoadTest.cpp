@@ -184,11 +184,7 @@ protected:
         Forget();
         FontLoad::TearDown();
     }
-    static void Forget() {
-        DefaultFont.reset();
-        SmallFont.reset();
-        FixedFont.reset();
-    }
+    static void Forget() { ReleaseFonts(); }
 };
 
 TEST_F(StartupFonts, LoadTheThreeFontsOnceFromTheInstalledFaces) {
