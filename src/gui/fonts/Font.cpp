@@ -95,7 +95,21 @@ GlyphQuad MakeQuad(const GlyphCell& cell, std::int32_t side) {
 
 }  // namespace
 
-Font::Font() { Log("Make Font"); }
+namespace {
+// Glyphs per draw of a run; longer runs take several.
+constexpr std::size_t kRunChunk = 256;
+
+void PointAtQuads(GLuint buffer, GLsizeiptr bytes, const void* data, GLenum usage) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableVertexAttribArray(0);
+    glBufferData(GL_ARRAY_BUFFER, bytes, data, usage);
+    glVertexPointer(4, GL_FLOAT, 0, nullptr);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+}
+}  // namespace
+
+Font::Font() : runQuads_(kRunChunk) { Log("Make Font"); }
 
 Font::~Font() {
     ReleaseBuffers();
@@ -107,8 +121,12 @@ GLuint Font::GetAtlasTexture() const { return atlas_ ? atlas_->GetId() : 0; }
 void Font::ReleaseBuffers() {
     if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
     if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
+    if (runArray_) glDeleteVertexArrays(1, &runArray_);
+    if (runBuffer_) glDeleteBuffers(1, &runBuffer_);
     vertexArray_ = 0;
     vertexBuffer_ = 0;
+    runArray_ = 0;
+    runBuffer_ = 0;
 }
 
 bool Font::Load(const String& name, std::int32_t size, std::int32_t tabSpaces, std::int32_t minGapSpaces) {
@@ -167,12 +185,11 @@ bool Font::BuildAtlas(const String& name, std::int32_t size) {
     glGenVertexArrays(1, &vertexArray_);
     glGenBuffers(1, &vertexBuffer_);
     glBindVertexArray(vertexArray_);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-    glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableVertexAttribArray(0);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(quads_)), quads_.data(), GL_STATIC_DRAW);
-    glVertexPointer(4, GL_FLOAT, 0, nullptr);
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
+    PointAtQuads(vertexBuffer_, GLsizeiptr(sizeof(quads_)), quads_.data(), GL_STATIC_DRAW);
+    glGenVertexArrays(1, &runArray_);
+    glGenBuffers(1, &runBuffer_);
+    glBindVertexArray(runArray_);
+    PointAtQuads(runBuffer_, GLsizeiptr(kRunChunk * sizeof(GlyphQuad)), nullptr, GL_STREAM_DRAW);
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     return true;

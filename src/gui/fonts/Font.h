@@ -105,6 +105,12 @@ private:
     std::int32_t minTabGap_ = 25;
     GLuint vertexArray_ = 0;
     GLuint vertexBuffer_ = 0;
+    // A run's glyphs go to the card placed along the pen and are drawn at
+    // once: a draw and a translation per byte cost far more than the
+    // rasterising. The vertices are gathered in a buffer made once.
+    GLuint runArray_ = 0;
+    GLuint runBuffer_ = 0;
+    std::vector<GlyphQuad> runQuads_;
     std::array<GlyphQuad, 256> quads_{};
     std::int32_t size_ = 0;
     std::int32_t lineHeight_ = 0;

@@ -1,5 +1,6 @@
-// Drawing: each byte is one draw of its quad from the font's static vertex
-// buffer followed by a translation by its advance. Nothing is allocated.
+// Drawing: a run's glyph quads, moved along the pen by the advances, are
+// drawn with one draw; the caret is its glyph's quad from the font's static
+// vertex buffer. Nothing is allocated.
 #include <algorithm>
 
 #include "gl/shaders/CurrentProgram.h"
@@ -41,10 +42,27 @@ std::int32_t Font::DrawRun(Color color, double x, double y, Text run, std::int32
     if (!run.empty()) {
         const auto rgba = color.ToFloat4();
         SetTextColor(rgba[0], rgba[1], rgba[2], rgba[3]);
-        for (const char byte : run) {
-            DrawGlyph(std::uint8_t(byte));
-            glTranslated(advances_[std::uint8_t(byte)], 0, 0);
+        glBindVertexArray(runArray_);
+        glBindBuffer(GL_ARRAY_BUFFER, runBuffer_);
+        std::int32_t pen = 0;
+        for (std::size_t first = 0; first < run.size(); first += runQuads_.size()) {
+            const std::size_t count = std::min(runQuads_.size(), run.size() - first);
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::uint8_t byte = std::uint8_t(run[first + i]);
+                GlyphQuad& placed = runQuads_[i];
+                placed = quads_[byte];
+                for (auto& vertex : placed.vertices) vertex[0] += float(pen);
+                pen += advances_[byte];
+            }
+            // Orphaning the storage lets the card finish the previous
+            // chunk while this one is written.
+            const auto bytes = GLsizeiptr(runQuads_.size() * sizeof(GlyphQuad));
+            glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(count * sizeof(GlyphQuad)), runQuads_.data());
+            glDrawArrays(GL_QUADS, 0, GLsizei(count * 4));
         }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindVertexArray(vertexArray_);
     }
     return GetRawWidth(run);
 }

@@ -7,12 +7,16 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "gl/window/GLState.h"
 #include "gui/fonts/CaretBlink.h"
+#include "gl/shaders/glShader.h"
 #include "gui/fonts/StartupFonts.h"
+#include "gui/fonts/TextProgram.h"
 #include "gui/support/FontTestSupport.h"
 #include "support/GuiFixture.h"
 
@@ -101,6 +105,57 @@ TEST_F(FontDraw, TextPixelsStayWithinTheDrawnWidthAndOneLineHeight) {
     EXPECT_LT(box.bottom, 30 + font->GetLineHeight());
     EXPECT_GT(box.right - box.left, width - 2 * a) << "the text spans its width";
     EXPECT_EQ(Where([](const Rgba& p) { return p.g || p.b; }).count, 0) << "in the given colour only";
+}
+
+// The plain way to draw a run: each byte's quad from the font's static
+// buffer, then a translation by its advance.
+void DrawEachByte(const Font& font, Color color, double x, double y, std::string_view run) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, font.GetAtlasTexture());
+    glUseProgram(TextProgram().GetProgram());
+    glBindVertexArray(font.GetVertexArray());
+    const auto rgba = color.ToFloat4();
+    glUniform4f(textprogram::kColorLocation, rgba[0], rgba[1], rgba[2], rgba[3]);
+    glPushMatrix();
+    glTranslated(x, y + font.GetLineHeight() - font.GetSize() / 3, 0);
+    for (const char byte : run) {
+        glDrawArrays(GL_QUADS, GLint(std::uint8_t(byte)) * 4, 4);
+        glTranslated(font.GetAdvance(std::uint8_t(byte)), 0, 0);
+    }
+    glPopMatrix();
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+TEST_F(FontDraw, ARunDrawnAtOnceHasThePixelsOfOneDrawPerByte) {
+    // Runs longer than one batch of quads, fractional positions, glyphs
+    // without images.
+    std::string longRun;
+    for (int i = 0; i < 300; ++i) longRun += char('!' + i % 90);
+    struct Case {
+        Font* font;
+        double x, y;
+        std::string run;
+    };
+    const Case cases[] = {{font, 3, 5, "Quick \x01brown fox; Caf\xe9 | 0123"},
+                          {font, 10.5, 20.25, "Half pixels"},
+                          {&fonttest::SansFont(), -4, 60, "Wg@j \xc5\xdf"},
+                          {font, -1000, 100, longRun}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.run);
+        glClear(GL_COLOR_BUFFER_BIT);
+        DrawEachByte(*c.font, Color(255, 200, 40), c.x, c.y, c.run);
+        glFinish();
+        const auto eachByte = testsupport::ReadPixelsRGBA(0, 0, GL::WindowWidth, GL::WindowHeight);
+        glClear(GL_COLOR_BUFFER_BIT);
+        c.font->DrawText(Color(255, 200, 40), c.x, c.y, c.run);
+        glFinish();
+        const auto atOnce = testsupport::ReadPixelsRGBA(0, 0, GL::WindowWidth, GL::WindowHeight);
+        EXPECT_TRUE(atOnce == eachByte);
+        EXPECT_TRUE(std::any_of(atOnce.begin(), atOnce.end(), [](std::uint8_t v) { return v != 0 && v != 255; }))
+            << "something was drawn";
+    }
 }
 
 TEST_F(FontDraw, DrawnWidthEqualsTheMeasuredWidthWithTabs) {
