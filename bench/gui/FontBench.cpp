@@ -10,7 +10,6 @@
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -20,8 +19,8 @@
 #include "gui/fonts/Font.h"
 #include "gui/fonts/TextProgram.h"
 #include "platform/fonts/Fonts.h"
-#include "platform/window/GLWindow.h"
 #include "support/BaselineRatio.h"
+#include "support/BenchWindow.h"
 
 namespace {
 
@@ -30,19 +29,10 @@ constexpr int kLineLength = 100;
 constexpr const char* kFace = "Liberation Sans";
 
 void NeedWindow() {
-    static std::unique_ptr<platform::GLWindow> window;
-    if (window) return;
-    platform::WindowRequest request;
-    request.title = "Velkora font benchmark";
-    request.width = kSide;
-    request.height = kSide;
-    request.hidden = true;
-    std::string error;
-    window = platform::GLWindow::Create(request, &error);
-    if (!window) {
-        std::fprintf(stderr, "no window: %s\n", error.c_str());
-        std::exit(1);
-    }
+    static bool ready = false;
+    if (ready) return;
+    ready = true;
+    NeedBenchWindow("Velkora font benchmark", kSide, kSide);
     glViewport(0, 0, kSide, kSide);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();

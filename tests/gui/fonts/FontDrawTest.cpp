@@ -18,7 +18,7 @@
 #include "gui/fonts/StartupFonts.h"
 #include "gui/fonts/TextProgram.h"
 #include "gui/support/FontTestSupport.h"
-#include "support/GuiFixture.h"
+#include "gui/support/FontFixture.h"
 
 using testsupport::Rgba;
 
@@ -36,28 +36,17 @@ struct Box {
     }
 };
 
-class FontDraw : public testsupport::GuiFixture {
+class FontDraw : public fonttest::FontFixture {
 protected:
     void SetUp() override {
-        GuiFixture::SetUp();
-        pushCount_ = GL::MatrixPushCount;
-        GL::SelectViewportCell(GL::PackCell(0, 0));
-        GL::ApplyCellViewport();
-        GL::SetProjection2D(GL::ScaledCellWidth, GL::ScaledCellHeight);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        FontFixture::SetUp();
         font = &fonttest::MonoFont();
         a = font->GetAdvance('a');
         CaretVisible = true;
     }
     void TearDown() override {
         CaretVisible = true;
-        glDisable(GL_BLEND);
-        EXPECT_EQ(GL::MatrixPushCount, pushCount_) << "every push popped";
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-        GuiFixture::TearDown();
+        FontFixture::TearDown();
     }
 
     // The window read back once, top row first.
@@ -89,7 +78,6 @@ protected:
 
 private:
     std::vector<Rgba> pixels_;
-    std::int32_t pushCount_ = 0;
 };
 
 TEST_F(FontDraw, TextPixelsStayWithinTheDrawnWidthAndOneLineHeight) {

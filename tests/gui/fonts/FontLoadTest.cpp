@@ -16,7 +16,7 @@
 #include "gui/fonts/TextProgram.h"
 #include "gui/support/FontTestSupport.h"
 #include "platform/dialogs/MessageBox.h"
-#include "support/GuiFixture.h"
+#include "gui/support/FontFixture.h"
 #include "support/LogCapture.h"
 
 using testsupport::LogCapture;
@@ -34,18 +34,8 @@ int CountLogged(const LogCapture& log, const std::string& message) {
     return int(std::count(messages.begin(), messages.end(), message));
 }
 
-class FontLoad : public testsupport::GuiFixture {
+class FontLoad : public fonttest::FontFixture {
 protected:
-    void SetUp() override {
-        GuiFixture::SetUp();
-        pushCount_ = GL::MatrixPushCount;
-    }
-    void TearDown() override {
-        EXPECT_EQ(GL::MatrixPushCount, pushCount_) << "every push popped";
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-        GuiFixture::TearDown();
-    }
-
     // Any pixel of the window not black.
     static bool AnythingDrawn() {
         const auto pixels = testsupport::ReadPixelsRGBA(0, 0, GL::WindowWidth, GL::WindowHeight);
@@ -53,19 +43,6 @@ protected:
             if (pixels[i] || pixels[i + 1] || pixels[i + 2]) return true;
         return false;
     }
-
-    static void UseGuiProjection() {
-        GL::SelectViewportCell(GL::PackCell(0, 0));
-        GL::ApplyCellViewport();
-        GL::SetProjection2D(GL::ScaledCellWidth, GL::ScaledCellHeight);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
-
-private:
-    std::int32_t pushCount_ = 0;
 };
 
 TEST_F(FontLoad, TheTextProgramLinksItsCompatibilityVertexStageWithItsNewerFragmentStage) {
@@ -113,7 +90,6 @@ TEST_F(FontLoad, AFontWithEveryCandidateMissingMeasuresNothingAndDrawsNothing) {
     EXPECT_EQ(font.TruncateText("abc", 5), "abc");
     EXPECT_EQ(font.WrapText("ab cd\tef", 10), Font::Lines{"ab cd\tef"});
 
-    UseGuiProjection();
     EXPECT_EQ(font.DrawText(Color(255, 0, 0), 10, 10, "ab\tc"), 0);
     EXPECT_EQ(font.DrawTextWithCaret(Color(255, 0, 0), 10, 10, "abc", 1, true), 0);
     EXPECT_EQ(font.DrawLinesWithSelection(Color(255, 0, 0), 10, 10, {"ab", "cd"}, 1, 3, Color(0, 255, 0), true, 0),
@@ -135,7 +111,6 @@ TEST_F(FontLoad, AFailedReloadKeepsTheTabSettingsOfTheEarlierLoad) {
 
 TEST_F(FontLoad, ASecondFontOfTheSameFaceAndSizeTakesOverTheAtlasAndStillDraws) {
     Font& first = fonttest::MonoFont();
-    UseGuiProjection();
     glClear(GL_COLOR_BUFFER_BIT);
     first.DrawText(Color(255, 255, 0), 5, 5, "Same atlas");
     glFinish();

@@ -14,25 +14,23 @@
 
 namespace fonttest {
 
-// Liberation Mono: every printable byte has the same advance, which makes
-// widths easy to tell.
-inline Font& MonoFont() {
+// A font loaded in the test window's context, never destroyed.
+inline Font* LoadForTests(const char* name, std::int32_t size, std::int32_t tabSpaces, std::int32_t minGapSpaces) {
     testsupport::TestWindow();
-    static Font* const font = [] {
-        auto* made = new Font();
-        EXPECT_TRUE(made->Load("Liberation Mono", 14, 4, 1));
-        return made;
-    }();
+    auto* font = new Font();
+    EXPECT_TRUE(font->Load(name, size, tabSpaces, minGapSpaces)) << name;
+    return font;
+}
+
+// Liberation Mono: nearly every printable byte has the same advance, which
+// makes widths easy to tell.
+inline Font& MonoFont() {
+    static Font* const font = LoadForTests("Liberation Mono", 14, 4, 1);
     return *font;
 }
 
 inline Font& SansFont() {
-    testsupport::TestWindow();
-    static Font* const font = [] {
-        auto* made = new Font();
-        EXPECT_TRUE(made->Load("Liberation Sans", 32, 8, 2));
-        return made;
-    }();
+    static Font* const font = LoadForTests("Liberation Sans", 32, 8, 2);
     return *font;
 }
 
