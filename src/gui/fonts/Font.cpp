@@ -96,9 +96,6 @@ GlyphQuad MakeQuad(const GlyphCell& cell, std::int32_t side) {
 }  // namespace
 
 namespace {
-// Glyphs per draw of a run; longer runs take several.
-constexpr std::size_t kRunChunk = 256;
-
 void PointAtQuads(GLuint buffer, GLsizeiptr bytes, const void* data, GLenum usage) {
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -109,7 +106,7 @@ void PointAtQuads(GLuint buffer, GLsizeiptr bytes, const void* data, GLenum usag
 }
 }  // namespace
 
-Font::Font() : runQuads_(kRunChunk) { Log("Make Font"); }
+Font::Font() { Log("Make Font"); }
 
 Font::~Font() {
     ReleaseBuffers();
@@ -189,7 +186,8 @@ bool Font::BuildAtlas(const String& name, std::int32_t size) {
     glGenVertexArrays(1, &runArray_);
     glGenBuffers(1, &runBuffer_);
     glBindVertexArray(runArray_);
-    PointAtQuads(runBuffer_, GLsizeiptr(kRunChunk * sizeof(GlyphQuad)), nullptr, GL_STREAM_DRAW);
+    PointAtQuads(runBuffer_, GLsizeiptr(kRunBufferQuads * sizeof(GlyphQuad)), nullptr, GL_STREAM_DRAW);
+    runFill_ = 0;
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     return true;

@@ -107,10 +107,13 @@ private:
     GLuint vertexBuffer_ = 0;
     // A run's glyphs go to the card placed along the pen and are drawn at
     // once: a draw and a translation per byte cost far more than the
-    // rasterising. The vertices are gathered in a buffer made once.
+    // rasterising. Runs are written one after the other into a buffer made
+    // once, which is renewed when full, so no write waits for a draw.
+    static constexpr std::size_t kRunBufferQuads = 4096;
+    static constexpr std::size_t kRunChunk = 256;  // glyphs per draw
     GLuint runArray_ = 0;
     GLuint runBuffer_ = 0;
-    std::vector<GlyphQuad> runQuads_;
+    std::size_t runFill_ = 0;  // quads written since the buffer was renewed
     std::array<GlyphQuad, 256> quads_{};
     std::int32_t size_ = 0;
     std::int32_t lineHeight_ = 0;

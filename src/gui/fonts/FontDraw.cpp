@@ -28,16 +28,15 @@ Font::Text Part(Font::Text text, std::int32_t from, std::int32_t to) {
 
 std::int32_t Font::DrawRun(Color color, double x, double y, Text run, std::int32_t caret) {
     if (vertexArray_ == 0) return GetRawWidth(run);
-    GL::MatrixGuard matrix;
-    glTranslated(x, y + lineHeight_ - size_ / 3, 0);
+    // The pen starts on the baseline of the line that begins at y.
+    const double baseline = y + lineHeight_ - size_ / 3;
     if (CaretVisible && caret >= 0) {
         const std::int32_t at = std::min(caret, std::int32_t(run.size()));
-        const double pen = GetPrefixWidth(run, at);
+        GL::MatrixGuard matrix;
+        glTranslated(x + GetPrefixWidth(run, at) - 1, baseline, 0);
         glLineWidth(1.25f);
         SetTextColor(1, 1, 1, 1);
-        glTranslated(pen - 1, 0, 0);
         DrawGlyph(kCaretGlyph);
-        glTranslated(1 - pen, 0, 0);
     }
     if (!run.empty()) {
         const auto rgba = color.ToFloat4();
@@ -45,21 +44,34 @@ std::int32_t Font::DrawRun(Color color, double x, double y, Text run, std::int32
         glBindVertexArray(runArray_);
         glBindBuffer(GL_ARRAY_BUFFER, runBuffer_);
         std::int32_t pen = 0;
-        for (std::size_t first = 0; first < run.size(); first += runQuads_.size()) {
-            const std::size_t count = std::min(runQuads_.size(), run.size() - first);
+        for (std::size_t first = 0; first < run.size(); first += kRunChunk) {
+            const std::size_t count = std::min(kRunChunk, run.size() - first);
+            // Unsynchronised writes behind the earlier runs; a full buffer
+            // gets new storage while the card still draws from the old.
+            GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT;
+            if (runFill_ + count > kRunBufferQuads) {
+                runFill_ = 0;
+                access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT;
+            }
+            auto* placed = static_cast<GlyphQuad*>(glMapBufferRange(GL_ARRAY_BUFFER,
+                                                                     GLintptr(runFill_ * sizeof(GlyphQuad)),
+                                                                     GLsizeiptr(count * sizeof(GlyphQuad)), access));
+            if (!placed) break;
+            // The quads are placed where they go, so the matrix (and with it
+            // the program's state) stays the same from run to run.
             for (std::size_t i = 0; i < count; ++i) {
                 const std::uint8_t byte = std::uint8_t(run[first + i]);
-                GlyphQuad& placed = runQuads_[i];
-                placed = quads_[byte];
-                for (auto& vertex : placed.vertices) vertex[0] += float(pen);
+                GlyphQuad quad = quads_[byte];
+                for (auto& vertex : quad.vertices) {
+                    vertex[0] = float(x + pen + vertex[0]);
+                    vertex[1] = float(baseline + vertex[1]);
+                }
+                placed[i] = quad;
                 pen += advances_[byte];
             }
-            // Orphaning the storage lets the card finish the previous
-            // chunk while this one is written.
-            const auto bytes = GLsizeiptr(runQuads_.size() * sizeof(GlyphQuad));
-            glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
-            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(count * sizeof(GlyphQuad)), runQuads_.data());
-            glDrawArrays(GL_QUADS, 0, GLsizei(count * 4));
+            glUnmapBuffer(GL_ARRAY_BUFFER);
+            glDrawArrays(GL_QUADS, GLint(runFill_ * 4), GLsizei(count * 4));
+            runFill_ += count;
         }
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindVertexArray(vertexArray_);
