@@ -4,36 +4,20 @@
 // Run under a virtual X server: the benchmarks need a window's context.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "support/BaselineRatio.h"
+#include "support/BenchWindow.h"
 #include "gl/textures/TextureManager.h"
-#include "platform/window/GLWindow.h"
 
 namespace {
 
 constexpr int kSide = 256;
 constexpr std::int64_t kBytes = std::int64_t(kSide) * kSide * kSide * 4;
 
-void NeedWindow() {
-    static std::unique_ptr<platform::GLWindow> window;
-    if (window) return;
-    platform::WindowRequest request;
-    request.title = "Velkora texture benchmark";
-    request.width = 64;
-    request.height = 64;
-    request.hidden = true;
-    std::string error;
-    window = platform::GLWindow::Create(request, &error);
-    if (!window) {
-        std::fprintf(stderr, "no window: %s\n", error.c_str());
-        std::exit(1);
-    }
-}
+void NeedWindow() { NeedBenchWindow("Velkora texture benchmark", 64, 64); }
 
 const std::vector<float>& Volume() {
     static const std::vector<float> voxels = [] {

@@ -18,6 +18,7 @@
 #include "gl/view/Viewport.h"
 #include "gl/window/WindowConfig.h"
 #include "gl/window/WindowState.h"
+#include "gui/fonts/StartupFonts.h"
 #include "platform/crash/CrashHandler.h"
 #include "platform/system/Debugger.h"
 #include "platform/system/ExecutableFolder.h"
@@ -88,6 +89,8 @@ int main(int argc, char** argv) {
     }
     GL::ResizeWindow(GL::Window->Width(), GL::Window->Height());
     TextureManager::Instance().LoadAllResources();
+    // A missing font has been reported by its message box; start-up goes on.
+    LoadFonts();
     // A program that does not build has been reported by the catalogue;
     // the viewer goes on without it.
     ShaderManager::LoadShaders();
@@ -100,6 +103,7 @@ int main(int argc, char** argv) {
     }
 
     // While the render context still exists: nothing may call GL at exit.
+    ReleaseFonts();
     TextureManager::Instance().Shutdown();
     ShaderManager::SetCurrent(nullptr);
     DestroyGLContext();

@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,21 @@ bool ListInstalledFaces(std::vector<InstalledFace>& faces) {
     return set != nullptr;
 }
 
+struct StandIn {
+    const char* name;
+    const char* face;
+};
+
+constexpr std::array<StandIn, 7> kStandIns = {{
+    {"Arial", "Liberation Sans"},
+    {"Helvetica", "Liberation Sans"},
+    {"Arial Bold", "Liberation Sans Bold"},
+    {"Courier New", "Liberation Mono"},
+    {"Courier", "Liberation Mono"},
+    {"Consolas", "Liberation Mono"},
+    {"Verdana", "DejaVu Sans"},
+}};
+
 }  // namespace
 
 bool FindInstalledFont(const String& text, String& name, String& file) {
@@ -77,6 +93,16 @@ bool FindInstalledFont(const String& text, String& name, String& file) {
             file = face.file;
             return true;
         }
+    }
+    return false;
+}
+
+bool FindInstalledFontOrStandIn(const String& text, String& name, String& file) {
+    if (FindInstalledFont(text, name, file))
+        return true;
+    for (const StandIn& standIn : kStandIns) {
+        if (text == standIn.name)
+            return FindInstalledFont(standIn.face, name, file);
     }
     return false;
 }

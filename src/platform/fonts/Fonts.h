@@ -12,4 +12,12 @@ namespace platform {
 // cannot be had at all, the error line is logged and the result is false.
 bool FindInstalledFont(const String& text, String& name, String& file);
 
+// FindInstalledFont for the text itself first; when nothing holds it and the
+// text is one of the common Windows face names, for the free face that
+// stands in for it: Arial and Helvetica -> Liberation Sans, Arial Bold ->
+// Liberation Sans Bold, Courier New, Courier and Consolas -> Liberation
+// Mono, Verdana -> DejaVu Sans. Never a nearest match: a name that is neither
+// installed nor stood in for gives false.
+bool FindInstalledFontOrStandIn(const String& text, String& name, String& file);
+
 }  // namespace platform

@@ -60,8 +60,10 @@ TEST_F(ControlThreads, MouseThreadChangesTheTreeWhileItIsDrawnAndHitTested) {
         done = true;
     });
 
+    // At least one frame even when the mouse thread is already done: the
+    // frame count and the update count are what the test compares.
     int frames = 0;
-    while (!done) {
+    do {
         root->Update();
         root->DrawGui();
         const MouseEventArgs at(40, 40, 0);
@@ -69,7 +71,7 @@ TEST_F(ControlThreads, MouseThreadChangesTheTreeWhileItIsDrawnAndHitTested) {
         EXPECT_NE(hit, nullptr);
         for (const auto& b : buttons) (void)b->GetTooltip();
         ++frames;
-    }
+    } while (!done);
     mouse.join();
     EXPECT_GT(frames, 0);
     EXPECT_EQ(counting->updates, frames);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
+#include <string>
 
 #include "platform/fonts/Fonts.h"
 
@@ -35,6 +37,49 @@ TEST(FindInstalledFont, MatchesCaseSensitivelyAndEmptiesTheOutputsOnNoMatch) {
     EXPECT_TRUE(name.empty());
     EXPECT_TRUE(file.empty());
     EXPECT_FALSE(platform::FindInstalledFont("No Such Face Anywhere", name, file));
+}
+
+struct StandInCase {
+    const char* name;
+    const char* face;
+};
+
+void PrintTo(const StandInCase& c, std::ostream* out) { *out << c.name; }
+
+class StandInFace : public ::testing::TestWithParam<StandInCase> {};
+
+TEST_P(StandInFace, AWindowsNameFindsItsFreeFaceWhenItIsNotInstalled) {
+    String name, file;
+    ASSERT_FALSE(platform::FindInstalledFont(GetParam().name, name, file)) << "installed after all: " << name;
+    ASSERT_TRUE(platform::FindInstalledFontOrStandIn(GetParam().name, name, file));
+    EXPECT_EQ(name, GetParam().face);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::string(file))) << file;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, StandInFace,
+                         ::testing::Values(StandInCase{"Arial", "Liberation Sans"},
+                                           StandInCase{"Helvetica", "Liberation Sans"},
+                                           StandInCase{"Arial Bold", "Liberation Sans Bold"},
+                                           StandInCase{"Courier New", "Liberation Mono"},
+                                           StandInCase{"Courier", "Liberation Mono"},
+                                           StandInCase{"Consolas", "Liberation Mono"},
+                                           StandInCase{"Verdana", "DejaVu Sans"}),
+                         [](const ::testing::TestParamInfo<StandInCase>& info) {
+                             std::string text = info.param.name;
+                             std::erase(text, ' ');
+                             return text;
+                         });
+
+TEST(FindInstalledFontOrStandIn, TriesTheLiteralNameFirstAndNeverGuesses) {
+    String name, file;
+    ASSERT_TRUE(platform::FindInstalledFontOrStandIn("DejaVu Sans Mono", name, file));
+    EXPECT_EQ(name, "DejaVu Sans Mono");
+    // Only whole stand-in names count: no nearest match for anything else.
+    EXPECT_FALSE(platform::FindInstalledFontOrStandIn("Arial Black", name, file));
+    EXPECT_FALSE(platform::FindInstalledFontOrStandIn("arial", name, file));
+    EXPECT_FALSE(platform::FindInstalledFontOrStandIn("Terminal", name, file));
+    EXPECT_TRUE(name.empty());
+    EXPECT_TRUE(file.empty());
 }
 
 }  // namespace

@@ -1,0 +1,3 @@
+#include "gui/fonts/CaretBlink.h"
+
+std::atomic<bool> CaretVisible{true};

@@ -1,0 +1,18 @@
+#include "gui/fonts/FontLibrary.h"
+
+std::shared_ptr<FontLibrary> FontLibrary::Instance() {
+    // Never destroyed: its fonts hold GL objects, which nothing may delete
+    // after the render context is gone at exit.
+    static const auto* const library = new std::shared_ptr<FontLibrary>(new FontLibrary());
+    return *library;
+}
+
+std::shared_ptr<Font> FontLibrary::GetFont(const String& name, std::int32_t size, std::int32_t tabSpaces) {
+    const String key = name + String(size);
+    std::lock_guard<std::mutex> hold(lock_);
+    const auto found = fonts_.find(key);
+    if (found != fonts_.end()) return found->second;
+    auto font = std::make_shared<Font>();
+    if (font->Load(name, size, tabSpaces, tabSpaces / 4)) fonts_[key] = font;
+    return font;
+}
