@@ -15,6 +15,7 @@
 #include "gl/window/RemoteSession.h"
 #include "gl/shaders/ShaderManager.h"
 #include "gl/textures/TextureManager.h"
+#include "gl/view/LiveDrawSettings.h"
 #include "gl/view/Viewport.h"
 #include "gl/window/WindowConfig.h"
 #include "gl/window/WindowState.h"
@@ -55,6 +56,8 @@ void ErrorBox(const char* text, const char* title) {
 }
 
 void RenderFrame() {
+    // Everything this frame draws reads the settings from this one copy.
+    CurrentSettings.BeginFrame();
     GL::DefaultFramebuffer = 0;
     GL::DefaultDrawBuffer = GL_BACK;
     GL::SelectViewportCell(GL::PackCell(0, 0));

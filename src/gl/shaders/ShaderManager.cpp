@@ -6,6 +6,7 @@
 #include "foundation/files/Resource.h"
 #include "gl/shaders/ShaderIncludes.h"
 #include "platform/dialogs/MessageBox.h"
+#include "gl/window/ThreadContract.h"
 
 namespace {
 
@@ -41,6 +42,7 @@ void ShaderManager::SetCurrent(std::shared_ptr<ShaderManager> catalogue) { Curre
 bool ShaderManager::LoadShaders() { return LoadShaders(resources::BuiltInResources()); }
 
 bool ShaderManager::LoadShaders(resources::ResourceTable table) {
+    CHECK_MAIN_THREAD();
     auto catalogue = std::make_shared<ShaderManager>();
     SetCurrent(catalogue);
     for (int id = kFirstDocument; id <= kLastDocument; ++id) {
@@ -73,6 +75,8 @@ bool ShaderManager::ParseDocument(ShaderManager& catalogue, const String& text) 
 }
 
 bool ShaderManager::BuildAll() {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
     auto catalogue = Current();
     if (!catalogue) return false;
     bool all = true;

@@ -4,6 +4,7 @@
 
 #include "foundation/logging/Log.h"
 #include "gl/shaders/ShaderSupport.h"
+#include "gl/window/ThreadContract.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ glComputeShader::~glComputeShader() {
 }
 
 bool glComputeShader::Compile(const String& source) {
+    CHECK_CURRENT_CONTEXT();
     linked_ = false;
     auto fail = [&] {
         ReportErrors(computeShader_);

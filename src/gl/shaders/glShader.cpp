@@ -4,6 +4,7 @@
 
 #include "foundation/logging/Log.h"
 #include "gl/shaders/ShaderSupport.h"
+#include "gl/window/ThreadContract.h"
 
 glShader::glShader(const char* vertexSource, const char* geometrySource, const char* fragmentSource) {
     vertexShader_ = glCreateShader(GL_VERTEX_SHADER);
@@ -22,6 +23,7 @@ glShader::~glShader() {
 }
 
 bool glShader::Compile(const String& vertexSource, const String& geometrySource, const String& fragmentSource) {
+    CHECK_CURRENT_CONTEXT();
     linked_ = false;
     struct Stage {
         GLuint shader;
