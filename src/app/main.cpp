@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     TextureManager::Instance().LoadAllResources();
     // A program that does not build has been reported by the catalogue;
     // the viewer goes on without it.
-    ShaderManager::LoadShaders();
+    static_cast<void>(ShaderManager::LoadShaders());
 
     const auto onResize = [](int width, int height) { GL::ResizeWindow(width, height); };
     const auto onKey = [] { Keyboard::Refresh(); };

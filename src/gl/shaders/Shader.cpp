@@ -102,7 +102,8 @@ Shader::Shader(const String& fragmentSource, const String& vertexSource, const S
                std::int32_t vertexCount, std::int32_t inputType, std::int32_t outputType,
                const DefineList& defines)
     : vertexCount_(vertexCount), inputType_(inputType), outputType_(outputType) {
-    SetSources(fragmentSource, vertexSource, geometrySource, defines);
+    // The result stays in IsLinked(), which the maker asks.
+    static_cast<void>(SetSources(fragmentSource, vertexSource, geometrySource, defines));
 }
 
 Shader::~Shader() {

@@ -47,7 +47,8 @@ bool ShaderManager::LoadShaders(resources::ResourceTable table) {
     SetCurrent(catalogue);
     for (int id = kFirstDocument; id <= kLastDocument; ++id) {
         const String text = LoadTextResource(table, id);
-        if (!text.empty()) ParseDocument(*catalogue, text);
+        // A document without a shader adds nothing; the others still load.
+        if (!text.empty()) static_cast<void>(ParseDocument(*catalogue, text));
     }
     return BuildAll();
 }
@@ -135,7 +136,8 @@ bool ShaderManager::ShaderInfo::Build() {
         shader = std::make_shared<Shader>(fragment, vertex, geometry, vertexCount, inputType, outputType,
                                           Shader::DefineList());
     else
-        shader->SetSources(fragment, vertex, geometry, Shader::DefineList());
+        static_cast<void>(shader->SetSources(fragment, vertex, geometry, Shader::DefineList()));
+    // Either way the result is the shader's linked flag.
     if (!shader->IsLinked()) ShowBuildFailure(shader->GetLastError());
     return shader->IsLinked();
 }

@@ -11,8 +11,9 @@ glShader::glShader(const char* vertexSource, const char* geometrySource, const c
     geometryShader_ = glCreateShader(GL_GEOMETRY_SHADER);
     fragmentShader_ = glCreateShader(GL_FRAGMENT_SHADER);
     program_ = glCreateProgram();
-    Compile(FormatShaderSource(vertexSource), FormatShaderSource(geometrySource),
-            FormatShaderSource(fragmentSource));
+    // The result stays in IsLinked(), which the maker asks.
+    static_cast<void>(Compile(FormatShaderSource(vertexSource), FormatShaderSource(geometrySource),
+                              FormatShaderSource(fragmentSource)));
 }
 
 glShader::~glShader() {

@@ -95,12 +95,12 @@ public:
 
     // Appends a "Settings" element as the parent's last child; false when
     // there is no parent or no element could be made.
-    bool WriteXml(tinyxml2::XMLDocument& document, tinyxml2::XMLElement* parent) const;
+    [[nodiscard]] bool WriteXml(tinyxml2::XMLDocument& document, tinyxml2::XMLElement* parent) const;
     // Reads one "Settings" element. With a null cursor it is the parent's
     // first child of that name, otherwise the element after the cursor
     // (whatever its name); the cursor then points at the element read. False,
     // and the record unchanged, when there is no parent or no such element.
-    bool ReadXml(const tinyxml2::XMLElement* parent, const tinyxml2::XMLElement*& cursor);
+    [[nodiscard]] bool ReadXml(const tinyxml2::XMLElement* parent, const tinyxml2::XMLElement*& cursor);
 
     // Starts a transition of CurrentSettings to the record: the switched
     // fields take its values at once (precession and spin always off), the
