@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -210,6 +211,8 @@ struct DragCase {
     glm::dvec2 drag;         // dx, dy
     glm::dvec2 expected;     // azimuth, elevation
 };
+
+void PrintTo(const DragCase& c, std::ostream* out) { *out << c.name; }
 
 class CameraDrag : public CameraTest, public testing::WithParamInterface<DragCase> {};
 
