@@ -88,6 +88,7 @@ TEST_F(LiveDrawSettingsTest, UpdatesFromSeveralThreadsNeverLoseAChange) {
 }
 
 TEST_F(LiveDrawSettingsTest, TheFrameDrawsWithTheCopyTakenAtItsStart) {
+    CurrentSettings.Set(Uniform(0));
     std::atomic<bool> done{false};
     std::thread writer([&] {
         for (int k = 1; k <= 5000; ++k) CurrentSettings.Set(Uniform(k));
