@@ -50,10 +50,16 @@ void BM_Upload3D_BareGL(benchmark::State& state) {
 void BM_Upload3D_TextureHandle(benchmark::State& state) {
     NeedWindow();
     TextureManager& manager = TextureManager::Instance();
-    manager.Allocate("Bench.Volume", 3);
+    if (manager.Allocate("Bench.Volume", 3) != TextureResult::Done) {
+        state.SkipWithError("allocation failed");
+        return;
+    }
     auto handle = manager.Get("Bench.Volume");
     // The first upload makes the storage; the timed ones replace the texels.
-    handle->Upload3D(Volume().data(), 1, kSide, kSide, kSide, GL_FLOAT, GL_RED, GL_R32F);
+    if (handle->Upload3D(Volume().data(), 1, kSide, kSide, kSide, GL_FLOAT, GL_RED, GL_R32F) != TextureResult::Done) {
+        state.SkipWithError("first upload failed");
+        return;
+    }
     ThroughputTimer timer(state);
     for (auto _ : state) {
         const int result = handle->Upload3D(Volume().data(), 1, kSide, kSide, kSide, GL_FLOAT, GL_RED, GL_R32F);

@@ -15,6 +15,7 @@
 #include "gl/window/RemoteSession.h"
 #include "gl/shaders/ShaderManager.h"
 #include "gl/textures/TextureManager.h"
+#include "gl/view/LiveDrawSettings.h"
 #include "gl/view/Viewport.h"
 #include "gl/window/WindowConfig.h"
 #include "gl/window/WindowState.h"
@@ -59,6 +60,8 @@ void ErrorBox(const char* text, const char* title) {
 }
 
 void RenderFrame() {
+    // Everything this frame draws reads the settings from this one copy.
+    CurrentSettings.BeginFrame();
     GL::DefaultFramebuffer = 0;
     GL::DefaultDrawBuffer = GL_BACK;
     GL::SelectViewportCell(GL::PackCell(0, 0));
@@ -93,7 +96,7 @@ int main(int argc, char** argv) {
     LoadFonts();
     // A program that does not build has been reported by the catalogue;
     // the viewer goes on without it.
-    ShaderManager::LoadShaders();
+    static_cast<void>(ShaderManager::LoadShaders());
 
     const auto onResize = [](int width, int height) { GL::ResizeWindow(width, height); };
     const auto onKey = [] { Keyboard::Refresh(); };

@@ -5,7 +5,6 @@
 // written in the C locale, whatever locale a library may have switched to.
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>

@@ -6,6 +6,7 @@
 #include "gl/shaders/ShaderSupport.h"
 #include "gl/shaders/ShaderUniforms.h"
 #include "platform/window/GLWindow.h"
+#include "gl/window/ThreadContract.h"
 
 namespace GL {
 std::atomic<bool> ShadersEnabled{true};
@@ -101,7 +102,8 @@ Shader::Shader(const String& fragmentSource, const String& vertexSource, const S
                std::int32_t vertexCount, std::int32_t inputType, std::int32_t outputType,
                const DefineList& defines)
     : vertexCount_(vertexCount), inputType_(inputType), outputType_(outputType) {
-    SetSources(fragmentSource, vertexSource, geometrySource, defines);
+    // The result stays in IsLinked(), which the maker asks.
+    static_cast<void>(SetSources(fragmentSource, vertexSource, geometrySource, defines));
 }
 
 Shader::~Shader() {
@@ -120,6 +122,8 @@ bool Shader::SetSources(const String& fragmentSource, const String& vertexSource
 }
 
 bool Shader::Build(const DefineList& defines) {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
     linked_ = false;
     defines_ = defines;
     // Locations of an earlier program mean nothing for the new one.
@@ -224,6 +228,8 @@ void Shader::InjectDefines(String& source, const String& name, const String& val
 void Shader::ReportErrors(GLuint program, GLuint object) { ReportShaderErrors(program, object, &lastError_); }
 
 void Shader::Use() {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
     if (!GL::ShadersEnabled) return;
     Current = this;
     glUseProgram(program_);

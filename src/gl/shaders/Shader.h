@@ -34,11 +34,11 @@ public:
     Shader& operator=(const Shader&) = delete;
 
     // Replaces the three sources (the geometry parameters stay) and builds.
-    bool SetSources(const String& fragmentSource, const String& vertexSource, const String& geometrySource,
+    [[nodiscard]] bool SetSources(const String& fragmentSource, const String& vertexSource, const String& geometrySource,
                     const DefineList& defines);
     // Compiles every present stage and links, always running all four steps
     // so that every failure is logged; fills the uniform cache when linked.
-    bool Build(const DefineList& defines);
+    [[nodiscard]] bool Build(const DefineList& defines);
     // Deletes the program (no program is current afterwards when it was).
     void Delete();
 
@@ -70,8 +70,8 @@ public:
     static Shader* Current;
 
 private:
-    bool BuildStage(GLenum type, GLuint& shader, const String& source);
-    bool Link();
+    [[nodiscard]] bool BuildStage(GLenum type, GLuint& shader, const String& source);
+    [[nodiscard]] bool Link();
     void FillUniformCache();
 
     std::map<String, std::int32_t> uniforms_;

@@ -14,5 +14,5 @@ using ShaderIncludeLookup = std::function<const String*(const String& name)>;
 // naming the directive in *failure, on a directive without a quoted name on
 // its line, a name no entry has, an include cycle, or an expansion that
 // grows beyond any real program's size.
-bool ExpandShaderIncludes(const String& source, const ShaderIncludeLookup& lookup, String* expanded,
+[[nodiscard]] bool ExpandShaderIncludes(const String& source, const ShaderIncludeLookup& lookup, String* expanded,
                           String* failure);

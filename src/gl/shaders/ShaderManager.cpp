@@ -6,6 +6,7 @@
 #include "foundation/files/Resource.h"
 #include "gl/shaders/ShaderIncludes.h"
 #include "platform/dialogs/MessageBox.h"
+#include "gl/window/ThreadContract.h"
 
 namespace {
 
@@ -41,11 +42,13 @@ void ShaderManager::SetCurrent(std::shared_ptr<ShaderManager> catalogue) { Curre
 bool ShaderManager::LoadShaders() { return LoadShaders(resources::BuiltInResources()); }
 
 bool ShaderManager::LoadShaders(resources::ResourceTable table) {
+    CHECK_MAIN_THREAD();
     auto catalogue = std::make_shared<ShaderManager>();
     SetCurrent(catalogue);
     for (int id = kFirstDocument; id <= kLastDocument; ++id) {
         const String text = LoadTextResource(table, id);
-        if (!text.empty()) ParseDocument(*catalogue, text);
+        // A document without a shader adds nothing; the others still load.
+        if (!text.empty()) static_cast<void>(ParseDocument(*catalogue, text));
     }
     return BuildAll();
 }
@@ -73,6 +76,8 @@ bool ShaderManager::ParseDocument(ShaderManager& catalogue, const String& text) 
 }
 
 bool ShaderManager::BuildAll() {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
     auto catalogue = Current();
     if (!catalogue) return false;
     bool all = true;
@@ -131,7 +136,8 @@ bool ShaderManager::ShaderInfo::Build() {
         shader = std::make_shared<Shader>(fragment, vertex, geometry, vertexCount, inputType, outputType,
                                           Shader::DefineList());
     else
-        shader->SetSources(fragment, vertex, geometry, Shader::DefineList());
+        static_cast<void>(shader->SetSources(fragment, vertex, geometry, Shader::DefineList()));
+    // Either way the result is the shader's linked flag.
     if (!shader->IsLinked()) ShowBuildFailure(shader->GetLastError());
     return shader->IsLinked();
 }

@@ -33,20 +33,20 @@ public:
 
         // Expands the includes and builds or rebuilds the program. A failure
         // is logged and shown in a "Shader Error" box.
-        bool Build();
+        [[nodiscard]] bool Build();
     };
 
     // Makes a new catalogue current, reads every shader document of the
     // program's resources into it, and builds it.
-    static bool LoadShaders();
+    [[nodiscard]] static bool LoadShaders();
     // The same from another resource table.
-    static bool LoadShaders(resources::ResourceTable table);
+    [[nodiscard]] static bool LoadShaders(resources::ResourceTable table);
     // Appends the document's "Shader" element as an entry; false, appending
     // nothing, when the text is no XML document with that element.
-    static bool ParseDocument(ShaderManager& catalogue, const String& text);
+    [[nodiscard]] static bool ParseDocument(ShaderManager& catalogue, const String& text);
     // Builds every "Full" entry of the current catalogue, going on after a
     // failure; true when all built.
-    static bool BuildAll();
+    [[nodiscard]] static bool BuildAll();
     // The first entry of the current catalogue with exactly that name.
     static std::shared_ptr<ShaderInfo> FindInfo(const String& name);
     // The entry's built program; empty when there is no such entry or it was

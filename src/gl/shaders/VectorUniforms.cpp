@@ -3,8 +3,11 @@
 #include <GL/glew.h>
 
 #include "gl/shaders/Shader.h"
+#include "gl/window/ThreadContract.h"
 
 void SetShaderUniformVec4(const String& name, const glm::dvec4& v) {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
     if (!Shader::Current) return;
     // A local array rather than one buffer shared by all calls, so calls on
     // two threads cannot mix their values.

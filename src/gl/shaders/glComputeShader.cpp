@@ -4,6 +4,7 @@
 
 #include "foundation/logging/Log.h"
 #include "gl/shaders/ShaderSupport.h"
+#include "gl/window/ThreadContract.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ std::map<String, glComputeShader*>& RegistryMap() {
 glComputeShader::glComputeShader(const char* source, const String& name) : name_(name) {
     computeShader_ = glCreateShader(GL_COMPUTE_SHADER);
     program_ = glCreateProgram();
-    Compile(FormatShaderSource(source) + "\n\n");
+    // The result stays in IsLinked(), which the maker asks.
+    static_cast<void>(Compile(FormatShaderSource(source) + "\n\n"));
     if (!name_.empty()) {
         std::lock_guard<std::mutex> guard(RegistryLock());
         RegistryMap()[name_] = this;
@@ -42,6 +44,7 @@ glComputeShader::~glComputeShader() {
 }
 
 bool glComputeShader::Compile(const String& source) {
+    CHECK_CURRENT_CONTEXT();
     linked_ = false;
     auto fail = [&] {
         ReportErrors(computeShader_);

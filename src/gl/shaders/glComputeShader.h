@@ -21,7 +21,7 @@ public:
     glComputeShader& operator=(const glComputeShader&) = delete;
 
     // Compiles the source as given (the editor passes edited text) and links.
-    bool Compile(const String& source);
+    [[nodiscard]] bool Compile(const String& source);
     // Logs the object's and the program's info logs.
     void ReportErrors(GLuint object);
 

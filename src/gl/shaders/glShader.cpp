@@ -4,14 +4,16 @@
 
 #include "foundation/logging/Log.h"
 #include "gl/shaders/ShaderSupport.h"
+#include "gl/window/ThreadContract.h"
 
 glShader::glShader(const char* vertexSource, const char* geometrySource, const char* fragmentSource) {
     vertexShader_ = glCreateShader(GL_VERTEX_SHADER);
     geometryShader_ = glCreateShader(GL_GEOMETRY_SHADER);
     fragmentShader_ = glCreateShader(GL_FRAGMENT_SHADER);
     program_ = glCreateProgram();
-    Compile(FormatShaderSource(vertexSource), FormatShaderSource(geometrySource),
-            FormatShaderSource(fragmentSource));
+    // The result stays in IsLinked(), which the maker asks.
+    static_cast<void>(Compile(FormatShaderSource(vertexSource), FormatShaderSource(geometrySource),
+                              FormatShaderSource(fragmentSource)));
 }
 
 glShader::~glShader() {
@@ -22,6 +24,7 @@ glShader::~glShader() {
 }
 
 bool glShader::Compile(const String& vertexSource, const String& geometrySource, const String& fragmentSource) {
+    CHECK_CURRENT_CONTEXT();
     linked_ = false;
     struct Stage {
         GLuint shader;

@@ -19,7 +19,7 @@ public:
     // Compiles the stages whose source has more than one character, links,
     // and keeps the result in the linked flag. A failed stage logs its
     // numbered source and the info logs.
-    bool Compile(const String& vertexSource, const String& geometrySource, const String& fragmentSource);
+    [[nodiscard]] bool Compile(const String& vertexSource, const String& geometrySource, const String& fragmentSource);
     // Logs the object's and the program's info logs.
     void ReportErrors(GLuint object);
 

@@ -7,6 +7,7 @@
 #include "gl/textures/FramebufferStatus.h"
 #include "gl/window/GLState.h"
 #include "gl/view/PixelQuad.h"
+#include "gl/window/ThreadContract.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ void SetAttachmentParameters(GLenum target) {
 }  // namespace
 
 std::weak_ptr<FrameBufferObject> FrameBufferObject::Get(const String& name, int count, int width, int height) {
+    CHECK_MAIN_THREAD();
     RegistryState& registry = TheRegistry();
     std::lock_guard<std::recursive_mutex> hold(registry.lock);
     const auto found = registry.framebuffers.find(name);
@@ -48,6 +50,7 @@ std::weak_ptr<FrameBufferObject> FrameBufferObject::Get(const String& name, int 
 }
 
 std::weak_ptr<FrameBufferObject> FrameBufferObject::Make(const String& name, int count, int width, int height) {
+    CHECK_MAIN_THREAD();
     auto framebuffer = std::make_shared<FrameBufferObject>();
     framebuffer->Create(count, width, height);
     framebuffer->name = name;
@@ -78,6 +81,8 @@ FrameBufferObject::~FrameBufferObject() {
 }
 
 void FrameBufferObject::Create(int pairs, int w, int h) {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
     count = std::max(0, pairs);
     target = GL_TEXTURE_2D;
     complete = GLEW_EXT_framebuffer_object;
@@ -125,6 +130,8 @@ bool FrameBufferObject::CheckStatus() {
 }
 
 void FrameBufferObject::Bind() const {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
     glBindFramebuffer(GL_FRAMEBUFFER, id);
 }
 

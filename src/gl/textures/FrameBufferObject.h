@@ -42,7 +42,7 @@ public:
     void Create(int count, int width, int height);
     // Completeness of the framebuffer bound to GL_FRAMEBUFFER; the reason is
     // logged when it is incomplete.
-    static bool CheckStatus();
+    [[nodiscard]] static bool CheckStatus();
 
     // Binds this framebuffer; one with id 0 binds the window.
     void Bind() const;

@@ -9,6 +9,7 @@
 #include "gl/window/GLState.h"
 #include "gl/textures/SharedGLObjects.h"
 #include "gl/textures/TextureManager.h"
+#include "gl/window/ThreadContract.h"
 
 namespace {
 
@@ -135,6 +136,7 @@ void Storage(GLuint id, int dimensions, const std::array<int, 3>& size, GLenum i
 }  // namespace
 
 int TextureHandle::Store(const Upload& upload) {
+    CHECK_CURRENT_CONTEXT();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const GLuint id = record_->id;

@@ -73,10 +73,10 @@ public:
     // leaves them), one of another size fails with 7. Every successful
     // upload recomputes the content hash.
     // count texels of four floats (RGBA); the record counts 1 component.
-    int Upload1D(const float* data, int count);
-    int Upload2D(const void* data, int components, int width, int height, GLenum pixelType, GLenum pixelFormat,
+    [[nodiscard]] int Upload1D(const float* data, int count);
+    [[nodiscard]] int Upload2D(const void* data, int components, int width, int height, GLenum pixelType, GLenum pixelFormat,
                  GLenum internalFormat, GLint filter, GLint wrap);
-    int Upload3D(const void* data, int components, int width, int height, int depth, GLenum pixelType,
+    [[nodiscard]] int Upload3D(const void* data, int components, int width, int height, int depth, GLenum pixelType,
                  GLenum pixelFormat, GLenum internalFormat);
 
     // SHA-1 (upper-case hex) of level 0 as read back from the graphics card.
@@ -88,7 +88,7 @@ private:
     TextureHandle(TextureRecord* record, String name);
 
     struct Upload;
-    int Store(const Upload& upload);
+    [[nodiscard]] int Store(const Upload& upload);
 
     TextureRecord* record_;
     String name_;

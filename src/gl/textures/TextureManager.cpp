@@ -10,6 +10,7 @@
 #include "foundation/files/FileSystem.h"
 #include "foundation/paths/Paths.h"
 #include "gl/textures/GLFormats.h"
+#include "gl/window/ThreadContract.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ TextureManager& TextureManager::Instance() {
 }
 
 TextureManager::TextureManager() {
+    CHECK_CURRENT_CONTEXT();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
 }

@@ -35,16 +35,16 @@ public:
 
     // kind 1 = 1D, 2 = 2D, 3 = 3D. The texture has no storage until its
     // first upload.
-    int Allocate(const String& name, int kind);
+    [[nodiscard]] int Allocate(const String& name, int kind);
     // A built-in picture, flipped so that it is upright when drawn with
     // t = 1 at the top, alpha premultiplied.
-    int LoadResource(int number);
-    int LoadResource(resources::ResourceTable table, int number);
+    [[nodiscard]] int LoadResource(int number);
+    [[nodiscard]] int LoadResource(resources::ResourceTable table, int number);
     // Every number from 105 to 399; the code of the last one.
     int LoadAllResources();
     int LoadAllResources(resources::ResourceTable table);
     // A picture file, alpha premultiplied, rows as stored (not flipped).
-    int LoadFile(const String& path);
+    [[nodiscard]] int LoadFile(const String& path);
 
     // A new handle on the named texture; on the default record (GL name 0,
     // named "Null") when there is none.
@@ -52,7 +52,7 @@ public:
     std::unique_ptr<TextureHandle> GetResource(int number);
 
     // Deletes the texture unless it has handles.
-    int Deallocate(const String& name);
+    [[nodiscard]] int Deallocate(const String& name);
     // Destroys the handle (the pointer is null afterwards) and deletes its
     // texture when that was the last handle.
     int Release(std::unique_ptr<TextureHandle>& handle);

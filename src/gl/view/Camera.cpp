@@ -11,9 +11,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
-#include "gl/view/CurrentDrawSettings.h"
+#include "gl/view/LiveDrawSettings.h"
 #include "gl/window/FrameTime.h"
 #include "gl/window/Keyboard.h"
+#include "gl/window/ThreadContract.h"
 #include "platform/input/VirtualKeys.h"
 
 namespace {
@@ -50,12 +51,17 @@ glm::dvec3 RoundedToFloat(double x, double y, double z) {
 
 }  // namespace
 
-std::shared_ptr<Camera>& Camera::FindOrInsert(const String& name) { return Cameras[name]; }
+std::shared_ptr<Camera>& Camera::FindOrInsert(const String& name) {
+    CHECK_MAIN_THREAD();
+    return Cameras[name];
+}
 
 void Camera::Reset() {
-    CurrentSettings.Translate3D = {Home.panX, Home.panY, Home.distance};
-    CurrentSettings.Rotate3D = {Home.azimuth, Home.elevation, Home.spin};
-    CurrentSettings.Rotate3DPrecession = glm::dvec3(0.0);
+    CurrentSettings.Update([this](CurrentDrawSettings& view) {
+        view.Translate3D = {Home.panX, Home.panY, Home.distance};
+        view.Rotate3D = {Home.azimuth, Home.elevation, Home.spin};
+        view.Rotate3DPrecession = glm::dvec3(0.0);
+    });
     UseFixedView = false;
     UseOwnProjection = false;
     UseBaseMatrices = false;
@@ -72,7 +78,7 @@ void Camera::Reset() {
 }
 
 void Camera::BuildView(glm::dmat4& m) const {
-    const CurrentDrawSettings& view = CurrentSettings;
+    const CurrentDrawSettings& view = CurrentSettings.Frame();
     m = m * view.ViewScale;
     if (UseFixedView) {
         m = m * FixedView;
@@ -89,6 +95,7 @@ void Camera::BuildView(glm::dmat4& m) const {
 }
 
 void Camera::Apply() {
+    CHECK_CURRENT_CONTEXT();
     if (UseOwnProjection) {
         glMatrixMode(GL_PROJECTION);
         glLoadMatrixd(glm::value_ptr(Projection));
@@ -104,17 +111,20 @@ void Camera::Apply() {
     const glm::dvec4 eye = glm::inverse(ModelViewMatrix)[3];
     Position = glm::dvec3(eye) / eye.w;
     UpdateAxes();
-    FlyMode = CurrentSettings.EnabledFreeLook;
+    FlyMode = CurrentSettings.Frame().EnabledFreeLook;
 }
 
 void Camera::OnMouseDrag(MouseEventArgs& e) {
-    CurrentDrawSettings& view = CurrentSettings;
-    if (view.EnabledFreeLook) {
-        Look(e.dx * -0.1f, e.dy * -0.1f);
-    } else if (Keyboard::IsKeyHeld(platform::VK_SHIFT) && Keyboard::IsKeyHeld(platform::VK_CONTROL)) {
-        view.Translate3D.x = std::clamp(view.Translate3D.x + e.dx, -PanLimit, PanLimit);
-        view.Translate3D.y = std::clamp(view.Translate3D.y - e.dy, -PanLimit, PanLimit);
-    } else {
+    const bool pan = Keyboard::IsKeyHeld(platform::VK_SHIFT) && Keyboard::IsKeyHeld(platform::VK_CONTROL);
+    bool freeLook = false;
+    CurrentSettings.Update([&](CurrentDrawSettings& view) {
+        freeLook = view.EnabledFreeLook;
+        if (freeLook) return;
+        if (pan) {
+            view.Translate3D.x = std::clamp(view.Translate3D.x + e.dx, -PanLimit, PanLimit);
+            view.Translate3D.y = std::clamp(view.Translate3D.y - e.dy, -PanLimit, PanLimit);
+            return;
+        }
         double elevation = view.Rotate3D.y + e.dy * 0.5;
         if (view.ClampRotationToggle)
             elevation = std::clamp(elevation, -ClampedElevation, ClampedElevation);
@@ -126,7 +136,8 @@ void Camera::OnMouseDrag(MouseEventArgs& e) {
         // Past the pole the view is upside down, so the drag is mirrored.
         const bool upright = elevation >= -90.0 && elevation <= 90.0;
         view.Rotate3D.x += upright ? e.dx * 0.5 : -e.dx * 0.5;
-    }
+    });
+    if (freeLook) Look(e.dx * -0.1f, e.dy * -0.1f);
     e.consumed = true;
 }
 
@@ -134,8 +145,10 @@ void Camera::OnMouseWheel(MouseEventArgs& e) {
     if (e.consumed) return;
     // Shift steps finely; without it one wheel unit moves five times as far.
     if (!Keyboard::IsKeyHeld(platform::VK_SHIFT)) e.wheel *= 5.0;
-    CurrentSettings.Translate3D.z =
-        std::clamp(CurrentSettings.Translate3D.z + e.wheel * 5.0, MinimumDistance, MaximumDistance);
+    const double step = e.wheel * 5.0;
+    CurrentSettings.Update([step](CurrentDrawSettings& view) {
+        view.Translate3D.z = std::clamp(view.Translate3D.z + step, MinimumDistance, MaximumDistance);
+    });
     e.consumed = true;
 }
 
@@ -143,24 +156,33 @@ void Camera::UpdateAnimation() {
     const double dt = GL::GetFrameTime();
     FrameTime = dt;
     UpdateFly(ReadFlyKeys(), dt);
-    double azimuth = CurrentSettings.Rotate3D.x;
-    // Half a radian per second, in degrees; the constant is pi in single precision.
-    if (CurrentSettings.EnabledSpin) azimuth += dt * 90.0 / 3.1415927410125732;
-    azimuth = (azimuth + 360.0) - std::floor((azimuth + 360.0) / 360.0) * 360.0;
-    CurrentSettings.Rotate3D.x = azimuth;
+    CurrentSettings.Update([dt](CurrentDrawSettings& view) {
+        double azimuth = view.Rotate3D.x;
+        // Half a radian per second, in degrees; the constant is pi in single precision.
+        if (view.EnabledSpin) azimuth += dt * 90.0 / 3.1415927410125732;
+        view.Rotate3D.x = (azimuth + 360.0) - std::floor((azimuth + 360.0) / 360.0) * 360.0;
+    });
 }
 
 double Camera::GetZoomFraction() const {
-    return (CurrentSettings.Translate3D.z - MinimumDistance) / DistanceRange;
+    const double distance = CurrentSettings.Read([](const CurrentDrawSettings& view) { return view.Translate3D.z; });
+    return (distance - MinimumDistance) / DistanceRange;
 }
 
 void Camera::SetZoomFraction(double fraction) {
-    CurrentSettings.Translate3D.z = fraction * DistanceRange + MinimumDistance;
+    const double distance = fraction * DistanceRange + MinimumDistance;
+    CurrentSettings.Update([distance](CurrentDrawSettings& view) { view.Translate3D.z = distance; });
 }
 
-double Camera::GetRotationFraction() const { return (CurrentSettings.Rotate3D.z + 180.0) / 360.0; }
+double Camera::GetRotationFraction() const {
+    const double spin = CurrentSettings.Read([](const CurrentDrawSettings& view) { return view.Rotate3D.z; });
+    return (spin + 180.0) / 360.0;
+}
 
-void Camera::SetRotationFraction(double fraction) { CurrentSettings.Rotate3D.z = fraction * 360.0 - 180.0; }
+void Camera::SetRotationFraction(double fraction) {
+    const double spin = fraction * 360.0 - 180.0;
+    CurrentSettings.Update([spin](CurrentDrawSettings& view) { view.Rotate3D.z = spin; });
+}
 
 glm::dvec3 Camera::ReadFlyKeys() {
     glm::dvec3 direction(0.0);

@@ -2,10 +2,12 @@
 // A named camera of a 3D view. The orbit state it builds the view from (pan,
 // distance, the three angles and their offsets, the outer matrices and the
 // animation flags) lives in CurrentSettings, so presets save and blend it;
-// the camera keeps its home view, the matrices it produces, the overrides of
-// the headset renderer and the state of the fly mode. Cameras are kept by
-// name ("MainView", "Camera2D", one per headset eye) in one map that is used
-// only on the main thread and therefore has no lock.
+// the camera builds the view from the frame's copy of it and changes it
+// through the record's locked update. The camera keeps its home view, the
+// matrices it produces, the overrides of the headset renderer and the state
+// of the fly mode. Cameras are kept by name ("MainView", "Camera2D", one per
+// headset eye) in one map that is used only on the main thread and therefore
+// has no lock.
 #include <memory>
 
 #include <glm/mat4x4.hpp>
@@ -66,9 +68,11 @@ public:
     // fly state and matrices back to their start.
     void Reset();
     // Loads the projection (when the camera has its own) and the model-view
-    // into OpenGL, and derives the eye position and axes from it.
+    // into OpenGL, and derives the eye position and axes from it. Main
+    // thread, with the render context current.
     void Apply();
-    // m := m x ViewScale x (fixed view or orbit) x Origin x LocalView.
+    // m := m x ViewScale x (fixed view or orbit) x Origin x LocalView, from
+    // the frame's copy of the settings (CurrentSettings.Frame()). Main thread.
     void BuildView(glm::dmat4& m) const;
 
     // A right-button drag: looks around in fly mode, pans with Shift and

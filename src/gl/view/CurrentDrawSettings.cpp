@@ -5,8 +5,8 @@
 #include <type_traits>
 
 #include "gl/view/DrawSettingsFields.h"
+#include "gl/view/LiveDrawSettings.h"
 
-CurrentDrawSettings CurrentSettings;
 std::recursive_mutex DrawSettingsLock;
 std::atomic<float> TransitionSeconds{5.0f};
 
@@ -32,6 +32,22 @@ constexpr bool IsBlendable = !std::is_void_v<typename BlendScalar<T>::type>;
 // DrawSettingsLock.
 CurrentDrawSettings TransitionStart;
 std::optional<CurrentDrawSettings> TransitionTarget;
+
+void CopyNumericFields(const CurrentDrawSettings& from, CurrentDrawSettings& to) {
+    ForEachDrawSettingsField([&](const auto& field) {
+        if (field.group == TransitionGroup::Blended) field.Of(to) = field.Of(from);
+    });
+}
+
+void CopyFlagFields(const CurrentDrawSettings& from, CurrentDrawSettings& to) {
+    ForEachDrawSettingsField([&](const auto& field) {
+        using T = std::decay_t<decltype(field.Of(from))>;
+        if (field.group == TransitionGroup::Switched) field.Of(to) = field.Of(from);
+        if constexpr (std::is_same_v<T, bool>) {
+            if (field.group == TransitionGroup::SwitchedOff) field.Of(to) = false;
+        }
+    });
+}
 
 }  // namespace
 
@@ -64,27 +80,22 @@ CurrentDrawSettings& CurrentDrawSettings::operator*=(float factor) {
 }
 
 void CurrentDrawSettings::ApplyNumeric(const CurrentDrawSettings& record) {
-    ForEachDrawSettingsField([&](const auto& field) {
-        if (field.group == TransitionGroup::Blended) field.Of(CurrentSettings) = field.Of(record);
-    });
+    CurrentSettings.Update([&](CurrentDrawSettings& live) { CopyNumericFields(record, live); });
 }
 
 void CurrentDrawSettings::ApplyFlags(const CurrentDrawSettings& record) {
-    ForEachDrawSettingsField([&](const auto& field) {
-        using T = std::decay_t<decltype(field.Of(record))>;
-        if (field.group == TransitionGroup::Switched) field.Of(CurrentSettings) = field.Of(record);
-        if constexpr (std::is_same_v<T, bool>) {
-            if (field.group == TransitionGroup::SwitchedOff) field.Of(CurrentSettings) = false;
-        }
-    });
+    CurrentSettings.Update([&](CurrentDrawSettings& live) { CopyFlagFields(record, live); });
 }
 
 void CurrentDrawSettings::Apply(const CurrentDrawSettings& record) {
     std::lock_guard lock(DrawSettingsLock);
-    // Copy the record before the live settings change: it may be them.
     TransitionTarget = record;
-    TransitionStart = CurrentSettings;
-    ApplyFlags(record);
+    // The start and the switched fields in one step, so that no writer
+    // slips in between the start the blend leaves from and the live record.
+    CurrentSettings.Update([&](CurrentDrawSettings& live) {
+        TransitionStart = live;
+        CopyFlagFields(record, live);
+    });
 }
 
 void CurrentDrawSettings::Interpolate(float seconds) {
@@ -92,9 +103,12 @@ void CurrentDrawSettings::Interpolate(float seconds) {
     if (!TransitionTarget) return;
     const float duration = TransitionSeconds.load();
     if (seconds > duration) {
-        ApplyNumeric(*TransitionTarget);
-        ApplyFlags(*TransitionTarget);
+        const CurrentDrawSettings target = *TransitionTarget;
         TransitionTarget.reset();
+        CurrentSettings.Update([&](CurrentDrawSettings& live) {
+            CopyNumericFields(target, live);
+            CopyFlagFields(target, live);
+        });
         return;
     }
     // A zero or negative duration would divide into not-a-number and spread
@@ -102,6 +116,9 @@ void CurrentDrawSettings::Interpolate(float seconds) {
     // Written so that a not-a-number time counts as the start.
     const float elapsed = seconds > 0.0f ? std::min(seconds, duration) : 0.0f;
     const float fraction = duration > 0.0f ? std::clamp(elapsed / duration, 0.0f, 1.0f) : 1.0f;
-    ApplyNumeric(TransitionStart * (1.0f - fraction) + *TransitionTarget * fraction);
-    ApplyFlags(*TransitionTarget);
+    const CurrentDrawSettings blended = TransitionStart * (1.0f - fraction) + *TransitionTarget * fraction;
+    CurrentSettings.Update([&](CurrentDrawSettings& live) {
+        CopyNumericFields(blended, live);
+        CopyFlagFields(*TransitionTarget, live);
+    });
 }

@@ -1,17 +1,10 @@
 #pragma once
 // Everything a view preset restores: clip plane and sphere, the 3D and 2D
 // view transforms, opacities, ray-casting options, mouse modes and tool
-// settings. CurrentSettings is the live record; other records are snapshots
-// that presentations save as the "Settings" element and blend to.
-//
-// Why the live record has no lock: the renderer and the camera read it every
-// frame on the main thread while forms write single fields from their own
-// threads. Every field is a plain value (no pointer, no heap, the record is
-// trivially copyable), so a read that overlaps a write can at worst see one
-// frame of a half-written vector or a stale value, never a dangling pointer or
-// a broken container; the next frame reads the settled value. The only state
-// that is not a plain value, the running transition, lives outside the record
-// and is touched only under DrawSettingsLock.
+// settings. The live record, CurrentSettings (LiveDrawSettings.h), sits
+// behind a lock; records of this type are plain snapshots that presentations
+// save as the "Settings" element and blend to. The running transition lives
+// outside the records and is touched only under DrawSettingsLock.
 #include <atomic>
 #include <mutex>
 #include <type_traits>
@@ -102,16 +95,18 @@ public:
 
     // Appends a "Settings" element as the parent's last child; false when
     // there is no parent or no element could be made.
-    bool WriteXml(tinyxml2::XMLDocument& document, tinyxml2::XMLElement* parent) const;
+    [[nodiscard]] bool WriteXml(tinyxml2::XMLDocument& document, tinyxml2::XMLElement* parent) const;
     // Reads one "Settings" element. With a null cursor it is the parent's
     // first child of that name, otherwise the element after the cursor
     // (whatever its name); the cursor then points at the element read. False,
     // and the record unchanged, when there is no parent or no such element.
-    bool ReadXml(const tinyxml2::XMLElement* parent, const tinyxml2::XMLElement*& cursor);
+    [[nodiscard]] bool ReadXml(const tinyxml2::XMLElement* parent, const tinyxml2::XMLElement*& cursor);
 
     // Starts a transition of CurrentSettings to the record: the switched
     // fields take its values at once (precession and spin always off), the
     // numeric fields blend over TransitionSeconds as Interpolate is called.
+    // Any thread; Apply and Interpolate hold DrawSettingsLock, then the live
+    // record's lock.
     static void Apply(const CurrentDrawSettings& record);
     // Advances the running transition to `seconds` after its Apply. Past
     // TransitionSeconds it lands on the target and ends the transition;
@@ -132,11 +127,11 @@ public:
     friend CurrentDrawSettings operator*(CurrentDrawSettings a, float factor) { return a *= factor; }
 };
 
+// The frame copies the live record every frame and the transition copies it
+// on every step: plain values keep those copies cheap and free of allocation.
 static_assert(std::is_trivially_copyable_v<CurrentDrawSettings>,
-              "the live settings are read without a lock: they must stay plain values");
+              "the draw settings are copied every frame: they must stay plain values");
 
-// The live settings.
-extern CurrentDrawSettings CurrentSettings;
 // Guards the running transition; Apply and Interpolate hold it.
 extern std::recursive_mutex DrawSettingsLock;
 // Length of a presentation transition in seconds (5 at start; the

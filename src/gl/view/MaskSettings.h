@@ -10,3 +10,6 @@
 // 0..1; the volume drawing raises it to the power 0.33.
 extern std::atomic<float> MaskOpacity;
 extern std::atomic<Color> MaskEdgeColor;
+
+static_assert(std::atomic<float>::is_always_lock_free && std::atomic<Color>::is_always_lock_free,
+              "the volume drawing reads the mask settings every frame and must never wait for the tool");

@@ -7,6 +7,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "gl/window/WindowState.h"
+#include "gl/window/ThreadContract.h"
 
 namespace GL {
 
@@ -46,6 +47,7 @@ std::int32_t ScaledSize(std::int32_t pixels) {
 }  // namespace
 
 void ResizeWindow(std::int32_t width, std::int32_t height) {
+    CHECK_MAIN_THREAD();
     if (width == 0 && height == 0) return;
     WindowHeight = height == 0 ? 1 : height;
     WindowWidth = width / 4 * 4;
@@ -56,6 +58,7 @@ void ResizeWindow(std::int32_t width, std::int32_t height) {
 }
 
 void SelectViewportCell(std::uint64_t cell) {
+    CHECK_MAIN_THREAD();
     CurrentCell = cell;
     const auto column = std::int32_t(std::uint32_t(cell & 0xFFFFFFFFu));
     const auto row = std::int32_t(std::uint32_t(cell >> 32));
@@ -65,6 +68,8 @@ void SelectViewportCell(std::uint64_t cell) {
 void ApplyCellViewport() { SetViewport(CellOrigin.x, CellOrigin.y, CellWidth, CellHeight); }
 
 void SetViewport(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
     CurrentViewport = {x, y, width, height};
     glViewport(x, y, width, height);
 }
@@ -75,6 +80,8 @@ Matrix4d MakeProjection2D(std::int32_t width, std::int32_t height) {
 }
 
 void SetProjection2D(std::int32_t width, std::int32_t height) {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
     Projection2D = MakeProjection2D(width, height);
     LoadProjection(Projection2D);
 }
@@ -96,6 +103,8 @@ Matrix4d MakePerspective(std::int32_t width, std::int32_t height, float fovDegre
 
 void SetPerspective(std::int32_t width, std::int32_t height, float fovDegrees, float nearPlane,
                     float farPlane) {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
     PerspectiveSize = {float(width), float(height == 0 ? 1 : height)};
     PerspectiveMatrix = MakePerspective(width, height, fovDegrees, nearPlane, farPlane);
     LoadProjection(PerspectiveMatrix);
@@ -113,6 +122,8 @@ float GetCellScaleY() {
 
 void DrawTexturedQuad(double uLow, double uHigh, double vLow, double vHigh, double xLow,
                       double xHigh, double yLow, double yHigh) {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
     glBegin(GL_QUADS);
     glTexCoord2d(uLow, vLow);
     glVertex2d(xLow, yHigh);

@@ -4,12 +4,14 @@
 #include <cmath>
 
 #include "foundation/time/Clock.h"
+#include "gl/window/ThreadContract.h"
 
 namespace GL {
 
 FrameTimeHistory FrameTimes;
 
 double FrameTimeHistory::Next() {
+    CHECK_MAIN_THREAD();
     const double now = MonotonicMilliseconds();
     if (!started_) {
         started_ = true;

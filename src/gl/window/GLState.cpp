@@ -4,6 +4,7 @@
 
 #include "foundation/logging/Log.h"
 #include "gl/window/WindowState.h"
+#include "gl/window/ThreadContract.h"
 
 namespace GL {
 
@@ -27,6 +28,7 @@ void OnModelView(Body body) {
 }  // namespace
 
 void SetupGLState() {
+    CHECK_CURRENT_CONTEXT();
     if (StereoMode == 1) Log("Passive Stereo Enabled", true);
 
     glLineWidth(1.0f);

@@ -12,6 +12,7 @@
 #include "gl/window/WindowState.h"
 #include "platform/window/GLWindow.h"
 #include "platform/dialogs/MessageBox.h"
+#include "gl/window/ThreadContract.h"
 
 namespace GL {
 
@@ -83,6 +84,7 @@ const char* Flag(bool value) { return value ? "true" : "false"; }
 
 bool CreateGLWindow(const String& title, std::int32_t x, std::int32_t y, std::int32_t width,
                     std::int32_t height) {
+    CHECK_MAIN_THREAD();
     ColorBits = 32;
     Log("Window Initialization");
     std::string error;
@@ -117,6 +119,7 @@ bool CreateGLWindow(const String& title, std::int32_t x, std::int32_t y, std::in
 }
 
 bool InitGL(std::int32_t width, std::int32_t height) {
+    CHECK_MAIN_THREAD();
     Log("Requesting Device Context");
     if (!Window || !Window->AcquireDeviceContext()) {
         SystemBox("Unable to Create Window.", "Windows Error");
@@ -172,6 +175,7 @@ bool InitGL(std::int32_t width, std::int32_t height) {
 }
 
 bool ActivateContext() {
+    CHECK_MAIN_THREAD();
     std::string error;
     const bool render = Window->CreateRenderContext(&error);
     const bool background = render && Window->CreateBackgroundContext(&error);
@@ -273,6 +277,7 @@ void ReportCapabilities() {
 }
 
 bool DestroyGLWindow() {
+    CHECK_MAIN_THREAD();
     // Leaving full screen needs nothing here: the window is borderless and
     // the display mode is never changed.
     g_window.reset();
@@ -283,6 +288,7 @@ bool DestroyGLWindow() {
 }
 
 void ClearAndSwap() {
+    CHECK_MAIN_THREAD();
     if (!Window) return;
     if (StereoMode != 0) {
         DefaultFramebuffer = 0;
@@ -301,6 +307,7 @@ void BringWindowToFront() {
 }
 
 void DrawUnitQuad() {
+    CHECK_CURRENT_CONTEXT();
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
@@ -317,6 +324,7 @@ void DrawUnitQuad() {
 }  // namespace GL
 
 void DestroyGLContext() {
+    CHECK_MAIN_THREAD();
     GL::ClearAndSwap();
     if (GL::Window) GL::Window->DeleteRenderContext();
 }

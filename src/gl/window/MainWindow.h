@@ -19,10 +19,10 @@ extern platform::GLWindow* Window;
 // Colour depth asked of the pixel format.
 extern std::int32_t ColorBits;
 
-bool CreateGLWindow(const String& title, std::int32_t x, std::int32_t y, std::int32_t width,
+[[nodiscard]] bool CreateGLWindow(const String& title, std::int32_t x, std::int32_t y, std::int32_t width,
                     std::int32_t height);
-bool InitGL(std::int32_t width, std::int32_t height);
-bool ActivateContext();
+[[nodiscard]] bool InitGL(std::int32_t width, std::int32_t height);
+[[nodiscard]] bool ActivateContext();
 void ReportCapabilities();
 bool DestroyGLWindow();
 void ClearAndSwap();

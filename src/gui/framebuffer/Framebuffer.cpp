@@ -2,8 +2,10 @@
 
 #include "foundation/logging/Log.h"
 #include "gl/textures/FramebufferStatus.h"
+#include "gl/window/ThreadContract.h"
 
 bool Framebuffer::CheckFramebufferStatus() {
+    CHECK_CURRENT_CONTEXT();
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status == GL_FRAMEBUFFER_COMPLETE) {
         GLint sampleCount = 0;

@@ -21,5 +21,5 @@ public:
     // and returns true. Otherwise logs "There was an error generating the
     // proper framebuffer." and the reason with the status number, and returns
     // false. Every line is echoed to standard output.
-    static bool CheckFramebufferStatus();
+    [[nodiscard]] static bool CheckFramebufferStatus();
 };

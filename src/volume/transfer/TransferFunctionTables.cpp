@@ -52,7 +52,9 @@ bool TransferFunction::MakeTexture(std::unique_ptr<TextureHandle>& handle) {
     if (handle)
         return true;
     const String name = "TF" + String(tableTextureCounter++);
-    TextureManager::Instance().Allocate(name, 2);
+    // A failed allocation leaves the name unregistered: Get answers with the
+    // null texture, which the check below turns away.
+    static_cast<void>(TextureManager::Instance().Allocate(name, 2));
     handle = TextureManager::Instance().Get(name);
     if (!handle || handle->GetId() == 0) {
         handle.reset();
@@ -72,8 +74,10 @@ void TransferFunction::UploadTexture(std::unique_ptr<TextureHandle>& handle, con
         if (!MakeTexture(handle))
             return;
     }
-    handle->Upload2D(texels.data(), 4, width, height, GL_FLOAT, GL_RGBA, internalFormat, GL_LINEAR,
-                     GL_CLAMP_TO_EDGE);
+    // The sizes match now, so only arguments no table has could fail; the
+    // drawing then keeps the previous table.
+    static_cast<void>(handle->Upload2D(texels.data(), 4, width, height, GL_FLOAT, GL_RGBA, internalFormat,
+                                       GL_LINEAR, GL_CLAMP_TO_EDGE));
 }
 
 bool TransferFunction::ResizeTable() {

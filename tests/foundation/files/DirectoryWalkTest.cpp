@@ -200,8 +200,8 @@ TEST_F(FileListTest, TheScanIsALogScope) {
     list.Scan(scratch.Text() + "\\", true, "");
     const std::vector<std::string> lines = filestest::LogLines();
     ASSERT_GE(lines.size(), 4u);
-    const std::string outer = filestest::Literal("FileList Checking Directory: " + scratch.Text() + "\\");
-    const std::string inner = filestest::Literal("FileList Checking Directory: " + Under("sub") + "\\");
+    const std::string outer = "FileList Checking Directory: " + scratch.Text() + "\\";
+    const std::string inner = "FileList Checking Directory: " + Under("sub") + "\\";
     // The inner scope's lines stand two blanks deeper than the outer ones.
     const std::size_t n = lines.size();
     EXPECT_TRUE(filestest::IsLogLine(lines[n - 1], outer)) << lines[n - 1];

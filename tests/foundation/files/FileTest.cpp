@@ -24,9 +24,15 @@ using filestest::LastLogLine;
 using filestest::ScratchFolder;
 namespace fs = std::filesystem;
 
-// "* <line>|<operation> <status>", the error lines of Put and GetInt.
-std::string ErrorLine(const std::string& operation, const std::string& status) {
-    return "\\* [1-9][0-9]*\\|" + filestest::Literal(operation) + " " + status;
+// Whether the line is "* <line>|<operation> <status>", an error line of Put
+// and GetInt, with a source line number that does not start with 0.
+bool IsErrorLine(const std::string& line, const std::string& operation, const std::string& status) {
+    const std::string message = filestest::LogMessage(line);
+    const std::string ending = "|" + operation + " " + status;
+    if (message.rfind("* ", 0) != 0 || message.size() <= 2 + ending.size()) return false;
+    const std::string number = message.substr(2, message.size() - 2 - ending.size());
+    return message.compare(message.size() - ending.size(), ending.size(), ending) == 0 && number[0] != '0' &&
+           number.find_first_not_of("0123456789") == std::string::npos;
 }
 
 class FileTest : public ::testing::Test {
@@ -57,7 +63,7 @@ TEST_F(FileTest, PutAppendsLittleEndianIntegersThatGetIntReadsBack) {
     value = 77;
     EXPECT_EQ(loaded.GetInt(value), BufferEndOfBuffer);
     EXPECT_EQ(value, 77);
-    EXPECT_TRUE(IsLogLine(LastLogLine(), ErrorLine("File::Get", "BufferEndOfBuffer"))) << LastLogLine();
+    EXPECT_TRUE(IsErrorLine(LastLogLine(), "File::Get", "BufferEndOfBuffer")) << LastLogLine();
 }
 
 TEST_F(FileTest, GetIntWithFewerThanFourBytesLeftMovesNothing) {
@@ -78,7 +84,7 @@ TEST_F(FileTest, GetIntOnAnEmptyBufferIsNoData) {
     File file;
     std::int32_t value = 0;
     EXPECT_EQ(file.GetInt(value), BufferNoData);
-    EXPECT_TRUE(IsLogLine(LastLogLine(), ErrorLine("File::Get", "BufferNoData"))) << LastLogLine();
+    EXPECT_TRUE(IsErrorLine(LastLogLine(), "File::Get", "BufferNoData")) << LastLogLine();
 }
 
 TEST_F(FileTest, PutInsideTheContentsOverwritesWithoutGrowing) {
@@ -125,7 +131,7 @@ TEST_F(FileTest, APutThatCannotFitIsOutOfMemoryAndChangesNothing) {
     ASSERT_EQ(file.Put(&one, 4), BufferSuccess);
     // Far more than any buffer can hold; the source is never read.
     EXPECT_EQ(file.Put(&one, std::numeric_limits<std::uint64_t>::max() - 2), BufferOutOfMemory);
-    EXPECT_TRUE(IsLogLine(LastLogLine(), ErrorLine("File::Put", "BufferOutOfMemory"))) << LastLogLine();
+    EXPECT_TRUE(IsErrorLine(LastLogLine(), "File::Put", "BufferOutOfMemory")) << LastLogLine();
     EXPECT_EQ(file.GetSize(), 4u);
     EXPECT_EQ(file.Put(&one, 4), BufferSuccess);
     EXPECT_EQ(file.GetSize(), 8u);

@@ -8,7 +8,6 @@
 #include <ctime>
 #include <latch>
 #include <map>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,8 +54,7 @@ TEST_F(LogRegistryTest, LineIsUtcTimeStampBlankIndentAndMessageEndedByCrlf) {
     const std::time_t after = std::time(nullptr);
 
     const std::string bytes = ReadBytes(PathOf("a"));
-    EXPECT_TRUE(std::regex_match(bytes, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d  hello\r\n)")))
-        << bytes;
+    EXPECT_TRUE(logtest::StartsWithLineStamp(bytes) && bytes.substr(19) == "  hello\r\n") << bytes;
     const std::time_t stamped = ParseUtc(bytes.substr(0, 19));
     EXPECT_GE(stamped, before);
     EXPECT_LE(stamped, after);
@@ -341,12 +339,10 @@ TEST_F(LogRegistryTest, ThreadsSharingOneFileWriteWholeLinesInOrder) {
     const auto lines = CrlfLines(ReadBytes(shared));
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(kLines * kWriters));
     std::map<int, int> next;
-    const std::regex layout(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d  w(\d) (\d+))");
-    for (const std::string& line : lines) {
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(line, match, layout)) << line;
-        const int writer = std::stoi(match[1]);
-        EXPECT_EQ(std::stoi(match[2]), next[writer]++) << "writer " << writer;
+    for (const std::string& text : lines) {
+        const logtest::NumberedLine line = logtest::ParseNumberedLine(text, "w");
+        ASSERT_NE(line.writer, -1) << text;
+        EXPECT_EQ(line.number, next[line.writer]++) << "writer " << line.writer;
     }
     for (int w = 0; w < kWriters; ++w) EXPECT_EQ(next[w], kLines);
 }

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <latch>
 #include <map>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,7 +29,7 @@ TEST(LogFileTimeStamp, IsLocalDateBlankTimeWithPaddedFields) {
     const std::string before = testsupport::LocalFileStamp();
     const std::string stamp = LogFileTimeStamp();
     const std::string after = testsupport::LocalFileStamp();
-    EXPECT_TRUE(std::regex_match(stamp, std::regex(R"(\d{8} \d{6})"))) << stamp;
+    EXPECT_TRUE(logtest::FollowsDigitLayout(stamp, "######## ######")) << stamp;
     EXPECT_TRUE(stamp == before || stamp == after) << stamp << " not in " << before << ".." << after;
 }
 
@@ -40,8 +39,8 @@ TEST(LogErrorLine, ComposesStarLineBarFunctionAndMessage) {
 }
 
 TEST(LogLineTimeStamp, HasTheNineteenCharacterUtcLayout) {
-    EXPECT_TRUE(std::regex_match(std::string(LogLineTimeStamp()),
-                                 std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")));
+    const std::string stamp = LogLineTimeStamp();
+    EXPECT_TRUE(logtest::FollowsDigitLayout(stamp, logtest::LineStampLayout)) << stamp;
 }
 
 TEST(LogGlobal, WithoutARegisteredLogNothingIsWritten) {
@@ -154,13 +153,11 @@ TEST(LogGlobal, TwoThreadsOpeningOneNameInOneSecondShareOneFileLineByLine) {
         const auto lines = CrlfLines(ReadBytes(paths[0]));
         ASSERT_EQ(lines.size(), static_cast<std::size_t>(2 * kLines + 1));
         EXPECT_EQ(AfterTimeStamp(lines.back()), " main");
-        const std::regex layout(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d  client(\d) (\d+))");
         std::map<int, int> next;
         for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-            std::smatch match;
-            ASSERT_TRUE(std::regex_match(lines[i], match, layout)) << lines[i];
-            const int client = std::stoi(match[1]);
-            ASSERT_EQ(std::stoi(match[2]), next[client]++) << "client " << client;
+            const logtest::NumberedLine line = logtest::ParseNumberedLine(lines[i], "client");
+            ASSERT_NE(line.writer, -1) << lines[i];
+            ASSERT_EQ(line.number, next[line.writer]++) << "client " << line.writer;
         }
         EXPECT_EQ(next[0], kLines);
         EXPECT_EQ(next[1], kLines);

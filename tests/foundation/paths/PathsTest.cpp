@@ -223,8 +223,7 @@ TEST_F(DeleteFolderTest, DeletesTheTreeAfterDroppingTrailingBackslashes) {
     EXPECT_EQ(DeleteFolder((scratch.Text("tree") + "\\\\").c_str()), 0);
     EXPECT_FALSE(fs::exists(scratch.Native("tree")));
     EXPECT_TRUE(fs::exists(scratch.Native("keep.txt")));
-    EXPECT_TRUE(filestest::IsLogLine(filestest::LastLogLine(),
-                                     filestest::Literal("Removing '" + scratch.Text("tree") + "\\\\'")));
+    EXPECT_TRUE(filestest::IsLogLine(filestest::LastLogLine(), "Removing '" + scratch.Text("tree") + "\\\\'"));
 }
 
 TEST_F(DeleteFolderTest, AMissingFolderIsAFailure) {
@@ -292,7 +291,8 @@ int RunRefusalsInChild(const ScratchFolder& jail, bool changeRoot) {
         int index = 1;
         for (const String& path : refused) {
             if (DeleteFolder(path.c_str()) != DeleteFolderRefused) _exit(index);
-            if (!filestest::IsLogLine(filestest::LastLogLine(), "Refusing to remove '.*'")) _exit(50 + index);
+            const std::string message = filestest::LogMessage(filestest::LastLogLine());
+            if (message.rfind("Refusing to remove '", 0) != 0 || message.back() != '\'') _exit(50 + index);
             ++index;
         }
         if (DeleteFolder(nullptr) != DeleteFolderRefused) _exit(98);

@@ -3,8 +3,10 @@
 // files the logs wrote.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/paths/NativePath.h"
@@ -34,6 +36,44 @@ inline std::vector<std::string> CrlfLines(const std::string& bytes) {
         start = end + 2;
     }
     return lines;
+}
+
+// Whether the text follows the layout character for character, each '#' of
+// the layout standing for one decimal digit.
+inline bool FollowsDigitLayout(std::string_view text, std::string_view layout) {
+    if (text.size() != layout.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool digit = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+        if (layout[i] == '#' ? !digit : text[i] != layout[i]) return false;
+    }
+    return true;
+}
+
+// The UTC time stamp that starts every log line.
+constexpr std::string_view LineStampLayout = "####-##-## ##:##:##";
+
+inline bool StartsWithLineStamp(std::string_view line) {
+    return FollowsDigitLayout(line.substr(0, LineStampLayout.size()), LineStampLayout);
+}
+
+// The writer's digit and the line's number of a line "<stamp>  <name><digit>
+// <number>", as the tests' writer threads log them; -1 and -1 for a line of
+// any other form.
+struct NumberedLine {
+    int writer = -1;
+    int number = -1;
+};
+
+inline NumberedLine ParseNumberedLine(std::string_view line, std::string_view name) {
+    if (!StartsWithLineStamp(line)) return {};
+    std::string_view rest = line.substr(LineStampLayout.size());
+    const std::string prefix = "  " + std::string(name);
+    if (rest.substr(0, prefix.size()) != prefix) return {};
+    rest.remove_prefix(prefix.size());
+    if (rest.size() < 3 || !FollowsDigitLayout(rest.substr(0, 2), "# ")) return {};
+    const std::string_view number = rest.substr(2);
+    if (number.size() > 9 || !FollowsDigitLayout(number, std::string(number.size(), '#'))) return {};
+    return {rest[0] - '0', std::stoi(std::string(number))};
 }
 
 // The text after the 19-character time stamp and its blank.

@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -81,21 +80,18 @@ inline std::string LastLogLine() {
     return lines.empty() ? std::string() : lines.back();
 }
 
-// `text` as a regular expression that matches exactly it.
-inline std::string Literal(const std::string& text) {
-    std::string escaped;
-    for (char c : text) {
-        if (std::string("\\^$.|?*+()[]{}").find(c) != std::string::npos) escaped += '\\';
-        escaped += c;
-    }
-    return escaped;
+// The message of a log line: the text after the UTC time stamp and the
+// blanks of an empty category and of the indentation. Empty for a line that
+// does not start with a time stamp and a blank.
+inline std::string LogMessage(const std::string& line) {
+    if (!logtest::StartsWithLineStamp(line) || line.size() <= 20 || line[19] != ' ') return std::string();
+    const std::size_t start = line.find_first_not_of(' ', 19);
+    return start == std::string::npos ? std::string() : line.substr(start);
 }
 
-// A log line: UTC time stamp, the blanks of an empty category and of the
-// indentation, then `message` (a regular expression) to the end of the line.
+// A log line whose message is exactly `message`.
 inline bool IsLogLine(const std::string& line, const std::string& message) {
-    static const std::string stamp = "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2} +";
-    return std::regex_match(line, std::regex(stamp + message));
+    return !message.empty() && LogMessage(line) == message;
 }
 
 }  // namespace filestest

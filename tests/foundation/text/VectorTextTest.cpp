@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include <glm/gtc/type_ptr.hpp>
@@ -38,9 +40,12 @@ TEST(VectorTextFormat, NumbersAreRoundedToSixDecimals) {
 namespace {
 
 struct Vec4Case {
+    const char* name;
     const char* text;
     glm::dvec4 expected;
 };
+
+void PrintTo(const Vec4Case& c, std::ostream* out) { *out << '"' << c.text << '"'; }
 
 class StringToVec4Cases : public testing::TestWithParam<Vec4Case> {};
 
@@ -52,15 +57,17 @@ TEST_P(StringToVec4Cases, GivesTheTableVector) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, StringToVec4Cases,
-    testing::Values(Vec4Case{"1\\2\\3\\4", {1, 2, 3, 4}},
-                    Vec4Case{"1\\2", {1, 2, 0, 1}},
-                    Vec4Case{"", {0, 0, 0, 1}},
-                    Vec4Case{"a\\2\\3\\4", {0, 2, 3, 4}},        // not a number: default kept
-                    Vec4Case{"1\\2\\3\\4\\5", {1, 2, 3, 4}},     // pieces past the fourth ignored
-                    Vec4Case{"1\\2\\3\\x", {1, 2, 3, 1}},        // w keeps its default of 1
-                    Vec4Case{" 5\\+6\\7\\8", {0, 0, 7, 8}},      // scanf accepts, strict conversion gives 0
-                    Vec4Case{"2.5abc\\-1e2\\.5\\0", {2.5, -100, 0.5, 0}},
-                    Vec4Case{"\\\\3\\4", {0, 0, 3, 4}}));        // empty pieces keep their place
+    testing::Values(Vec4Case{"FourPieces", "1\\2\\3\\4", {1, 2, 3, 4}},
+                    Vec4Case{"TwoPieces", "1\\2", {1, 2, 0, 1}},
+                    Vec4Case{"Empty", "", {0, 0, 0, 1}},
+                    Vec4Case{"NotANumberKeepsTheDefault", "a\\2\\3\\4", {0, 2, 3, 4}},
+                    Vec4Case{"PiecesPastTheFourthIgnored", "1\\2\\3\\4\\5", {1, 2, 3, 4}},
+                    Vec4Case{"WKeepsItsDefaultOfOne", "1\\2\\3\\x", {1, 2, 3, 1}},
+                    // scanf would accept these, the strict conversion gives 0
+                    Vec4Case{"LeadingBlankOrPlusGivesZero", " 5\\+6\\7\\8", {0, 0, 7, 8}},
+                    Vec4Case{"TrailingTextExponentAndBarePoint", "2.5abc\\-1e2\\.5\\0", {2.5, -100, 0.5, 0}},
+                    Vec4Case{"EmptyPiecesKeepTheirPlace", "\\\\3\\4", {0, 0, 3, 4}}),
+    [](const testing::TestParamInfo<Vec4Case>& info) { return std::string(info.param.name); });
 
 }  // namespace
 
@@ -123,10 +130,15 @@ TEST(VectorTextMatrix, APieceThatIsNotANumberKeepsTheIdentityValue) {
 namespace {
 
 struct FitCase {
+    const char* name;
     glm::dvec2 source;
     glm::dvec2 target;
     glm::dvec2 expected;
 };
+
+void PrintTo(const FitCase& c, std::ostream* out) {
+    *out << c.source.x << "x" << c.source.y << " into " << c.target.x << "x" << c.target.y;
+}
 
 class FitSizeCases : public testing::TestWithParam<FitCase> {};
 
@@ -141,13 +153,14 @@ const double NaN = std::numeric_limits<double>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     Sizes, FitSizeCases,
-    testing::Values(FitCase{{200, 100}, {100, 100}, {100, 50}},   // wider: full width
-                    FitCase{{100, 200}, {100, 100}, {50, 100}},   // taller: full height
-                    FitCase{{0, 100}, {640, 480}, {640, 480}},    // zero side
-                    FitCase{{100, 0}, {640, 480}, {640, 480}},
-                    FitCase{{320, 240}, {640, 480}, {640, 480}},  // equal ratios
-                    FitCase{{1920, 1080}, {640, 480}, {640, 360}},
-                    FitCase{{NaN, 100}, {640, 480}, {640, 480}},  // ratios that do not compare
-                    FitCase{{50, 100}, {400, 100}, {50, 100}}));
+    testing::Values(FitCase{"WiderFillsTheWidth", {200, 100}, {100, 100}, {100, 50}},
+                    FitCase{"TallerFillsTheHeight", {100, 200}, {100, 100}, {50, 100}},
+                    FitCase{"ZeroWidthTakesTheTarget", {0, 100}, {640, 480}, {640, 480}},
+                    FitCase{"ZeroHeightTakesTheTarget", {100, 0}, {640, 480}, {640, 480}},
+                    FitCase{"EqualRatiosTakeTheTarget", {320, 240}, {640, 480}, {640, 480}},
+                    FitCase{"WideScreenIntoFourByThree", {1920, 1080}, {640, 480}, {640, 360}},
+                    FitCase{"RatiosThatDoNotCompareTakeTheTarget", {NaN, 100}, {640, 480}, {640, 480}},
+                    FitCase{"TallIntoWide", {50, 100}, {400, 100}, {50, 100}}),
+    [](const testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

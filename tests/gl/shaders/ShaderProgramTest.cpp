@@ -290,8 +290,9 @@ TEST(ShaderUniformSetters, TextureGoesToItsUnitAsTwoOrThreeDimensional) {
     textures.Release(flat);
     textures.Release(deep);
     textures.Release(missing);
-    textures.Deallocate("Uniform Test Flat");
-    textures.Deallocate("Uniform Test Deep");
+    // The last release deleted each texture.
+    EXPECT_EQ(textures.Deallocate("Uniform Test Flat"), TextureResult::NotFound);
+    EXPECT_EQ(textures.Deallocate("Uniform Test Deep"), TextureResult::NotFound);
 }
 
 TEST(ShaderRelease, ProgramsReleasedWithoutAContextAreDeletedByTheMainThread) {

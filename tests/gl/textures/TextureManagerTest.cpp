@@ -221,7 +221,7 @@ TEST(TextureShutdownDeathTest, HandlesMayBeDestroyedAfterTheTeardownAtExit) {
             std::atexit(CheckAfterStatics);
             HandleKeptPastExit();
             TextureManager& manager = Manager();
-            manager.Allocate("Exit.Kept", 2);
+            if (manager.Allocate("Exit.Kept", 2) != TextureResult::Done) std::exit(1);
             HandleKeptPastExit() = manager.Get("Exit.Kept");
             manager.Shutdown();
             std::exit(0);

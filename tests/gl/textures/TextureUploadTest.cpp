@@ -26,7 +26,7 @@ protected:
     }
     void TearDown() override {
         for (const String& name : names_)
-            TextureManager::Instance().Deallocate(name);
+            EXPECT_EQ(TextureManager::Instance().Deallocate(name), TextureResult::Done) << name;
     }
 
 private:

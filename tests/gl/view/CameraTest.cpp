@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "foundation/time/Clock.h"
 #include "gl/view/Camera.h"
-#include "gl/view/CurrentDrawSettings.h"
+#include "gl/view/LiveDrawSettings.h"
 #include "gl/window/FrameTime.h"
 #include "gl/window/Keyboard.h"
 #include "platform/input/VirtualKeys.h"
@@ -24,14 +25,14 @@ constexpr double Pi = 3.14159265358979323846;
 class CameraTest : public testing::Test {
 protected:
     void SetUp() override {
-        CurrentSettings = CurrentDrawSettings();
+        CurrentSettings.Set(CurrentDrawSettings());
         Keyboard::Init();
         camera.Reset();
     }
     void TearDown() override {
         Keyboard::Init();
         camera.ReadFlyKeys();  // releases the shared key edges
-        CurrentSettings = CurrentDrawSettings();
+        CurrentSettings.Set(CurrentDrawSettings());
     }
 
     static void Hold(int key) { Keyboard::KeyState[std::size_t(key)] = 0x80; }
@@ -50,8 +51,10 @@ protected:
         return e;
     }
 
-    // The eye in world coordinates for the current settings.
+    // The eye in world coordinates for the current settings, as a frame
+    // that starts now sees them.
     glm::dvec3 Eye() const {
+        CurrentSettings.BeginFrame();
         glm::dmat4 view(1.0);
         camera.BuildView(view);
         const glm::dvec4 eye = glm::inverse(view)[3];
@@ -66,15 +69,15 @@ double ElevationOf(const glm::dvec3& eye) { return std::asin(eye.z / glm::length
 }  // namespace
 
 TEST_F(CameraTest, AResetCameraLooksFromTheHomeView) {
-    EXPECT_EQ(CurrentSettings.Translate3D, glm::dvec3(0, 0, 256));
-    EXPECT_EQ(CurrentSettings.Rotate3D, glm::dvec3(30, 30, 0));
+    EXPECT_EQ(CurrentSettings.Copy().Translate3D, glm::dvec3(0, 0, 256));
+    EXPECT_EQ(CurrentSettings.Copy().Rotate3D, glm::dvec3(30, 30, 0));
     const glm::dvec3 eye = Eye();
     EXPECT_NEAR(glm::length(eye), 256.0, 1e-9);
     EXPECT_NEAR(ElevationOf(eye), 30.0, 1e-9);
 }
 
 TEST_F(CameraTest, ResetClearsPrecessionOverridesAndTheFlyState) {
-    CurrentSettings.Rotate3DPrecession = {5, 6, 7};
+    CurrentSettings.Update([&](CurrentDrawSettings& s) { s.Rotate3DPrecession = {5, 6, 7}; });
     camera.UseFixedView = camera.UseOwnProjection = camera.UseBaseMatrices = true;
     camera.FlyYaw = 20;
     camera.FlyPitch = -10;
@@ -85,8 +88,8 @@ TEST_F(CameraTest, ResetClearsPrecessionOverridesAndTheFlyState) {
     camera.ModelViewMatrix = glm::translate(glm::dmat4(1.0), glm::dvec3(9, 9, 9));
     camera.Home.distance = 500;
     camera.Reset();
-    EXPECT_EQ(CurrentSettings.Rotate3DPrecession, glm::dvec3(0.0));
-    EXPECT_EQ(CurrentSettings.Translate3D.z, 500.0);
+    EXPECT_EQ(CurrentSettings.Copy().Rotate3DPrecession, glm::dvec3(0.0));
+    EXPECT_EQ(CurrentSettings.Copy().Translate3D.z, 500.0);
     EXPECT_FALSE(camera.UseFixedView || camera.UseOwnProjection || camera.UseBaseMatrices);
     EXPECT_EQ(camera.FlyYaw, 0.0);
     EXPECT_EQ(camera.FlyPitch, 0.0);
@@ -98,12 +101,14 @@ TEST_F(CameraTest, ResetClearsPrecessionOverridesAndTheFlyState) {
 }
 
 TEST_F(CameraTest, BuildViewComposesScaleOrbitOriginAndLocalViewInOrder) {
-    CurrentSettings.Translate3D = {10, -20, 300};
-    CurrentSettings.Rotate3D = {40, 25, 15};
-    CurrentSettings.Rotate3DPrecession = {5, -5, 10};
-    CurrentSettings.ViewScale = glm::scale(glm::dmat4(1.0), glm::dvec3(2, 2, 2));
-    CurrentSettings.Origin = glm::translate(glm::dmat4(1.0), glm::dvec3(-1, -2, -3));
-    CurrentSettings.LocalView = glm::rotate(glm::dmat4(1.0), 0.3, glm::dvec3(1, 0, 0));
+    CurrentSettings.Update([&](CurrentDrawSettings& s) {
+        s.Translate3D = {10, -20, 300};
+        s.Rotate3D = {40, 25, 15};
+        s.Rotate3DPrecession = {5, -5, 10};
+        s.ViewScale = glm::scale(glm::dmat4(1.0), glm::dvec3(2, 2, 2));
+        s.Origin = glm::translate(glm::dmat4(1.0), glm::dvec3(-1, -2, -3));
+        s.LocalView = glm::rotate(glm::dmat4(1.0), 0.3, glm::dvec3(1, 0, 0));
+    });
     const glm::dmat4 start = glm::translate(glm::dmat4(1.0), glm::dvec3(0, 0, -7));
 
     // The same chain written with explicit rotation matrices about the axes.
@@ -120,9 +125,10 @@ TEST_F(CameraTest, BuildViewComposesScaleOrbitOriginAndLocalViewInOrder) {
     glm::dmat4 orbit(1.0);
     orbit[3] = glm::dvec4(10, -20, -300, 1);
     orbit = orbit * rotation(90.0 - 20.0, 0, -1.0) * rotation(45.0, 2, 1.0) * rotation(25.0, 1, 1.0);
-    const glm::dmat4 expected = start * CurrentSettings.ViewScale * orbit * CurrentSettings.Origin *
-                                CurrentSettings.LocalView;
+    const CurrentDrawSettings view = CurrentSettings.Copy();
+    const glm::dmat4 expected = start * view.ViewScale * orbit * view.Origin * view.LocalView;
 
+    CurrentSettings.BeginFrame();
     glm::dmat4 built = start;
     camera.BuildView(built);
     for (int c = 0; c < 4; ++c)
@@ -132,17 +138,31 @@ TEST_F(CameraTest, BuildViewComposesScaleOrbitOriginAndLocalViewInOrder) {
     camera.FixedView = glm::translate(glm::dmat4(1.0), glm::dvec3(0, 0, -50));
     built = start;
     camera.BuildView(built);
-    const glm::dmat4 fixed = start * CurrentSettings.ViewScale * camera.FixedView * CurrentSettings.Origin *
-                             CurrentSettings.LocalView;
+    const glm::dmat4 fixed = start * view.ViewScale * camera.FixedView * view.Origin * view.LocalView;
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 4; ++r) EXPECT_NEAR(built[c][r], fixed[c][r], 1e-9);
 }
 
+TEST_F(CameraTest, TheViewComesFromTheCopyTakenAtTheFramesStart) {
+    CurrentSettings.Update([](CurrentDrawSettings& s) { s.Translate3D = {0, 0, 100}; });
+    CurrentSettings.BeginFrame();
+    // Another thread moves the view while the frame draws: this frame keeps
+    // the distance it started with, the next one sees the new one.
+    CurrentSettings.Update([](CurrentDrawSettings& s) { s.Translate3D = {0, 0, 400}; });
+    glm::dmat4 view(1.0);
+    camera.BuildView(view);
+    glm::dvec4 eye = glm::inverse(view)[3];
+    EXPECT_NEAR(glm::length(glm::dvec3(eye) / eye.w), 100.0, 1e-9);
+    EXPECT_NEAR(glm::length(Eye()), 400.0, 1e-9);
+}
+
 TEST_F(CameraTest, ApplyLoadsTheMatricesAndFindsTheEye) {
     testsupport::TestWindow();
-    CurrentSettings.Translate3D = {0, 0, 100};
-    CurrentSettings.Rotate3D = {0, 90, 0};  // looking straight down the z axis
-    CurrentSettings.EnabledFreeLook = true;
+    CurrentSettings.Update([&](CurrentDrawSettings& s) {
+        s.Translate3D = {0, 0, 100};
+        s.Rotate3D = {0, 90, 0};  // looking straight down the z axis
+        s.EnabledFreeLook = true;
+    });
     camera.UseOwnProjection = true;
     camera.Projection = glm::ortho(-1.0, 1.0, -1.0, 1.0, 1.0, 500.0);
     camera.UseBaseMatrices = true;
@@ -153,6 +173,7 @@ TEST_F(CameraTest, ApplyLoadsTheMatricesAndFindsTheEye) {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glMatrixMode(GL_MODELVIEW);
+    CurrentSettings.BeginFrame();
     camera.Apply();
 
     GLint mode = 0;
@@ -191,18 +212,22 @@ struct DragCase {
     glm::dvec2 expected;     // azimuth, elevation
 };
 
+void PrintTo(const DragCase& c, std::ostream* out) { *out << c.name; }
+
 class CameraDrag : public CameraTest, public testing::WithParamInterface<DragCase> {};
 
 TEST_P(CameraDrag, OrbitsAsTheTableSays) {
     const DragCase& c = GetParam();
-    CurrentSettings.ClampRotationToggle = c.clamp;
-    CurrentSettings.Rotate3D = {c.startAngles.x, c.startAngles.y, 12.0};
+    CurrentSettings.Update([&](CurrentDrawSettings& s) {
+        s.ClampRotationToggle = c.clamp;
+        s.Rotate3D = {c.startAngles.x, c.startAngles.y, 12.0};
+    });
     MouseEventArgs e = Drag(c.drag.x, c.drag.y);
     camera.OnMouseDrag(e);
     EXPECT_TRUE(e.consumed);
-    EXPECT_NEAR(CurrentSettings.Rotate3D.x, c.expected.x, 1e-9) << "azimuth";
-    EXPECT_NEAR(CurrentSettings.Rotate3D.y, c.expected.y, 1e-9) << "elevation";
-    EXPECT_EQ(CurrentSettings.Rotate3D.z, 12.0) << "a drag never spins";
+    EXPECT_NEAR(CurrentSettings.Copy().Rotate3D.x, c.expected.x, 1e-9) << "azimuth";
+    EXPECT_NEAR(CurrentSettings.Copy().Rotate3D.y, c.expected.y, 1e-9) << "elevation";
+    EXPECT_EQ(CurrentSettings.Copy().Rotate3D.z, 12.0) << "a drag never spins";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -226,23 +251,23 @@ TEST_F(CameraTest, ShiftAndCtrlDragsPanWithinLimits) {
     MouseEventArgs e = Drag(30, 40);
     camera.OnMouseDrag(e);
     EXPECT_TRUE(e.consumed);
-    EXPECT_EQ(CurrentSettings.Translate3D, glm::dvec3(30, -40, 256));
+    EXPECT_EQ(CurrentSettings.Copy().Translate3D, glm::dvec3(30, -40, 256));
     e = Drag(5000, -5000);
     camera.OnMouseDrag(e);
-    EXPECT_EQ(CurrentSettings.Translate3D, glm::dvec3(1024, 1024, 256));
+    EXPECT_EQ(CurrentSettings.Copy().Translate3D, glm::dvec3(1024, 1024, 256));
     e = Drag(-9000, 9000);
     camera.OnMouseDrag(e);
-    EXPECT_EQ(CurrentSettings.Translate3D, glm::dvec3(-1024, -1024, 256));
-    EXPECT_EQ(CurrentSettings.Rotate3D, glm::dvec3(30, 30, 0)) << "panning does not orbit";
+    EXPECT_EQ(CurrentSettings.Copy().Translate3D, glm::dvec3(-1024, -1024, 256));
+    EXPECT_EQ(CurrentSettings.Copy().Rotate3D, glm::dvec3(30, 30, 0)) << "panning does not orbit";
 
     Release(platform::VK_CONTROL);  // Shift alone orbits
     e = Drag(10, 0);
     camera.OnMouseDrag(e);
-    EXPECT_EQ(CurrentSettings.Rotate3D.x, 35.0);
+    EXPECT_EQ(CurrentSettings.Copy().Rotate3D.x, 35.0);
 }
 
 TEST_F(CameraTest, FreeLookDragsTurnTheFlyAngles) {
-    CurrentSettings.EnabledFreeLook = true;
+    CurrentSettings.Update([&](CurrentDrawSettings& s) { s.EnabledFreeLook = true; });
     MouseEventArgs e = Drag(50, 30);
     camera.OnMouseDrag(e);
     EXPECT_TRUE(e.consumed);
@@ -254,7 +279,7 @@ TEST_F(CameraTest, FreeLookDragsTurnTheFlyAngles) {
     e = Drag(0, -5000);
     camera.OnMouseDrag(e);
     EXPECT_EQ(camera.FlyPitch, -90.0);
-    EXPECT_EQ(CurrentSettings.Rotate3D, glm::dvec3(30, 30, 0)) << "the orbit stays";
+    EXPECT_EQ(CurrentSettings.Copy().Rotate3D, glm::dvec3(30, 30, 0)) << "the orbit stays";
 }
 
 TEST_F(CameraTest, WheelZoomsFiveTimesFasterWithoutShift) {
@@ -274,10 +299,10 @@ TEST_F(CameraTest, WheelZoomsFiveTimesFasterWithoutShift) {
     for (const auto& c : cases) {
         Keyboard::Init();
         if (c.shift) Hold(platform::VK_SHIFT);
-        CurrentSettings.Translate3D.z = c.startDistance;
+        CurrentSettings.Update([&](CurrentDrawSettings& s) { s.Translate3D.z = c.startDistance; });
         MouseEventArgs e = Wheel(c.wheel);
         camera.OnMouseWheel(e);
-        EXPECT_DOUBLE_EQ(CurrentSettings.Translate3D.z, c.expectedDistance) << c.startDistance << " " << c.wheel;
+        EXPECT_DOUBLE_EQ(CurrentSettings.Copy().Translate3D.z, c.expectedDistance) << c.startDistance << " " << c.wheel;
         EXPECT_EQ(e.wheel, c.storedWheel);
         EXPECT_TRUE(e.consumed);
     }
@@ -287,55 +312,57 @@ TEST_F(CameraTest, AConsumedWheelEventIsIgnored) {
     MouseEventArgs e = Wheel(3);
     e.consumed = true;
     camera.OnMouseWheel(e);
-    EXPECT_EQ(CurrentSettings.Translate3D.z, 256.0);
+    EXPECT_EQ(CurrentSettings.Copy().Translate3D.z, 256.0);
     EXPECT_EQ(e.wheel, 3.0);
 }
 
 TEST_F(CameraTest, SliderFractionsCoverDistanceAndSpin) {
     camera.SetZoomFraction(0.5);
-    EXPECT_NEAR(CurrentSettings.Translate3D.z, 524.7, 1e-9);
+    EXPECT_NEAR(CurrentSettings.Copy().Translate3D.z, 524.7, 1e-9);
     camera.SetZoomFraction(0.0);
-    EXPECT_NEAR(CurrentSettings.Translate3D.z, 25.4, 1e-12);
+    EXPECT_NEAR(CurrentSettings.Copy().Translate3D.z, 25.4, 1e-12);
     camera.SetZoomFraction(1.0);
-    EXPECT_NEAR(CurrentSettings.Translate3D.z, 1024.0, 1e-12);
-    CurrentSettings.Translate3D.z = 256.0;
+    EXPECT_NEAR(CurrentSettings.Copy().Translate3D.z, 1024.0, 1e-12);
+    CurrentSettings.Update([&](CurrentDrawSettings& s) { s.Translate3D.z = 256.0; });
     EXPECT_NEAR(camera.GetZoomFraction(), (256.0 - 25.4) / 998.6, 1e-12);
 
     camera.SetRotationFraction(0.5);
-    EXPECT_EQ(CurrentSettings.Rotate3D.z, 0.0);
+    EXPECT_EQ(CurrentSettings.Copy().Rotate3D.z, 0.0);
     camera.SetRotationFraction(0.0);
-    EXPECT_EQ(CurrentSettings.Rotate3D.z, -180.0);
-    CurrentSettings.Rotate3D.z = 90.0;
+    EXPECT_EQ(CurrentSettings.Copy().Rotate3D.z, -180.0);
+    CurrentSettings.Update([&](CurrentDrawSettings& s) { s.Rotate3D.z = 90.0; });
     EXPECT_EQ(camera.GetRotationFraction(), 0.75);
 }
 
 TEST_F(CameraTest, SpinAtSixtyFramesASecondTurnsHalfARadianPerSecond) {
     ManualClock clock(0.0);
     GL::FrameTimes.Reset();
-    CurrentSettings.EnabledSpin = true;
+    CurrentSettings.Update([&](CurrentDrawSettings& s) { s.EnabledSpin = true; });
     for (int i = 0; i < 60; ++i) {  // fill the frame-time history
         clock.Advance(1000.0 / 60.0);
         camera.UpdateAnimation();
     }
     EXPECT_NEAR(camera.FrameTime, 1.0 / 60.0, 1e-9);
-    const double before = CurrentSettings.Rotate3D.x;
+    const double before = CurrentSettings.Copy().Rotate3D.x;
     clock.Advance(1000.0 / 60.0);
     camera.UpdateAnimation();
-    EXPECT_NEAR(CurrentSettings.Rotate3D.x - before, 0.477, 0.0005);
+    EXPECT_NEAR(CurrentSettings.Copy().Rotate3D.x - before, 0.477, 0.0005);
 
-    CurrentSettings.Rotate3D.x = 359.9;
+    CurrentSettings.Update([&](CurrentDrawSettings& s) { s.Rotate3D.x = 359.9; });
     clock.Advance(1000.0 / 60.0);
     camera.UpdateAnimation();
-    EXPECT_NEAR(CurrentSettings.Rotate3D.x, 359.9 + 0.4775 - 360.0, 0.001) << "wraps to near 0";
+    EXPECT_NEAR(CurrentSettings.Copy().Rotate3D.x, 359.9 + 0.4775 - 360.0, 0.001) << "wraps to near 0";
 
-    CurrentSettings.EnabledSpin = false;
-    CurrentSettings.Rotate3D.x = -30.0;
+    CurrentSettings.Update([&](CurrentDrawSettings& s) {
+        s.EnabledSpin = false;
+        s.Rotate3D.x = -30.0;
+    });
     clock.Advance(1000.0 / 60.0);
     camera.UpdateAnimation();
-    EXPECT_NEAR(CurrentSettings.Rotate3D.x, 330.0, 1e-9) << "without spin the azimuth is only wrapped";
-    CurrentSettings.Rotate3D.x = 725.0;
+    EXPECT_NEAR(CurrentSettings.Copy().Rotate3D.x, 330.0, 1e-9) << "without spin the azimuth is only wrapped";
+    CurrentSettings.Update([&](CurrentDrawSettings& s) { s.Rotate3D.x = 725.0; });
     camera.UpdateAnimation();
-    EXPECT_NEAR(CurrentSettings.Rotate3D.x, 5.0, 1e-9);
+    EXPECT_NEAR(CurrentSettings.Copy().Rotate3D.x, 5.0, 1e-9);
     GL::FrameTimes.Reset();
 }
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "foundation/time/Clock.h"
-#include "gl/view/CurrentDrawSettings.h"
+#include "gl/view/LiveDrawSettings.h"
 #include "gl/view/DrawSettingsTestSupport.h"
 
 using drawsettingstest::Distinct;
@@ -24,7 +24,7 @@ protected:
     static void Restore() {
         TransitionSeconds = 5.0f;
         CurrentDrawSettings::Interpolate(1e9f);  // ends a transition left running
-        CurrentSettings = CurrentDrawSettings();
+        CurrentSettings.Set(CurrentDrawSettings());
     }
 
     // What the scene controller does each frame: seconds since the preset was applied.
@@ -73,43 +73,43 @@ CurrentDrawSettings Blend(const CurrentDrawSettings& a, const CurrentDrawSetting
 }  // namespace
 
 TEST_F(DrawSettingsTransition, AtTheStartNumbersStayAndSwitchesFlipAtOnce) {
-    const CurrentDrawSettings start = CurrentSettings;
+    const CurrentDrawSettings start = CurrentSettings.Copy();
     const CurrentDrawSettings target = Distinct(1);
     ApplyNow(target);
-    drawsettingstest::ExpectSwitchedFieldsEqual(CurrentSettings, target);
-    drawsettingstest::ExpectBlendedFieldsNear(CurrentSettings, start, 0.0);
+    drawsettingstest::ExpectSwitchedFieldsEqual(CurrentSettings.Copy(), target);
+    drawsettingstest::ExpectBlendedFieldsNear(CurrentSettings.Copy(), start, 0.0);
     Frame();  // zero seconds
-    drawsettingstest::ExpectSwitchedFieldsEqual(CurrentSettings, target);
-    drawsettingstest::ExpectBlendedFieldsNear(CurrentSettings, start, 0.0);
+    drawsettingstest::ExpectSwitchedFieldsEqual(CurrentSettings.Copy(), target);
+    drawsettingstest::ExpectBlendedFieldsNear(CurrentSettings.Copy(), start, 0.0);
 }
 
 TEST_F(DrawSettingsTransition, HalfwayEveryNumberIsHalfwayIncludingWComponents) {
-    CurrentSettings = Distinct(3);
-    CurrentSettings.ClipPlaneNormal.w = 1.0;
-    const CurrentDrawSettings start = CurrentSettings;
+    CurrentSettings.Set(Distinct(3));
+    CurrentSettings.Update([&](CurrentDrawSettings& s) { s.ClipPlaneNormal.w = 1.0; });
+    const CurrentDrawSettings start = CurrentSettings.Copy();
     CurrentDrawSettings target = Distinct(1);
     target.ClipPlaneNormal.w = 1.0;
     ApplyNow(target);
     clock_.Advance(2500.0);
     Frame();
-    drawsettingstest::ExpectBlendedFieldsNear(CurrentSettings, Blend(start, target, 0.5), 1e-6);
-    drawsettingstest::ExpectSwitchedFieldsEqual(CurrentSettings, target);
-    EXPECT_EQ(CurrentSettings.ClipPlaneNormal.w, 1.0);
-    EXPECT_NEAR(CurrentSettings.SliceCoords.w, (start.SliceCoords.w + target.SliceCoords.w) / 2, 1e-12);
+    drawsettingstest::ExpectBlendedFieldsNear(CurrentSettings.Copy(), Blend(start, target, 0.5), 1e-6);
+    drawsettingstest::ExpectSwitchedFieldsEqual(CurrentSettings.Copy(), target);
+    EXPECT_EQ(CurrentSettings.Copy().ClipPlaneNormal.w, 1.0);
+    EXPECT_NEAR(CurrentSettings.Copy().SliceCoords.w, (start.SliceCoords.w + target.SliceCoords.w) / 2, 1e-12);
 
     clock_.Advance(1250.0);  // three quarters
     Frame();
-    drawsettingstest::ExpectBlendedFieldsNear(CurrentSettings, Blend(start, target, 0.75), 1e-6);
+    drawsettingstest::ExpectBlendedFieldsNear(CurrentSettings.Copy(), Blend(start, target, 0.75), 1e-6);
 }
 
 TEST_F(DrawSettingsTransition, AShortTransitionBlendsOverItsOwnLength) {
     TransitionSeconds = 0.25f;
-    const CurrentDrawSettings start = CurrentSettings;
+    const CurrentDrawSettings start = CurrentSettings.Copy();
     const CurrentDrawSettings target = Distinct(1);
     ApplyNow(target);
     clock_.Advance(125.0);
     Frame();
-    drawsettingstest::ExpectBlendedFieldsNear(CurrentSettings, Blend(start, target, 0.5), 1e-6);
+    drawsettingstest::ExpectBlendedFieldsNear(CurrentSettings.Copy(), Blend(start, target, 0.5), 1e-6);
 }
 
 TEST_F(DrawSettingsTransition, PastItsLengthItLandsOnTheTargetAndEnds) {
@@ -117,17 +117,19 @@ TEST_F(DrawSettingsTransition, PastItsLengthItLandsOnTheTargetAndEnds) {
     ApplyNow(target);
     clock_.Advance(5001.0);
     Frame();
-    drawsettingstest::ExpectBlendedFieldsNear(CurrentSettings, target, 0.0);
-    drawsettingstest::ExpectSwitchedFieldsEqual(CurrentSettings, target);
+    drawsettingstest::ExpectBlendedFieldsNear(CurrentSettings.Copy(), target, 0.0);
+    drawsettingstest::ExpectSwitchedFieldsEqual(CurrentSettings.Copy(), target);
 
     // Over: later frames leave whatever the user does alone.
-    CurrentSettings.Opacity3DScan = 0.9f;
-    CurrentSettings.Enabled2D = true;
+    CurrentSettings.Update([&](CurrentDrawSettings& s) {
+        s.Opacity3DScan = 0.9f;
+        s.Enabled2D = true;
+    });
     clock_.Advance(100.0);
     Frame();
     CurrentDrawSettings::Interpolate(1.0f);
-    EXPECT_EQ(CurrentSettings.Opacity3DScan, 0.9f);
-    EXPECT_TRUE(CurrentSettings.Enabled2D);
+    EXPECT_EQ(CurrentSettings.Copy().Opacity3DScan, 0.9f);
+    EXPECT_TRUE(CurrentSettings.Copy().Enabled2D);
 }
 
 TEST_F(DrawSettingsTransition, ExactlyAtItsLengthItIsOnTheTargetButStillRunning) {
@@ -135,45 +137,51 @@ TEST_F(DrawSettingsTransition, ExactlyAtItsLengthItIsOnTheTargetButStillRunning)
     ApplyNow(target);
     clock_.Advance(5000.0);
     Frame();
-    drawsettingstest::ExpectBlendedFieldsNear(CurrentSettings, target, 1e-6);
-    CurrentSettings.Opacity3DScan = 0.9f;
+    drawsettingstest::ExpectBlendedFieldsNear(CurrentSettings.Copy(), target, 1e-6);
+    CurrentSettings.Update([&](CurrentDrawSettings& s) { s.Opacity3DScan = 0.9f; });
     clock_.Advance(1.0);
     Frame();
-    EXPECT_EQ(CurrentSettings.Opacity3DScan, target.Opacity3DScan) << "the first frame past the length lands";
+    EXPECT_EQ(CurrentSettings.Copy().Opacity3DScan, target.Opacity3DScan) << "the first frame past the length lands";
 }
 
 TEST_F(DrawSettingsTransition, PresetsAlwaysTurnPrecessionAndSpinOff) {
-    CurrentSettings.EnabledSpin = true;
-    CurrentSettings.EnabledPrecess = true;
+    CurrentSettings.Update([&](CurrentDrawSettings& s) {
+        s.EnabledSpin = true;
+        s.EnabledPrecess = true;
+    });
     CurrentDrawSettings target = Distinct(1);
     ASSERT_TRUE(target.EnabledSpin && target.EnabledPrecess);
     ApplyNow(target);
-    EXPECT_FALSE(CurrentSettings.EnabledSpin);
-    EXPECT_FALSE(CurrentSettings.EnabledPrecess);
-    CurrentSettings.EnabledSpin = true;  // the user starts the spin mid-transition
+    EXPECT_FALSE(CurrentSettings.Copy().EnabledSpin);
+    EXPECT_FALSE(CurrentSettings.Copy().EnabledPrecess);
+    CurrentSettings.Update([&](CurrentDrawSettings& s) {
+        s.EnabledSpin = true;  // the user starts the spin mid-transition
+    });
     clock_.Advance(1000.0);
     Frame();
-    EXPECT_FALSE(CurrentSettings.EnabledSpin);
+    EXPECT_FALSE(CurrentSettings.Copy().EnabledSpin);
     clock_.Advance(10000.0);
     Frame();
-    EXPECT_FALSE(CurrentSettings.EnabledSpin);
-    EXPECT_FALSE(CurrentSettings.EnabledPrecess);
+    EXPECT_FALSE(CurrentSettings.Copy().EnabledSpin);
+    EXPECT_FALSE(CurrentSettings.Copy().EnabledPrecess);
 }
 
 TEST_F(DrawSettingsTransition, TheQuvSphereAndTheSpareModeAreNeverTouched) {
-    CurrentSettings.QUVSphereActive = false;
-    CurrentSettings.QUVSphereRadius = 7.0f;
-    CurrentSettings.SpareMode = false;
-    const CurrentDrawSettings before = CurrentSettings;
+    CurrentSettings.Update([&](CurrentDrawSettings& s) {
+        s.QUVSphereActive = false;
+        s.QUVSphereRadius = 7.0f;
+        s.SpareMode = false;
+    });
+    const CurrentDrawSettings before = CurrentSettings.Copy();
     ApplyNow(Distinct(1));
-    drawsettingstest::ExpectQuvSphereEqual(CurrentSettings, before);
+    drawsettingstest::ExpectQuvSphereEqual(CurrentSettings.Copy(), before);
     clock_.Advance(2500.0);
     Frame();
-    drawsettingstest::ExpectQuvSphereEqual(CurrentSettings, before);
+    drawsettingstest::ExpectQuvSphereEqual(CurrentSettings.Copy(), before);
     clock_.Advance(5000.0);
     Frame();
-    drawsettingstest::ExpectQuvSphereEqual(CurrentSettings, before);
-    EXPECT_FALSE(CurrentSettings.SpareMode);
+    drawsettingstest::ExpectQuvSphereEqual(CurrentSettings.Copy(), before);
+    EXPECT_FALSE(CurrentSettings.Copy().SpareMode);
 }
 
 TEST_F(DrawSettingsTransition, ANewPresetDuringATransitionStartsFromTheCurrentValues) {
@@ -181,24 +189,26 @@ TEST_F(DrawSettingsTransition, ANewPresetDuringATransitionStartsFromTheCurrentVa
     ApplyNow(first);
     clock_.Advance(2500.0);
     Frame();
-    const CurrentDrawSettings midway = CurrentSettings;
+    const CurrentDrawSettings midway = CurrentSettings.Copy();
     const CurrentDrawSettings second = Distinct(5);
     ApplyNow(second);
     clock_.Advance(2500.0);
     Frame();
-    drawsettingstest::ExpectBlendedFieldsNear(CurrentSettings, Blend(midway, second, 0.5), 1e-6);
+    drawsettingstest::ExpectBlendedFieldsNear(CurrentSettings.Copy(), Blend(midway, second, 0.5), 1e-6);
 }
 
 TEST_F(DrawSettingsTransition, ApplyingTheLiveSettingsToThemselvesHoldsStill) {
-    CurrentSettings = Distinct(2);
-    CurrentSettings.EnabledSpin = false;
-    CurrentSettings.EnabledPrecess = false;
-    const CurrentDrawSettings before = CurrentSettings;
-    ApplyNow(CurrentSettings);
+    CurrentSettings.Set(Distinct(2));
+    CurrentSettings.Update([&](CurrentDrawSettings& s) {
+        s.EnabledSpin = false;
+        s.EnabledPrecess = false;
+    });
+    const CurrentDrawSettings before = CurrentSettings.Copy();
+    ApplyNow(CurrentSettings.Copy());
     clock_.Advance(2500.0);
     Frame();
-    drawsettingstest::ExpectBlendedFieldsNear(CurrentSettings, before, 1e-9);
-    drawsettingstest::ExpectSwitchedFieldsEqual(CurrentSettings, before);
+    drawsettingstest::ExpectBlendedFieldsNear(CurrentSettings.Copy(), before, 1e-9);
+    drawsettingstest::ExpectSwitchedFieldsEqual(CurrentSettings.Copy(), before);
 }
 
 TEST_F(DrawSettingsTransition, AZeroLengthOrBadTimeNeverSpreadsNotANumber) {
@@ -206,16 +216,16 @@ TEST_F(DrawSettingsTransition, AZeroLengthOrBadTimeNeverSpreadsNotANumber) {
     const CurrentDrawSettings target = Distinct(1);
     ApplyNow(target);
     CurrentDrawSettings::Interpolate(0.0f);
-    EXPECT_FALSE(std::isnan(CurrentSettings.Opacity3DScan));
-    EXPECT_EQ(CurrentSettings.Opacity3DScan, target.Opacity3DScan);
+    EXPECT_FALSE(std::isnan(CurrentSettings.Copy().Opacity3DScan));
+    EXPECT_EQ(CurrentSettings.Copy().Opacity3DScan, target.Opacity3DScan);
 
     TransitionSeconds = 5.0f;
-    const CurrentDrawSettings start = CurrentSettings;
+    const CurrentDrawSettings start = CurrentSettings.Copy();
     ApplyNow(Distinct(2));
     CurrentDrawSettings::Interpolate(std::nanf(""));
     CurrentDrawSettings::Interpolate(-3.0f);
-    EXPECT_FALSE(std::isnan(CurrentSettings.Translate3D.x));
-    drawsettingstest::ExpectBlendedFieldsNear(CurrentSettings, start, 0.0);
+    EXPECT_FALSE(std::isnan(CurrentSettings.Copy().Translate3D.x));
+    drawsettingstest::ExpectBlendedFieldsNear(CurrentSettings.Copy(), start, 0.0);
 }
 
 TEST(DrawSettingsArithmetic, SumsAndScalesOnlyTheNumericFields) {
@@ -254,5 +264,5 @@ TEST_F(DrawSettingsTransition, PresetsAppliedFromAnotherThreadWhileFramesRun) {
     form.join();
     CurrentDrawSettings::Interpolate(6.0f);
     // The last preset applied is the one that lands.
-    drawsettingstest::ExpectBlendedFieldsNear(CurrentSettings, Distinct(1 + 1999 % 3), 0.0);
+    drawsettingstest::ExpectBlendedFieldsNear(CurrentSettings.Copy(), Distinct(1 + 1999 % 3), 0.0);
 }
