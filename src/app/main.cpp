@@ -28,13 +28,16 @@ namespace {
 // Every path the program builds is relative to its own folder, whoever
 // started it from wherever; its log is the first thing it writes there.
 void StartUp() {
-    platform::MakeExecutableFolderCurrent();
+    const bool inOwnFolder = platform::MakeExecutableFolderCurrent();
     GetWorkingDirectory();
     SetDebuggerQuery(platform::IsDebuggerAttached);
     if (platform::IsDebuggerAttached()) LogSetDebuggerOutput(platform::WriteDebuggerOutput);
     LogOpenForThread("View");
     Log("Version: " + BuildStamp());
     Log("Current Working Directory: " + WorkingDirectory);
+    // Data files are looked for below the working directory: say why they
+    // may not be found.
+    if (!inOwnFolder) Log("Cannot enter the executable's folder");
 }
 
 void ParseCommandLine(int argc, char** argv) {
