@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <array>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -148,38 +147,31 @@ TEST(CThread, FailedCreationHoldsNoThread) {
     });
 }
 
-// What the test sees of lingering bodies; it outlives the thread objects.
+// What the test sees of the bodies; it outlives the thread objects.
 struct BodyCounts {
     Semaphore entered{0};
+    Semaphore proceed{0};
     std::atomic<int> returned{0};
 };
 
-// A body that runs until asked to stop, then takes a while before it returns
-// and keeps writing into its object all the while, as a body that tidies up
-// does. The members it writes have no destructor of their own, so they stay
-// until the base destructor is done; a sanitizer build reports any write
-// after the object's memory was freed.
+// A body that goes on until the test lets it, then keeps reading its object
+// for a while before it returns. Once the subclass's destructor has run only
+// the base is left, so the body reaches its object through the base alone
+// and finds its counts through the start parameter. A sanitizer build
+// reports any read after the object's memory was freed.
 class LingeringThread : public CThread {
 public:
-    explicit LingeringThread(BodyCounts& counts) : counts_(counts) {}
-
-    std::uint32_t Run(std::uint64_t) override {
-        counts_.entered.Release();
-        while (!StopRequested()) Touch();
+    std::uint32_t Run(std::uint64_t parameter) override {
+        const CThread& self = *this;
+        BodyCounts& counts = *reinterpret_cast<BodyCounts*>(parameter);
+        counts.entered.Release();
+        counts.proceed.Wait(-1);
         const auto lingerUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(30);
-        while (std::chrono::steady_clock::now() < lingerUntil) Touch();
-        counts_.returned.fetch_add(1);
-        return 0;
+        std::uint32_t reads = 0;
+        while (std::chrono::steady_clock::now() < lingerUntil) reads += self.ThreadId() != 0;
+        counts.returned.fetch_add(1);
+        return reads;
     }
-
-private:
-    void Touch() {
-        for (auto& word : words_) word.fetch_add(1, std::memory_order_relaxed);
-        std::this_thread::yield();
-    }
-
-    BodyCounts& counts_;
-    std::array<std::atomic<std::uint32_t>, 16> words_{};
 };
 
 // How the running body stands when its object is destroyed.
@@ -207,9 +199,9 @@ class CThreadDestruction : public testing::TestWithParam<DestructionCase> {};
 TEST_P(CThreadDestruction, WaitsUntilEveryBodyRunningOnTheObjectHasReturned) {
     const DestructionCase& c = GetParam();
     BodyCounts counts;
-    auto thread = std::make_unique<LingeringThread>(counts);
+    auto thread = std::make_unique<LingeringThread>();
     for (int body = 0; body < c.bodies; ++body) {
-        ASSERT_EQ(thread->Start(0), 0);
+        ASSERT_EQ(thread->Start(reinterpret_cast<std::uint64_t>(&counts)), 0);
         ASSERT_TRUE(counts.entered.Wait(kPatienceMilliseconds));
     }
     if (c.state == BodyAtDestruction::LetGoByStop) {
@@ -218,8 +210,14 @@ TEST_P(CThreadDestruction, WaitsUntilEveryBodyRunningOnTheObjectHasReturned) {
         EXPECT_EQ(thread->Stop(true), CThread::kStillActive);
     }
 
+    // The bodies go on only once the destruction has begun.
+    std::thread letGo([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        for (int body = 0; body < c.bodies; ++body) counts.proceed.Release();
+    });
     thread.reset();
     EXPECT_EQ(counts.returned.load(), c.bodies) << "a body outlived its object";
+    letGo.join();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -230,9 +228,11 @@ INSTANTIATE_TEST_SUITE_P(
                     DestructionCase{BodyAtDestruction::ReplacedByAnotherStart, 2}),
     [](const testing::TestParamInfo<DestructionCase>& info) { return CaseName(info.param); });
 
-// A body that fills a container of its object until it is asked to stop: the
-// container is destroyed with the subclass, before the base destructor runs,
-// so the subclass stops and waits for the body in its own destructor.
+// A body that fills a container of its object until it is asked to stop, and
+// a while after: the container goes with the subclass, before the base
+// destructor runs, so the subclass asks its body to stop and waits for it in
+// its own destructor. The body touches the members after that destructor has
+// begun; a sanitizer build reports any touch of a destroyed member.
 class CollectingThread : public CThread {
 public:
     explicit CollectingThread(BodyCounts& counts) : counts_(counts) {}
