@@ -36,20 +36,12 @@ function(velkora_area AREA)
     target_compile_options(${test_target} PRIVATE ${VELKORA_WARNINGS})
     target_link_libraries(${test_target} PRIVATE ${target} velkora_testsupport
                           ${ARG_TEST_DEPS} GTest::gtest GTest::gmock)
-    if(VELKORA_TEST_PCH)
-      target_precompile_headers(${test_target} PRIVATE <gtest/gtest.h>)
-    endif()
     target_compile_definitions(${test_target} PRIVATE
       VELKORA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
       VELKORA_TEST_TOOLS_DIR="${PROJECT_SOURCE_DIR}/tests/tools")
     if(VELKORA_ASAN)
       target_compile_definitions(${test_target} PRIVATE
         VELKORA_LEAK_SUPPRESSIONS="${VELKORA_LEAK_SUPPRESSIONS}")
-    endif()
-    set(test_environment)
-    if(VELKORA_TSAN)
-      # VTK's TBB backend is not instrumented: its threads would show as races.
-      list(APPEND test_environment ENVIRONMENT VTK_SMP_BACKEND_IN_USE=Sequential)
     endif()
     # PRE_TEST: listing happens when CTest runs, so a build never needs a display.
     # Tests write logs and files relative to their working directory: give
@@ -58,6 +50,6 @@ function(velkora_area AREA)
     file(MAKE_DIRECTORY ${work_dir})
     gtest_discover_tests(${test_target} DISCOVERY_MODE PRE_TEST
                          WORKING_DIRECTORY ${work_dir}
-                         PROPERTIES LABELS ${AREA} ${test_environment})
+                         PROPERTIES LABELS ${AREA} ${VELKORA_TEST_ENVIRONMENT})
   endif()
 endfunction()

@@ -9,9 +9,10 @@
 // of its body (a socket, say) when it stops it. A body let go of still runs
 // on this object, so the object never ends before its bodies do: destruction
 // asks every body still running to end and waits until each has returned.
-// The members of a subclass are gone by the time the base destructor runs: a
-// subclass whose body uses members with destructors of their own (a
-// container, a semaphore) calls StopAndWait first in its own destructor.
+// A subclass's part of the object ends with its own destructor, before the
+// base destructor runs; so a subclass whose body uses its own members calls
+// StopAndWait first in its destructor. The base's wait alone only keeps a
+// body from running on freed memory.
 #include <atomic>
 #include <cstdint>
 #include <memory>
