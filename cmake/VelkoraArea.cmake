@@ -41,6 +41,10 @@ function(velkora_area AREA)
     target_compile_definitions(${test_target} PRIVATE
       VELKORA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
       VELKORA_TEST_TOOLS_DIR="${PROJECT_SOURCE_DIR}/tests/tools")
+    if(VELKORA_ASAN)
+      target_compile_definitions(${test_target} PRIVATE
+        VELKORA_LEAK_SUPPRESSIONS="${VELKORA_LEAK_SUPPRESSIONS}")
+    endif()
     # PRE_TEST: listing happens when CTest runs, so a build never needs a display.
     # Tests write logs and files relative to their working directory: give
     # each area a scratch folder of its own inside the build tree.
@@ -48,6 +52,6 @@ function(velkora_area AREA)
     file(MAKE_DIRECTORY ${work_dir})
     gtest_discover_tests(${test_target} DISCOVERY_MODE PRE_TEST
                          WORKING_DIRECTORY ${work_dir}
-                         PROPERTIES LABELS ${AREA} ${ARG_TEST_PROPERTIES})
+                         PROPERTIES LABELS ${AREA} ${VELKORA_TEST_ENVIRONMENT} ${ARG_TEST_PROPERTIES})
   endif()
 endfunction()

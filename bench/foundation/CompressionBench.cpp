@@ -68,7 +68,7 @@ void BM_Deflate_CompressBytes(benchmark::State& state) {
     std::vector<uint8_t> out;
     ThroughputTimer timer(state);
     for (auto _ : state) {
-        CompressBytes(block, out);
+        benchmark::DoNotOptimize(CompressBytes(block, out));
         benchmark::DoNotOptimize(out.data());
     }
     ReportAgainstBaseline(state, "deflate", state.range(0), timer.Finish(state.range(0)));
@@ -77,7 +77,7 @@ void BM_Deflate_CompressBytes(benchmark::State& state) {
 void BM_Inflate_Uncompress(benchmark::State& state) {
     const std::vector<uint8_t>& block = Block(state.range(0));
     std::vector<uint8_t> compressed;
-    CompressBytes(block, compressed);
+    if (!CompressBytes(block, compressed)) return state.SkipWithError("the block does not compress");
     std::vector<uint8_t> out(block.size());
     ThroughputTimer timer(state);
     for (auto _ : state) {
@@ -91,11 +91,11 @@ void BM_Inflate_Uncompress(benchmark::State& state) {
 void BM_Inflate_UncompressBytes(benchmark::State& state) {
     const std::vector<uint8_t>& block = Block(state.range(0));
     std::vector<uint8_t> compressed;
-    CompressBytes(block, compressed);
+    if (!CompressBytes(block, compressed)) return state.SkipWithError("the block does not compress");
     std::vector<uint8_t> out;
     ThroughputTimer timer(state);
     for (auto _ : state) {
-        UncompressBytes(compressed, out, uint32_t(block.size()));
+        benchmark::DoNotOptimize(UncompressBytes(compressed, out, uint32_t(block.size())));
         benchmark::DoNotOptimize(out.data());
     }
     ReportAgainstBaseline(state, "inflate", state.range(0), timer.Finish(state.range(0)));
@@ -104,7 +104,8 @@ void BM_Inflate_UncompressBytes(benchmark::State& state) {
 void BM_Inflate_CompressedBufferRead(benchmark::State& state) {
     const std::vector<uint8_t>& block = Block(state.range(0));
     std::ostringstream stored(std::ios::binary);
-    CompressedBuffer(block.data(), block.size()).Write(stored);
+    if (!CompressedBuffer(block.data(), block.size()).Write(stored))
+        return state.SkipWithError("the block cannot be stored");
     const std::string bytes = stored.str();
     ThroughputTimer timer(state);
     for (auto _ : state) {

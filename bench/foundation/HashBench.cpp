@@ -46,7 +46,7 @@ void Ours(benchmark::State& state, const char* task) {
         Hasher hasher;
         hasher.Update(data, uint32_t(size));
         hasher.Final();
-        hasher.GetDigest(digest);
+        benchmark::DoNotOptimize(hasher.GetDigest(digest));
         benchmark::DoNotOptimize(digest);
     }
     ReportAgainstBaseline(state, task, state.range(0), timer.Finish(state.range(0)));

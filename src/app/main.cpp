@@ -31,7 +31,7 @@ namespace {
 // Every path the program builds is relative to its own folder, whoever
 // started it from wherever; its log is the first thing it writes there.
 void StartUp() {
-    platform::MakeExecutableFolderCurrent();
+    const bool inOwnFolder = platform::MakeExecutableFolderCurrent();
     GetWorkingDirectory();
     SetDebuggerQuery(platform::IsDebuggerAttached);
     if (platform::IsDebuggerAttached()) LogSetDebuggerOutput(platform::WriteDebuggerOutput);
@@ -40,6 +40,9 @@ void StartUp() {
     if (!platform::IsDebuggerAttached()) platform::CrashHandler::Install(new platform::CrashHandler());
     Log("Version: " + BuildStamp());
     Log("Current Working Directory: " + WorkingDirectory);
+    // Data files are looked for below the working directory: say why they
+    // may not be found.
+    if (!inOwnFolder) Log("Cannot enter the executable's folder");
 }
 
 void ParseCommandLine(int argc, char** argv) {

@@ -21,7 +21,10 @@ platform::GLWindow& TestWindow() {
             std::abort();
         }
     }
-    window->MakeRenderContextCurrent();
+    if (!window->MakeRenderContextCurrent()) {
+        ADD_FAILURE() << "cannot make the test window's context current";
+        std::abort();
+    }
     return *window;
 }
 

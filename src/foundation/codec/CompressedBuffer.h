@@ -8,16 +8,16 @@
 // Whole-block zlib compression at level 9 (zlib stream format, one call per
 // block). Null pointers and zero lengths fail silently; zlib failures are
 // logged through LogZlibError.
-bool ZlibCompress(const uint8_t* source, uint32_t sourceLength, uint8_t* destination,
-                  uint32_t& destinationLength);
-bool ZlibUncompress(const uint8_t* source, uint32_t sourceLength, uint8_t* destination,
-                    uint32_t& destinationLength);
+[[nodiscard]] bool ZlibCompress(const uint8_t* source, uint32_t sourceLength, uint8_t* destination,
+                                uint32_t& destinationLength);
+[[nodiscard]] bool ZlibUncompress(const uint8_t* source, uint32_t sourceLength, uint8_t* destination,
+                                  uint32_t& destinationLength);
 
-bool CompressBytes(const std::vector<uint8_t>& input, std::vector<uint8_t>& output);
+[[nodiscard]] bool CompressBytes(const std::vector<uint8_t>& input, std::vector<uint8_t>& output);
 // Fails when the block inflates to more than uncompressedSize bytes; a
 // smaller block is returned at its real size.
-bool UncompressBytes(const std::vector<uint8_t>& input, std::vector<uint8_t>& output,
-                     uint32_t uncompressedSize);
+[[nodiscard]] bool UncompressBytes(const std::vector<uint8_t>& input, std::vector<uint8_t>& output,
+                                   uint32_t uncompressedSize);
 
 void LogZlibError(int code);
 
@@ -32,7 +32,7 @@ public:
     // uncompressed block, or empty when anything about it was wrong.
     explicit CompressedBuffer(std::istream& stream);
 
-    bool Write(std::ostream& stream) const;
+    [[nodiscard]] bool Write(std::ostream& stream) const;
 
     int32_t CompressedSize() const { return compressedSize_; }
     uint32_t UncompressedSize() const { return uncompressedSize_; }

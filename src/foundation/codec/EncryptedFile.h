@@ -36,7 +36,7 @@ public:
     // encrypting stream (final padded block) and the file close in that
     // order. True when every record and the closing bytes reached the file.
     // Later calls repeat the first answer.
-    bool Close();
+    [[nodiscard]] bool Close();
 
 private:
     struct Stack;
@@ -63,7 +63,7 @@ public:
     // the cipher's padding was intact. Records that read well can still come
     // from a file damaged further on; a caller that must not take such a
     // file asks here. Later calls repeat the first answer.
-    bool Close();
+    [[nodiscard]] bool Close();
 
 private:
     struct Stack;

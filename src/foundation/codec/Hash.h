@@ -17,10 +17,10 @@ public:
     virtual void Update(const String& text) = 0;
     virtual void Update(const void* data, uint32_t length) = 0;
     // Adds the whole file; false when it cannot be opened or read entirely.
-    virtual bool UpdateFromFile(const char* path) = 0;
+    [[nodiscard]] virtual bool UpdateFromFile(const char* path) = 0;
     virtual void Final() = 0;
     virtual String GetHexDigest() = 0;
-    virtual bool GetDigest(uint8_t* destination) = 0;
+    [[nodiscard]] virtual bool GetDigest(uint8_t* destination) = 0;
 
 protected:
     Hash_t() = default;
@@ -37,12 +37,12 @@ public:
     void Update(const std::vector<uint8_t>& bytes) override;
     void Update(const String& text) override;
     void Update(const void* data, uint32_t length) override;
-    bool UpdateFromFile(const char* path) override;
+    [[nodiscard]] bool UpdateFromFile(const char* path) override;
     // Wipes the message state afterwards: only the digest stays meaningful
     // until the next Reset.
     void Final() override;
     String GetHexDigest() override;
-    bool GetDigest(uint8_t* destination) override;
+    [[nodiscard]] bool GetDigest(uint8_t* destination) override;
 
 protected:
     ShaHash(const uint32_t* initialState, size_t words, sha::BlockFunction compress);

@@ -31,16 +31,16 @@ public:
 
     // Writes count bytes at the position, overwriting inside the contents and
     // growing them past the end, and moves the position behind them.
-    FileStatus Put(const void* data, std::uint64_t count);
+    [[nodiscard]] FileStatus Put(const void* data, std::uint64_t count);
     // Reads four bytes (little-endian) at the position and moves past them.
     // A failure moves nothing.
-    FileStatus GetInt(std::int32_t& value);
+    [[nodiscard]] FileStatus GetInt(std::int32_t& value);
 
     // Replaces the contents with a whole file; the position stays 0. A failure
     // leaves the buffer empty.
-    FileStatus Load(const String& path);
+    [[nodiscard]] FileStatus Load(const String& path);
     // Creates or truncates the file and writes the whole contents.
-    FileStatus Save(const String& path) const;
+    [[nodiscard]] FileStatus Save(const String& path) const;
 
 private:
     std::vector<std::uint8_t> contents;

@@ -19,4 +19,4 @@ constexpr int DeleteFolderFailed = 3;
 // Deletes a folder and everything below it, silently. While a debugger is
 // attached it deletes nothing and returns 0. Trailing backslashes are
 // dropped; more than 519 characters left give DeleteFolderTooLong.
-int DeleteFolder(const char* path);
+[[nodiscard]] int DeleteFolder(const char* path);

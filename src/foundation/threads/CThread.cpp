@@ -5,6 +5,7 @@
 #include <mutex>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "foundation/process/ThreadId.h"
 
@@ -21,13 +22,14 @@ struct CThread::Shared {
 
 CThread::CThread() = default;
 
-CThread::~CThread() {
-    if (!shared_) return;
-    if (stopOnDestroy_) {
-        Stop(true);
-    } else {
-        LetGo();
-    }
+CThread::~CThread() { StopAndWait(); }
+
+void CThread::StopAndWait() {
+    if (stopOnDestroy_ && (shared_ || !letGo_.empty())) stopRequested_ = true;
+    LetGo();
+    for (LetGoBody& body : letGo_) body.thread.join();
+    letGo_.clear();
+    running_ = false;
 }
 
 void CThread::Entry(std::shared_ptr<Shared> shared, std::uint64_t parameter) {
@@ -80,14 +82,26 @@ void CThread::LetGo() {
         running_ = false;
         ended = shared_->ended;
     }
-    // A thread whose body has returned is only finishing: join it rather
-    // than leave it unaccounted for.
+    JoinEndedBodies();
+    // A thread whose body has returned is only finishing: join it now. One
+    // still running is kept, to be joined once it has returned.
     if (ended) {
         thread_.join();
+        shared_.reset();
     } else {
-        thread_.detach();
+        letGo_.push_back({std::move(thread_), std::move(shared_)});
     }
-    shared_.reset();
+}
+
+void CThread::JoinEndedBodies() {
+    std::erase_if(letGo_, [](LetGoBody& body) {
+        {
+            std::lock_guard<std::mutex> guard(body.shared->lock);
+            if (!body.shared->ended) return false;
+        }
+        body.thread.join();
+        return true;
+    });
 }
 
 std::uint32_t CThread::Stop(bool terminate) {

@@ -6,13 +6,18 @@
 // A thread cannot be killed safely here, so Stop(true) on a running body sets
 // the stop flag and lets go of the thread: a body that can run for long
 // returns once StopRequested() turns true, and a subclass unblocks any wait
-// of its body (a socket, say) when it stops it. The body must not outlive
-// the object it runs on: a subclass whose body uses its members makes that
-// body return, and waits for it, in its own destructor.
+// of its body (a socket, say) when it stops it. A body let go of still runs
+// on this object, so the object never ends before its bodies do: destruction
+// asks every body still running to end and waits until each has returned.
+// A subclass's part of the object ends with its own destructor, before the
+// base destructor runs; so a subclass whose body uses its own members calls
+// StopAndWait first in its destructor. The base's wait alone only keeps a
+// body from running on freed memory.
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <thread>
+#include <vector>
 
 class CThread {
 public:
@@ -26,7 +31,7 @@ public:
     static constexpr std::uint32_t kInfinite = 0xFFFFFFFF;
 
     CThread();
-    // Stops a thread the object still holds, unless stopOnDestroy_ was cleared.
+    // StopAndWait: returns once no body runs on this object any more.
     virtual ~CThread();
     CThread(const CThread&) = delete;
     CThread& operator=(const CThread&) = delete;
@@ -34,7 +39,7 @@ public:
     // Starts a thread that runs Run(parameter); returns 0, or the system's
     // error code when no thread could be created. A thread already held is
     // let go of, not stopped.
-    virtual int Start(std::uint64_t parameter);
+    [[nodiscard]] virtual int Start(std::uint64_t parameter);
     // Reads the exit code (kStillActive while the body runs); with `terminate`
     // a running body is asked to end (StopRequested). Then lets go of the
     // thread and clears the running flag. Returns the exit code read.
@@ -55,8 +60,13 @@ public:
     std::uint32_t ThreadId() const { return threadId_; }
 
 protected:
-    // Set by Stop(true) when it finds the body running; cleared by Start.
+    // Set by Stop(true) when it finds the body running and by StopAndWait;
+    // cleared by Start.
     bool StopRequested() const { return stopRequested_.load(); }
+    // Asks every body still running on this object to end (unless
+    // stopOnDestroy_ was cleared: then they are only waited for), lets go of
+    // the held thread and waits until each body has returned.
+    void StopAndWait();
 
     bool stopOnDestroy_ = true;
 
@@ -65,13 +75,22 @@ private:
     // reference, so it never writes into an object that let go of it.
     struct Shared;
     static void Entry(std::shared_ptr<Shared> shared, std::uint64_t parameter);
-    // Gives up the held thread; it goes on with nothing holding it.
+    // A thread let go of whose body may still run on this object.
+    struct LetGoBody {
+        std::thread thread;
+        std::shared_ptr<Shared> shared;
+    };
+    // Gives up the held thread; its body goes on, and the object joins it
+    // once it has returned (at the latest when the object ends).
     void LetGo();
+    // Joins the bodies let go of that have returned.
+    void JoinEndedBodies();
 
     std::atomic<bool> running_{false};
     std::atomic<bool> stopRequested_{false};
     std::shared_ptr<Shared> shared_;  // null when no thread is held
     std::thread thread_;
+    std::vector<LetGoBody> letGo_;
     std::uint32_t threadId_ = 0;
     std::uint64_t parameter_ = 0;
     std::uint32_t exitCode_ = 0;

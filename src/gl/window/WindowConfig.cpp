@@ -101,7 +101,7 @@ void WriteWindowConfig(std::int32_t width, std::int32_t height, std::int32_t sca
     for (std::int32_t value : {width, height, scale, monitor}) text += String(int(value)) + "\r\n";
     File file;
     if (file.Put(text.data(), text.size()) != BufferSuccess) return;
-    file.Save(ConfigPath());
+    (void)file.Save(ConfigPath());  // not reported, as the header says
 }
 
 bool PlaceWindowOnMonitors(std::int32_t& x, std::int32_t& y, std::int32_t& width,

@@ -10,7 +10,7 @@ namespace platform {
 // receives that display name and `file` the full path of its font file.
 // Both outputs are emptied first; no match gives false. When the font list
 // cannot be had at all, the error line is logged and the result is false.
-bool FindInstalledFont(const String& text, String& name, String& file);
+[[nodiscard]] bool FindInstalledFont(const String& text, String& name, String& file);
 
 // FindInstalledFont for the text itself first; when nothing holds it and the
 // text is one of the common Windows face names, for the free face that

@@ -11,6 +11,6 @@ std::string ExecutableFolder();
 
 // Makes the executable's folder the process's working directory. False when
 // the folder cannot be found or entered.
-bool MakeExecutableFolderCurrent();
+[[nodiscard]] bool MakeExecutableFolderCurrent();
 
 }  // namespace platform

@@ -284,6 +284,10 @@ bool GLWindow::BackgroundContext::MakeCurrent() const {
 
 void GLWindow::ReleaseCurrentContext() {
     SDL_GL_MakeCurrent(SDL_GL_GetCurrentWindow(), nullptr);
+    // SDL keeps the current window and context in storage of the calling
+    // thread and frees it by itself only for threads it started: a thread of
+    // ours that ends after releasing its context would leave it behind.
+    SDL_TLSCleanup();
 }
 
 bool GLWindow::IsContextCurrent() { return SDL_GL_GetCurrentContext() != nullptr; }

@@ -64,47 +64,49 @@ using GLContextHandle = void*;
 class GLWindow {
 public:
     // Starts the video system once per process ("registering the window class").
-    static bool RegisterWindowClass(std::string* error);
+    [[nodiscard]] static bool RegisterWindowClass(std::string* error);
 
     // Opens the window with the requested pixel format; no context yet.
-    static std::unique_ptr<GLWindow> Open(const WindowRequest& request, std::string* error);
+    [[nodiscard]] static std::unique_ptr<GLWindow> Open(const WindowRequest& request,
+                                                     std::string* error);
 
     // Opens the window and both contexts in one go, the render context left
     // current on the calling thread (test windows and tools).
-    static std::unique_ptr<GLWindow> Create(const WindowRequest& request, std::string* error);
+    [[nodiscard]] static std::unique_ptr<GLWindow> Create(const WindowRequest& request,
+                                                       std::string* error);
 
     ~GLWindow();
     GLWindow(const GLWindow&) = delete;
     GLWindow& operator=(const GLWindow&) = delete;
 
     // The drawable the contexts render to; always there once the window is.
-    bool AcquireDeviceContext() const;
+    [[nodiscard]] bool AcquireDeviceContext() const;
     // Reads back the format the window's drawable actually has.
-    bool DescribePixelFormat(PixelFormatDescription* description) const;
+    [[nodiscard]] bool DescribePixelFormat(PixelFormatDescription* description) const;
     // Checks the window's format against the request.
-    bool SetPixelFormat(const PixelFormatRequest& request) const;
+    [[nodiscard]] bool SetPixelFormat(const PixelFormatRequest& request) const;
     // Whether an extended format query is available (multisampling and
     // the like); on this platform it always is.
     bool HasExtendedPixelFormat() const;
-    bool ChooseExtendedPixelFormat() const;
+    [[nodiscard]] bool ChooseExtendedPixelFormat() const;
 
     // A temporary context for loading the entry points (GLEW), current on
     // the calling thread until released.
-    bool CreateTemporaryContext(std::string* error);
+    [[nodiscard]] bool CreateTemporaryContext(std::string* error);
     void DeleteTemporaryContext();
     // Loads the OpenGL entry points; needs a current context.
-    static bool InitGlew(std::string* error);
+    [[nodiscard]] static bool InitGlew(std::string* error);
 
     // The render context (no sharing) and the background context sharing it.
-    bool CreateRenderContext(std::string* error);
-    bool CreateBackgroundContext(std::string* error);
+    [[nodiscard]] bool CreateRenderContext(std::string* error);
+    [[nodiscard]] bool CreateBackgroundContext(std::string* error);
     void DeleteRenderContext();
     void DeleteBackgroundContext();
     bool HasRenderContext() const { return renderContext_ != nullptr; }
 
-    bool MakeRenderContextCurrent();
+    [[nodiscard]] bool MakeRenderContextCurrent();
     // Called on the thread that owns the background context.
-    bool MakeBackgroundContextCurrent();
+    [[nodiscard]] bool MakeBackgroundContextCurrent();
     // The worker that owns the background context never ends, so from the
     // moment it is handed over, the context and its drawable must outlive
     // this window object: they are left to the end of the process, and the
@@ -112,7 +114,7 @@ public:
     struct BackgroundContext {
         SDL_Window* surface = nullptr;
         GLContextHandle context = nullptr;
-        bool MakeCurrent() const;
+        [[nodiscard]] bool MakeCurrent() const;
     };
     BackgroundContext HandOverBackgroundContext();
     // Releases whatever context is current on the calling thread.

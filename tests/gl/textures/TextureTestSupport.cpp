@@ -16,14 +16,19 @@ thread_local bool refuseNothrow = false;
 
 }  // namespace
 
-// The test program's own nothrow allocation, refusing while asked to.
+// The test program's own nothrow allocation, refusing while asked to. The
+// memory comes from the ordinary operator new, because a plain delete frees it.
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     if (refuseNothrow) return nullptr;
-    return std::malloc(size ? size : 1);
+    try {
+        return ::operator new(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 void operator delete(void* pointer, const std::nothrow_t&) noexcept {
-    std::free(pointer);
+    ::operator delete(pointer);
 }
 
 namespace texturetest {

@@ -115,7 +115,7 @@ TEST(GLContext, TextureFilledOnSharedContextIsDrawnByRenderContext) {
     ASSERT_TRUE(workerOk);
     ASSERT_NE(texture, 0u);
 
-    window.MakeRenderContextCurrent();
+    ASSERT_TRUE(window.MakeRenderContextCurrent());
     ASSERT_TRUE(glIsTexture(texture));
     testsupport::DrawTextureOverViewport(texture, window.Width(), window.Height());
 
