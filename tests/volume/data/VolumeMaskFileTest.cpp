@@ -57,15 +57,17 @@ Bytes DrawnMask() {
 }
 
 // Bytes that hardly compress, so their file spans many cipher blocks.
-Bytes ScatteredMask() {
-    Bytes mask(VoxelCount, 0);
+Bytes ScatteredBytes(std::size_t count) {
+    Bytes bytes(count, 0);
     std::uint32_t state = 12345;
-    for (std::uint8_t& byte : mask) {
+    for (std::uint8_t& byte : bytes) {
         state = state * 1103515245u + 12345u;
         byte = std::uint8_t(state >> 24);
     }
-    return mask;
+    return bytes;
 }
+
+Bytes ScatteredMask() { return ScatteredBytes(VoxelCount); }
 
 // Each test runs with a working directory of its own, so the mask files of
 // one test never meet another's.
@@ -217,23 +219,30 @@ TEST_F(MaskFile, ForeignOrDamagedFileGivesFalseWithoutThrowing) {
     OracleWrite(path, stranger->GetKeptHash(), DrawnMask());
     EXPECT_NO_THROW(EXPECT_FALSE(volume->LoadMask()) << "another hash's file");
 
-    OracleWrite(path, volume->GetKeptHash(), ScatteredMask());
-    const std::string good = testsupport::ReadFileText(path);
-    ASSERT_GT(good.size(), 64u);
-    auto expectRefused = [&](const std::string& bytes, const std::string& what) {
-        std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
-        EXPECT_NO_THROW(EXPECT_FALSE(volume->LoadMask()) << what);
-        EXPECT_EQ(ReadBack(*volume), drawn) << what;
-    };
-    for (std::size_t length : {std::size_t(1), std::size_t(16), good.size() - 16, good.size() - 1})
-        expectRefused(good.substr(0, length), "cut to " + std::to_string(length) + " bytes");
-    for (std::size_t at : {std::size_t(0), good.size() / 2, good.size() - 20, good.size() - 1}) {
-        std::string flipped = good;
-        flipped[at] = char(flipped[at] ^ 0x04);
-        expectRefused(flipped, "byte " + std::to_string(at) + " flipped");
+    // The mask alone, and the mask followed by more bytes than the streams
+    // buffer: damage after the mask must be found as well.
+    const Bytes longer = ScatteredBytes(100000);
+    for (const Bytes& content : {ScatteredMask(), longer}) {
+        OracleWrite(path, volume->GetKeptHash(), content);
+        const std::string good = testsupport::ReadFileText(path);
+        ASSERT_GT(good.size(), 64u);
+        const std::string kind = content.size() == VoxelCount ? "mask alone: " : "longer file: ";
+        auto expectRefused = [&](const std::string& bytes, const std::string& what) {
+            std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+            EXPECT_NO_THROW(EXPECT_FALSE(volume->LoadMask()) << kind << what);
+            EXPECT_EQ(ReadBack(*volume), drawn) << kind << what;
+        };
+        for (std::size_t length : {std::size_t(1), std::size_t(16), good.size() - 16, good.size() - 1})
+            expectRefused(good.substr(0, length), "cut to " + std::to_string(length) + " bytes");
+        for (std::size_t at : {std::size_t(0), good.size() / 2, good.size() - 20, good.size() - 1}) {
+            std::string flipped = good;
+            flipped[at] = char(flipped[at] ^ 0x04);
+            expectRefused(flipped, "byte " + std::to_string(at) + " flipped");
+        }
+        std::ofstream(path, std::ios::binary | std::ios::trunc).write(good.data(), std::streamsize(good.size()));
+        EXPECT_TRUE(volume->LoadMask()) << kind << "the file before damage";
+        AttachMask(*volume, drawn);
     }
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(good.data(), std::streamsize(good.size()));
-    EXPECT_TRUE(volume->LoadMask()) << "the file before damage";
 }
 
 TEST_F(MaskFile, MissingFileOrTextureGivesFalse) {
