@@ -11,29 +11,13 @@
 #include <vector>
 
 #include "support/BaselineRatio.h"
+#include "support/BenchWindow.h"
 #include "gl/textures/TextureManager.h"
-#include "platform/window/GLWindow.h"
 
 namespace {
 
 constexpr int kSide = 256;
 constexpr std::int64_t kBytes = std::int64_t(kSide) * kSide * kSide * 4;
-
-void NeedWindow() {
-    static std::unique_ptr<platform::GLWindow> window;
-    if (window) return;
-    platform::WindowRequest request;
-    request.title = "Velkora texture benchmark";
-    request.width = 64;
-    request.height = 64;
-    request.hidden = true;
-    std::string error;
-    window = platform::GLWindow::Create(request, &error);
-    if (!window) {
-        std::fprintf(stderr, "no window: %s\n", error.c_str());
-        std::exit(1);
-    }
-}
 
 const std::vector<float>& Volume() {
     static const std::vector<float> voxels = [] {
@@ -46,7 +30,7 @@ const std::vector<float>& Volume() {
 }
 
 void BM_Upload3D_BareGL(benchmark::State& state) {
-    NeedWindow();
+    NeedBenchWindow();
     GLuint texture = 0;
     glCreateTextures(GL_TEXTURE_3D, 1, &texture);
     glTextureStorage3D(texture, 1, GL_R32F, kSide, kSide, kSide);
@@ -64,7 +48,7 @@ void BM_Upload3D_BareGL(benchmark::State& state) {
 }
 
 void BM_Upload3D_TextureHandle(benchmark::State& state) {
-    NeedWindow();
+    NeedBenchWindow();
     TextureManager& manager = TextureManager::Instance();
     manager.Allocate("Bench.Volume", 3);
     auto handle = manager.Get("Bench.Volume");
