@@ -1,8 +1,9 @@
 // Volume cache files and mask files against the libraries they stand on,
 // called directly on the same bytes.
 // Cache: WriteVolumeSet against compress2 at level 9 + fwrite of the voxel
-// floats, ReadVolumeSet against fread + uncompress, for 128³ and 256³ float
-// volumes (goal: at most 1.1 times the time, a "vs_baseline" of 0.91 or more).
+// floats, ReadVolumeSet against fread + uncompress into new memory, for 128³
+// and 256³ float volumes (goal: at most 1.1 times the time, a "vs_baseline"
+// of 0.91 or more).
 // Mask: SaveMask and LoadMask of a 256 x 256 x 100 mask against the texture
 // read-back or upload (with the read-back every upload does) plus OpenSSL
 // EVP AES-256-CBC and zlib (goal: at most 1.5 times, 0.67 or more).
@@ -101,17 +102,19 @@ void BM_Cache_DirectRead(benchmark::State& state) {
     const int side = int(state.range(0));
     const std::string path = BenchPath("velkora-bench-cache-direct");
     DirectCacheWrite(path, *Scan(side));
-    std::vector<float> voxels(std::size_t(VoxelBytes(side) / 4));
+    const std::size_t count = std::size_t(VoxelBytes(side) / 4);
     ThroughputTimer timer(state);
     for (auto _ : state) {
+        // Each read fills new memory, as a read into a new volume must.
+        std::unique_ptr<float[]> voxels(new float[count]);
         FILE* file = std::fopen(path.c_str(), "rb");
         std::vector<Bytef> compressed(std::filesystem::file_size(path));
         const std::size_t got = std::fread(compressed.data(), 1, compressed.size(), file);
         std::fclose(file);
-        uLongf size = uLongf(voxels.size() * sizeof(float));
-        if (uncompress(reinterpret_cast<Bytef*>(voxels.data()), &size, compressed.data(), uLong(got)) != Z_OK)
+        uLongf size = uLongf(count * sizeof(float));
+        if (uncompress(reinterpret_cast<Bytef*>(voxels.get()), &size, compressed.data(), uLong(got)) != Z_OK)
             state.SkipWithError("inflate failed");
-        benchmark::DoNotOptimize(voxels.data());
+        benchmark::DoNotOptimize(voxels.get());
     }
     RecordBaseline("cache read", side, timer.Finish(VoxelBytes(side)));
 }

@@ -64,9 +64,7 @@ struct CacheContents {
     glm::ivec3 dimensions{0};
     glm::dvec3 spacing{0.0};
     BasicVolumeTexture::StoredTriples triples{};
-    std::uint64_t voxelCount = 0;
-    // Inflates to at least voxelCount floats.
-    std::optional<CompressedBuffer> voxelBlock;
+    VoxelVector voxels;
     std::uint32_t pixelType = 0;
     std::uint32_t pixelFormat = 0;
     std::uint32_t internalFormat = 0;
@@ -81,23 +79,52 @@ std::uint64_t VoxelCount(const glm::ivec3& dimensions) {
     return std::uint64_t(dimensions.x) * std::uint64_t(dimensions.y) * std::uint64_t(dimensions.z);
 }
 
+// The voxel block into count voxels; fileSize bounds what the block may
+// claim. A block whose stored size is exactly the voxels' (every file the
+// program writes) inflates straight into them, so a large volume's memory is
+// written once. Any other block goes through CompressedBuffer, and the first
+// count floats of what it inflates to are taken. A block that failed to
+// compress (-1) or inflates short cannot supply the voxels: false, rather
+// than voxels of zeros.
+bool ReadVoxels(std::istream& stream, std::uint64_t count, std::uint64_t fileSize, VoxelVector& voxels) {
+    const std::uint64_t bytes = count * sizeof(float);
+    if (bytes > std::numeric_limits<std::uint32_t>::max()) return false;
+    const std::streampos start = stream.tellg();
+    std::int32_t compressed = 0;
+    std::uint32_t uncompressed = 0;
+    if (!Get(stream, compressed) || !Get(stream, uncompressed)) return false;
+    const std::uint64_t remaining = fileSize - std::uint64_t(stream.tellg());
+    if (compressed > 0 && uncompressed == bytes && std::uint64_t(compressed) <= remaining) {
+        std::vector<std::uint8_t> source(static_cast<std::size_t>(compressed));
+        if (!stream.read(reinterpret_cast<char*>(source.data()), compressed)) return false;
+        voxels.resize(count);
+        std::uint32_t length = std::uint32_t(bytes);
+        return ZlibUncompress(source.data(), std::uint32_t(compressed), reinterpret_cast<std::uint8_t*>(voxels.data()),
+                              length) &&
+               length == bytes;
+    }
+    stream.seekg(start);
+    const CompressedBuffer block(stream);
+    if (!stream || block.Bytes().size() < bytes) return false;
+    voxels.resize(count);
+    std::memcpy(voxels.data(), block.Bytes().data(), bytes);
+    return true;
+}
+
 // The fields after the version; empty at the first one missing or unusable.
-std::optional<CacheContents> ReadContents(std::istream& stream) {
+std::optional<CacheContents> ReadContents(std::istream& stream, std::uint64_t fileSize) {
     CacheContents c;
     if (!GetString(stream, c.name) || !GetString(stream, c.hash) || !GetVector(stream, c.dimensions))
         return std::nullopt;
-    c.voxelCount = VoxelCount(c.dimensions);
-    if (c.voxelCount == 0) {
+    const std::uint64_t count = VoxelCount(c.dimensions);
+    if (count == 0) {
         Log("Volume cache: dimensions not positive");
         return std::nullopt;
     }
     if (!GetVector(stream, c.spacing)) return std::nullopt;
     for (glm::dvec3& triple : c.triples)
         if (!GetVector(stream, triple)) return std::nullopt;
-    const CompressedBuffer& block = c.voxelBlock.emplace(stream);
-    // A block that failed to compress (-1) or inflates short cannot supply
-    // the voxels: the file is refused rather than read as zeros.
-    if (!stream || block.Bytes().size() / sizeof(float) < c.voxelCount) {
+    if (!ReadVoxels(stream, count, fileSize, c.voxels)) {
         Log("Volume cache: the voxel block does not hold the volume");
         return std::nullopt;
     }
@@ -117,9 +144,7 @@ void Commit(BasicVolumeTexture& volume, CacheContents&& c) {
     volume.dimensions = c.dimensions;
     volume.spacing = c.spacing;
     volume.SetStoredTriples(c.triples);
-    // Bytes of the block beyond the voxel count are ignored.
-    volume.voxels.resize(c.voxelCount);
-    std::memcpy(volume.voxels.data(), c.voxelBlock->Bytes().data(), c.voxelCount * sizeof(float));
+    volume.voxels.swap(c.voxels);
     volume.pixelType = c.pixelType;
     volume.pixelFormat = c.pixelFormat;
     volume.internalFormat = c.internalFormat;
@@ -163,12 +188,14 @@ bool WriteVolumeSet(const String& path, const BasicVolumeTexture::Pointer& volum
 bool ReadVolumeSet(const String& path, const BasicVolumeTexture::Pointer& volume) {
     if (!volume) return false;
     std::lock_guard guard(volume->Lock());
-    std::ifstream stream(ToNativePath(path), std::ios::binary);
+    std::ifstream stream(ToNativePath(path), std::ios::binary | std::ios::ate);
     if (!stream) return false;
+    const std::streamoff fileSize = stream.tellg();
+    stream.seekg(0);
     std::int32_t version = 0;
     Get(stream, version);
     if (version != CacheVersion) return false;
-    std::optional<CacheContents> contents = ReadContents(stream);
+    std::optional<CacheContents> contents = ReadContents(stream, std::uint64_t(std::max<std::streamoff>(fileSize, 0)));
     if (!contents) {
         Log("Volume cache cannot be read: " + path);
         return false;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <vector>
 
 #include "foundation/codec/EncryptedFile.h"
@@ -24,12 +25,30 @@ namespace {
 
 const char* const MaskCipher = "aes-256-cbc";
 
-// dimX * dimY * dimZ when that is the number of voxels held, else 0.
-std::size_t MaskByteCount(const glm::ivec3& dimensions, std::size_t voxelCount) {
-    if (dimensions.x <= 0 || dimensions.y <= 0 || dimensions.z <= 0) return 0;
-    const std::size_t n = static_cast<std::size_t>(dimensions.x) * static_cast<std::size_t>(dimensions.y) *
-                          static_cast<std::size_t>(dimensions.z);
-    return n == voxelCount ? n : 0;
+// The mask file of a volume and the bytes it holds: dimX * dimY * dimZ, the
+// number of voxels held.
+struct MaskFileTarget {
+    String hash;
+    String path;
+    std::size_t n = 0;
+};
+
+// The volume's mask file, logged with "Trying to <action> Mask File". Empty
+// (and logged as such) for a volume without a kept hash or voxels: volumes
+// that never computed their hash would all share "Mask..mask", and computing
+// it here would change the set hashes stored documents are keyed by.
+std::optional<MaskFileTarget> FindMaskFile(BasicVolumeTexture& volume, const char* action) {
+    const glm::ivec3 d = volume.dimensions;
+    MaskFileTarget target{volume.GetKeptHash(), String(), 0};
+    if (d.x > 0 && d.y > 0 && d.z > 0)
+        target.n = static_cast<std::size_t>(d.x) * static_cast<std::size_t>(d.y) * static_cast<std::size_t>(d.z);
+    if (target.hash.empty() || target.n == 0 || target.n != volume.voxels.size()) {
+        Log(String("No Mask File to ") + action + ": the volume has no content hash or no voxels");
+        return std::nullopt;
+    }
+    target.path = BasicVolumeTexture::MaskFilePath(target.hash);
+    Log(String("Trying to ") + action + " Mask File: " + target.path + " (" + String(target.n) + " bytes)");
+    return target;
 }
 
 // Every byte the same as value.
@@ -67,16 +86,9 @@ String BasicVolumeTexture::MaskFilePath(const String& hash) {
 }
 
 bool BasicVolumeTexture::SaveMask() {
-    // Volumes that never computed their hash would all share "Mask..mask";
-    // computing it here would change the set hashes stored documents are keyed by.
-    const String hash = GetKeptHash();
-    const std::size_t n = MaskByteCount(dimensions, voxels.size());
-    if (hash.empty() || n == 0) {
-        Log("Mask not saved: the volume has no content hash or no voxels");
-        return false;
-    }
-    const String path = MaskFilePath(hash);
-    Log("Trying to Save Mask File: " + path + " (" + String(n) + " bytes)");
+    const std::optional<MaskFileTarget> target = FindMaskFile(*this, "Save");
+    if (!target) return false;
+    const auto& [hash, path, n] = *target;
     const std::vector<std::uint8_t> mask = ReadMask();
     if (mask.empty()) {
         Log("Mask not saved: the volume has no mask texture of its size");
@@ -98,14 +110,9 @@ bool BasicVolumeTexture::SaveMask() {
 
 bool BasicVolumeTexture::LoadMask() {
     if (!maskTexture) return false;
-    const String hash = GetKeptHash();
-    const std::size_t n = MaskByteCount(dimensions, voxels.size());
-    if (hash.empty() || n == 0) {
-        Log("Mask not loaded: the volume has no content hash or no voxels");
-        return false;
-    }
-    const String path = MaskFilePath(hash);
-    Log("Trying to Load Mask File: " + path + " (" + String(n) + " bytes)");
+    const std::optional<MaskFileTarget> target = FindMaskFile(*this, "Load");
+    if (!target) return false;
+    const auto& [hash, path, n] = *target;
     if (GetFileSize(path) == 0) return false;
     const std::vector<std::uint8_t> mask = ReadMaskBytes(path, hash, n);
     if (mask.empty()) {

@@ -234,6 +234,17 @@ TEST(VolumeCacheRead, IndependentWritersFileReadsBackFieldByField) {
     EXPECT_EQ(volume->dataMaximum, 2000.25);
 }
 
+// A block that inflates to more than the volume's voxels gives its first ones.
+TEST(VolumeCacheRead, BlockLargerThanTheVolumeGivesItsFirstVoxels) {
+    const std::string path = TestFile("file");
+    HelperWrite(path, HelperJson(", \"dims\": [3, 2, 1]"));
+    Volume volume = MakeVolume({2, 2, 2});
+    ASSERT_TRUE(ReadVolumeSet(path, volume));
+    EXPECT_EQ(volume->dimensions, glm::ivec3(3, 2, 1));
+    EXPECT_EQ(std::vector<float>(volume->voxels.begin(), volume->voxels.end()),
+              (std::vector<float>{0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f}));
+}
+
 TEST(VolumeCacheRead, OwnFileReadsBackIntoAnotherVolume) {
     Volume source = MakeVolume({7, 5, 3});
     const std::string path = TestFile("file");

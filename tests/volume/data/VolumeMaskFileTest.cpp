@@ -271,8 +271,8 @@ TEST_F(MaskFile, VolumeWithoutHashLeavesMaskFilesAlone) {
     EXPECT_FALSE(volume->LoadMask());
     EXPECT_EQ(ReadBack(*volume), Bytes(VoxelCount, 0));
     EXPECT_TRUE(volume->GetKeptHash().empty());
-    EXPECT_TRUE(log.HasMessage("Mask not saved: the volume has no content hash or no voxels"));
-    EXPECT_TRUE(log.HasMessage("Mask not loaded: the volume has no content hash or no voxels"));
+    EXPECT_TRUE(log.HasMessage("No Mask File to Save: the volume has no content hash or no voxels"));
+    EXPECT_TRUE(log.HasMessage("No Mask File to Load: the volume has no content hash or no voxels"));
 }
 
 // Root writes into read-only folders; the check runs as another user then.
