@@ -23,6 +23,7 @@
 #include "volume/data/FileReplacement.h"
 #include "volume/data/VolumeCacheFile.h"
 #include "volume/support/PythonTool.h"
+#include "volume/support/WriteWhileReading.h"
 
 namespace {
 
@@ -361,6 +362,28 @@ TEST(VolumeCacheRead, FileCutAtAnyFieldBoundaryIsRefused) {
             }
         }
     }
+}
+
+// Other threads read a volume's stored triples and hash while a cache is
+// read into it: each read sees the old or the new value whole (and a
+// ThreadSanitizer build sees every access ordered).
+TEST(VolumeCacheThreads, TriplesAndHashAreReadWholeDuringARead) {
+    const std::string path = TestFile("file");
+    HelperWrite(path, HelperJson());
+    Volume volume = MakeVolume({2, 2, 2});
+    volume->SetKeptHash("FEDCBA9876543210FEDCBA9876543210FEDCBA98");
+    const BasicVolumeTexture::StoredTriples before = volume->GetStoredTriples();
+    const BasicVolumeTexture::StoredTriples after{glm::dvec3(1.5, -2.5, 3.5), glm::dvec3(4.0, 5.0, 6.0),
+                                                  glm::dvec3(-7.0, 8.0, -9.0)};
+    testsupport::WriteWhileReading(
+        20, [&](int) { EXPECT_TRUE(ReadVolumeSet(path, volume)); },
+        [&] {
+            const BasicVolumeTexture::StoredTriples triples = volume->GetStoredTriples();
+            EXPECT_TRUE(triples == before || triples == after);
+            const String hash = volume->GetKeptHash();
+            EXPECT_TRUE(hash == StoredHash || hash == "FEDCBA9876543210FEDCBA9876543210FEDCBA98") << hash;
+        });
+    EXPECT_EQ(volume->GetStoredTriples(), after);
 }
 
 }  // namespace
