@@ -6,9 +6,6 @@
 // ratio of 0.67 or more).
 #include <benchmark/benchmark.h>
 
-#include <openssl/evp.h>
-#include <zlib.h>
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +14,7 @@
 #include <vector>
 
 #include "support/BaselineRatio.h"
+#include "support/DirectEncryptedFile.h"
 #include "foundation/codec/EncryptedFile.h"
 
 namespace {
@@ -53,62 +51,7 @@ const std::vector<char>& Block(int kind) {
     return block;
 }
 
-struct DirectKey {
-    unsigned char key[EVP_MAX_KEY_LENGTH];
-    unsigned char iv[EVP_MAX_IV_LENGTH];
-};
-
-DirectKey DeriveKey() {
-    std::string salt = Salt;
-    unsigned char folded[8];
-    for (int i = 0; i < 8; ++i) folded[i] = static_cast<unsigned char>(salt[i % salt.size()]);
-    for (std::size_t i = 8; i < salt.size(); ++i) folded[i % 8] ^= static_cast<unsigned char>(salt[i]);
-    DirectKey key;
-    EVP_BytesToKey(EVP_aes_256_cbc(), EVP_md5(), folded, reinterpret_cast<const unsigned char*>(PassPhrase),
-                   static_cast<int>(std::string(PassPhrase).size()), 2000, key.key, key.iv);
-    return key;
-}
-
-std::vector<unsigned char> Cipher(const std::vector<unsigned char>& input, bool encrypt) {
-    DirectKey key = DeriveKey();
-    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
-    EVP_CipherInit_ex(context, EVP_aes_256_cbc(), nullptr, key.key, key.iv, encrypt ? 1 : 0);
-    std::vector<unsigned char> output(input.size() + 32);
-    int length = 0, final = 0;
-    EVP_CipherUpdate(context, output.data(), &length, input.data(), static_cast<int>(input.size()));
-    EVP_CipherFinal_ex(context, output.data() + length, &final);
-    EVP_CIPHER_CTX_free(context);
-    output.resize(std::size_t(length) + final);
-    return output;
-}
-
-void DirectWrite(const std::string& path, const std::vector<char>& block) {
-    std::vector<unsigned char> plain(block.size() + 2);
-    plain[0] = 0xFF;
-    plain[1] = 0xFE;
-    std::copy(block.begin(), block.end(), plain.begin() + 2);
-    uLongf size = compressBound(plain.size());
-    std::vector<unsigned char> compressed(size);
-    compress2(compressed.data(), &size, plain.data(), plain.size(), Z_DEFAULT_COMPRESSION);
-    compressed.resize(size);
-    std::vector<unsigned char> encrypted = Cipher(compressed, true);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    std::fwrite(encrypted.data(), 1, encrypted.size(), file);
-    std::fclose(file);
-}
-
-void DirectRead(const std::string& path, std::vector<char>& block) {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    std::vector<unsigned char> encrypted(std::filesystem::file_size(path));
-    std::size_t got = std::fread(encrypted.data(), 1, encrypted.size(), file);
-    std::fclose(file);
-    encrypted.resize(got);
-    std::vector<unsigned char> compressed = Cipher(encrypted, false);
-    std::vector<unsigned char> plain(block.size() + 2);
-    uLongf size = plain.size();
-    uncompress(plain.data(), &size, compressed.data(), compressed.size());
-    std::copy(plain.begin() + 2, plain.end(), block.begin());
-}
+const benchdirect::KeyText Key{PassPhrase, Salt};
 
 void EncryptedWrite(benchmark::State& state) {
     const std::vector<char>& block = Block(static_cast<int>(state.range(0)));
@@ -126,7 +69,7 @@ void DirectWrite(benchmark::State& state) {
     const std::vector<char>& block = Block(static_cast<int>(state.range(0)));
     const std::string path = BenchPath("velkora-bench-direct.dat");
     ThroughputTimer timer(state);
-    for (auto _ : state) DirectWrite(path, block);
+    for (auto _ : state) benchdirect::DirectWrite(path, block.data(), block.size(), Key);
     RecordBaseline("write", state.range(0), timer.Finish(std::int64_t(block.size())));
 }
 
@@ -152,10 +95,10 @@ void EncryptedRead(benchmark::State& state) {
 void DirectRead(benchmark::State& state) {
     const std::vector<char>& block = Block(static_cast<int>(state.range(0)));
     const std::string path = BenchPath("velkora-bench-direct.dat");
-    DirectWrite(path, block);
+    benchdirect::DirectWrite(path, block.data(), block.size(), Key);
     std::vector<char> read(block.size());
     ThroughputTimer timer(state);
-    for (auto _ : state) DirectRead(path, read);
+    for (auto _ : state) benchdirect::DirectRead(path, read.data(), read.size(), Key);
     const double throughput = timer.Finish(std::int64_t(block.size()));
     if (read != block) state.SkipWithError("read other bytes");
     RecordBaseline("read", state.range(0), throughput);

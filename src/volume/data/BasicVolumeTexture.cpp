@@ -134,6 +134,16 @@ String BasicVolumeTexture::GetHash() {
     return contentHash;
 }
 
+String BasicVolumeTexture::GetKeptHash() {
+    std::lock_guard guard(hashLock);
+    return contentHash;
+}
+
+void BasicVolumeTexture::SetKeptHash(const String& hash) {
+    std::lock_guard guard(hashLock);
+    contentHash = hash;
+}
+
 VolumePlacement BasicVolumeTexture::GetPlacement() const { return ReadLocked(placement); }
 
 glm::dmat4 BasicVolumeTexture::GetFixedMatrix() const { return ReadLocked(placement.fixedMatrix); }

@@ -118,6 +118,28 @@ public:
     // Under a lock of its own, so two threads asking at once agree and the
     // volume lock stays free while a large volume is hashed.
     String GetHash();
+    // The hash as kept, without computing it: empty for a volume that never
+    // asked (derived volumes).
+    String GetKeptHash();
+    // Takes a hash from elsewhere (a cache file) as the volume's, unchecked.
+    void SetKeptHash(const String& hash);
+
+    // The mask texture's level 0 to the volume's mask file
+    // (WorkingDirectory + "\Alignments\Mask." + kept hash + ".mask"),
+    // encrypted with key material made from the kept hash. The file is
+    // written under a temporary name and replaces the old one only once it
+    // is complete. False, with the files left alone, for a volume without a
+    // kept hash, voxels or a mask texture of its size, or when the write
+    // fails. Needs the render context.
+    bool SaveMask();
+    // The mask file read into the mask texture. False (the threshold mask is
+    // then computed) without a mask texture, kept hash or voxels, for a
+    // missing, empty, foreign or damaged file and for an empty or full mask;
+    // nothing is thrown. A clean file shorter than the volume leaves the
+    // rest of the mask 0. Needs the render context.
+    bool LoadMask();
+    // Where SaveMask and LoadMask keep the mask of a volume with this hash.
+    static String MaskFilePath(const String& hash);
 
     // The recursive volume lock: it guards the placement, the stored
     // triples and the world bounds, and uploads and cache files hold it
