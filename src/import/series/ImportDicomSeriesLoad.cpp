@@ -12,6 +12,7 @@
 
 #include "foundation/logging/Log.h"
 #include "import/dicom/ImageRecord.h"
+#include "import/dicom/PixelDataExtent.h"
 #include "import/series/DirectionVote.h"
 #include "import/series/ModalityValues.h"
 #include "import/tree/ImportDicomSeries.h"
@@ -68,12 +69,17 @@ bool FitsSlice(const DicomImage& picture, std::uint64_t columns, std::uint64_t r
     return picture.getWidth() == columns && picture.getHeight() == rows && picture.getFrameCount() == 1;
 }
 
-// Why an image has no picture: DCMTK's status for a fresh decode.
+// Why an image has no picture: pixel data shorter than its header says, or
+// DCMTK's status for a fresh decode of its first frame.
 String PictureFailure(ImageRecord* record) {
     String why = "no pixel data";
     if (!record) return why;
     record->Use([&](DcmDataset* dataset) {
         if (!dataset) return;
+        if (!PixelDataCoversPicture(*dataset)) {
+            why = "pixel data shorter than the picture";
+            return;
+        }
         DicomImage attempt(dataset, dataset->getOriginalXfer(), 0UL, 0UL, 1UL);
         if (attempt.getStatus() != EIS_Normal) why = DicomImage::getString(attempt.getStatus());
     });

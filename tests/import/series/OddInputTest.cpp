@@ -64,10 +64,8 @@ TEST(OddInput, TruncatedPixelDataLeavesItsSliceZero) {
     EXPECT_EQ(volume->GetLargestPossibleRegion().GetSize()[2], 3u);
     EXPECT_FALSE(AllZero(Slice(*volume, 0)));
     EXPECT_FALSE(AllZero(Slice(*volume, 2)));
-    const std::vector<float> middle = Slice(*volume, 1);
-    // Whatever DCMTK makes of the short data, it stays inside the slice;
-    // the bytes present are the first 50 values.
-    EXPECT_EQ(middle.size(), 256u);
+    EXPECT_TRUE(AllZero(Slice(*volume, 1)));
+    EXPECT_TRUE(Has(log.Messages(), "Error: cannot load DICOM image (pixel data shorter than the picture)"));
 }
 
 TEST(OddInput, PydicomsTruncatedMrFailsCleanly) {
@@ -90,7 +88,9 @@ TEST(OddInput, PydicomsTruncatedMrFailsCleanly) {
 TEST(OddInput, HugeHeaderOverFewBytesAllocatesNothing) {
     const RawLogCapture log;
     EXPECT_FALSE(LoadFixture("series/huge-header"));
-    EXPECT_FALSE(log.Messages().empty());
+    EXPECT_EQ(log.Messages(), (std::vector<std::string>{
+                                  "Error: cannot load DICOM image (pixel data shorter than the picture)",
+                                  "Error: no image of the series could be loaded"}));
 }
 
 }  // namespace
