@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "import/support/BenchmarkFolders.h"
 #include "import/scan/DicomFileFiling.h"
 #include "import/tree/DicomDirectory.h"
 #include "import/tree/ImportDicomPatient.h"
@@ -33,6 +34,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using benchfolders::CountFiles;
+using benchfolders::WarmPageCache;
 using FloatVolume = itk::Image<float, 3>;
 
 constexpr const char* ChildVariable = "VELKORA_SERIES_LOAD_CHILD";
@@ -116,21 +119,6 @@ ChildResult RunChild(const std::string& who, const fs::path& folder) {
     result.ok = pclose(pipe) == 0 && read == 3;
     result.hash = hash;
     return result;
-}
-
-std::size_t CountFiles(const fs::path& folder) {
-    std::error_code error;
-    std::size_t count = 0;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) ++count;
-    return count;
-}
-
-void WarmPageCache(const fs::path& folder) {
-    std::vector<char> buffer(1 << 20);
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        std::ifstream file(entry.path(), std::ios::binary);
-        while (file.read(buffer.data(), std::streamsize(buffer.size()))) {}
-    }
 }
 
 // The 300 slices and their compressed copies, written on first use.

@@ -104,18 +104,23 @@ def rescaled_pet(folder):
                      attributes={'RescaleSlope': slope, 'RescaleIntercept': intercept})
 
 
+def write_8bit_series(folder, identity, values, geometry, pad=b''):
+    """One 8-bit file per slice of `values` (z, rows, columns)."""
+    for index in range(values.shape[0]):
+        attributes = identity.attributes()
+        attributes.update(geometry.slice_attributes(index))
+        attributes.update({'SOPInstanceUID': f'{identity.series_uid}.{index + 1}', 'InstanceNumber': str(index + 1),
+                           'Rows': values.shape[1], 'Columns': values.shape[2], 'SamplesPerPixel': 1,
+                           'PhotometricInterpretation': 'MONOCHROME2', 'BitsAllocated': 8, 'BitsStored': 8,
+                           'HighBit': 7, 'PixelRepresentation': 0, 'PixelData': values[index].tobytes() + pad})
+        write_image(os.path.join(folder, f'slice{index}.dcm'), attributes)
+
+
 def odd_sizes(folder):
     # 63 x 17, 8-bit.
     identity = series_identity(30)
     values = (np.arange(3 * 17 * 63).reshape(3, 17, 63) % 251).astype(np.uint8)
-    for index in range(3):
-        attributes = identity.attributes()
-        attributes.update(Geometry(spacing=(1, 1, 2)).slice_attributes(index))
-        attributes.update({'SOPInstanceUID': f'{identity.series_uid}.{index + 1}', 'InstanceNumber': str(index + 1),
-                           'Rows': 17, 'Columns': 63, 'SamplesPerPixel': 1,
-                           'PhotometricInterpretation': 'MONOCHROME2', 'BitsAllocated': 8, 'BitsStored': 8,
-                           'HighBit': 7, 'PixelRepresentation': 0, 'PixelData': values[index].tobytes() + b'\0'})
-        write_image(os.path.join(folder, 'odd-63x17', f'slice{index}.dcm'), attributes)
+    write_8bit_series(os.path.join(folder, 'odd-63x17'), identity, values, Geometry(spacing=(1, 1, 2)), pad=b'\0')
     # 64 x 64 slices around 32 x 32 ones: the first sorted slice is 64 x 64.
     identity = series_identity(31)
     big = ramp_volume(4, 64, 64, seed=6)
@@ -153,14 +158,7 @@ def jpeg_mr(out, folder):
     source = os.path.join(folder, 'mr8')
     z, y, x = np.mgrid[0:3, 0:32, 0:32]
     values = ((x * 6 + y * 2 + z * 20) % 256).astype(np.uint8)
-    for index in range(3):
-        attributes = identity.attributes()
-        attributes.update(Geometry(spacing=(0.9, 0.9, 4)).slice_attributes(index))
-        attributes.update({'SOPInstanceUID': f'{identity.series_uid}.{index + 1}', 'InstanceNumber': str(index + 1),
-                           'Rows': 32, 'Columns': 32, 'SamplesPerPixel': 1,
-                           'PhotometricInterpretation': 'MONOCHROME2', 'BitsAllocated': 8, 'BitsStored': 8,
-                           'HighBit': 7, 'PixelRepresentation': 0, 'PixelData': values[index].tobytes()})
-        write_image(os.path.join(source, f'slice{index}.dcm'), attributes)
+    write_8bit_series(source, identity, values, Geometry(spacing=(0.9, 0.9, 4)))
     for name in ('mr-jpeg', 'mr-jpeg-decoded'):
         os.makedirs(os.path.join(folder, name), exist_ok=True)
     for name in sorted(os.listdir(source)):

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 
 #include "import/support/SeriesVolumes.h"
 #include "support/RawLogCapture.h"
@@ -69,10 +68,7 @@ TEST(OddInput, TruncatedPixelDataLeavesItsSliceZero) {
 }
 
 TEST(OddInput, PydicomsTruncatedMrFailsCleanly) {
-    std::string path;
-    std::ifstream list(FixtureRoot() / "pydicom-files.txt");
-    for (std::string line; std::getline(list, line);)
-        if (fs::path(line).filename() == "MR_truncated.dcm") path = line;
+    const std::string path = PydicomFile("MR_truncated.dcm");
     ASSERT_FALSE(path.empty());
     // Filing passes the file over, so it is bound by path as the archive
     // binds its images: the record is read at load time.

@@ -5,7 +5,6 @@
 
 #include <dcmtk/dcmdata/dcfilefo.h>
 
-#include <fstream>
 #include <ostream>
 
 #include "import/support/SeriesVolumes.h"
@@ -78,10 +77,7 @@ TEST(Loading, PetSlopesKeepFractions) {
 TEST(Loading, PydicomSmallCtAndMrEqualItk) {
     for (const char* name : {"CT_small.dcm", "MR_small.dcm"}) {
         SCOPED_TRACE(name);
-        std::string path;
-        std::ifstream list(FixtureRoot() / "pydicom-files.txt");
-        for (std::string line; std::getline(list, line);)
-            if (fs::path(line).filename() == name) path = line;
+        const std::string path = PydicomFile(name);
         ASSERT_FALSE(path.empty());
         const FloatVolume::Pointer ours = LoadFolder({String(path)});
         ASSERT_TRUE(ours);

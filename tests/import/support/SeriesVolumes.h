@@ -9,6 +9,7 @@
 #include <itkImageSeriesReader.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,14 @@ inline FloatVolume::Pointer LoadFolder(const std::vector<String>& files) {
     const ImportDicomSeries::Pointer series = OnlySeries(*directory);
     EXPECT_TRUE(series);
     return series ? series->LoadVolume() : nullptr;
+}
+
+// The path of one of pydicom's test files by name; empty when not listed.
+inline std::string PydicomFile(const std::string& name) {
+    std::ifstream list(FixtureRoot() / "pydicom-files.txt");
+    for (std::string line; std::getline(list, line);)
+        if (fs::path(line).filename() == name) return line;
+    return {};
 }
 
 inline FloatVolume::Pointer LoadFixture(const std::string& folder) { return LoadFolder(FixtureFiles(folder)); }
