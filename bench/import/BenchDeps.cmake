@@ -1,6 +1,7 @@
-# Filing a folder competes with ITK's GDCM series scan of the same folder; the
-# folders come from the fixture writer's benchmark mode.
-find_package(ITK REQUIRED COMPONENTS ITKCommon ITKIOGDCM)
+# Filing a folder competes with ITK's GDCM series scan of the same folder, and
+# loading a series with ITK's GDCM series reader; the folders come from the
+# fixture writer's benchmark mode.
+find_package(ITK REQUIRED COMPONENTS ITKCommon ITKIOImageBase ITKIOGDCM)
 target_include_directories(velkora_import_bench SYSTEM PRIVATE ${ITK_INCLUDE_DIRS})
 target_link_libraries(velkora_import_bench PRIVATE ${ITK_LIBRARIES})
 target_compile_definitions(velkora_import_bench PRIVATE

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "import/support/BenchmarkFolders.h"
 #include "import/scan/DicomFileFiling.h"
 #include "import/tree/DicomDirectory.h"
 #include "support/BaselineRatio.h"
@@ -19,34 +20,14 @@
 namespace {
 
 namespace fs = std::filesystem;
+using benchfolders::CountFiles;
+using benchfolders::WarmPageCache;
 
 struct Folder {
     std::string name;
     std::size_t files = 0;
     std::int64_t bytes = 0;
 };
-
-std::size_t CountFiles(const fs::path& folder, std::int64_t* bytes = nullptr) {
-    std::size_t count = 0;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (!it->is_regular_file()) continue;
-        ++count;
-        if (bytes) *bytes += std::int64_t(it->file_size());
-    }
-    return count;
-}
-
-// Reads every file of the folder once, so that both contenders find the
-// files in the page cache: ITK reads whole files, the filing only headers,
-// and a cold first run would measure the disk instead.
-void WarmPageCache(const fs::path& folder) {
-    std::vector<char> buffer(1 << 20);
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        std::ifstream file(entry.path(), std::ios::binary);
-        while (file.read(buffer.data(), std::streamsize(buffer.size()))) {}
-    }
-}
 
 // The benchmark folders, written on first use.
 const fs::path& BenchmarkRoot() {

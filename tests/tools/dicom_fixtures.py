@@ -286,6 +286,8 @@ def test_files(out):
     compressed_copies(os.path.join(out, 'ct'), out)
     rgb_capture(out)
     filing_cases(out)
+    from series_fixtures import series_loading_cases
+    series_loading_cases(out)
     with open(os.path.join(out, 'pydicom-files.txt'), 'w') as f:
         for path in sorted(pydicom.data.get_testdata_files()):
             f.write(path + '\n')

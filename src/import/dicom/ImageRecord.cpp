@@ -12,6 +12,7 @@
 #include "import/dicom/DicomFile.h"
 #include "import/dicom/DicomText.h"
 #include "import/dicom/DicomToolkit.h"
+#include "import/dicom/PixelDataExtent.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ void ImageRecord::Remove(DicomTag tag) {
 std::shared_ptr<DicomImage> ImageRecord::CreateDicomImage() const {
     RegisterDicomDecoders();
     std::lock_guard guard(lock);
-    if (!dataset) return nullptr;
+    if (!dataset || !PixelDataCoversPicture(*dataset)) return nullptr;
     // Decoding may add an uncompressed representation to the data set: the
     // lock covers it.
     auto picture = std::make_shared<DicomImage>(dataset.get(), dataset->getOriginalXfer(), 0UL, 0UL, 0UL);

@@ -22,6 +22,11 @@
 class DcmDataset;
 class ImportDicomStudy;
 
+namespace itk {
+template <typename TPixel, unsigned int VImageDimension> class Image;
+template <typename TObject> class SmartPointer;
+}  // namespace itk
+
 class ImportDicomSeries : public std::enable_shared_from_this<ImportDicomSeries> {
 public:
     using Pointer = std::shared_ptr<ImportDicomSeries>;
@@ -75,6 +80,12 @@ public:
     String GetSeriesKey();
 
     std::shared_ptr<ImportDicomStudy> GetStudy() const;
+
+    // The series as one float volume in patient geometry (import/series/);
+    // empty, with a log line saying why, when it cannot be loaded. Never throws.
+    itk::SmartPointer<itk::Image<float, 3>> LoadVolume();
+    // The road of a series made of one multi-frame image (a dose grid).
+    itk::SmartPointer<itk::Image<float, 3>> LoadMultiFrameVolume();
 
     boost::signals2::signal<void(ImportDicomImage::Pointer)> NewImage;
 

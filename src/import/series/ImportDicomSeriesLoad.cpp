@@ -1,0 +1,245 @@
+// ImportDicomSeries::LoadVolume and its multi-frame road: the sorted series,
+// decoded picture by picture, copied into one float volume allocated once.
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdatset.h>
+#include <dcmtk/dcmimgle/dcmimage.h>
+#include <itkImage.h>
+#include <itkMultiplyImageFilter.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "foundation/logging/Log.h"
+#include "import/dicom/ImageRecord.h"
+#include "import/dicom/PixelDataExtent.h"
+#include "import/series/DirectionVote.h"
+#include "import/series/ModalityValues.h"
+#include "import/tree/ImportDicomSeries.h"
+
+namespace {
+
+using FloatVolume = itk::Image<float, 3>;
+
+constexpr DicomTag DoseGridScaling{0x3004, 0x000E};
+
+void LogItkException(const itk::ExceptionObject& error) {
+    Log(String(error.GetLocation()) + "(" + String(static_cast<unsigned int>(error.GetLine())) +
+            "): " + error.GetDescription(),
+        true);
+}
+
+void LogSliceError(const String& why) { Log("Error: cannot load DICOM image (" + why + ")", true); }
+
+FloatVolume::DirectionType ToDirection(const ImportDicomImage::Matrix3& matrix) {
+    FloatVolume::DirectionType direction;
+    for (unsigned int row = 0; row < 3; ++row)
+        for (unsigned int column = 0; column < 3; ++column) direction(row, column) = matrix[row * 3 + column];
+    return direction;
+}
+
+// Regions, origin, spacing and direction; allocation stays with the caller.
+void SetGeometry(FloatVolume& volume, const std::array<std::uint64_t, 3>& size,
+                 const ImportDicomImage::Vector3& origin, const ImportDicomImage::Vector3& spacing,
+                 const ImportDicomImage::Matrix3& direction) {
+    FloatVolume::SizeType regionSize;
+    for (unsigned int i = 0; i < 3; ++i) regionSize[i] = static_cast<FloatVolume::SizeValueType>(size[i]);
+    volume.SetRegions(FloatVolume::RegionType(regionSize));
+    volume.SetOrigin(origin.data());
+    volume.SetSpacing(spacing.data());
+    volume.SetDirection(ToDirection(direction));
+}
+
+// z from the first and last positions; the first image's own spacing when
+// the series has one slice or its ends coincide.
+ImportDicomImage::Vector3 SeriesSpacing(const std::vector<ImportDicomImage::Pointer>& images) {
+    ImportDicomImage::Vector3 spacing = images.front()->GetSpacing();
+    if (images.size() < 2) return spacing;
+    const ImportDicomImage::Vector3 first = images.front()->GetPosition();
+    const ImportDicomImage::Vector3 last = images.back()->GetPosition();
+    double squared = 0.0;
+    for (int i = 0; i < 3; ++i) squared += (last[i] - first[i]) * (last[i] - first[i]);
+    const double z = std::sqrt(squared) / static_cast<double>(images.size() - 1);
+    if (z != 0.0) spacing[2] = z;
+    return spacing;
+}
+
+// A picture whose plane can go into a slice of `columns` x `rows`.
+bool FitsSlice(const DicomImage& picture, std::uint64_t columns, std::uint64_t rows) {
+    return picture.getWidth() == columns && picture.getHeight() == rows && picture.getFrameCount() == 1;
+}
+
+// Why an image has no picture: pixel data shorter than its header says, or
+// DCMTK's status for a fresh decode of its first frame.
+String PictureFailure(ImageRecord* record) {
+    String why = "no pixel data";
+    if (!record) return why;
+    record->Use([&](DcmDataset* dataset) {
+        if (!dataset) return;
+        if (!PixelDataCoversPicture(*dataset)) {
+            why = "pixel data shorter than the picture";
+            return;
+        }
+        DicomImage attempt(dataset, dataset->getOriginalXfer(), 0UL, 0UL, 1UL);
+        if (attempt.getStatus() != EIS_Normal) why = DicomImage::getString(attempt.getStatus());
+    });
+    return why;
+}
+
+void ReleaseDecodedCopies(ImageRecord* record) {
+    if (!record) return;
+    record->Use([](DcmDataset* dataset) {
+        if (dataset) dataset->removeAllButOriginalRepresentations();
+    });
+}
+
+// Copies image `index`'s picture into its slice; logs and leaves the slice
+// at 0 when it cannot.
+bool CopySlice(ImportDicomImage& image, std::size_t index, std::uint64_t columns, std::uint64_t rows,
+               float* voxels) {
+    const std::shared_ptr<ImageRecord> record = image.GetRecord();
+    const std::shared_ptr<DicomImage> picture = image.GetDicomImage();
+    bool copied = false;
+    if (!picture || !record) {
+        LogSliceError(PictureFailure(record.get()));
+    } else if (picture->getStatus() != EIS_Normal) {
+        LogSliceError(DicomImage::getString(picture->getStatus()));
+    } else if (!picture->isMonochrome()) {
+        LogSliceError("not monochrome");
+    } else if (!FitsSlice(*picture, columns, rows)) {
+        LogSliceError("size mismatch");
+    } else {
+        const std::size_t count = static_cast<std::size_t>(columns * rows);
+        String why;
+        copied = CopyModalityValues(*picture, *record, 0, count, voxels + index * count, why);
+        if (!copied) LogSliceError(why);
+    }
+    ReleaseDecodedCopies(record.get());
+    return copied;
+}
+
+}  // namespace
+
+FloatVolume::Pointer ImportDicomSeries::LoadVolume() {
+    SortImages();
+    std::vector<ImportDicomImage::Pointer> slices = GetImages();
+    if (slices.empty()) return {};
+    if (slices.size() == 1 && IsMultiFrame()) return LoadMultiFrameVolume();
+
+    for (const ImportDicomImage::Pointer& image : slices) image->LoadImage();
+    std::vector<ImportDicomImage::Matrix3> directions;
+    directions.reserve(slices.size());
+    for (const ImportDicomImage::Pointer& image : slices) directions.push_back(image->GetDirection());
+    const ImportDicomImage::Matrix3 direction = VoteDirection(directions);
+    KeepDirection(slices, direction);
+    std::stable_sort(slices.begin(), slices.end(),
+                     [](const ImportDicomImage::Pointer& a, const ImportDicomImage::Pointer& b) {
+                         return ImportDicomImage::SliceOrder(a, b);
+                     });
+
+    // A size read from a header alone is not trusted with an allocation:
+    // some picture must have decoded at it.
+    const std::array<std::uint64_t, 3> first = slices.front()->GetSize();
+    const std::uint64_t columns = first[0];
+    const std::uint64_t rows = first[1];
+    const bool anyFits = std::any_of(slices.begin(), slices.end(), [&](const ImportDicomImage::Pointer& image) {
+        const std::shared_ptr<DicomImage> picture = image->GetDicomImage();
+        return picture && picture->isMonochrome() && FitsSlice(*picture, columns, rows);
+    });
+    if (!anyFits) {
+        for (const ImportDicomImage::Pointer& image : slices) {
+            const std::shared_ptr<DicomImage> picture = image->GetDicomImage();
+            if (!picture) LogSliceError(PictureFailure(image->GetRecord().get()));
+            else LogSliceError(picture->isMonochrome() ? "size mismatch" : "not monochrome");
+        }
+        Log("Error: no image of the series could be loaded", true);
+        return {};
+    }
+
+    FloatVolume::Pointer volume = FloatVolume::New();
+    try {
+        SetGeometry(*volume, {columns, rows, slices.size()}, slices.front()->GetPosition(), SeriesSpacing(slices),
+                    direction);
+        volume->Allocate(true);
+    } catch (const itk::ExceptionObject& error) {
+        LogItkException(error);
+        return {};
+    } catch (...) {
+        Log("Unknown exception 1", true);
+        return {};
+    }
+
+    float* voxels = volume->GetBufferPointer();
+    std::size_t copied = 0;
+    for (std::size_t k = 0; k < slices.size(); ++k)
+        if (CopySlice(*slices[k], k, columns, rows, voxels)) ++copied;
+    if (copied == 0) {
+        Log("Error: no image of the series could be loaded", true);
+        return {};
+    }
+    return volume;
+}
+
+FloatVolume::Pointer ImportDicomSeries::LoadMultiFrameVolume() {
+    const ImportDicomImage::Pointer image = GetImage(0);
+    if (!image || (image->ReadGeometry(), image->GetFrameCount() <= 1)) {
+        Log("Unable to load multi-frame image.", true);
+        return {};
+    }
+
+    float step = 0.0f;
+    const String offsets = image->GetTagString(DicomTags::GridFrameOffsetVector);
+    if (offsets.size() >= 4) {
+        const std::vector<String> parts = offsets.Split('\\');
+        if (parts.size() >= 2 && parts[0].IsNumber()) step = parts[1].ToFloat() - parts[0].ToFloat();
+    }
+
+    const std::shared_ptr<DicomImage> picture = image->GetDicomImage();
+    const std::shared_ptr<ImageRecord> record = image->GetRecord();
+    if (!picture || !record || picture->getStatus() != EIS_Normal) {
+        Log("Unable to Load DicomImage for Multi-frame import", true);
+        return {};
+    }
+    const std::uint64_t width = picture->getWidth();
+    const std::uint64_t height = picture->getHeight();
+    const std::uint64_t frames = picture->getFrameCount();
+
+    FloatVolume::Pointer volume = FloatVolume::New();
+    try {
+        ImportDicomImage::Vector3 spacing = image->GetSpacing();
+        if (step != 0.0f) spacing[2] = step;
+        SetGeometry(*volume, {width, height, frames}, image->GetPosition(), spacing, image->GetDirection());
+        volume->Allocate(true);
+    } catch (const itk::ExceptionObject& error) {
+        LogItkException(error);
+        return {};
+    } catch (...) {
+        Log("Unknown exception 2", true);
+        return {};
+    }
+
+    // The same modality values as single-frame images, frame after frame;
+    // a picture holding fewer values than its frames need gives no volume.
+    const std::size_t frameSize = static_cast<std::size_t>(width * height);
+    String why;
+    const bool copied =
+        CopyModalityValues(*picture, *record, 0, frameSize * frames, volume->GetBufferPointer(), why);
+    ReleaseDecodedCopies(record.get());
+    if (!copied) return {};
+
+    const String scalingText = image->GetTagString(DoseGridScaling);
+    if (scalingText.empty() || !scalingText.IsNumber()) return volume;
+    const double scaling = scalingText.ToDouble();
+    if (!(scaling > 0.0)) return volume;
+    using Multiply = itk::MultiplyImageFilter<FloatVolume, FloatVolume, FloatVolume>;
+    try {
+        Multiply::Pointer multiply = Multiply::New();
+        multiply->SetInput1(volume);
+        multiply->SetConstant2(static_cast<float>(scaling));
+        multiply->Update();
+        return multiply->GetOutput();
+    } catch (const itk::ExceptionObject& error) {
+        LogItkException(error);
+        return {};
+    }
+}

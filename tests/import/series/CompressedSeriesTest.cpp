@@ -1,0 +1,70 @@
+// Compressed series load like their uncompressed sources, keep only the
+// compressed pixel data afterwards, and JPEG 2000 (no decoder here) fails
+// slice by slice with DCMTK's status.
+#include <gtest/gtest.h>
+
+#include <dcmtk/dcmdata/dcpixel.h>
+
+#include <ostream>
+
+#include "import/dicom/ImageRecord.h"
+#include "import/support/SeriesVolumes.h"
+#include "support/RawLogCapture.h"
+
+using namespace importtest;
+
+namespace {
+
+class LosslessCopy : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LosslessCopy, EqualsTheUncompressedCt) {
+    const FloatVolume::Pointer source = LoadFixture("ct");
+    const FloatVolume::Pointer copy = LoadFixture(GetParam());
+    ASSERT_TRUE(source);
+    ASSERT_TRUE(copy);
+    ExpectSameGeometry(*copy, *source);
+    ExpectSameVoxels(*copy, *source);
+}
+
+INSTANTIATE_TEST_SUITE_P(Compressed, LosslessCopy, ::testing::Values("ct-jpeg-lossless", "ct-jpegls", "ct-rle"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name = info.param;
+                             std::erase(name, '-');
+                             return name;
+                         });
+
+TEST(Compressed, BaselineJpegMrEqualsDcmdjpegsDecode) {
+    const FloatVolume::Pointer ours = LoadFixture("series/mr-jpeg");
+    const FloatVolume::Pointer decoded = LoadFixture("series/mr-jpeg-decoded");
+    ASSERT_TRUE(ours);
+    ASSERT_TRUE(decoded);
+    ExpectSameVoxels(*ours, *decoded);
+}
+
+TEST(Compressed, OnlyTheCompressedPixelDataIsHeldAfterLoading) {
+    const DicomDirectory::Pointer directory = FiledDirectory(FixtureFiles("ct-rle"));
+    const ImportDicomSeries::Pointer series = OnlySeries(*directory);
+    ASSERT_TRUE(series);
+    ASSERT_TRUE(series->LoadVolume());
+    for (const ImportDicomImage::Pointer& image : series->GetImages()) {
+        image->GetRecord()->Use([](DcmDataset* dataset) {
+            ASSERT_TRUE(dataset);
+            DcmElement* element = nullptr;
+            ASSERT_TRUE(dataset->findAndGetElement(DCM_PixelData, element).good());
+            auto* pixels = static_cast<DcmPixelData*>(element);
+            EXPECT_FALSE(pixels->hasRepresentation(EXS_LittleEndianExplicit, nullptr));
+            EXPECT_TRUE(pixels->hasRepresentation(EXS_RLELossless, nullptr));
+        });
+    }
+}
+
+TEST(Compressed, Jpeg2000FailsWithDcmtksStatusAndAnswersEmpty) {
+    const RawLogCapture log;
+    EXPECT_FALSE(LoadFixture("series/jpeg2000"));
+    const std::vector<std::string> messages = log.Messages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.front().rfind("Error: cannot load DICOM image (", 0), 0u) << messages.front();
+    EXPECT_NE(messages.front(), "Error: cannot load DICOM image ()");
+}
+
+}  // namespace
