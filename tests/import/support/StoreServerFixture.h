@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -89,8 +90,11 @@ bool WaitFor(Condition condition, std::chrono::milliseconds limit = std::chrono:
 // The server serving the given records with the folder as working directory.
 class RunningServer {
 public:
-    RunningServer(const std::string& name, std::vector<SCPSetting> settings, int requestTimeoutSeconds = 30)
+    // `prepare` fills the working folder before the server starts.
+    RunningServer(const std::string& name, std::vector<SCPSetting> settings, int requestTimeoutSeconds = 30,
+                  const std::function<void(const ScratchFolder&)>& prepare = {})
         : folder_(name), savedWorkingDirectory_(WorkingDirectory) {
+        if (prepare) prepare(folder_);
         WorkingDirectory = String(folder_.Native("").string());
         if (!WorkingDirectory.empty() && WorkingDirectory.back() == '/') WorkingDirectory.pop_back();
         SCPSettings() = std::move(settings);
