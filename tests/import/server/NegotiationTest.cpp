@@ -4,7 +4,9 @@
 #include <dcmtk/dcmdata/dcuid.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "import/support/StoreServerFixture.h"
@@ -101,6 +103,42 @@ TEST_F(Negotiation, AFailedWriteGetsA700NoSignalAndLeavesNothing) {
     const std::vector<std::string> names = FileNames(server_.Folder().Native("Scratch"));
     EXPECT_EQ(names, std::vector<std::string>{"0"});
     fs::remove(server_.Scratch());
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> TreeListing(const fs::path& root) {
+    std::vector<std::string> listing;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) listing.push_back(entry.path().string());
+    std::sort(listing.begin(), listing.end());
+    return listing;
+}
+
+TEST_F(Negotiation, UidsShapedLikePathsLandOnlyInTheScratchFolder) {
+    const std::string longUid(64, '9');
+    const std::pair<const char*, std::string> cases[] = {
+        {"../../escaped", "1.2.3.4"}, {"/tmp/escaped", "../1.2.3.5"}, {"1.2.3", longUid}};
+    // The test process's own folder, which holds the server's working folder.
+    const fs::path outside = server_.Folder().Native("").parent_path().parent_path();
+    for (const auto& [study, instance] : cases) {
+        const std::vector<std::string> before = TreeListing(outside);
+        DcmFileFormat file = LoadSlice();
+        DcmDataset& dataset = *file.getDataset();
+        dataset.putAndInsertString(DCM_StudyInstanceUID, study);
+        dataset.putAndInsertString(DCM_SeriesInstanceUID, "../..");
+        dataset.putAndInsertString(DCM_SOPInstanceUID, instance.c_str());
+        TestStoreUser user;
+        ASSERT_TRUE(user.Connect(server_.Port(), {CtContext()}).good());
+        EXPECT_EQ(user.Store(dataset, UID_CTImageStorage, instance.c_str()), STATUS_Success) << instance;
+        EXPECT_TRUE(user.Release().good());
+        std::vector<std::string> after = TreeListing(outside);
+        std::vector<std::string> added;
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+        ASSERT_EQ(added.size(), 1u) << instance;
+        EXPECT_EQ(fs::path(added[0]).parent_path(), server_.Scratch()) << added[0];
+    }
 }
 
 }  // namespace
