@@ -18,6 +18,8 @@ public:
 
     StoreSCP();
     // Stops the server, then removes the scratch folder (never the initial ".").
+    // A store in flight holds a reference until its response is sent, so an
+    // owner that may still receive calls Stop before dropping the last one.
     ~StoreSCP();
     StoreSCP(const StoreSCP&) = delete;
     StoreSCP& operator=(const StoreSCP&) = delete;

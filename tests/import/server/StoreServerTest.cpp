@@ -149,6 +149,7 @@ TEST(StoreServer, StaleScratchFilesAreGoneAfterStartAndDestructionRemovesTheFold
     second->StartServer();
     ASSERT_TRUE(WaitFor([&] { return second->IsServing(); }));
     EXPECT_TRUE(FileNames(server.Scratch()).empty());
+    second->Stop();
     second.reset();
     EXPECT_FALSE(fs::exists(server.Scratch()));
     EXPECT_TRUE(fs::exists(server.Folder().Native("")));

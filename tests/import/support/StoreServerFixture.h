@@ -26,22 +26,11 @@
 #include "import/server/SCPSettings.h"
 #include "import/server/StoreSCP.h"
 #include "import/support/DicomFixtures.h"
+#include "support/LoopbackPort.h"
 
 namespace importtest {
 
-// A loopback port nothing listens on now; the kernel hands out each once
-// before reusing it, so tests running at the same time get different ones.
-inline int FreePort() {
-    const int handle = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(handle, reinterpret_cast<sockaddr*>(&address), &length);
-    close(handle);
-    return ntohs(address.sin_port);
-}
+inline int FreePort() { return testsupport::FreeLoopbackPort(); }
 
 // An alias no other server of any test process uses.
 inline String UniqueAlias(const std::string& name) {
@@ -108,6 +97,9 @@ public:
         WaitFor([this] { return server_->IsServing() || !server_->IsServerTaskRunning(); });
     }
     ~RunningServer() {
+        // Stopping first makes this the last reference: a store in flight
+        // holds one until its response is sent.
+        if (server_) server_->Stop();
         server_.reset();
         WorkingDirectory = savedWorkingDirectory_;
     }
@@ -123,7 +115,6 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return received_;
     }
-    void DestroyServer() { server_.reset(); }
 
 private:
     ScratchFolder folder_;
