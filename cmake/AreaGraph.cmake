@@ -22,7 +22,7 @@ set(VELKORA_COMPONENTS_gl window view textures shaders meshes drawing)
 set(VELKORA_COMPONENTS_gui text framebuffer fonts controls layouts forms)
 set(VELKORA_COMPONENTS_volume elements octree transfer data)
 set(VELKORA_COMPONENTS_anatomy reference)
-set(VELKORA_COMPONENTS_import dicom tree scan series)
+set(VELKORA_COMPONENTS_import dicom tree scan series server)
 set(VELKORA_COMPONENTS_app "")
 
 # Writes the graph where the layering check reads it: one line per area,

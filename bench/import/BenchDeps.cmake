@@ -7,3 +7,5 @@ target_link_libraries(velkora_import_bench PRIVATE ${ITK_LIBRARIES})
 target_compile_definitions(velkora_import_bench PRIVATE
   VELKORA_DICOM_FIXTURES_SCRIPT="${PROJECT_SOURCE_DIR}/tests/tools/dicom_fixtures.py"
   VELKORA_PYTHON="${VELKORA_PYTHON}")
+# The receiving benchmark starts servers on free loopback ports, as the tests do.
+target_include_directories(velkora_import_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests)

@@ -1,0 +1,169 @@
+// Receiving 300 CT slices (512 x 512) over loopback: our storage server with
+// its filing slot against DCMTK's storescp writing to a folder (run with
+// TCP_NODELAY=1), for several senders. The ratio shows whether any sender
+// still meets the 40 ms delayed-acknowledgement stall per object.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/files/File.h"
+#include "import/server/ReceivedFileFiling.h"
+#include "import/server/SCPSettings.h"
+#include "import/server/StoreSCP.h"
+#include "import/tree/DicomDirectory.h"
+#include "support/BaselineRatio.h"
+#include "support/LoopbackPort.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int Slices = 300;
+
+struct Sender {
+    const char* name;
+    const char* environment;
+    int parallel;
+};
+
+const Sender Senders[] = {{"NoDelaySender", "TCP_NODELAY=1", 1},
+                          {"DefaultSender", "", 1},
+                          {"FourNoDelaySenders", "TCP_NODELAY=1", 4}};
+
+const fs::path& SliceFolder() {
+    static const fs::path folder = [] {
+        const fs::path root = fs::temp_directory_path() / "velkora-dicom-bench";
+        std::error_code error;
+        std::size_t count = 0;
+        for (fs::directory_iterator it(root / "ct300", error), end; !error && it != end; it.increment(error)) ++count;
+        if (count != Slices) {
+            const std::string command = std::string(VELKORA_PYTHON) + " " + VELKORA_DICOM_FIXTURES_SCRIPT +
+                                        " --benchmark '" + root.string() + "'";
+            if (std::system(command.c_str()) != 0) std::abort();
+        }
+        return root / "ct300";
+    }();
+    return folder;
+}
+
+std::int64_t FolderBytes(const fs::path& folder) {
+    std::int64_t bytes = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) bytes += std::int64_t(entry.file_size());
+    return bytes;
+}
+
+bool WaitForEcho(int port) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string command = "echoscu 127.0.0.1 " + std::to_string(port) + " >/dev/null 2>&1";
+        if (std::system(command.c_str()) == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+// Sends the slices with every sender process at once; true when all succeeded.
+bool SendAll(const Sender& sender, int port) {
+    std::vector<std::thread> threads;
+    std::vector<int> results(sender.parallel, -1);
+    for (int index = 0; index < sender.parallel; ++index)
+        threads.emplace_back([&, index] {
+            const std::string command = std::string("env ") + sender.environment + " storescu +sd 127.0.0.1 " +
+                                        std::to_string(port) + " " + SliceFolder().string() + " >/dev/null 2>&1";
+            results[index] = std::system(command.c_str());
+        });
+    for (std::thread& thread : threads) thread.join();
+    for (const int result : results)
+        if (result != 0) return false;
+    return true;
+}
+
+void Report(benchmark::State& state, const Sender& sender, double seconds, int iterations) {
+    const std::int64_t bytes = FolderBytes(SliceFolder()) * sender.parallel;
+    state.SetBytesProcessed(bytes * iterations);
+    state.counters["images_per_s"] = iterations * Slices * sender.parallel / seconds;
+}
+
+void BM_Storescp(benchmark::State& state, const Sender& sender) {
+    const fs::path out = fs::temp_directory_path() / ("velkora-storescp-" + std::to_string(getpid()));
+    fs::create_directories(out);
+    const int port = testsupport::FreeLoopbackPort();
+    const pid_t child = fork();
+    if (child == 0) {
+        setenv("TCP_NODELAY", "1", 1);
+        execlp("storescp", "storescp", "-od", out.c_str(), std::to_string(port).c_str(), nullptr);
+        _exit(127);
+    }
+    if (!WaitForEcho(port)) state.SkipWithError("storescp did not start");
+    double seconds = 0;
+    int iterations = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!SendAll(sender, port)) state.SkipWithError("sending failed");
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ++iterations;
+    }
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+    fs::remove_all(out);
+    Report(state, sender, seconds, iterations);
+    RecordBaseline(sender.name, 0, iterations / seconds);
+}
+
+void BM_StoreSCP(benchmark::State& state, const Sender& sender) {
+    const fs::path folder = fs::temp_directory_path() / ("velkora-storescp-ours-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const String savedWorkingDirectory = WorkingDirectory;
+    WorkingDirectory = String(folder.string());
+    SCPSettings() = {SCPSetting{String("Bench " + std::to_string(getpid()) + " " + sender.name), "BENCH", testsupport::FreeLoopbackPort(),
+                                false, "", ""}};
+    DicomDirectory::Pointer store = std::make_shared<DicomDirectory>();
+    std::mutex storeMutex;
+    double seconds = 0;
+    int iterations = 0;
+    {
+        auto server = std::make_shared<StoreSCP>();
+        server->FileReceived.connect([&](StoreSCP::Pointer, String path) {
+            std::lock_guard<std::mutex> lock(storeMutex);
+            FileReceivedFile(*store, path);
+        });
+        server->StartServer();
+        if (!WaitForEcho(SCPSettings()[0].Port)) state.SkipWithError("server did not start");
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            if (!SendAll(sender, SCPSettings()[0].Port)) state.SkipWithError("sending failed");
+            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            ++iterations;
+        }
+        server->Stop();
+    }
+    WorkingDirectory = savedWorkingDirectory;
+    fs::remove_all(folder);
+    Report(state, sender, seconds, iterations);
+    ReportAgainstBaseline(state, sender.name, 0, iterations / seconds);
+}
+
+const bool registered = [] {
+    for (const Sender& sender : Senders) {
+        benchmark::RegisterBenchmark((std::string("Receive300/storescp/") + sender.name).c_str(), BM_Storescp, sender)
+            ->Iterations(2)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark((std::string("Receive300/StoreSCP/") + sender.name).c_str(), BM_StoreSCP, sender)
+            ->Iterations(2)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    return true;
+}();
+
+}  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+// The storage server's identities: the process-wide settings list and its
+// document, SCPSettings.xml in the working directory.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "foundation/text/String.h"
+
+struct SCPSetting {
+    String Alias;
+    String Title;
+    std::int32_t Port = 0;
+    bool UseTLS = false;
+    // PEM files of the server's TLS identity; empty when none is configured.
+    String PrivateKey;
+    String Certificate;
+};
+
+// Alias "Velkora", Title "RAVUVIROVE", Port 104, no TLS.
+const SCPSetting& DefaultSCPSetting();
+
+// The process-wide list. Filled on the main thread before the server task
+// starts and only read afterwards, so it has no lock.
+std::vector<SCPSetting>& SCPSettings();
+
+// The port of a "Port" text: blanks around it are dropped and the leading
+// decimal digits read; nothing when there are none or the value is not a
+// TCP port (1 to 65535).
+std::optional<std::int32_t> ParseSCPPort(const String& text);
+
+// Fills the list from the document at `path`. A missing or malformed document,
+// or one without a usable record, is replaced by the default record and
+// rewritten (with a log line); a document without a root "Settings" gives the
+// default record and is left alone.
+void LoadSCPSettings(const String& path);
+// Writes the whole list (the default record when it is empty) to `path`.
+void SaveSCPSettings(const String& path);
+// The list becomes the default record alone.
+void ResetSCPSettings();

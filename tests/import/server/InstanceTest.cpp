@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "import/support/StoreServerFixture.h"
+#include "platform/system/InstanceLock.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using namespace importtest;
+
+String InstanceName(const SCPSetting& setting) {
+    return "Global\\" + setting.Alias + "_" + String(static_cast<int>(setting.Port)) + "_" + setting.Title;
+}
+
+// A child process holding the record's instance, as a server serving it does.
+class InstanceHolder {
+public:
+    explicit InstanceHolder(const String& name) {
+        int ready[2];
+        EXPECT_EQ(pipe(ready), 0);
+        child_ = fork();
+        if (child_ == 0) {
+            const char taken = TakeInstanceLock(name) ? 1 : 0;
+            if (write(ready[1], &taken, 1) != 1) _exit(1);
+            for (int second = 0; second < 120; ++second) sleep(1);
+            _exit(0);
+        }
+        char taken = 0;
+        EXPECT_EQ(read(ready[0], &taken, 1), 1);
+        EXPECT_EQ(taken, 1);
+        close(ready[0]);
+        close(ready[1]);
+    }
+    ~InstanceHolder() { Kill(); }
+    void Kill() {
+        if (child_ <= 0) return;
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+        child_ = -1;
+    }
+
+private:
+    pid_t child_ = -1;
+};
+
+TEST(Instances, ARecordHeldByAnotherProcessMovesToTheNextRecord) {
+    const SCPSetting first = LoopbackSetting("held", FreePort());
+    const SCPSetting second = LoopbackSetting("free", FreePort());
+    InstanceHolder holder(InstanceName(first));
+    testsupport::LogCapture log;
+    RunningServer server("held", {first, second});
+    ASSERT_TRUE(server.Server().IsServing());
+    EXPECT_TRUE(log.HasMessage("Already Found Instance of: " + InstanceName(first)));
+    EXPECT_EQ(server.Port(), second.Port);
+    EXPECT_EQ(server.Server().GetOutputDirectory().substr(server.Server().GetOutputDirectory().size() - 11),
+              "\\Scratch\\1\\");
+    EXPECT_TRUE(std::filesystem::is_directory(server.Scratch(1)));
+    EXPECT_EQ(Echo(second.Port), 0);
+}
+
+TEST(Instances, AKilledHolderFreesItsRecord) {
+    const SCPSetting setting = LoopbackSetting("killed", FreePort());
+    InstanceHolder holder(InstanceName(setting));
+    holder.Kill();
+    RunningServer server("killed", {setting});
+    ASSERT_TRUE(server.Server().IsServing());
+    EXPECT_EQ(server.Port(), setting.Port);
+}
+
+TEST(Instances, AOneRecordListHeldElsewhereServesNothing) {
+    const SCPSetting setting = LoopbackSetting("only", FreePort());
+    InstanceHolder holder(InstanceName(setting));
+    RunningServer server("only", {setting});
+    EXPECT_FALSE(server.Server().IsServing());
+    EXPECT_FALSE(server.Server().IsServerTaskRunning());
+    EXPECT_NE(Echo(setting.Port), 0);
+}
+
+TEST(Instances, ATakenPortMovesToTheNextRecord) {
+    const int takenPort = FreePort();
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(takenPort);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    testsupport::LogCapture log;
+    const SCPSetting second = LoopbackSetting("port-free", FreePort());
+    RunningServer server("port", {LoopbackSetting("port-taken", takenPort), second});
+    close(listener);
+    ASSERT_TRUE(server.Server().IsServing());
+    EXPECT_EQ(server.Port(), second.Port);
+    bool logged = false;
+    for (const std::string& message : log.Messages()) logged |= message.rfind("cannot create network: ", 0) == 0;
+    EXPECT_TRUE(logged);
+}
+
+TEST(Instances, ThisProcessKeepsARecordItServedOnceStopped) {
+    const SCPSetting setting = LoopbackSetting("kept", FreePort());
+    { RunningServer server("kept-first", {setting}); }
+    EXPECT_FALSE(TakeInstanceLock(InstanceName(setting)));
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "import/support/StoreServerFixture.h"
+#include "support/LogCapture.h"
+
+namespace {
+
+using namespace importtest;
+namespace fs = std::filesystem;
+
+// A certificate authority the server trusts (its "certs" folder), the
+// server's and a client's identity signed by it, and a self-signed client
+// identity nobody trusts.
+void MakeTlsMaterial(const ScratchFolder& folder) {
+    const std::string at = "cd " + folder.Native("").string() + " && ";
+    const auto run = [&](const std::string& command) { ASSERT_EQ(RunCommand("sh -c '" + at + command + "'"), 0); };
+    run("openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=TestCA");
+    for (const std::string name : {"server", "client"}) {
+        run("openssl req -newkey rsa:2048 -nodes -keyout " + name + ".key -out " + name + ".csr -subj /CN=" + name);
+        run("openssl x509 -req -in " + name + ".csr -CA ca.pem -CAkey ca.key -CAcreateserial -out " + name +
+            ".pem -days 2");
+    }
+    run("openssl req -x509 -newkey rsa:2048 -nodes -keyout rogue.key -out rogue.pem -days 2 -subj /CN=Rogue");
+    run("mkdir certs && cp ca.pem certs/ && openssl rehash certs");
+}
+
+SCPSetting TlsSetting(const std::string& name, const String& folder, const std::string& key = "server.key") {
+    SCPSetting setting = LoopbackSetting(name, FreePort());
+    setting.UseTLS = true;
+    setting.PrivateKey = folder + "/" + key;
+    setting.Certificate = folder + "/server.pem";
+    return setting;
+}
+
+class Tls : public ::testing::Test {
+protected:
+    Tls() : material_("tls-material") { MakeTlsMaterial(material_); }
+    std::string Material(const std::string& name) const { return material_.Native(name).string(); }
+    std::string Send(const std::string& options, int port) const {
+        return "storescu " + options + " -aec TESTSCP 127.0.0.1 " + std::to_string(port) + " " +
+               (FixtureRoot() / "ct" / "slice0000.dcm").string();
+    }
+    ScratchFolder material_;
+};
+
+TEST_F(Tls, TrustedAndAnonymousClientsStoreWhileUntrustedAndPlainOnesFail) {
+    RunningServer server("tls", {TlsSetting("tls", material_.Text(""))}, 30, [&](const ScratchFolder& folder) {
+        fs::copy(material_.Native("certs"), folder.Native("certs"));
+    });
+    ASSERT_TRUE(server.Server().IsServing());
+    EXPECT_TRUE(server.Server().GetUseTLS());
+    const int port = server.Port();
+    const std::string trustServer = " +cf " + Material("ca.pem");
+    EXPECT_EQ(RunCommand(Send("+tls " + Material("client.key") + " " + Material("client.pem") + trustServer, port)), 0);
+    EXPECT_EQ(RunCommand(Send("+tla" + trustServer, port)), 0);
+    EXPECT_EQ(server.Received().size(), 2u);
+    EXPECT_NE(RunCommand(Send("+tls " + Material("rogue.key") + " " + Material("rogue.pem") + trustServer, port)), 0);
+    EXPECT_NE(RunCommand(Send("", port)), 0);
+    EXPECT_EQ(server.Received().size(), 2u);
+    EXPECT_EQ(Echo(port, "+tls " + Material("client.key") + " " + Material("client.pem") + trustServer), 0);
+}
+
+TEST_F(Tls, AMissingKeyPassesTheRecordOver) {
+    testsupport::LogCapture log;
+    const SCPSetting broken = TlsSetting("tls-broken", material_.Text(""), "missing.key");
+    RunningServer server("tls-broken", {broken, LoopbackSetting("tls-next", FreePort())});
+    ASSERT_TRUE(server.Server().IsServing());
+    EXPECT_FALSE(server.Server().GetUseTLS());
+    EXPECT_TRUE(log.HasMessage("unable to load private TLS key from '" + broken.PrivateKey + "'"));
+}
+
+}  // namespace
