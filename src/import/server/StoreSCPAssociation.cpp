@@ -85,8 +85,10 @@ struct StoreSCPHandlers {
         *statusDetail = nullptr;
         if (!dataset || !*dataset || response->DimseStatus != STATUS_Success) return;
         auto& context = *static_cast<StoreContext*>(callbackData);
-        char sopClass[128];
-        char sopInstance[128];
+        // Zeroed: with an element missing, DCMTK's space-tolerant lookup
+        // still measures the buffer it did not fill.
+        char sopClass[128] = {};
+        char sopInstance[128] = {};
         if (!DU_findSOPClassAndInstanceInDataSet(*dataset, sopClass, sizeof sopClass, sopInstance,
                                                  sizeof sopInstance, OFTrue)) {
             response->DimseStatus = STATUS_STORE_Error_CannotUnderstand;

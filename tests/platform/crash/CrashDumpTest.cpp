@@ -36,6 +36,14 @@ constexpr bool kUnderThreadSanitizer = true;
 constexpr bool kUnderThreadSanitizer = false;
 #endif
 
+// The AddressSanitizer runtime owns SIGSEGV and SIGFPE for its own reports:
+// the tests whose child faults that way are for the other builds.
+#if defined(__SANITIZE_ADDRESS__)
+#define SKIP_UNDER_ADDRESS_SANITIZER() GTEST_SKIP() << "the AddressSanitizer runtime owns SIGSEGV and SIGFPE"
+#else
+#define SKIP_UNDER_ADDRESS_SANITIZER() static_cast<void>(0)
+#endif
+
 fs::path LogsFolder() { return fs::current_path() / "Viewer" / "Logs"; }
 
 // Dumps go below the test's folder, which stands in for the executable's.
@@ -118,6 +126,7 @@ void ExpectBacktraceAndMemoryMap(const std::string& text) {
 }
 
 TEST(CrashDump, NullWriteIsDumpedWithTheFaultThreadBacktraceAndMap) {
+    SKIP_UNDER_ADDRESS_SANITIZER();
     InChildProcess([] {
         const Crash crash = RunCrash([] {
             LogOpenForThread("View");
@@ -191,6 +200,7 @@ TEST(CrashDump, TerminateWithoutAnExceptionIsDumpedToo) {
 // Two threads have logs of their own; a third crashes. Its lines go to the
 // registered log with the lowest thread id, and so does the dump's name.
 TEST(CrashDump, ThreadWithoutALogOfItsOwnIsNamedAfterTheFallbackLog) {
+    SKIP_UNDER_ADDRESS_SANITIZER();
     InChildProcess([] {
         const Crash crash = RunCrash([] {
             LogOpenForThread("View");
@@ -216,6 +226,7 @@ TEST(CrashDump, ThreadWithoutALogOfItsOwnIsNamedAfterTheFallbackLog) {
 }
 
 TEST(CrashDump, ThreadWithALogOfItsOwnIsNamedAfterIt) {
+    SKIP_UNDER_ADDRESS_SANITIZER();
     InChildProcess([] {
         const Crash crash = RunCrash([] {
             LogOpenForThread("View");
@@ -235,6 +246,7 @@ TEST(CrashDump, ThreadWithALogOfItsOwnIsNamedAfterIt) {
 // No log was ever opened, so no logs folder exists either: the handler
 // makes it, and the name is the stamp alone.
 TEST(CrashDump, WithoutAnyLogTheDumpIsNamedByTheStampAlone) {
+    SKIP_UNDER_ADDRESS_SANITIZER();
     InChildProcess([] {
         const Crash crash = RunCrash([] {
             InstallHandler();
@@ -265,6 +277,7 @@ void ExpectCrashBesideABusyLogEnds(void (*busy)(std::latch& started)) {
 }
 
 TEST(CrashDump, CrashWhileAnotherThreadHoldsTheLogLockStillEnds) {
+    SKIP_UNDER_ADDRESS_SANITIZER();
     InChildProcess([] {
         ExpectCrashBesideABusyLogEnds([](std::latch& started) {
             GlobalLogRegistry().Lock().lock();
@@ -275,6 +288,7 @@ TEST(CrashDump, CrashWhileAnotherThreadHoldsTheLogLockStillEnds) {
 }
 
 TEST(CrashDump, CrashWhileAnotherThreadLogsStillEnds) {
+    SKIP_UNDER_ADDRESS_SANITIZER();
     InChildProcess([] {
         ExpectCrashBesideABusyLogEnds([](std::latch& started) {
             Log("first", false);
@@ -318,6 +332,7 @@ INSTANTIATE_TEST_SUITE_P(Raised, CrashDumpSignal,
 
 // A division by zero is start-up's business: the handler leaves SIGFPE alone.
 TEST(CrashDump, FloatingPointSignalIsNotTaken) {
+    SKIP_UNDER_ADDRESS_SANITIZER();
     InChildProcess([] {
         const Crash crash = RunCrash([] {
             LogOpenForThread("View");
@@ -385,6 +400,7 @@ TEST(CrashDump, ThreadsCrashingTogetherLeaveOneWholeDump) {
 // A log file name that leaves no room for the stamp in a file name is cut
 // at its end; the stamp and ".dmp" stay, and the dump lands in the folder.
 TEST(CrashDump, LogNameTooLongForAFileNameIsCut) {
+    SKIP_UNDER_ADDRESS_SANITIZER();
     InChildProcess([] {
         const std::string longName(300, 'n');
         const Crash crash = RunCrash([&] {
