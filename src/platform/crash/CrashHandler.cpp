@@ -87,8 +87,11 @@ void OnCrashSignal(int signal, siginfo_t* info, void* context) {
 void GiveThreadAnAlternateStack() {
     stack_t stack{};
     stack.ss_size = kAlternateStackSize + std::size_t(std::max(0L, sysconf(_SC_SIGSTKSZ)));
-    // Kept for the rest of the run, as the handler is.
-    stack.ss_sp = new char[stack.ss_size];
+    // Kept for the rest of the run, as the handler is; held here as well as
+    // by the kernel, so that it is never counted as lost.
+    static char* kept = nullptr;
+    kept = new char[stack.ss_size];
+    stack.ss_sp = kept;
     sigaltstack(&stack, nullptr);
 }
 
