@@ -59,6 +59,28 @@ glm::dvec3 LeaveBox(const vtkBoundingBox& bounds, const glm::dvec3& p, const glm
     return p + direction * std::max(leave, 0.0);
 }
 
+// Calls f(a, b) with the two point ids of every line of the edge list.
+template <class F>
+void ForEachEdge(vtkCellArray* edges, F f) {
+    auto cells = vtk::TakeSmartPointer(edges->NewIterator());
+    for (cells->GoToFirstCell(); !cells->IsDoneWithTraversal(); cells->GoToNextCell()) {
+        vtkIdType count = 0;
+        const vtkIdType* ids = nullptr;
+        cells->GetCurrentCell(count, ids);
+        if (count == 2) f(ids[0], ids[1]);
+    }
+}
+
+// The cell locator's closest surface point; false when it finds no cell.
+bool ClosestOnSurface(vtkCellLocator* locator, const glm::dvec3& p, glm::dvec3& closest, double& squared) {
+    double probe[3] = {p.x, p.y, p.z}, found[3];
+    vtkIdType cellId = -1;
+    int subId = 0;
+    locator->FindClosestPoint(probe, found, cellId, subId, squared);
+    closest = glm::dvec3(found[0], found[1], found[2]);
+    return cellId >= 0;
+}
+
 vtkIdType CountDistinctHits(vtkPoints* hits, double mergeDistance) {
     std::vector<glm::dvec3> distinct;
     for (vtkIdType i = 0; i < hits->GetNumberOfPoints(); ++i) {
@@ -103,13 +125,7 @@ std::vector<std::array<std::int64_t, 2>> ComplexObject::GetEdgeIds() const {
     std::lock_guard<std::recursive_mutex> guard(lock);
     std::vector<std::array<std::int64_t, 2>> pairs;
     if (!vtk->edgeList) return pairs;
-    auto cells = vtk::TakeSmartPointer(vtk->edgeList->NewIterator());
-    for (cells->GoToFirstCell(); !cells->IsDoneWithTraversal(); cells->GoToNextCell()) {
-        vtkIdType count = 0;
-        const vtkIdType* ids = nullptr;
-        cells->GetCurrentCell(count, ids);
-        if (count == 2) pairs.push_back({ids[0], ids[1]});
-    }
+    ForEachEdge(vtk->edgeList, [&](vtkIdType a, vtkIdType b) { pairs.push_back({a, b}); });
     return pairs;
 }
 
@@ -146,30 +162,24 @@ bool ComplexObject::IsInside(const glm::dvec3& p) const {
 glm::dvec3 ComplexObject::FindClosestPoint(const glm::dvec3& p, double& squaredDistance) const {
     std::lock_guard<std::recursive_mutex> guard(lock);
     if (!vtk->cellLocator) return NoPoint;
-    double probe[3] = {p.x, p.y, p.z}, closest[3];
-    vtkIdType cellId = -1;
-    int subId = 0;
+    glm::dvec3 closest;
     double found = 0.0;
-    vtk->cellLocator->FindClosestPoint(probe, closest, cellId, subId, found);
-    if (cellId < 0) return NoPoint;
+    if (!ClosestOnSurface(vtk->cellLocator, p, closest, found)) return NoPoint;
     if (closed && WithinBounds(vtk->bounds, p) && IsInside(p)) {
         squaredDistance = 0.0;
         return p;
     }
     squaredDistance = found;
-    return {closest[0], closest[1], closest[2]};
+    return closest;
 }
 
 bool ComplexObject::IsWithinDistance(const glm::dvec3& p, double squaredLimit) const {
     std::lock_guard<std::recursive_mutex> guard(lock);
     if (!vtk->cellLocator) return false;
     if (closed) return WithinBounds(vtk->bounds, p) && IsInside(p);
-    double probe[3] = {p.x, p.y, p.z}, closest[3];
-    vtkIdType cellId = -1;
-    int subId = 0;
+    glm::dvec3 closest;
     double found = 0.0;
-    vtk->cellLocator->FindClosestPoint(probe, closest, cellId, subId, found);
-    return cellId >= 0 && squaredLimit > found;
+    return ClosestOnSurface(vtk->cellLocator, p, closest, found) && squaredLimit > found;
 }
 
 std::vector<glm::dvec3> ComplexObject::CopyMeshPoints() const {
@@ -185,13 +195,9 @@ bool ComplexObject::CopyEdgeSegments(std::vector<EdgeSegment>& segments) {
     std::lock_guard<std::recursive_mutex> guard(lock);
     if (!HasEdgeList()) BuildEdgeList();
     if (!HasEdgeList() || !vtk->mesh) return false;
-    auto cells = vtk::TakeSmartPointer(vtk->edgeList->NewIterator());
-    for (cells->GoToFirstCell(); !cells->IsDoneWithTraversal(); cells->GoToNextCell()) {
-        vtkIdType count = 0;
-        const vtkIdType* ids = nullptr;
-        cells->GetCurrentCell(count, ids);
-        if (count == 2) segments.push_back({MeshPoint(vtk->mesh, ids[0]), MeshPoint(vtk->mesh, ids[1])});
-    }
+    ForEachEdge(vtk->edgeList, [&](vtkIdType a, vtkIdType b) {
+        segments.push_back({MeshPoint(vtk->mesh, a), MeshPoint(vtk->mesh, b)});
+    });
     return true;
 }
 
