@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -87,11 +88,13 @@ void OnCrashSignal(int signal, siginfo_t* info, void* context) {
 void GiveThreadAnAlternateStack() {
     stack_t stack{};
     stack.ss_size = kAlternateStackSize + std::size_t(std::max(0L, sysconf(_SC_SIGSTKSZ)));
-    // Kept for the rest of the run, as the handler is; held here as well as
-    // by the kernel, so that it is never counted as lost.
-    static char* kept = nullptr;
-    kept = new char[stack.ss_size];
-    stack.ss_sp = kept;
+    // Mapped rather than allocated: the stack lives for the rest of the run,
+    // as the handler does, and only the kernel refers to it afterwards, which
+    // a leak checker that scans the heap for references cannot see.
+    void* memory = mmap(nullptr, stack.ss_size, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (memory == MAP_FAILED) return;
+    stack.ss_sp = memory;
     sigaltstack(&stack, nullptr);
 }
 
