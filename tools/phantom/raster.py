@@ -19,17 +19,16 @@ SKIN_FAT_MM = 6.0
 
 
 class EllipticColumn:
-    """The body's outline: an elliptic cylinder through every slice."""
-    kind = "column"
+    """The body's outline: an elliptic cylinder through every slice, whose
+    distance depends on x and y only."""
 
     def __init__(self, centre_xy, radii_xy):
         self.centre = np.array(centre_xy, float)
         self.radii = np.array(radii_xy, float)
 
-    def distance(self, x, y, z):
+    def distance(self, x, y, _z):
         c, r = self.centre, self.radii
-        scaled = np.sqrt(((x - c[0]) / r[0]) ** 2 + ((y - c[1]) / r[1]) ** 2)
-        return (scaled - 1.0) * r.min() + 0.0 * z
+        return (np.sqrt(((x - c[0]) / r[0]) ** 2 + ((y - c[1]) / r[1]) ** 2) - 1.0) * r.min()
 
 
 class Grid:
@@ -79,7 +78,7 @@ def paint(volume, grid, shape, value, bounds=None):
     x = (np.arange(x0, x1) * sx)[None, None, :]
     y = (np.arange(y0, y1) * sy)[None, :, None]
     z = (np.arange(z0, z1) * sz)[:, None, None]
-    if isinstance(shape, EllipticColumn):  # the same in every slice
+    if isinstance(shape, EllipticColumn):  # one slice's coverage serves them all
         z = z[:1]
     fraction = np.clip(0.5 - shape.distance(x, y, z) / h, 0.0, 1.0).astype(np.float32)
     box = volume[z0:z1, y0:y1, x0:x1]
