@@ -134,12 +134,13 @@ def write_image(path, attributes, implicit_vr=False, elements=()):
 
 
 def write_series(folder, voxels, geometry=Geometry(), identity=Identity(), attributes=None,
-                 name='slice{:04d}.dcm', first_instance=1):
+                 name='slice{:04d}.dcm', first_instance=1, names=None):
     """One series from voxels (z, y, x; signed or unsigned 16-bit values)
     laid out by `geometry`: one file per slice, instance numbers from
     `first_instance`, SOP Instance UIDs derived from the Series Instance UID.
-    `attributes` adds or overrides keywords in every file. Returns the paths
-    in slice order."""
+    `attributes` adds or overrides keywords in every file. The files are
+    named by the `name` pattern, or by `names` (one per slice) when given.
+    Returns the paths in slice order."""
     voxels = np.asarray(voxels)
     paths = []
     for index in range(voxels.shape[0]):
@@ -156,7 +157,8 @@ def write_series(folder, voxels, geometry=Geometry(), identity=Identity(), attri
         })
         values.update(_pixel_attributes(voxels[index]))
         values.update(attributes or {})
-        paths.append(write_image(os.path.join(folder, name.format(index)), values))
+        file_name = names[index] if names is not None else name.format(index)
+        paths.append(write_image(os.path.join(folder, file_name), values))
     return paths
 
 

@@ -237,7 +237,7 @@ def _assembled(name, areas, structures, rng, extra_elements, search_count, overs
                    [(structures[0].uid, structures[1].uid)], [(1, 10)], phrases,
                    [(10, 10, "Findings", 1, [])], [(1, 1, "Findings", "All findings", 0, 1)],
                    [(1, "Adenocarcinoma")],
-                   [dict(id=3000001, male=1, female=1, area=areas[-1].number, name="Tumour", cell=1, t="1", n="0",
+                   [dict(id=3000001, male=1, female=1, area=structures[0].area, name="Tumour", cell=1, t="1", n="0",
                          risk=3000001, target=structures[0].uid, midline=0, sided=1, spread=[])],
                    oversampling, tube_sides=24)
 

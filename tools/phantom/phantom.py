@@ -1,20 +1,25 @@
 #!/usr/bin/env python3
 """Writes a phantom reference anatomy: the encrypted reference-data files and
-body-area mesh archives of "Viewer/Data/" as the viewer reads them below its
-working folder, and, for tests, phantom-manifest.json beside "Viewer/" (the
-viewer never reads it).
+body-area mesh archives of "Viewer/Data/", the body-area scans of
+"Viewer/Scans/" as the viewer reads them below its working folder, and, for
+tests, phantom-manifest.json beside "Viewer/" (the viewer never reads it).
 
 Usage: phantom.py --profile tiny|default|bench --out FOLDER
 
 The same profile always gives the same bytes. A stamp of the generator's
-sources and the profile, kept in the output folder, skips a regeneration
-whose result would not change.
+sources and the profile, kept in the output folder with the list of the
+files written, skips a regeneration whose result would not change and whose
+files are all still there. A regeneration first removes the files of the old
+stamp, the old scans and the viewer's caches of them, so that the viewer
+never reads a stale series; the viewer's other files stay.
 """
 
 import argparse
+import glob
 import hashlib
 import json
 import os
+import shutil
 import sys
 import time
 
@@ -23,6 +28,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import anatomy  # noqa: E402
 import keys  # noqa: E402
 import meshes  # noqa: E402
+import scans  # noqa: E402
 from stream import Stream  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -32,7 +38,8 @@ STAMP_FILE = "phantom-stamp.txt"
 def stamp(profile_name):
     digest = hashlib.sha256(profile_name.encode())
     sources = sorted(os.path.join(HERE, name) for name in os.listdir(HERE) if name.endswith(".py"))
-    sources += [keys.HEADER, os.path.join(HERE, "..", "..", "tests", "tools", "encrypted_records.py")]
+    tools = os.path.join(HERE, "..", "..", "tests", "tools")
+    sources += [keys.HEADER, os.path.join(tools, "encrypted_records.py"), os.path.join(tools, "dicom_fixtures.py")]
     for path in sources:
         with open(path, "rb") as source:
             digest.update(source.read())
@@ -183,7 +190,8 @@ def write_mesh_archives(profile, data, manifest, structures):
                 colour=list(x.colour) if x else [0, 0, 0, 0], kind=x.shape.kind if x else "none", closed=closed,
                 points=points, triangles=triangles, mesh_volume=volume,
                 analytic_volume=x.shape.volume() if x else None, bounds=meshes.bounds(mesh),
-                scan_class=x.scan_class if x else None))
+                scan_class=x.scan_class if x else None,
+                centre=[float(v) for v in x.shape.inside_point()] if closed else None))
 
 
 def generate(profile_name, out):
@@ -198,8 +206,61 @@ def generate(profile_name, out):
     write_diagnostic_information(profile, data, files)
     write_mesh_archives(profile, data, files, structures)
     manifest = dict(profile=profile_name, files=files, structures=structures)
+    scans.generate(profile, out, manifest)
     with open(os.path.join(out, "phantom-manifest.json"), "w") as manifest_file:
         json.dump(manifest, manifest_file, indent=1, sort_keys=True)
+
+
+def written_files(out):
+    """(relative path, size) of the manifest and of every file of the data and
+    scans folders, which hold only generated files right after a run."""
+    found = [os.path.join(out, "phantom-manifest.json")]
+    for folder in (os.path.join(out, "Viewer", "Data"), os.path.join(out, scans.SCANS)):
+        for root, _, names in os.walk(folder):
+            found += [os.path.join(root, name) for name in names]
+    return sorted((os.path.relpath(path, out), os.path.getsize(path)) for path in found)
+
+
+def read_stamp(out):
+    """(stamp, [(relative path, size)]) of the folder, or (None, [])."""
+    try:
+        with open(os.path.join(out, STAMP_FILE)) as stamp_file:
+            lines = stamp_file.read().splitlines()
+    except OSError:
+        return None, []
+    listed = []
+    for line in lines[1:]:
+        size, _, path = line.partition(" ")
+        listed.append((path, int(size)))
+    return (lines[0].strip() if lines else None), listed
+
+
+def is_current(out, wanted):
+    found, listed = read_stamp(out)
+    if found != wanted or not listed:
+        return False
+    for path, size in listed:
+        full = os.path.join(out, path)
+        if not os.path.isfile(full) or os.path.getsize(full) != size:
+            return False
+    return True
+
+
+def remove_old_files(out):
+    """The files of the old stamp, the whole scans folder (old scans and the
+    viewer's area caches "S<n>.tiny" of them) and the viewer's series caches
+    "Images/Series.*.set". Alignments and the save folder are not touched."""
+    _, listed = read_stamp(out)
+    for path, _ in listed:
+        full = os.path.join(out, path)
+        if os.path.isfile(full):
+            os.remove(full)
+    shutil.rmtree(os.path.join(out, scans.SCANS), ignore_errors=True)
+    for cache in glob.glob(os.path.join(out, "Images", "Series.*.set")):
+        os.remove(cache)
+    stamp_path = os.path.join(out, STAMP_FILE)
+    if os.path.exists(stamp_path):
+        os.remove(stamp_path)  # a run cut short must not leave a stamp of old files
 
 
 def main():
@@ -208,16 +269,15 @@ def main():
     parser.add_argument("--out", required=True)
     arguments = parser.parse_args()
     wanted = stamp(arguments.profile)
-    stamp_path = os.path.join(arguments.out, STAMP_FILE)
-    if os.path.exists(stamp_path) and open(stamp_path).read().strip() == wanted:
+    if is_current(arguments.out, wanted):
         print("phantom %s: up to date in %s" % (arguments.profile, arguments.out))
         return 0
     started = time.monotonic()
-    if os.path.exists(stamp_path):
-        os.remove(stamp_path)  # a run cut short must not leave a stamp of old files
+    remove_old_files(arguments.out)
     generate(arguments.profile, arguments.out)
-    with open(stamp_path, "w") as stamp_file:
+    with open(os.path.join(arguments.out, STAMP_FILE), "w") as stamp_file:
         stamp_file.write(wanted + "\n")
+        stamp_file.writelines("%d %s\n" % (size, path) for path, size in written_files(arguments.out))
     print("phantom %s: written to %s in %.1f s" % (arguments.profile, arguments.out, time.monotonic() - started))
     return 0
 

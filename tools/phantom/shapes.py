@@ -23,6 +23,9 @@ class Ellipsoid:
         scaled = np.sqrt(((x - c[0]) / r[0]) ** 2 + ((y - c[1]) / r[1]) ** 2 + ((z - c[2]) / r[2]) ** 2)
         return (scaled - 1.0) * r.min()
 
+    def inside_point(self):
+        return self.centre
+
     def volume(self):
         return 4.0 / 3.0 * math.pi * float(np.prod(self.radii))
 
@@ -46,6 +49,9 @@ class Cylinder:
     def distance(self, x, y, z):
         radial = np.sqrt((x - self.centre[0]) ** 2 + (y - self.centre[1]) ** 2) - self.radius
         return np.maximum(radial, np.maximum(self.z0 - z, z - self.z1))
+
+    def inside_point(self):
+        return np.array([self.centre[0], self.centre[1], (self.z0 + self.z1) / 2])
 
     def volume(self):
         return math.pi * self.radius ** 2 * (self.z1 - self.z0)
@@ -78,6 +84,11 @@ class TorusArc:
         end = dx * -math.sin(self.a1) + dy * math.cos(self.a1)
         return np.maximum(torus, np.maximum(start, end))
 
+    def inside_point(self):
+        """The middle of the arc's centre line."""
+        middle = (self.a0 + self.a1) / 2
+        return self.centre + self.major * np.array([math.cos(middle), math.sin(middle), 0.0])
+
     def volume(self):
         return (self.a1 - self.a0) * self.major * math.pi * self.minor ** 2
 
@@ -98,6 +109,18 @@ class Tube:
     def __init__(self, points, radius):
         self.points = [tuple(float(v) for v in p) for p in points]
         self.radius = float(radius)
+
+    def distance(self, x, y, z):
+        """Distance to the centre line less the radius: the scans fill the
+        tube, whose mesh stays open."""
+        nearest = None
+        for a, b in zip(self.points, self.points[1:]):
+            a, b = np.array(a), np.array(b)
+            ab = b - a
+            t = np.clip(((x - a[0]) * ab[0] + (y - a[1]) * ab[1] + (z - a[2]) * ab[2]) / float(ab @ ab), 0.0, 1.0)
+            d = np.sqrt((x - a[0] - t * ab[0]) ** 2 + (y - a[1] - t * ab[1]) ** 2 + (z - a[2] - t * ab[2]) ** 2)
+            nearest = d if nearest is None else np.minimum(nearest, d)
+        return nearest - self.radius
 
     def volume(self):
         return None

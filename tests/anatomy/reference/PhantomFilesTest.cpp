@@ -21,22 +21,15 @@
 #include "anatomy/reference/ReferenceKeyMaterial.h"
 #include "foundation/codec/EncryptedFile.h"
 #include "gl/meshes/ComplexObject.h"
+#include "anatomy/support/PhantomManifest.h"
 
 namespace {
 
 namespace pt = boost::property_tree;
 using Fields = std::map<std::string, std::vector<std::string>>;
 
-const std::string PhantomDir = VELKORA_PHANTOM_DIR;
-
-const pt::ptree& Manifest() {
-    static const pt::ptree manifest = [] {
-        pt::ptree tree;
-        pt::read_json(PhantomDir + "/phantom-manifest.json", tree);
-        return tree;
-    }();
-    return manifest;
-}
+const std::string& PhantomDir = phantom::Dir;
+using phantom::Manifest;
 
 const pt::ptree& FileEntry(const std::string& file) { return Manifest().get_child("files").get_child(pt::path(file, '/')); }
 
