@@ -49,14 +49,7 @@ double SurfaceTolerance(const vtkBoundingBox& bounds) {
     return 1e-9 * (bounds.GetDiagonalLength() + largest);
 }
 
-// The inside test's ray directions, tried in turn. Away from the axes and
-// their diagonals, so that the faces of boxes and of voxel surfaces never lie
-// along them; a second and third only serve where a triangle lies almost
-// along the first.
-const glm::dvec3 ParityDirections[3] = {
-    {0.2654, 0.5897, 0.9323}, {-0.8462, 0.6433, 0.3832}, {0.4197, -0.9288, 0.1763}};
-
-// Where every direction meets a triangle lying along it, the tree's search
+// Where every ray direction meets a triangle lying along it, the tree's search
 // towards the two far points decides. It can report the crossing at an edge
 // or a corner for every cell that shares it, or after rounding for none; so
 // hits are collected with a tolerance, and hits that coincide within a
@@ -170,7 +163,7 @@ bool ComplexObject::IsInside(const glm::dvec3& p) const {
     const double tolerance = SurfaceTolerance(vtk->bounds);
     for (std::size_t i = 0; i < vtk->parityGrids.size(); ++i) {
         std::unique_ptr<RayParityGrid>& grid = vtk->parityGrids[i];
-        if (!grid) grid = std::make_unique<RayParityGrid>(vtk->mesh, ParityDirections[i], tolerance);
+        if (!grid) grid = std::make_unique<RayParityGrid>(vtk->mesh, InsideTestDirections[i], tolerance);
         switch (grid->Classify(p)) {
             case RayParityGrid::Side::Inside:
                 return true;

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <tuple>
 
 #include "gl/meshes/ComplexObject.h"
 #include "gl/meshes/RayParityGrid.h"
@@ -28,7 +29,7 @@ struct ComplexObject::VtkState {
     // Closest points; null when not built.
     vtkSmartPointer<vtkCellLocator> cellLocator;
     // Inside tests along fixed directions, each made at its first use.
-    std::array<std::unique_ptr<RayParityGrid>, 3> parityGrids;
+    std::array<std::unique_ptr<RayParityGrid>, std::tuple_size_v<decltype(InsideTestDirections)>> parityGrids;
 
     // Drops every search structure; the mesh stays.
     void DropSearchStructures() {

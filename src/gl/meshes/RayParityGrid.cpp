@@ -11,6 +11,9 @@
 #include <cmath>
 #include <limits>
 
+const std::array<glm::dvec3, 3> InsideTestDirections = {
+    glm::dvec3(0.2654, 0.5897, 0.9323), glm::dvec3(-0.8462, 0.6433, 0.3832), glm::dvec3(0.4197, -0.9288, 0.1763)};
+
 namespace {
 
 // A crossing triangle whose normal is this close to perpendicular to the ray

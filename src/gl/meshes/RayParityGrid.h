@@ -25,6 +25,12 @@
 
 class vtkPolyData;
 
+// The directions the inside test of a mesh tries in turn. Away from the axes
+// and their diagonals, so that the faces of boxes and of voxel surfaces never
+// lie along them; the second and third only serve where a triangle lies
+// almost along the first.
+extern const std::array<glm::dvec3, 3> InsideTestDirections;
+
 class RayParityGrid {
 public:
     enum class Side {

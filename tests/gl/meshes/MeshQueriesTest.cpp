@@ -24,6 +24,7 @@
 #include "gl/meshes/ComplexObject.h"
 #include "gl/meshes/CrossSectionPlane.h"
 #include "gl/meshes/MeshTestSupport.h"
+#include "gl/meshes/RayParityGrid.h"
 
 namespace {
 
@@ -156,6 +157,36 @@ TEST(MeshInside, PointsOnTheSurfaceAreNotInside) {
         EXPECT_FALSE(sphere->IsInside(centre + 1e-5 * outward));
     }
     EXPECT_GT(checked, 1000);
+}
+
+// A box with, on the ray of each inside-test direction from p, a two-sided
+// sliver standing almost along that ray: no direction can count it, and the
+// tree's search towards the far points, which the slivers do not reach,
+// answers. Two-sided, the slivers keep the box closed and leave its inside
+// as it was.
+TEST(MeshInside, WhereEveryRayMeetsASliverTheTreeSearchAnswers) {
+    auto box = meshtest::Box({-10, -10, -10}, {10, 10, 10});
+    const dvec3 p(0.3, 0.2, 0.1);
+    for (const dvec3& direction : InsideTestDirections) {
+        const dvec3 d = glm::normalize(direction);
+        const dvec3 across = glm::normalize(glm::cross(d, dvec3(0, 0, 1)));
+        // Tilted out of the ray's plane by far less than the test allows.
+        const dvec3 along = d + 4e-7 * glm::cross(d, across);
+        const dvec3 centre = p + 0.5 * d;
+        const dvec3 corners[3] = {centre - 0.1 * across - 0.1 * along, centre + 0.1 * across - 0.1 * along,
+                                  centre + 0.2 * along};
+        vtkIdType ids[3];
+        for (int i = 0; i < 3; ++i) ids[i] = box->GetPoints()->InsertNextPoint(corners[i].x, corners[i].y, corners[i].z);
+        const vtkIdType back[3] = {ids[0], ids[2], ids[1]};
+        box->GetPolys()->InsertNextCell(3, ids);
+        box->GetPolys()->InsertNextCell(3, back);
+    }
+    auto object = std::make_shared<ComplexObject>(box, false);
+    ASSERT_TRUE(object->IsClosed());
+    for (const dvec3& direction : InsideTestDirections)
+        ASSERT_EQ(RayParityGrid(object->GetMesh(), direction, 1e-9).Classify(p), RayParityGrid::Side::Undecided);
+    EXPECT_TRUE(object->IsInside(p));
+    EXPECT_TRUE(object->IsInside({-5, 4, 3})) << "the slivers off its rays";
 }
 
 // Parity counts the crossings of every surface: two spheres that overlap
