@@ -110,8 +110,9 @@ public:
     glm::dvec3 FindClosestPoint(const glm::dvec3& p, double& squaredDistance) const;
     // Whether p lies inside the closed surface, by the parity of the
     // surface's crossings along a ray from it. False for an open object, for
-    // a point outside the bounds and for a point on the surface (within a
-    // billionth of the bounds' size).
+    // a point outside the bounds and for a point on the surface (nearer to
+    // it than a billionth of the bounds' diagonal plus their largest
+    // coordinate).
     bool IsInside(const glm::dvec3& p) const;
     // Closed objects: inside. Open ones: nearer than the squared limit.
     bool IsWithinDistance(const glm::dvec3& p, double squaredLimit) const;

@@ -9,7 +9,6 @@
 #include <vtkCellArray.h>
 #include <vtkCellArrayIterator.h>
 #include <vtkCellLocator.h>
-#include <vtkImageData.h>
 #include <vtkSphereSource.h>
 
 #include <glm/geometric.hpp>
@@ -176,7 +175,8 @@ TEST(MeshInside, WhereEveryRayMeetsASliverTheTreeSearchAnswers) {
         const dvec3 corners[3] = {centre - 0.1 * across - 0.1 * along, centre + 0.1 * across - 0.1 * along,
                                   centre + 0.2 * along};
         vtkIdType ids[3];
-        for (int i = 0; i < 3; ++i) ids[i] = box->GetPoints()->InsertNextPoint(corners[i].x, corners[i].y, corners[i].z);
+        for (int i = 0; i < 3; ++i)
+            ids[i] = box->GetPoints()->InsertNextPoint(corners[i].x, corners[i].y, corners[i].z);
         const vtkIdType back[3] = {ids[0], ids[2], ids[1]};
         box->GetPolys()->InsertNextCell(3, ids);
         box->GetPolys()->InsertNextCell(3, back);
@@ -236,14 +236,7 @@ TEST(MeshInside, IsosurfaceEnclosesTheValuesAboveItsLevel) {
     // 0.1 on the sphere of radius 9, rising by 0.1 per voxel either way: the
     // level 0.4 lies at radii 6 and 12.
     auto value = [&](const dvec3& p) { return 0.1 + std::abs(glm::distance(p, centre) - 9.0) / 10.0; };
-    auto image = vtkSmartPointer<vtkImageData>::New();
-    image->SetDimensions(32, 32, 32);
-    image->AllocateScalars(VTK_FLOAT, 1);
-    auto* voxel = static_cast<float*>(image->GetScalarPointer());
-    for (int z = 0; z < 32; ++z)
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x) *voxel++ = static_cast<float>(value(dvec3(x, y, z)));
-    ComplexObject surface(image, 0.4, nullptr, false);
+    ComplexObject surface(meshtest::SampledImage(32, value), 0.4, nullptr, false);
     ASSERT_TRUE(surface.HasMesh());
     std::mt19937 random(5);
     std::uniform_real_distribution<double> coordinate(1.0, 30.0);
@@ -256,7 +249,8 @@ TEST(MeshInside, IsosurfaceEnclosesTheValuesAboveItsLevel) {
     }
     EXPECT_GT(checked, 1000);
     // Exactly on voxel planes and rows of the grid.
-    for (const dvec3& p : {dvec3(15, 15, 15), dvec3(15.5, 15.5, 15.5), dvec3(15, 4, 15), dvec3(2, 2, 2), dvec3(15, 23, 15)})
+    for (const dvec3& p :
+         {dvec3(15, 15, 15), dvec3(15.5, 15.5, 15.5), dvec3(15, 4, 15), dvec3(2, 2, 2), dvec3(15, 23, 15)})
         EXPECT_EQ(surface.IsInside(p), value(p) > 0.4) << p.x << " " << p.y << " " << p.z;
 }
 
