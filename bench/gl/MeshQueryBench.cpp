@@ -1,6 +1,7 @@
 // Mesh queries on a closed sphere of about 10^5 triangles against VTK alone:
 // IsInside for 10^4 points against vtkSelectEnclosedPoints on the same
-// points (goal: at least as fast), and FindClosestPoint for 10^4 probes
+// points (goal: at least as fast; also against the filter's per-point test
+// with its locator kept), and FindClosestPoint for 10^4 probes
 // against a bare vtkCellLocator::FindClosestPoint (goal: within 1.1x).
 // "vs_baseline" is our throughput over VTK's.
 #include <benchmark/benchmark.h>
@@ -67,6 +68,21 @@ void BM_IsInside_VtkSelectEnclosedPoints(benchmark::State& state) {
     RecordBaseline("inside", 0, timer.Finish(kProbes));
 }
 
+// The filter's per-point form with its locator built once, outside the
+// timing, as ours keeps its grid: the stricter of the two baselines.
+void BM_IsInside_VtkIsInsideSurface(benchmark::State& state) {
+    auto select = vtkSmartPointer<vtkSelectEnclosedPoints>::New();
+    select->Initialize(SphereMesh());
+    ThroughputTimer timer(state);
+    for (auto _ : state) {
+        int inside = 0;
+        for (const glm::dvec3& p : Probes()) inside += select->IsInsideSurface(p.x, p.y, p.z);
+        benchmark::DoNotOptimize(inside);
+    }
+    RecordBaseline("inside, locator kept", 0, timer.Finish(kProbes));
+    select->Complete();
+}
+
 void BM_IsInside_ComplexObject(benchmark::State& state) {
     ComplexObject::Pointer sphere = SphereObject();
     ThroughputTimer timer(state);
@@ -75,7 +91,9 @@ void BM_IsInside_ComplexObject(benchmark::State& state) {
         for (const glm::dvec3& p : Probes()) inside += sphere->IsInside(p);
         benchmark::DoNotOptimize(inside);
     }
-    ReportAgainstBaseline(state, "inside", 0, timer.Finish(kProbes));
+    const double throughput = timer.Finish(kProbes);
+    ReportAgainstBaseline(state, "inside", 0, throughput);
+    ReportAgainstBaseline(state, "inside, locator kept", 0, throughput, "vs_locator_kept");
 }
 
 void BM_ClosestPoint_VtkCellLocator(benchmark::State& state) {
@@ -115,6 +133,7 @@ void BM_ClosestPoint_ComplexObject(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_IsInside_VtkSelectEnclosedPoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IsInside_VtkIsInsideSurface)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IsInside_ComplexObject)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClosestPoint_VtkCellLocator)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClosestPoint_ComplexObject)->Unit(benchmark::kMillisecond);

@@ -36,9 +36,10 @@ inline void RecordBaseline(const std::string& task, int64_t size, double through
     BaselineThroughputs()[{task, size}] = throughput;
 }
 
+// counter names the ratio where one benchmark is set against two baselines.
 inline void ReportAgainstBaseline(benchmark::State& state, const std::string& task, int64_t size,
-                                  double throughput) {
+                                  double throughput, const std::string& counter = "vs_baseline") {
     const auto found = BaselineThroughputs().find({task, size});
     if (found != BaselineThroughputs().end() && found->second > 0)
-        state.counters["vs_baseline"] = throughput / found->second;
+        state.counters[counter] = throughput / found->second;
 }

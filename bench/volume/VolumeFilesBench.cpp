@@ -5,8 +5,9 @@
 // and 256³ float volumes (goal: at most 1.1 times the time, a "vs_baseline"
 // of 0.91 or more).
 // Mask: SaveMask and LoadMask of a 256 x 256 x 100 mask against the texture
-// read-back or upload (with the read-back every upload does) plus OpenSSL
-// EVP AES-256-CBC and zlib (goal: at most 1.5 times, 0.67 or more).
+// read-back or upload (with a read-back, and for the load also without one)
+// plus OpenSSL EVP AES-256-CBC and zlib (goal: at most 1.5 times, 0.67 or
+// more).
 // Run under a virtual X server: the mask benchmarks need a window's context.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -197,11 +198,13 @@ void BM_Mask_SaveMask(benchmark::State& state) {
     ReportAgainstBaseline(state, "mask save", 0, timer.Finish(std::int64_t(MaskBytes)));
 }
 
-void BM_Mask_DirectLoad(benchmark::State& state) {
+// The file read and decoded, the texture replaced and, when readBack is
+// set, read back as an upload that hashes at once would.
+void DirectLoad(benchmark::State& state, bool readBack) {
     MaskScene& scene = Masks();
     benchdirect::DirectWrite(scene.DirectPath(), reinterpret_cast<const char*>(scene.mask.data()), MaskBytes,
                              scene.key);
-    std::vector<std::uint8_t> bytes(MaskBytes), readBack(MaskBytes);
+    std::vector<std::uint8_t> bytes(MaskBytes), readBackBytes(MaskBytes);
     const GLuint texture = scene.volume->GetMaskTextureId();
     ThroughputTimer timer(state);
     for (auto _ : state) {
@@ -210,20 +213,36 @@ void BM_Mask_DirectLoad(benchmark::State& state) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTextureSubImage3D(texture, 0, 0, 0, 0, MaskWidth, MaskHeight, MaskDepth, GL_RED, GL_UNSIGNED_BYTE,
                             bytes.data());
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glGetTextureImage(texture, 0, GL_RED, GL_UNSIGNED_BYTE, GLsizei(MaskBytes), readBack.data());
-        benchmark::DoNotOptimize(readBack.data());
+        if (readBack) {
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glGetTextureImage(texture, 0, GL_RED, GL_UNSIGNED_BYTE, GLsizei(MaskBytes), readBackBytes.data());
+            benchmark::DoNotOptimize(readBackBytes.data());
+        } else {
+            // Wait for the upload, as a read-back would.
+            glFinish();
+        }
     }
-    RecordBaseline("mask load", 0, timer.Finish(std::int64_t(MaskBytes)));
+    RecordBaseline(readBack ? "mask load" : "mask load, upload only", 0, timer.Finish(std::int64_t(MaskBytes)));
 }
 
+void BM_Mask_DirectLoad(benchmark::State& state) { DirectLoad(state, true); }
+
+void BM_Mask_DirectLoadUploadOnly(benchmark::State& state) { DirectLoad(state, false); }
+
+// "vs_baseline" against the baseline with the read-back, as set out;
+// "vs_upload_only" against the same work without it, since LoadMask no longer
+// reads the texture back.
 void BM_Mask_LoadMask(benchmark::State& state) {
     MaskScene& scene = Masks();
     scene.volume->SaveMask();
     ThroughputTimer timer(state);
-    for (auto _ : state)
+    for (auto _ : state) {
         if (!scene.volume->LoadMask()) state.SkipWithError("load failed");
-    ReportAgainstBaseline(state, "mask load", 0, timer.Finish(std::int64_t(MaskBytes)));
+        glFinish();
+    }
+    const double throughput = timer.Finish(std::int64_t(MaskBytes));
+    ReportAgainstBaseline(state, "mask load", 0, throughput);
+    ReportAgainstBaseline(state, "mask load, upload only", 0, throughput, "vs_upload_only");
 }
 
 }  // namespace
@@ -235,4 +254,5 @@ BENCHMARK(BM_Cache_ReadVolumeSet)->Arg(128)->Arg(256)->Unit(benchmark::kMillisec
 BENCHMARK(BM_Mask_DirectSave)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Mask_SaveMask)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Mask_DirectLoad)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Mask_DirectLoadUploadOnly)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Mask_LoadMask)->Unit(benchmark::kMillisecond)->MinTime(1.0);

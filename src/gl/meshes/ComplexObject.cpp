@@ -207,8 +207,7 @@ void ComplexObject::SetMeshFrom(vtkPolyData* polyData, bool closedKnown, const S
     // Without polygons the search structures would have no cells to hold.
     const bool searchable =
         mesh->GetNumberOfPoints() > 0 && mesh->GetNumberOfPolys() > 0 && DiagonalIsNumber(vtk->bounds);
-    vtk->bspTree = nullptr;
-    vtk->cellLocator = nullptr;
+    vtk->DropSearchStructures();
     if (searchable) {
         vtk->bspTree = vtkSmartPointer<vtkModifiedBSPTree>::New();
         vtk->bspTree->SetDataSet(mesh);
@@ -260,8 +259,7 @@ void ComplexObject::Clear() {
     MeshGLNames names;
     {
         std::lock_guard<std::recursive_mutex> guard(lock);
-        vtk->cellLocator = nullptr;
-        vtk->bspTree = nullptr;
+        vtk->DropSearchStructures();
         vtk->mesh = nullptr;
         if (vao != 0) names = TakeGLNames();
     }

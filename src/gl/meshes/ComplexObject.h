@@ -108,8 +108,11 @@ public:
     // NoClosestPoint and squaredDistance is left as it was.
     static constexpr double NoClosestPoint = 3.4028234663852886e38;
     glm::dvec3 FindClosestPoint(const glm::dvec3& p, double& squaredDistance) const;
-    // Ray parity against two far points; false for an open object and for a
-    // point outside the bounds.
+    // Whether p lies inside the closed surface, by the parity of the
+    // surface's crossings along a ray from it. False for an open object, for
+    // a point outside the bounds and for a point on the surface (nearer to
+    // it than a billionth of the bounds' diagonal plus their largest
+    // coordinate).
     bool IsInside(const glm::dvec3& p) const;
     // Closed objects: inside. Open ones: nearer than the squared limit.
     bool IsWithinDistance(const glm::dvec3& p, double squaredLimit) const;
@@ -170,6 +173,9 @@ private:
     std::vector<glm::dvec3> CopyMeshPoints() const;
     // Builds the edge list when missing; false when there is none.
     bool CopyEdgeSegments(std::vector<EdgeSegment>& segments);
+    // The inside test by the BSP tree's crossings towards the two far points,
+    // for the rare point the ray grids cannot decide.
+    bool IsInsideByTreeSearch(const glm::dvec3& p, double tolerance) const;
 
     template <class Reader>
     static Pointer ReadMeshFile(const String& path, MeshFileCheck check);

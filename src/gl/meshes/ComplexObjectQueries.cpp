@@ -9,11 +9,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <memory>
 #include <set>
 #include <utility>
 
 #include "gl/meshes/ComplexObjectState.h"
 #include "gl/meshes/CrossSectionPlane.h"
+#include "gl/meshes/RayParityGrid.h"
 
 namespace {
 
@@ -36,14 +39,22 @@ glm::dvec3 MeshPoint(vtkPolyData* mesh, vtkIdType id) {
     return {p[0], p[1], p[2]};
 }
 
-// A ray that passes exactly through an edge or a corner of the surface is
-// where parity breaks: asked with no tolerance, a search may report the one
-// crossing for every cell that shares it, or, after rounding, for none. So
-// hits are collected with a tolerance far below any feature of a scanned
-// structure, which reports such a crossing at least once, and hits that
-// coincide within a few tolerances count as one crossing.
-constexpr double ParityTolerance = 1e-9;   // times the bounds' diagonal
-constexpr double SameCrossing = 1e-7;      // times the bounds' diagonal
+// The distance within which a point counts as lying on the surface: far
+// below any feature of a scanned structure, far above the rounding of the
+// coordinates (which grows with their size, not only with the mesh's).
+double SurfaceTolerance(const vtkBoundingBox& bounds) {
+    double largest = 0.0;
+    for (int axis = 0; axis < 3; ++axis)
+        largest = std::max({largest, std::abs(bounds.GetMinPoint()[axis]), std::abs(bounds.GetMaxPoint()[axis])});
+    return 1e-9 * (bounds.GetDiagonalLength() + largest);
+}
+
+// Where every ray direction meets a triangle lying along it, the tree's search
+// towards the two far points decides. It can report the crossing at an edge
+// or a corner for every cell that shares it, or after rounding for none; so
+// hits are collected with a tolerance, and hits that coincide within a
+// hundred tolerances count as one crossing.
+constexpr double SameCrossing = 100.0;  // times the surface tolerance
 
 // The point where the segment from p (inside the box) towards far leaves the
 // box grown by margin: beyond it the surface has nothing to hit, and a
@@ -143,17 +154,37 @@ bool ComplexObject::IntersectWithLine(const glm::dvec3& p0, const glm::dvec3& p1
     return true;
 }
 
+// A point on the surface is not inside: its rays to the two far points
+// would start on the surface, counting that crossing in one and not the
+// other, or in both, and either way give one even count.
 bool ComplexObject::IsInside(const glm::dvec3& p) const {
     std::lock_guard<std::recursive_mutex> guard(lock);
     if (!vtk->bspTree || !closed || !WithinBounds(vtk->bounds, p)) return false;
-    const double scale = std::max(1.0, vtk->bounds.GetDiagonalLength());
+    const double tolerance = SurfaceTolerance(vtk->bounds);
+    for (std::size_t i = 0; i < vtk->parityGrids.size(); ++i) {
+        std::unique_ptr<RayParityGrid>& grid = vtk->parityGrids[i];
+        if (!grid) grid = std::make_unique<RayParityGrid>(vtk->mesh, InsideTestDirections[i], tolerance);
+        switch (grid->Classify(p)) {
+            case RayParityGrid::Side::Inside:
+                return true;
+            case RayParityGrid::Side::Outside:
+            case RayParityGrid::Side::OnSurface:
+                return false;
+            case RayParityGrid::Side::Undecided:
+                break;
+        }
+    }
+    return IsInsideByTreeSearch(p, tolerance);
+}
+
+bool ComplexObject::IsInsideByTreeSearch(const glm::dvec3& p, double tolerance) const {
     auto hits = vtkSmartPointer<vtkPoints>::New();
     auto crossings = [&](const glm::dvec3& far) {
-        const glm::dvec3 end = LeaveBox(vtk->bounds, p, far, ParityTolerance * scale);
+        const glm::dvec3 end = LeaveBox(vtk->bounds, p, far, tolerance);
         double a[3] = {p.x, p.y, p.z}, b[3] = {end.x, end.y, end.z};
         hits->Reset();
-        vtk->bspTree->IntersectWithLine(a, b, ParityTolerance * scale, hits, nullptr);
-        return CountDistinctHits(hits, SameCrossing * scale);
+        vtk->bspTree->IntersectWithLine(a, b, tolerance, hits, nullptr);
+        return CountDistinctHits(hits, SameCrossing * tolerance);
     };
     if (crossings(FarLow) % 2 == 0) return false;
     return crossings(FarHigh) % 2 == 1;
@@ -162,13 +193,16 @@ bool ComplexObject::IsInside(const glm::dvec3& p) const {
 glm::dvec3 ComplexObject::FindClosestPoint(const glm::dvec3& p, double& squaredDistance) const {
     std::lock_guard<std::recursive_mutex> guard(lock);
     if (!vtk->cellLocator) return NoPoint;
-    glm::dvec3 closest;
-    double found = 0.0;
-    if (!ClosestOnSurface(vtk->cellLocator, p, closest, found)) return NoPoint;
+    // A point inside a solid is its own closest point. Asked first, the
+    // inside test spares those points the locator's search; a surface it
+    // finds inside always has cells, so the locator would have found one.
     if (closed && WithinBounds(vtk->bounds, p) && IsInside(p)) {
         squaredDistance = 0.0;
         return p;
     }
+    glm::dvec3 closest;
+    double found = 0.0;
+    if (!ClosestOnSurface(vtk->cellLocator, p, closest, found)) return NoPoint;
     squaredDistance = found;
     return closest;
 }

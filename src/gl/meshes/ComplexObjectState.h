@@ -10,7 +10,12 @@
 
 #include <glm/mat4x4.hpp>
 
+#include <array>
+#include <memory>
+#include <tuple>
+
 #include "gl/meshes/ComplexObject.h"
+#include "gl/meshes/RayParityGrid.h"
 
 struct ComplexObject::VtkState {
     // The mesh bounds at the last SetMesh.
@@ -23,6 +28,15 @@ struct ComplexObject::VtkState {
     vtkSmartPointer<vtkModifiedBSPTree> bspTree;
     // Closest points; null when not built.
     vtkSmartPointer<vtkCellLocator> cellLocator;
+    // Inside tests along fixed directions, each made at its first use.
+    std::array<std::unique_ptr<RayParityGrid>, std::tuple_size_v<decltype(InsideTestDirections)>> parityGrids;
+
+    // Drops every search structure; the mesh stays.
+    void DropSearchStructures() {
+        bspTree = nullptr;
+        cellLocator = nullptr;
+        for (auto& grid : parityGrids) grid.reset();
+    }
 };
 
 // A transform with the matrix m; glm keeps columns together, VTK rows.

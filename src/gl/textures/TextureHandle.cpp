@@ -163,7 +163,11 @@ int TextureHandle::Store(const Upload& upload) {
         record_->depth = upload.size[2];
         record_->components = upload.recordComponents;
     }
-    GetHash(true);
+    // The hash is taken when first asked for, not here: reading a volume back
+    // and hashing it costs more than the upload itself, and most textures
+    // (masks, transfer tables) are never asked for theirs. Forgetting the
+    // old value is what keeps an upload from leaving a stale hash behind.
+    record_->hash.clear();
     return TextureResult::Done;
 }
 

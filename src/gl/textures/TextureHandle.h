@@ -6,7 +6,8 @@
 //
 // Everything that touches GL must run on a thread with a current context
 // (the main thread or the OpenGL worker). Uploads and hashing take no lock:
-// a texture's owner is its only writer.
+// a texture's owner is its only writer, and since asking for the hash may
+// compute and cache it, the owner's thread is also the one that asks.
 #include <GL/glew.h>
 
 #include <array>
@@ -71,7 +72,8 @@ public:
     // The first upload gives the texture immutable storage of its size; a
     // later one of the same size replaces the texels (or, without data,
     // leaves them), one of another size fails with 7. Every successful
-    // upload recomputes the content hash.
+    // upload drops the cached content hash; the next GetHash computes it from
+    // the texels as they are then.
     // count texels of four floats (RGBA); the record counts 1 component.
     [[nodiscard]] int Upload1D(const float* data, int count);
     [[nodiscard]] int Upload2D(const void* data, int components, int width, int height, GLenum pixelType, GLenum pixelFormat,
@@ -80,7 +82,8 @@ public:
                  GLenum pixelFormat, GLenum internalFormat);
 
     // SHA-1 (upper-case hex) of level 0 as read back from the graphics card.
-    // Without recompute a cached value is returned without reading.
+    // Without recompute a cached value is returned without reading; there is
+    // none before the first call after an upload.
     String GetHash(bool recompute);
 
 private:

@@ -9,32 +9,22 @@
 #include <glm/geometric.hpp>
 
 #include <cmath>
-#include <functional>
 #include <numbers>
 #include <vector>
 
 #include "gl/meshes/ComplexObject.h"
+#include "gl/meshes/MeshTestSupport.h"
 
 namespace {
 
 constexpr double Pi = std::numbers::pi;
 const glm::dvec3 Centre(15.5, 15.5, 15.5);
 
-// 32 x 32 x 32 float voxels on a unit grid from the origin.
-vtkSmartPointer<vtkImageData> Image(const std::function<double(const glm::dvec3&)>& value) {
-    auto image = vtkSmartPointer<vtkImageData>::New();
-    image->SetDimensions(32, 32, 32);
-    image->AllocateScalars(VTK_FLOAT, 1);
-    auto* voxel = static_cast<float*>(image->GetScalarPointer());
-    for (int z = 0; z < 32; ++z)
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x) *voxel++ = static_cast<float>(value(glm::dvec3(x, y, z)));
-    return image;
-}
+constexpr int Side = 32;
 
 // Falls linearly from 1 at the centre, crossing level at distance radius.
 vtkSmartPointer<vtkImageData> Cone(double radius, double level, double floor) {
-    return Image([=](const glm::dvec3& p) {
+    return meshtest::SampledImage(Side, [=](const glm::dvec3& p) {
         return std::max(floor, 1.0 - (1.0 - level) * glm::distance(p, Centre) / radius);
     });
 }
@@ -74,7 +64,7 @@ TEST(Isosurface, ContourAtZeroIsExtractedToo) {
 }
 
 TEST(Isosurface, PaddingClosesStructuresAtTheImageBorder) {
-    ComplexObject block(Image([](const glm::dvec3&) { return 1.0; }), 0.5, nullptr, false);
+    ComplexObject block(meshtest::SampledImage(Side, [](const glm::dvec3&) { return 1.0; }), 0.5, nullptr, false);
     double bounds[6];
     block.GetBounds().GetBounds(bounds);
     for (int axis = 0; axis < 3; ++axis) {
@@ -86,7 +76,7 @@ TEST(Isosurface, PaddingClosesStructuresAtTheImageBorder) {
 
 TEST(Isosurface, LargestOnlyKeepsTheLargestPiece) {
     const glm::dvec3 small(6, 6, 6);
-    auto twoBalls = Image([&](const glm::dvec3& p) {
+    auto twoBalls = meshtest::SampledImage(Side, [&](const glm::dvec3& p) {
         return glm::distance(p, Centre + 4.0) <= 8.0 || glm::distance(p, small) <= 3.0 ? 1.0 : 0.0;
     });
     ComplexObject all(twoBalls, 0.5, nullptr, false);
@@ -105,7 +95,8 @@ TEST(Isosurface, TransformMovesTheSurface) {
 }
 
 TEST(Isosurface, HollowShellHasAnInnerWallAboutTheKernelSizeIn) {
-    auto ball = Image([](const glm::dvec3& p) { return glm::distance(p, Centre) <= 10.0 ? 1.0 : 0.0; });
+    auto ball = meshtest::SampledImage(
+        Side, [](const glm::dvec3& p) { return glm::distance(p, Centre) <= 10.0 ? 1.0 : 0.0; });
     ComplexObject shell(ball, 0.5, glm::ivec3(5, 5, 5), nullptr, false);
     ComplexObject solid(ball, 0.5, nullptr, false);
     ASSERT_TRUE(shell.HasMesh());

@@ -4,12 +4,18 @@
 // meshes come from VTK alone (MeshTestSupport.h).
 #include <gtest/gtest.h>
 
+#include <vtkAppendPolyData.h>
 #include <vtkBoundingBox.h>
+#include <vtkCellArray.h>
+#include <vtkCellArrayIterator.h>
+#include <vtkCellLocator.h>
+#include <vtkSphereSource.h>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <set>
 #include <thread>
@@ -17,6 +23,7 @@
 #include "gl/meshes/ComplexObject.h"
 #include "gl/meshes/CrossSectionPlane.h"
 #include "gl/meshes/MeshTestSupport.h"
+#include "gl/meshes/RayParityGrid.h"
 
 namespace {
 
@@ -59,7 +66,13 @@ INSTANTIATE_TEST_SUITE_P(
                     InsideCase{"OnTheFaceCentreOfABox", {0.5, 0.5, 0.999999}, true},
                     InsideCase{"JustOutsideAFace", {1.000001, 0.5, 0.5}, false},
                     InsideCase{"OutsideTheBox", {5.0, 5.0, 5.0}, false},
-                    InsideCase{"BelowTheBox", {0.5, 0.5, -0.25}, false}),
+                    InsideCase{"BelowTheBox", {0.5, 0.5, -0.25}, false},
+                    InsideCase{"OutsideInOneAxisOnly", {0.5, 1.5, 0.5}, false},
+                    InsideCase{"OnAFace", {1.0, 0.5, 0.5}, false},
+                    InsideCase{"OnAFaceDiagonal", {0.5, 0.5, 0.0}, false},
+                    InsideCase{"OnAnEdge", {1.0, 1.0, 0.5}, false},
+                    InsideCase{"AtACorner", {0.0, 0.0, 0.0}, false},
+                    InsideCase{"AtTheFarCorner", {1.0, 1.0, 1.0}, false}),
     [](const testing::TestParamInfo<InsideCase>& info) { return std::string(info.param.name); });
 
 TEST(MeshInside, OpenSurfaceIsNeverInside) {
@@ -105,6 +118,175 @@ TEST(MeshInside, RandomPointsAgreeWithTheSphereAwayFromItsSurface) {
         ++checked;
     }
     EXPECT_GT(checked, 300);
+}
+
+// Points of the tessellated surface itself (vertices, edge midpoints, points
+// inside triangles) are on it, not inside; a millionth of the radius along
+// the triangle's normal decides.
+TEST(MeshInside, PointsOnTheSurfaceAreNotInside) {
+    const double radius = 10.0;
+    auto mesh = meshtest::Sphere(radius, 20);
+    auto sphere = std::make_shared<ComplexObject>(mesh, false);
+    ASSERT_TRUE(sphere->IsClosed());
+    vtkPolyData* surface = sphere->GetMesh();
+    auto point = [&](vtkIdType id) {
+        double q[3];
+        surface->GetPoint(id, q);
+        return dvec3(q[0], q[1], q[2]);
+    };
+    int checked = 0;
+    auto cells = vtk::TakeSmartPointer(surface->GetPolys()->NewIterator());
+    for (cells->GoToFirstCell(); !cells->IsDoneWithTraversal(); cells->GoToNextCell()) {
+        vtkIdType count = 0;
+        const vtkIdType* ids = nullptr;
+        cells->GetCurrentCell(count, ids);
+        ASSERT_EQ(count, 3);
+        const dvec3 a = point(ids[0]), b = point(ids[1]), c = point(ids[2]);
+        const dvec3 normal = glm::normalize(glm::cross(b - a, c - a));
+        const dvec3 outward = glm::dot(a, normal) > 0.0 ? normal : -normal;
+        for (const dvec3& p : {a, 0.5 * (b + c), (a + b + c) / 3.0, 0.6 * a + 0.3 * b + 0.1 * c}) {
+            EXPECT_FALSE(sphere->IsInside(p)) << p.x << " " << p.y << " " << p.z;
+            double squared = -1.0;
+            sphere->FindClosestPoint(p, squared);
+            EXPECT_LT(squared, 1e-10);
+            ++checked;
+        }
+        const dvec3 centre = (a + b + c) / 3.0;
+        EXPECT_TRUE(sphere->IsInside(centre - 1e-5 * outward));
+        EXPECT_FALSE(sphere->IsInside(centre + 1e-5 * outward));
+    }
+    EXPECT_GT(checked, 1000);
+}
+
+// A box with, on the ray of each inside-test direction from p, a two-sided
+// sliver standing almost along that ray: no direction can count it, and the
+// tree's search towards the far points, which the slivers do not reach,
+// answers. Two-sided, the slivers keep the box closed and leave its inside
+// as it was.
+TEST(MeshInside, WhereEveryRayMeetsASliverTheTreeSearchAnswers) {
+    auto box = meshtest::Box({-10, -10, -10}, {10, 10, 10});
+    const dvec3 p(0.3, 0.2, 0.1);
+    for (const dvec3& direction : InsideTestDirections) {
+        const dvec3 d = glm::normalize(direction);
+        const dvec3 across = glm::normalize(glm::cross(d, dvec3(0, 0, 1)));
+        // Tilted out of the ray's plane by far less than the test allows.
+        const dvec3 along = d + 4e-7 * glm::cross(d, across);
+        const dvec3 centre = p + 0.5 * d;
+        const dvec3 corners[3] = {centre - 0.1 * across - 0.1 * along, centre + 0.1 * across - 0.1 * along,
+                                  centre + 0.2 * along};
+        vtkIdType ids[3];
+        for (int i = 0; i < 3; ++i)
+            ids[i] = box->GetPoints()->InsertNextPoint(corners[i].x, corners[i].y, corners[i].z);
+        const vtkIdType back[3] = {ids[0], ids[2], ids[1]};
+        box->GetPolys()->InsertNextCell(3, ids);
+        box->GetPolys()->InsertNextCell(3, back);
+    }
+    auto object = std::make_shared<ComplexObject>(box, false);
+    ASSERT_TRUE(object->IsClosed());
+    for (const dvec3& direction : InsideTestDirections)
+        ASSERT_EQ(RayParityGrid(object->GetMesh(), direction, 1e-9).Classify(p), RayParityGrid::Side::Undecided);
+    EXPECT_TRUE(object->IsInside(p));
+    EXPECT_TRUE(object->IsInside({-5, 4, 3})) << "the slivers off its rays";
+}
+
+// Parity counts the crossings of every surface: two spheres that overlap
+// leave the shared part outside, a sphere within a sphere leaves a hollow.
+TEST(MeshInside, OverlappingAndNestedSurfacesCountByParity) {
+    auto append = vtkSmartPointer<vtkAppendPolyData>::New();
+    const struct {
+        dvec3 centre;
+        double radius;
+    } spheres[] = {{{0, 0, 0}, 10.0}, {{8, 3, 0}, 6.0}, {{-3, -2, 1}, 4.0}};
+    for (const auto& s : spheres) {
+        auto source = vtkSmartPointer<vtkSphereSource>::New();
+        source->SetCenter(s.centre.x, s.centre.y, s.centre.z);
+        source->SetRadius(s.radius);
+        source->SetThetaResolution(48);
+        source->SetPhiResolution(48);
+        append->AddInputConnection(source->GetOutputPort());
+    }
+    append->Update();
+    auto object = std::make_shared<ComplexObject>(append->GetOutput(), false);
+    ASSERT_TRUE(object->IsClosed());
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> coordinate(-11.0, 15.0);
+    int checked = 0, inside = 0;
+    for (int i = 0; i < 1500; ++i) {
+        const dvec3 p(coordinate(random), coordinate(random), coordinate(random) * 0.5);
+        bool odd = false, nearSurface = false;
+        for (const auto& s : spheres) {
+            const double r = glm::distance(p, s.centre) / s.radius;
+            odd = odd != (r < 1.0);
+            nearSurface = nearSurface || (r > 0.99 && r < 1.01);
+        }
+        if (nearSurface) continue;
+        EXPECT_EQ(object->IsInside(p), odd) << p.x << " " << p.y << " " << p.z;
+        ++checked;
+        inside += odd;
+    }
+    EXPECT_GT(checked, 1200);
+    EXPECT_GT(inside, 200);
+}
+
+// An isosurface on a voxel grid, whose vertices line up in rows and planes:
+// a ball, a shell around a hollow and the image border (closed by padding)
+// enclose exactly the voxels above the iso value.
+TEST(MeshInside, IsosurfaceEnclosesTheValuesAboveItsLevel) {
+    const dvec3 centre(15.5, 15.5, 15.5);
+    // 0.1 on the sphere of radius 9, rising by 0.1 per voxel either way: the
+    // level 0.4 lies at radii 6 and 12.
+    auto value = [&](const dvec3& p) { return 0.1 + std::abs(glm::distance(p, centre) - 9.0) / 10.0; };
+    ComplexObject surface(meshtest::SampledImage(32, value), 0.4, nullptr, false);
+    ASSERT_TRUE(surface.HasMesh());
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> coordinate(1.0, 30.0);
+    int checked = 0;
+    for (int i = 0; i < 1500; ++i) {
+        const dvec3 p(coordinate(random), coordinate(random), coordinate(random));
+        if (std::abs(value(p) - 0.4) < 0.03) continue;
+        EXPECT_EQ(surface.IsInside(p), value(p) > 0.4) << p.x << " " << p.y << " " << p.z;
+        ++checked;
+    }
+    EXPECT_GT(checked, 1000);
+    // Exactly on voxel planes and rows of the grid.
+    for (const dvec3& p :
+         {dvec3(15, 15, 15), dvec3(15.5, 15.5, 15.5), dvec3(15, 4, 15), dvec3(2, 2, 2), dvec3(15, 23, 15)})
+        EXPECT_EQ(surface.IsInside(p), value(p) > 0.4) << p.x << " " << p.y << " " << p.z;
+}
+
+// A closed object answers p itself for points inside, and the locator's own
+// answer everywhere else, in bounds or out.
+TEST(MeshClosestPoint, InsidePointsAreTheirOwnAndOthersTheLocatorsAnswer) {
+    const double radius = 10.0;
+    auto sphere = std::make_shared<ComplexObject>(meshtest::Sphere(radius, 24), false);
+    auto locator = vtkSmartPointer<vtkCellLocator>::New();
+    locator->SetDataSet(sphere->GetMesh());
+    locator->BuildLocator();
+    std::mt19937 random(13);
+    std::uniform_real_distribution<double> coordinate(-1.3 * radius, 1.3 * radius);
+    int inside = 0, outside = 0;
+    for (int i = 0; i < 600; ++i) {
+        const dvec3 p(coordinate(random), coordinate(random), coordinate(random));
+        const double r = glm::length(p);
+        if (r > 0.97 * radius && r < 1.01 * radius) continue;
+        double squared = -1.0;
+        const dvec3 answer = sphere->FindClosestPoint(p, squared);
+        if (r < radius) {
+            EXPECT_EQ(answer, p);
+            EXPECT_EQ(squared, 0.0);
+            ++inside;
+            continue;
+        }
+        double probe[3] = {p.x, p.y, p.z}, closest[3], expected = 0.0;
+        vtkIdType cell = -1;
+        int subId = 0;
+        locator->FindClosestPoint(probe, closest, cell, subId, expected);
+        EXPECT_EQ(answer, dvec3(closest[0], closest[1], closest[2]));
+        EXPECT_EQ(squared, expected);
+        ++outside;
+    }
+    EXPECT_GT(inside, 50);
+    EXPECT_GT(outside, 300);
 }
 
 TEST(MeshClosestPoint, PointInsideAClosedCubeIsItsOwnClosestPoint) {

@@ -2,6 +2,7 @@
 // Reference meshes for the mesh object tests, made with VTK alone so that a
 // fault in the mesh code cannot hide in its own fixtures.
 #include <vtkCellArray.h>
+#include <vtkImageData.h>
 #include <vtkIdList.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
@@ -10,6 +11,7 @@
 
 #include <glm/vec3.hpp>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -67,6 +69,19 @@ inline int CountErrorLines(const std::vector<std::string>& lines, const std::str
         count += star != std::string::npos && line.ends_with("|" + functionAndMessage);
     }
     return count;
+}
+
+// side x side x side float voxels on a unit grid from the origin, each the
+// value at its position.
+inline vtkSmartPointer<vtkImageData> SampledImage(int side, const std::function<double(const glm::dvec3&)>& value) {
+    auto image = vtkSmartPointer<vtkImageData>::New();
+    image->SetDimensions(side, side, side);
+    image->AllocateScalars(VTK_FLOAT, 1);
+    auto* voxel = static_cast<float*>(image->GetScalarPointer());
+    for (int z = 0; z < side; ++z)
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) *voxel++ = static_cast<float>(value(glm::dvec3(x, y, z)));
+    return image;
 }
 
 inline vtkSmartPointer<vtkPolyData> Sphere(double radius, int resolution) {

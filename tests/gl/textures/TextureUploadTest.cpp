@@ -210,6 +210,25 @@ TEST_F(TextureUpload, CachedHashIsReturnedWithoutReadingTheTexture) {
     EXPECT_EQ(handle->GetHash(false), Sha1Of(texels.data(), texels.size() * 4));
 }
 
+// An upload only forgets the hash; it is read back when next asked for, so
+// it describes the texels of that moment and never those before the upload.
+TEST_F(TextureUpload, HashAfterAnUploadIsTakenWhenAskedFor) {
+    auto handle = Make("Upload.Deferred", 3);
+    const std::vector<float> first = Ramp<float>(6 * 5 * 4, 0.5f);
+    ASSERT_EQ(handle->Upload3D(first.data(), 1, 6, 5, 4, GL_FLOAT, GL_RED, GL_R32F), TextureResult::Done);
+    ASSERT_EQ(handle->GetHash(false), Sha1Of(first.data(), first.size() * 4));
+
+    const std::vector<float> second(first.size(), 3.0f);
+    ASSERT_EQ(handle->Upload3D(second.data(), 1, 6, 5, 4, GL_FLOAT, GL_RED, GL_R32F), TextureResult::Done);
+    EXPECT_EQ(handle->GetHash(false), Sha1Of(second.data(), second.size() * 4));
+
+    // Changed after the upload but before the question: the answer follows.
+    ASSERT_EQ(handle->Upload3D(first.data(), 1, 6, 5, 4, GL_FLOAT, GL_RED, GL_R32F), TextureResult::Done);
+    glClearTexImage(handle->GetId(), 0, GL_RED, GL_FLOAT, nullptr);
+    const std::vector<std::uint8_t> zeros(first.size() * 4, 0);
+    EXPECT_EQ(handle->GetHash(false), Sha1Of(zeros.data(), zeros.size()));
+}
+
 TEST_F(TextureUpload, HashOfTexturesLargerThanOneReadBackPiece) {
     // Slightly above the 4 MiB piece each: whole slices per piece for the
     // volume, rows of its one slice for the picture, a short piece last.

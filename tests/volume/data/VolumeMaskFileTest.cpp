@@ -163,6 +163,18 @@ TEST_F(MaskFile, IndependentlyWrittenMaskIsUploaded) {
     EXPECT_TRUE(log.HasMessage("Loaded Mask File Successfully"));
 }
 
+// The mask texture's hash, kept from its first contents, must not survive the
+// load: asked afterwards it is the hash of the loaded texels.
+TEST_F(MaskFile, LoadedMaskReplacesTheTexturesCachedHash) {
+    Volume volume = MakeVolume(2.5f, ScatteredMask());
+    const String before = volume->maskTexture->GetHash(false);
+    OracleWrite(FilePath(*volume), volume->GetKeptHash(), DrawnMask());
+    ASSERT_TRUE(volume->LoadMask());
+    const String after = volume->maskTexture->GetHash(false);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, volume->maskTexture->GetHash(true));
+}
+
 TEST_F(MaskFile, SavedMaskLoadsIntoAVolumeWithTheSameVoxels) {
     const Bytes drawn = DrawnMask();
     Volume first = MakeVolume(3.0f, drawn);
