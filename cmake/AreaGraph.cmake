@@ -20,9 +20,9 @@ set(VELKORA_COMPONENTS_foundation text net time process paths logging files code
 set(VELKORA_COMPONENTS_platform system report crash console window input dialogs fonts clipboard speech)
 set(VELKORA_COMPONENTS_gl window view textures shaders meshes drawing)
 set(VELKORA_COMPONENTS_gui text framebuffer fonts controls layouts forms)
-set(VELKORA_COMPONENTS_volume elements octree transfer data)
+set(VELKORA_COMPONENTS_volume elements octree transfer data bodyarea)
 set(VELKORA_COMPONENTS_anatomy reference)
-set(VELKORA_COMPONENTS_import dicom tree scan series server)
+set(VELKORA_COMPONENTS_import dicom tree scan series server bodyarea)
 set(VELKORA_COMPONENTS_app "")
 
 # Writes the graph where the layering check reads it: one line per area,

@@ -29,15 +29,10 @@ struct Folder {
     std::int64_t bytes = 0;
 };
 
-// The benchmark folders, written on first use.
+// The benchmark folders, warmed once.
 const fs::path& BenchmarkRoot() {
     static const fs::path root = [] {
-        const fs::path folder = fs::temp_directory_path() / "velkora-dicom-bench";
-        if (CountFiles(folder / "ct300") != 300 || CountFiles(folder / "folder3000") != 3000) {
-            const std::string command = std::string(VELKORA_PYTHON) + " " + VELKORA_DICOM_FIXTURES_SCRIPT +
-                                        " --benchmark '" + folder.string() + "'";
-            if (std::system(command.c_str()) != 0) std::abort();
-        }
+        const fs::path folder = benchfolders::BenchmarkFilesRoot();
         WarmPageCache(folder / "ct300");
         WarmPageCache(folder / "folder3000");
         return folder;

@@ -124,13 +124,8 @@ ChildResult RunChild(const std::string& who, const fs::path& folder) {
 // The 300 slices and their compressed copies, written on first use.
 const fs::path& SeriesRoot() {
     static const fs::path root = [] {
-        const fs::path folder = fs::temp_directory_path() / "velkora-dicom-bench";
+        const fs::path folder = benchfolders::BenchmarkFilesRoot();
         const fs::path script = VELKORA_DICOM_FIXTURES_SCRIPT;
-        if (CountFiles(folder / "ct300") != 300) {
-            const std::string command =
-                std::string(VELKORA_PYTHON) + " " + script.string() + " --benchmark '" + folder.string() + "'";
-            if (std::system(command.c_str()) != 0) std::abort();
-        }
         if (CountFiles(folder / "ct300-jpeg-lossless") != 300 || CountFiles(folder / "ct300-rle") != 300) {
             const fs::path scratch = folder / ".compressed";
             fs::remove_all(scratch);

@@ -290,6 +290,8 @@ def test_files(out):
     filing_cases(out)
     from series_fixtures import series_loading_cases
     series_loading_cases(out)
+    from scan_fixtures import scan_folders
+    scan_folders(out)
     with open(os.path.join(out, 'pydicom-files.txt'), 'w') as f:
         for path in sorted(pydicom.data.get_testdata_files()):
             f.write(path + '\n')

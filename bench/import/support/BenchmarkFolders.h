@@ -4,8 +4,10 @@
 // whole files, the filing only headers, and a cold first run would measure
 // the disk instead).
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 namespace benchfolders {
@@ -27,6 +29,22 @@ inline void WarmPageCache(const std::filesystem::path& folder) {
         std::ifstream file(entry.path(), std::ios::binary);
         while (file.read(buffer.data(), std::streamsize(buffer.size()))) {}
     }
+}
+
+// The folder the fixture writer's benchmark mode fills ("ct300": 300 CT
+// slices of 512 x 512; "folder3000": 3,000 small files of three series) in
+// the temporary folder, written on first use and kept for later runs.
+inline const std::filesystem::path& BenchmarkFilesRoot() {
+    static const std::filesystem::path root = [] {
+        const std::filesystem::path folder = std::filesystem::temp_directory_path() / "velkora-dicom-bench";
+        if (CountFiles(folder / "ct300") != 300 || CountFiles(folder / "folder3000") != 3000) {
+            const std::string command = std::string(VELKORA_PYTHON) + " " + VELKORA_DICOM_FIXTURES_SCRIPT +
+                                        " --benchmark '" + folder.string() + "'";
+            if (std::system(command.c_str()) != 0) std::abort();
+        }
+        return folder;
+    }();
+    return root;
 }
 
 }  // namespace benchfolders

@@ -2,15 +2,38 @@
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdatset.h>
+#include <dcmtk/dcmdata/dcelem.h>
 
 #include "foundation/files/DirectoryTree.h"
 #include "import/dicom/DicomFile.h"
 #include "import/dicom/DicomText.h"
 #include "import/tree/DicomDirectory.h"
 
+namespace {
+
+// Whether the data set holds a SOP Instance UID. A value left on disk is
+// longer than the read length, so it is not empty: asking for its text (or
+// its length, which DCMTK measures on the value) would open the file again
+// for an answer known already.
+bool HasSopInstanceUid(DcmDataset& dataset) {
+    DcmElement* element = nullptr;
+    const DcmTagKey key(DicomTags::SOPInstanceUID.group, DicomTags::SOPInstanceUID.element);
+    if (dataset.findAndGetElement(key, element).bad() || !element) return false;
+    if (!element->valueLoaded()) return true;
+    return !DicomTagString(dataset, DicomTags::SOPInstanceUID).empty();
+}
+
+}  // namespace
+
+std::shared_ptr<DcmDataset> ReadFilableDataset(const String& path, std::uint32_t maxReadLength) {
+    std::shared_ptr<DcmDataset> dataset = ReadDicomDataset(path, maxReadLength);
+    if (!dataset || !HasSopInstanceUid(*dataset)) return nullptr;
+    return dataset;
+}
+
 bool FileDicomPath(DicomDirectory& directory, const String& path, std::uint32_t maxReadLength) {
-    const std::shared_ptr<DcmDataset> dataset = ReadDicomDataset(path, maxReadLength);
-    if (!dataset || DicomTagString(*dataset, DicomTags::SOPInstanceUID).empty()) return false;
+    const std::shared_ptr<DcmDataset> dataset = ReadFilableDataset(path, maxReadLength);
+    if (!dataset) return false;
     directory.AddFile(dataset, path);
     return true;
 }

@@ -3,13 +3,20 @@
 // the disc tab and the storage server's received-file slot both come here.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "foundation/text/String.h"
 
+class DcmDataset;
 class DicomDirectory;
 
 // Values longer than this stay on disk while a file is filed.
 constexpr std::uint32_t FilingReadLength = 16;
+
+// The data set of the file at `path` (a path text) when it is one to file:
+// DCMTK reads it, values longer than `maxReadLength` left on disk, and its
+// SOP Instance UID is not empty. Empty for any other file.
+std::shared_ptr<DcmDataset> ReadFilableDataset(const String& path, std::uint32_t maxReadLength);
 
 // Parses the file at `path` (a path text) with values longer than
 // `maxReadLength` left on disk and files it into `directory`. A file DCMTK

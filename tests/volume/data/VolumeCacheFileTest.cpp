@@ -19,10 +19,10 @@
 
 #include "support/ChildProcess.h"
 #include "support/FileText.h"
+#include "support/VolumeCacheTool.h"
 #include "volume/data/BasicVolumeTexture.h"
 #include "volume/data/FileReplacement.h"
 #include "volume/data/VolumeCacheFile.h"
-#include "volume/support/PythonTool.h"
 #include "volume/support/WriteWhileReading.h"
 
 namespace {
@@ -41,47 +41,10 @@ std::string TestFile(const std::string& name) {
     return (fs::current_path() / file).string();
 }
 
-std::string Hex(const void* data, std::size_t size) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (std::size_t i = 0; i < size; ++i) {
-        const unsigned byte = static_cast<const unsigned char*>(data)[i];
-        text += digits[byte >> 4];
-        text += digits[byte & 15];
-    }
-    return text;
-}
-
-// Field end offsets the helper prints after writing; empty on failure.
-std::vector<std::size_t> HelperWrite(const std::string& path, const std::string& json) {
-    const testsupport::ToolRun run = testsupport::RunPythonTool("volume_cache.py", "write '" + path + "'", json);
-    EXPECT_EQ(run.exitCode, 0) << json;
-    std::vector<std::size_t> offsets;
-    std::istringstream lines(run.output);
-    for (std::size_t offset; lines >> offset;) offsets.push_back(offset);
-    return offsets;
-}
-
-// The helper's "name value..." lines of a file, by name.
-std::map<std::string, std::string> HelperRead(const std::string& path) {
-    const testsupport::ToolRun run = testsupport::RunPythonTool("volume_cache.py", "read '" + path + "'");
-    EXPECT_EQ(run.exitCode, 0);
-    std::map<std::string, std::string> fields;
-    std::istringstream lines(run.output);
-    for (std::string line; std::getline(lines, line);) {
-        const std::size_t blank = line.find(' ');
-        fields[line.substr(0, blank)] = blank == std::string::npos ? "" : line.substr(blank + 1);
-    }
-    return fields;
-}
-
-// Doubles the helper printed with float.hex().
-std::vector<double> HexDoubles(const std::string& text) {
-    std::vector<double> values;
-    std::istringstream words(text);
-    for (std::string word; words >> word;) values.push_back(std::strtod(word.c_str(), nullptr));
-    return values;
-}
+using testsupport::HelperRead;
+using testsupport::HelperWrite;
+using testsupport::Hex;
+using testsupport::HexDoubles;
 
 Volume MakeVolume(const glm::ivec3& dimensions) {
     auto volume = std::make_shared<BasicVolumeTexture>("");

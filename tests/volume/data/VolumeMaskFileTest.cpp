@@ -24,9 +24,9 @@
 #include "support/FileText.h"
 #include "support/GLTestWindow.h"
 #include "support/LogCapture.h"
+#include "support/PythonTool.h"
 #include "volume/data/BasicVolumeTexture.h"
 #include "volume/data/FileReplacement.h"
-#include "volume/support/PythonTool.h"
 
 namespace {
 

@@ -1,0 +1,23 @@
+#include "volume/bodyarea/SliceThicknesses.h"
+
+#include <tinyxml2.h>
+
+#include "foundation/files/File.h"
+#include "foundation/paths/NativePath.h"
+
+String ScansFolder() { return WorkingDirectory + "\\Viewer\\Scans\\"; }
+
+String SliceThicknessesPath() { return ScansFolder() + "SliceThicknesses.xml"; }
+
+void ForEachBodyAreaSetting(int area, const std::function<bool(const tinyxml2::XMLElement&)>& visit) {
+    tinyxml2::XMLDocument document;
+    if (document.LoadFile(ToNativePath(SliceThicknessesPath()).c_str()) != tinyxml2::XML_SUCCESS) return;
+    const tinyxml2::XMLElement* root = document.FirstChildElement("SliceThicknesses");
+    if (!root) return;
+    const String areaText(area);
+    for (const tinyxml2::XMLElement* element = root->FirstChildElement("BodyArea"); element;
+         element = element->NextSiblingElement()) {
+        const char* text = element->Attribute("Area");
+        if (String(text) == areaText && !visit(*element)) return;
+    }
+}
