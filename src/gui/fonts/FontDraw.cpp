@@ -9,7 +9,6 @@
 // than the glyphs.
 #include <algorithm>
 #include <array>
-#include <array>
 
 #include "gl/shaders/CurrentProgram.h"
 #include "gl/shaders/glShader.h"
