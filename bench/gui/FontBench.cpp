@@ -1,7 +1,8 @@
 // Text drawing and font loading against the work they cannot avoid.
-// Drawing: 1k, 10k and 50k glyphs a frame through Font::DrawText (one draw
-// and one translation per byte) against one glDrawArrays of the same quads,
-// already placed, with the same program and atlas. Loading: Font::Load at
+// Drawing: 1k, 10k and 50k glyphs a frame in lines of 100 through
+// Font::DrawText (one call per line) and Font::DrawLines (one call per block
+// of lines) against one glDrawArrays of the same quads, already placed,
+// with the same program and atlas. Loading: Font::Load at
 // the GUI and VR sizes against FreeType rendering the same glyphs alone.
 // Run under a virtual X server: the benchmarks need a window's context.
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -62,7 +64,11 @@ const std::string& Line() {
     return line;
 }
 
-double LineY(int line) { return double(line % 40) * 12.0; }
+// Lines one line height apart in blocks that fit the window, as a text box
+// or a list draws them.
+constexpr int kBlockLines = 25;
+
+double LineY(const Font& font, int line) { return double(line % kBlockLines * font.GetLineHeight()); }
 
 // The frame's quads placed as DrawText places them: pen from the advances,
 // the baseline line height - size / 3 below each line's top.
@@ -76,7 +82,7 @@ std::vector<float> PlacedQuads(const Font& font, int glyphs) {
             const GlyphQuad& quad = font.GetQuad(std::uint8_t(byte));
             for (const auto& vertex : quad.vertices) {
                 vertices.push_back(float(pen + vertex[0]));
-                vertices.push_back(float(LineY(line) + down + vertex[1]));
+                vertices.push_back(float(LineY(font, line) + down + vertex[1]));
                 vertices.push_back(vertex[2]);
                 vertices.push_back(vertex[3]);
             }
@@ -124,7 +130,25 @@ void BM_Glyphs_FontDrawText(benchmark::State& state) {
     ThroughputTimer timer(state);
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT);
-        for (int line = 0; line * kLineLength < glyphs; ++line) font.DrawText(white, 0, LineY(line), Line());
+        for (int line = 0; line * kLineLength < glyphs; ++line) font.DrawText(white, 0, LineY(font, line), Line());
+        glFinish();
+    }
+    ReportAgainstBaseline(state, "glyphs", glyphs, timer.Finish(glyphs));
+}
+
+// The same glyphs drawn a block of lines per Font::DrawLines call.
+void BM_Glyphs_FontDrawLines(benchmark::State& state) {
+    Font& font = DrawingFont();
+    const int glyphs = int(state.range(0));
+    const Color white(255, 255, 255);
+    const int lineCount = (glyphs + kLineLength - 1) / kLineLength;
+    std::vector<Font::Lines> blocks;
+    for (int first = 0; first < lineCount; first += kBlockLines)
+        blocks.emplace_back(std::size_t(std::min(kBlockLines, lineCount - first)), Line());
+    ThroughputTimer timer(state);
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        for (const Font::Lines& block : blocks) font.DrawLines(white, 0, 0, block);
         glFinish();
     }
     ReportAgainstBaseline(state, "glyphs", glyphs, timer.Finish(glyphs));
@@ -176,5 +200,6 @@ void BM_Load_Font(benchmark::State& state) {
 
 BENCHMARK(BM_Glyphs_OneDrawArrays)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Glyphs_FontDrawText)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Glyphs_FontDrawLines)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load_FreeTypeAlone)->Arg(12)->Arg(14)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load_Font)->Arg(12)->Arg(14)->Arg(32)->Arg(64)->Unit(benchmark::kMillisecond);

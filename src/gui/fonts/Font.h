@@ -94,6 +94,8 @@ public:
     std::int32_t GetAtlasSide() const { return atlasSide_; }
 
 private:
+    class TextState;
+
     // DrawText and DrawTextWithCaret: the runs between tabs at their stops,
     // with the atlas, the text program and the vertex array bound.
     std::int32_t DrawTextPart(Color color, double x, double y, Text text, std::int32_t caret);
@@ -108,12 +110,13 @@ private:
     // A run's glyphs go to the card placed along the pen and are drawn at
     // once: a draw and a translation per byte cost far more than the
     // rasterising. Runs are written one after the other into a buffer made
-    // once, which is renewed when full, so no write waits for a draw.
+    // once, which starts again at its front when full.
     static constexpr std::size_t kRunBufferQuads = 4096;
     static constexpr std::size_t kRunChunk = 256;  // glyphs per draw
     GLuint runArray_ = 0;
     GLuint runBuffer_ = 0;
-    std::size_t runFill_ = 0;  // quads written since the buffer was renewed
+    std::size_t runFill_ = 0;  // quads written since the buffer's front
+    int textStateDepth_ = 0;   // drawing calls in progress that bound the text state
     std::array<GlyphQuad, 256> quads_{};
     std::int32_t size_ = 0;
     std::int32_t lineHeight_ = 0;

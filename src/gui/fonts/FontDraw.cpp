@@ -1,7 +1,14 @@
 // Drawing: a run's glyph quads, moved along the pen by the advances, are
 // drawn with one draw; the caret is its glyph's quad from the font's static
 // vertex buffer. Nothing is allocated.
+//
+// The atlas and the text program are bound once for a whole drawing call
+// (all lines of DrawLines, all parts of a selection), not per piece: a
+// software rasteriser stores its whole fragment state (tens of KiB) at every
+// texture or program change, which at a few hundred texts a frame cost more
+// than the glyphs.
 #include <algorithm>
+#include <array>
 
 #include "gl/shaders/CurrentProgram.h"
 #include "gl/shaders/glShader.h"
@@ -36,6 +43,7 @@ std::int32_t Font::DrawRun(Color color, double x, double y, Text run, std::int32
         glTranslated(x + GetPrefixWidth(run, at) - 1, baseline, 0);
         glLineWidth(1.25f);
         SetTextColor(1, 1, 1, 1);
+        glBindVertexArray(vertexArray_);
         DrawGlyph(kCaretGlyph);
     }
     if (!run.empty()) {
@@ -44,19 +52,9 @@ std::int32_t Font::DrawRun(Color color, double x, double y, Text run, std::int32
         glBindVertexArray(runArray_);
         glBindBuffer(GL_ARRAY_BUFFER, runBuffer_);
         std::int32_t pen = 0;
+        std::array<GlyphQuad, kRunChunk> placed;
         for (std::size_t first = 0; first < run.size(); first += kRunChunk) {
             const std::size_t count = std::min(kRunChunk, run.size() - first);
-            // Unsynchronised writes behind the earlier runs; a full buffer
-            // gets new storage while the card still draws from the old.
-            GLbitfield access = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT;
-            if (runFill_ + count > kRunBufferQuads) {
-                runFill_ = 0;
-                access = GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT;
-            }
-            auto* placed = static_cast<GlyphQuad*>(glMapBufferRange(GL_ARRAY_BUFFER,
-                                                                     GLintptr(runFill_ * sizeof(GlyphQuad)),
-                                                                     GLsizeiptr(count * sizeof(GlyphQuad)), access));
-            if (!placed) break;
             // The quads are placed where they go, so the matrix (and with it
             // the program's state) stays the same from run to run.
             for (std::size_t i = 0; i < count; ++i) {
@@ -69,24 +67,54 @@ std::int32_t Font::DrawRun(Color color, double x, double y, Text run, std::int32
                 placed[i] = quad;
                 pen += advances_[byte];
             }
-            glUnmapBuffer(GL_ARRAY_BUFFER);
+            // Runs go one after the other through a buffer made once; a
+            // full buffer starts again at its front. Writing with
+            // glBufferSubData leaves a region still being drawn to the
+            // driver, and keeps the storage: renewing it per pass cost a
+            // fresh allocation, page faults included, every few thousand
+            // glyphs.
+            if (runFill_ + count > kRunBufferQuads) runFill_ = 0;
+            glBufferSubData(GL_ARRAY_BUFFER, GLintptr(runFill_ * sizeof(GlyphQuad)),
+                            GLsizeiptr(count * sizeof(GlyphQuad)), placed.data());
             glDrawArrays(GL_QUADS, GLint(runFill_ * 4), GLsizei(count * 4));
             runFill_ += count;
         }
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindVertexArray(vertexArray_);
     }
     return GetRawWidth(run);
 }
 
+// The atlas on texture unit 0, the text program and the run vertex array,
+// bound by the outermost drawing call of a font and unbound (vertex array,
+// program 0, texture unit 0) when it ends; nested calls find them bound.
+class Font::TextState {
+public:
+    explicit TextState(Font& font) : font_(font), active_(font.vertexArray_ != 0 && font.measured_) {
+        if (!active_ || font_.textStateDepth_++ > 0) return;
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, font_.GetAtlasTexture());
+        CurrentProgramId = TextProgram().GetProgram();
+        glUseProgram(CurrentProgramId);
+        glBindVertexArray(font_.runArray_);
+    }
+    ~TextState() {
+        if (!active_ || --font_.textStateDepth_ > 0) return;
+        glBindVertexArray(0);
+        glUseProgram(0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    TextState(const TextState&) = delete;
+    TextState& operator=(const TextState&) = delete;
+
+private:
+    Font& font_;
+    const bool active_;
+};
+
 std::int32_t Font::DrawTextPart(Color color, double x, double y, Text text, std::int32_t caret) {
     if (vertexArray_ == 0 || !measured_) return GetTextWidth(text);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, GetAtlasTexture());
-    CurrentProgramId = TextProgram().GetProgram();
-    glUseProgram(CurrentProgramId);
-    glBindVertexArray(vertexArray_);
-    const std::int32_t width = LayOutTabStops(
+    const TextState state(*this);
+    return LayOutTabStops(
         text, tabWidth_, minTabGap_, [this](Text run) { return GetRawWidth(run); },
         [&](Text run, std::int32_t start, std::int32_t pen, bool last) {
             // A run ending at a tab holds the caret up to the tab's index;
@@ -95,10 +123,6 @@ std::int32_t Font::DrawTextPart(Color color, double x, double y, Text text, std:
             if (!last && (caret < start || caret > start + std::int32_t(run.size()))) runCaret = -1;
             DrawRun(color, x + pen, y, run, runCaret);
         });
-    glBindVertexArray(0);
-    glUseProgram(0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return width;
 }
 
 std::int32_t Font::DrawText(Color color, double x, double y, Text text) {
@@ -146,6 +170,7 @@ std::int32_t Font::DrawTextHighlighted(Color color, double x, double y, Text tex
                                        Color highlightColor) {
     const std::size_t found = search.empty() ? Text::npos : text.find(search);
     if (found == Text::npos) return DrawText(color, x, y, text);
+    const TextState state(*this);
     const std::int32_t before = DrawText(color, x, y, text.substr(0, found));
     const std::int32_t match = DrawText(highlightColor, x + before, y, text.substr(found, search.size()));
     const std::int32_t after = DrawText(color, x + before + match, y, text.substr(found + search.size()));
@@ -163,6 +188,7 @@ std::int32_t Font::DrawLinesWithCaret(Color color, double x, double y, const Lin
     std::int32_t lineCaret = showCaret ? caret : -1;
     const std::int32_t first = firstLine == 0 ? 0 : std::clamp(firstLine, 0, count - 1);
     const std::int32_t last = lastLine == 0 ? count : std::clamp(lastLine, 0, count);
+    const TextState state(*this);
     GL::MatrixGuard matrix;
     std::int32_t widest = 0;
     for (std::int32_t i = 0; i < count; ++i) {
@@ -185,6 +211,7 @@ std::int32_t Font::DrawTextWithSelection(Color color, double x, double y, Text t
     const std::int32_t lo = std::min(anchor, caret), hi = std::max(anchor, caret);
     const std::int32_t length = std::int32_t(text.size());
     if (hi - lo <= 0 || lo < 0 || hi > length) return DrawTextWithCaret(color, x, y, text, lo, showCaret);
+    const TextState state(*this);
     const std::int32_t before = DrawTextWithCaret(color, x, y, Part(text, 0, lo), -1, false);
     const std::int32_t selected = DrawTextWithCaret(selectionColor, x + before, y, Part(text, lo, hi),
                                                     caret < anchor ? 0 : -1, showCaret);
@@ -200,6 +227,7 @@ std::int32_t Font::DrawLinesWithSelection(Color color, double x, double y, const
     const std::int32_t count = std::int32_t(lines.size());
     const std::int32_t last = lastLine == 0 ? count : std::clamp(lastLine, 0, count);
     const std::int32_t lo = std::min(anchor, caret), hi = std::max(anchor, caret);
+    const TextState state(*this);
     GL::MatrixGuard matrix;
     std::int32_t widest = 0, lineStart = 0;
     for (std::int32_t i = 0; i < count && i <= last; ++i) {

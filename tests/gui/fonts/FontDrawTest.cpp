@@ -8,6 +8,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -143,6 +144,120 @@ TEST_F(FontDraw, ARunDrawnAtOnceHasThePixelsOfOneDrawPerByte) {
         EXPECT_TRUE(atOnce == eachByte);
         EXPECT_TRUE(std::any_of(atOnce.begin(), atOnce.end(), [](std::uint8_t v) { return v != 0 && v != 255; }))
             << "something was drawn";
+    }
+}
+
+// The window's pixels after a drawing step on a cleared window.
+template <typename Draw>
+std::vector<std::uint8_t> PixelsOf(const Draw& draw) {
+    glClear(GL_COLOR_BUFFER_BIT);
+    draw();
+    glFinish();
+    return testsupport::ReadPixelsRGBA(0, 0, GL::WindowWidth, GL::WindowHeight);
+}
+
+bool SomethingDrawn(const std::vector<std::uint8_t>& pixels) {
+    return std::count_if(pixels.begin(), pixels.end(), [](std::uint8_t v) { return v != 0 && v != 255; }) > 1000;
+}
+
+TEST_F(FontDraw, LinesDrawnInOneCallHaveThePixelsOfEachPieceDrawnAlone) {
+    // More glyphs than the run buffer holds, so later lines are written
+    // over the front of the buffer after the earlier ones were drawn; a
+    // selection's pieces in their colours.
+    std::vector<std::string> texts;
+    for (int line = 0; line < 24; ++line) {
+        std::string text;
+        for (int i = 0; i < 240; ++i) text += char('!' + (i * 7 + line) % 90);
+        texts.push_back(text);
+    }
+    const Font::Lines lines(texts.begin(), texts.end());
+    const Color color(255, 200, 40), selection(40, 120, 255);
+    const int h = font->GetLineHeight();
+    auto inOneCall = [&](double x, double y) {
+        return PixelsOf([&] {
+            font->DrawLines(color, x, y, lines);
+            font->DrawTextWithSelection(color, x + 705, y + 198, "abcdefgh", 3, 6, selection, false);
+        });
+    };
+    // At whole pixels a line drawn byte by byte matches exactly.
+    const auto eachByte = PixelsOf([&] {
+        glPushMatrix();
+        for (const std::string_view line : lines) {
+            DrawEachByte(*font, color, -700, 2, line);
+            glTranslated(0, h, 0);
+        }
+        glPopMatrix();
+        DrawEachByte(*font, color, 5, 200, "abc");
+        DrawEachByte(*font, selection, 5 + 3 * a, 200, "def");
+        DrawEachByte(*font, color, 5 + 6 * a, 200, "gh");
+    });
+    const auto wholePixels = inOneCall(-700, 2);
+    EXPECT_TRUE(wholePixels == eachByte);
+    EXPECT_TRUE(SomethingDrawn(wholePixels));
+    // Anywhere, each line and piece drawn by a call of its own matches.
+    const double x = -700.5, y = 2.25;
+    const auto eachPiece = PixelsOf([&] {
+        glPushMatrix();
+        for (const std::string_view line : lines) {
+            font->DrawText(color, x, y, line);
+            glTranslated(0, h, 0);
+        }
+        glPopMatrix();
+        font->DrawText(color, x + 705, y + 198, "abc");
+        font->DrawText(selection, x + 705 + 3 * a, y + 198, "def");
+        font->DrawText(color, x + 705 + 6 * a, y + 198, "gh");
+    });
+    EXPECT_TRUE(inOneCall(x, y) == eachPiece);
+    EXPECT_TRUE(SomethingDrawn(eachPiece));
+}
+
+// What a drawing call leaves bound: the GUI's fixed-function drawing
+// around it needs no program, vertex array or texture on unit 0.
+struct BoundState {
+    GLint program = -1, vertexArray = -1, texture = -1, activeUnit = -1;
+};
+
+BoundState ReadBoundState() {
+    BoundState state;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &state.program);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &state.vertexArray);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &state.activeUnit);
+    glActiveTexture(GL_TEXTURE0);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &state.texture);
+    glActiveTexture(GLenum(state.activeUnit));
+    return state;
+}
+
+TEST_F(FontDraw, EveryDrawingCallLeavesNoProgramVertexArrayOrTextureBound) {
+    const Font::Lines lines = {"ab\tc", "de", ""};
+    const Color white(255, 255, 255), green(0, 255, 0);
+    struct Call {
+        const char* name;
+        std::function<void()> draw;
+    };
+    const Call calls[] = {
+        {"DrawText", [&] { font->DrawText(white, 5, 5, "ab\tcd"); }},
+        {"DrawTextWithCaret", [&] { font->DrawTextWithCaret(white, 5, 5, "a\tbc", 2, true); }},
+        {"DrawTextCentered", [&] { font->DrawTextCentered(white, 50, 5, "abc"); }},
+        {"DrawTextBoxed", [&] { font->DrawTextBoxed(white, 5, 5, "abc", green); }},
+        {"DrawTextHighlighted", [&] { font->DrawTextHighlighted(white, 5, 5, "abcabc", "ca", green); }},
+        {"DrawTextWithSelection", [&] { font->DrawTextWithSelection(white, 5, 5, "abcdef", 1, 4, green, true); }},
+        {"DrawLines", [&] { font->DrawLines(white, 5, 5, lines); }},
+        {"DrawLinesBoxed", [&] { font->DrawLinesBoxed(white, 5, 5, lines); }},
+        {"DrawLinesWithCaret", [&] { font->DrawLinesWithCaret(white, 5, 5, lines, 4, true, 1, 0); }},
+        {"DrawLinesWithSelection",
+         [&] { font->DrawLinesWithSelection(white, 5, 5, lines, 1, 4, green, true, 0); }},
+    };
+    glActiveTexture(GL_TEXTURE0);
+    for (const Call& call : calls) {
+        SCOPED_TRACE(call.name);
+        call.draw();
+        const BoundState after = ReadBoundState();
+        EXPECT_EQ(after.program, 0);
+        EXPECT_EQ(after.vertexArray, 0);
+        EXPECT_EQ(after.texture, 0);
+        EXPECT_EQ(after.activeUnit, GL_TEXTURE0);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
 }
 
