@@ -3,8 +3,10 @@
 // glFinish) at 1280 x 720 and 1920 x 1080 with 0, 500 and 2,000 bordered
 // controls, against an empty frame (clear and glFinish) of the same size in
 // the same window. Reports the ratio to the empty frame and the cost of one
-// control. Run under a virtual X server: the benchmarks need a window's
-// context.
+// control. Two parts of the empty GUI frame are measured alone, against the
+// same baseline: the GUI framebuffer made ready (its 4-sample colour and
+// depth-stencil clear) and the composite over the window. Run under a
+// virtual X server: the benchmarks need a window's context.
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
@@ -65,6 +67,8 @@ void EmptyFrame() {
     glFinish();
 }
 
+constexpr int kWarmUpFrames = 5;
+
 void GuiFrame(HeadControl& document) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDrawBuffer(GL_BACK);
@@ -100,7 +104,9 @@ void BM_Frame_Gui(benchmark::State& state) {
     const int controls = int(state.range(1));
     UseSize(width, HeightFor(width));
     auto document = MakeDocument(controls);
-    GuiFrame(*document);  // makes the framebuffer and the program
+    // The framebuffer, the program and the driver's state variants are
+    // made in the first frames.
+    for (int i = 0; i < kWarmUpFrames; ++i) GuiFrame(*document);
     ThroughputTimer timer(state);
     for (auto _ : state) GuiFrame(*document);
     const double framesPerSecond = timer.Finish(1);
@@ -114,6 +120,31 @@ void BM_Frame_Gui(benchmark::State& state) {
     SetLockedDocument(nullptr);
 }
 
+// Part of the frame alone, after the frames that make everything.
+template <typename Part>
+void MeasurePart(benchmark::State& state, Part part) {
+    const int width = int(state.range(0));
+    UseSize(width, HeightFor(width));
+    auto document = MakeDocument(0);
+    for (int i = 0; i < kWarmUpFrames; ++i) GuiFrame(*document);
+    glDisable(GL_SCISSOR_TEST);
+    ThroughputTimer timer(state);
+    for (auto _ : state) {
+        part(*document);
+        glFinish();
+    }
+    ReportAgainstBaseline(state, "frame", width, timer.Finish(1));
+    SetLockedDocument(nullptr);
+}
+
+void BM_FramePart_GuiFramebufferClear(benchmark::State& state) {
+    MeasurePart(state, [](HeadControl& document) { document.CreateGuiFramebuffer(); });
+}
+
+void BM_FramePart_Composite(benchmark::State& state) {
+    MeasurePart(state, [](HeadControl& document) { document.DrawGuiFramebuffer(); });
+}
+
 }  // namespace
 
 BENCHMARK(BM_Frame_ClearAndFinish)->Arg(1280)->Arg(1920)->Unit(benchmark::kMicrosecond);
@@ -125,3 +156,5 @@ BENCHMARK(BM_Frame_Gui)
     ->Args({1920, 500})
     ->Args({1920, 2000})
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FramePart_GuiFramebufferClear)->Arg(1280)->Arg(1920)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FramePart_Composite)->Arg(1280)->Arg(1920)->Unit(benchmark::kMicrosecond);
