@@ -13,6 +13,8 @@
 // visibility operations on the main thread. modalControl and
 // backgroundControl are set on the main thread and read on the mouse input
 // thread, hence their slots.
+#include <atomic>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -23,6 +25,7 @@
 #include "gui/root/ControlSlot.h"
 
 class Framebuffer;
+class MouseInputState;
 
 class HeadControl : public Control {
 public:
@@ -92,6 +95,21 @@ public:
         std::function<void(HeadControl&)> stop;
     };
     static void SetInputThreadHooks(InputThreadHooks hooks);
+    // The hooks of the program's mouse input thread (MouseInputThread).
+    static InputThreadHooks MouseInputThreadHooks();
+
+    // The mouse input thread's work; see HeadControlInput.cpp.
+    // Any thread: appends a raw message (MouseMessages.h) to the queue.
+    static void QueueMouseMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam);
+    // One step of the thread: waits up to 5 ms for a message and handles it.
+    static void ProcessInput(MouseInputState& state, const std::atomic<bool>& stop);
+    // The event of a raw one (position, buttons, wheel) after `previous`.
+    static MouseEventArgs BuildMouseEvent(const MouseEventArgs& raw, const MouseEventArgs& previous);
+    // Hands the event (window pixels) to the document, when there is one.
+    static void DispatchMouseEvent(MouseInputState& state, MouseEventArgs& e);
+    // Window pixels to GUI units at the GUI scale, and back.
+    static MouseEventArgs ToGuiUnits(MouseEventArgs e);
+    static MouseEventArgs ToWindowPixels(MouseEventArgs e);
 
     // The GUI framebuffer; empty before the first CreateGuiFramebuffer.
     static std::shared_ptr<Framebuffer> GetGuiFramebuffer();

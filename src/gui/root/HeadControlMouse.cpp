@@ -20,6 +20,18 @@ Control::ControlPtr FoundOrSelf(const Control::ControlPtr& control, const MouseE
 
 }  // namespace
 
+MouseEventArgs HeadControl::ToGuiUnits(MouseEventArgs e) {
+    e.x /= GL::GetCellScaleX();
+    e.y /= GL::GetCellScaleY();
+    return e;
+}
+
+MouseEventArgs HeadControl::ToWindowPixels(MouseEventArgs e) {
+    e.x *= GL::GetCellScaleX();
+    e.y *= GL::GetCellScaleY();
+    return e;
+}
+
 Control::ControlPtr HeadControl::FindControlAt(const ControlPtr& current, const MouseEventArgs& e) {
     if (const ControlPtr modal = modalControl.Get()) return FoundOrSelf(modal, e);
     if (const ControlPtr menu = GetOpenMenu()) return FoundOrSelf(menu, e);
@@ -31,9 +43,7 @@ Control::ControlPtr HeadControl::FindControlAt(const ControlPtr& current, const 
 
 void HeadControl::OnMouseEvent(MouseEventArgs& e) {
     MouseHandlerScope handlers;
-    MouseEventArgs gui = e;
-    gui.x = e.x / GL::GetCellScaleX();
-    gui.y = e.y / GL::GetCellScaleY();
+    const MouseEventArgs gui = ToGuiUnits(e);
     SetCurrentMouseEvent(gui);
 
     const ControlPtr over = GetMouseOver();
