@@ -17,7 +17,7 @@
 #include "gl/view/Viewport.h"
 #include "gl/window/GLState.h"
 #include "gl/window/WindowState.h"
-#include "gui/root/HeadControl.h"
+#include "gui/GuiBenchDocument.h"
 #include "support/BaselineRatio.h"
 #include "support/BenchWindow.h"
 
@@ -28,13 +28,6 @@ constexpr int kWindowHeight = 1080;
 
 int HeightFor(int width) { return width == 1280 ? 720 : 1080; }
 
-// The document's own background is not drawn: the root draws none.
-class BenchDocument : public HeadControl {
-public:
-    void DrawBackground(const Color&) override {}
-};
-
-// The window's GUI sized to width x height; the frame clears only that part.
 void UseSize(int width, int height) {
     NeedBenchWindow("Velkora GUI frame benchmark", kWindowWidth, kWindowHeight);
     GL::GuiScalePercent = 100;
@@ -45,21 +38,6 @@ void UseSize(int width, int height) {
     glScissor(0, 0, width, height);
     glEnable(GL_SCISSOR_TEST);
     glClearColor(0.1f, 0.1f, 0.3f, 1.0f);
-}
-
-std::shared_ptr<BenchDocument> MakeDocument(int controls) {
-    auto document = std::make_shared<BenchDocument>();
-    SetLockedDocument(document);
-    const int columns = 50;
-    for (int i = 0; i < controls; ++i) {
-        const int column = i % columns, row = (i / columns) % 40;
-        auto control = std::make_shared<Control>("Box", 10 + row * 16, 10 + column * 24, 20, 12);
-        control->drawBorder = true;
-        control->drawBackground = true;
-        control->backgroundColor = Color(51, 51, 51);
-        document->AddChild(control);
-    }
-    return document;
 }
 
 void EmptyFrame() {
@@ -103,7 +81,7 @@ void BM_Frame_Gui(benchmark::State& state) {
     const int width = int(state.range(0));
     const int controls = int(state.range(1));
     UseSize(width, HeightFor(width));
-    auto document = MakeDocument(controls);
+    auto document = MakeGuiBenchDocument(controls);
     // The framebuffer, the program and the driver's state variants are
     // made in the first frames.
     for (int i = 0; i < kWarmUpFrames; ++i) GuiFrame(*document);
@@ -125,7 +103,7 @@ template <typename Part>
 void MeasurePart(benchmark::State& state, Part part) {
     const int width = int(state.range(0));
     UseSize(width, HeightFor(width));
-    auto document = MakeDocument(0);
+    auto document = MakeGuiBenchDocument(0);
     for (int i = 0; i < kWarmUpFrames; ++i) GuiFrame(*document);
     glDisable(GL_SCISSOR_TEST);
     ThroughputTimer timer(state);
