@@ -22,8 +22,6 @@ public:
         control_.swap(control);
     }
 
-    explicit operator bool() const { return Get() != nullptr; }
-
 private:
     mutable std::mutex lock_;
     std::shared_ptr<Control> control_;
