@@ -1,0 +1,138 @@
+// One GUI frame as the document draws it (update, the GUI framebuffer made
+// ready and cleared, the tree drawn into it, the composite over the window,
+// glFinish) at 1280 x 720 and 1920 x 1080 with 0, 500 and 2,000 bordered
+// controls, against an empty frame (clear and glFinish) of the same size in
+// the same window. Reports the ratio to the empty frame and the cost of one
+// control. Two parts of the empty GUI frame are measured alone, against the
+// same baseline: the GUI framebuffer made ready (its 4-sample colour and
+// depth-stencil clear) and the composite over the window. Run under a
+// virtual X server: the benchmarks need a window's context.
+#include <benchmark/benchmark.h>
+
+#include <GL/glew.h>
+
+#include <map>
+#include <memory>
+
+#include "gl/view/Viewport.h"
+#include "gl/window/GLState.h"
+#include "gl/window/WindowState.h"
+#include "gui/GuiBenchDocument.h"
+#include "support/BaselineRatio.h"
+#include "support/BenchWindow.h"
+
+namespace {
+
+constexpr int kWindowWidth = 1920;
+constexpr int kWindowHeight = 1080;
+
+int HeightFor(int width) { return width == 1280 ? 720 : 1080; }
+
+void UseSize(int width, int height) {
+    NeedBenchWindow("Velkora GUI frame benchmark", kWindowWidth, kWindowHeight);
+    GL::GuiScalePercent = 100;
+    GL::ResizeWindow(width, height);
+    GL::SelectViewportCell(GL::PackCell(0, 0));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDrawBuffer(GL_BACK);
+    glScissor(0, 0, width, height);
+    glEnable(GL_SCISSOR_TEST);
+    glClearColor(0.1f, 0.1f, 0.3f, 1.0f);
+}
+
+void EmptyFrame() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glFinish();
+}
+
+constexpr int kWarmUpFrames = 5;
+
+void GuiFrame(HeadControl& document) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDrawBuffer(GL_BACK);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    document.Update();
+    glDisable(GL_SCISSOR_TEST);
+    document.CreateGuiFramebuffer();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    document.Draw();
+    document.DrawGuiFramebuffer();
+    glEnable(GL_SCISSOR_TEST);
+    glFinish();
+}
+
+// Seconds per frame of the GUI without controls, per width.
+std::map<int, double>& EmptyGuiSeconds() {
+    static std::map<int, double> seconds;
+    return seconds;
+}
+
+void BM_Frame_ClearAndFinish(benchmark::State& state) {
+    const int width = int(state.range(0));
+    UseSize(width, HeightFor(width));
+    ThroughputTimer timer(state);
+    for (auto _ : state) EmptyFrame();
+    RecordBaseline("frame", width, timer.Finish(1));
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void BM_Frame_Gui(benchmark::State& state) {
+    const int width = int(state.range(0));
+    const int controls = int(state.range(1));
+    UseSize(width, HeightFor(width));
+    auto document = MakeGuiBenchDocument(controls);
+    // The framebuffer, the program and the driver's state variants are
+    // made in the first frames.
+    for (int i = 0; i < kWarmUpFrames; ++i) GuiFrame(*document);
+    ThroughputTimer timer(state);
+    for (auto _ : state) GuiFrame(*document);
+    const double framesPerSecond = timer.Finish(1);
+    ReportAgainstBaseline(state, "frame", width, framesPerSecond);
+    const double seconds = framesPerSecond > 0 ? 1.0 / framesPerSecond : 0.0;
+    if (controls == 0) EmptyGuiSeconds()[width] = seconds;
+    const auto empty = EmptyGuiSeconds().find(width);
+    if (controls > 0 && empty != EmptyGuiSeconds().end())
+        state.counters["us_per_control"] = (seconds - empty->second) * 1e6 / controls;
+    glDisable(GL_SCISSOR_TEST);
+    SetLockedDocument(nullptr);
+}
+
+// Part of the frame alone, after the frames that make everything.
+template <typename Part>
+void MeasurePart(benchmark::State& state, Part part) {
+    const int width = int(state.range(0));
+    UseSize(width, HeightFor(width));
+    auto document = MakeGuiBenchDocument(0);
+    for (int i = 0; i < kWarmUpFrames; ++i) GuiFrame(*document);
+    glDisable(GL_SCISSOR_TEST);
+    ThroughputTimer timer(state);
+    for (auto _ : state) {
+        part(*document);
+        glFinish();
+    }
+    ReportAgainstBaseline(state, "frame", width, timer.Finish(1));
+    SetLockedDocument(nullptr);
+}
+
+void BM_FramePart_GuiFramebufferClear(benchmark::State& state) {
+    MeasurePart(state, [](HeadControl& document) { document.CreateGuiFramebuffer(); });
+}
+
+void BM_FramePart_Composite(benchmark::State& state) {
+    MeasurePart(state, [](HeadControl& document) { document.DrawGuiFramebuffer(); });
+}
+
+}  // namespace
+
+BENCHMARK(BM_Frame_ClearAndFinish)->Arg(1280)->Arg(1920)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame_Gui)
+    ->Args({1280, 0})
+    ->Args({1280, 500})
+    ->Args({1280, 2000})
+    ->Args({1920, 0})
+    ->Args({1920, 500})
+    ->Args({1920, 2000})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FramePart_GuiFramebufferClear)->Arg(1280)->Arg(1920)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FramePart_Composite)->Arg(1280)->Arg(1920)->Unit(benchmark::kMicrosecond);

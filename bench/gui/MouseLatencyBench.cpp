@@ -1,0 +1,175 @@
+// From a queued mouse release to its click handler, through the real mouse
+// input thread, while the main thread draws the tree of 0, 500 and 2,000
+// bordered controls without pause (the click brings its control to the
+// front, which waits for the draw to let go of the draw lock), against a
+// bare semaphore hand-off between two threads. Reports the latencies' p50
+// and p99, the mean time of one tree draw and p99 over that draw.
+// Run under a virtual X server: the benchmarks need a window's context.
+#include <benchmark/benchmark.h>
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <random>
+#include <thread>
+#include <vector>
+
+#include "foundation/threads/Semaphore.h"
+#include "gl/view/Viewport.h"
+#include "gl/window/WindowState.h"
+#include "gui/GuiBenchDocument.h"
+#include "gui/root/MouseInput.h"
+#include "support/BaselineRatio.h"
+#include "support/BenchWindow.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::int64_t NowNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+}
+
+// Latencies in nanoseconds, kept by the receiving thread and read once the
+// sender has stopped.
+class Latencies {
+public:
+    void Add(std::int64_t nanoseconds) {
+        std::lock_guard hold(lock_);
+        samples_.push_back(nanoseconds);
+        ++count_;
+    }
+    std::int64_t Count() const { return count_; }
+
+    // p50 and p99 in microseconds as counters; returns p99.
+    double Report(benchmark::State& state) {
+        std::lock_guard hold(lock_);
+        if (samples_.empty()) return 0;
+        std::sort(samples_.begin(), samples_.end());
+        const double p50 = double(samples_[samples_.size() / 2]) / 1e3;
+        const double p99 = double(samples_[samples_.size() * 99 / 100]) / 1e3;
+        state.counters["p50_us"] = p50;
+        state.counters["p99_us"] = p99;
+        state.counters["samples"] = double(samples_.size());
+        return p99;
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<std::int64_t> samples_;
+    std::atomic<std::int64_t> count_{0};
+};
+
+// Waits up to a second for the receiver to have counted `count`.
+void AwaitCount(const Latencies& latencies, std::int64_t count) {
+    const auto deadline = Clock::now() + std::chrono::seconds(1);
+    while (latencies.Count() < count && Clock::now() < deadline) std::this_thread::yield();
+}
+
+// Sends one hand-off at a time, with a short random pause between them, so
+// the receiver is always waiting when the next one comes.
+template <typename Send>
+void SendUntil(const std::atomic<bool>& done, const Latencies& latencies, Send send) {
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> pause(50, 500);
+    std::int64_t sent = 0;
+    while (!done) {
+        send();
+        AwaitCount(latencies, ++sent);
+        std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
+    }
+}
+
+void BM_Latency_SemaphoreHandOff(benchmark::State& state) {
+    Semaphore handOff(0);
+    std::atomic<std::int64_t> stamp{0};
+    std::atomic<bool> done{false};
+    Latencies latencies;
+    std::thread receiver([&] {
+        while (!done) {
+            if (handOff.Wait(5)) latencies.Add(NowNanoseconds() - stamp);
+        }
+    });
+    std::thread sender([&] {
+        SendUntil(done, latencies, [&] {
+            stamp = NowNanoseconds();
+            handOff.Release();
+        });
+    });
+    for (auto _ : state) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    done = true;
+    sender.join();
+    receiver.join();
+    const double p99 = latencies.Report(state);
+    RecordBaseline("latency", 0, p99 > 0 ? 1.0 / p99 : 0.0);
+}
+
+// The control the clicks are for, below the grid of the others.
+class ClickTarget : public Control {
+public:
+    ClickTarget(std::atomic<std::int64_t>& stamp, Latencies& latencies)
+        : Control("Target", 680, 10, 100, 30), stamp_(stamp), latencies_(latencies) {}
+    void OnLeftClick(MouseEventArgs&) override { latencies_.Add(NowNanoseconds() - stamp_); }
+
+private:
+    std::atomic<std::int64_t>& stamp_;
+    Latencies& latencies_;
+};
+
+void BM_Latency_InputThread(benchmark::State& state) {
+    const int controls = int(state.range(0));
+    NeedBenchWindow("Velkora GUI benchmark", 1920, 1080);
+    GL::GuiScalePercent = 100;
+    GL::GridColumns = 1;
+    GL::ResizeWindow(1280, 720);
+    GL::SelectViewportCell(GL::PackCell(0, 0));
+    GL::ApplyCellViewport();
+    GL::SetProjection2D(GL::ScaledCellWidth, GL::ScaledCellHeight);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    auto document = MakeGuiBenchDocument(controls);
+    std::atomic<std::int64_t> stamp{0};
+    Latencies latencies;
+    document->AddChild(std::make_shared<ClickTarget>(stamp, latencies));
+    MouseInputThread::Start();
+
+    std::atomic<bool> done{false};
+    const std::int32_t position = MouseMessage::Position(50, 690);
+    std::thread sender([&] {
+        SendUntil(done, latencies, [&] {
+            HeadControl::QueueMouseMessage(MouseMessage::LeftDown, MouseMessage::LeftButton, position);
+            stamp = NowNanoseconds();
+            HeadControl::QueueMouseMessage(MouseMessage::LeftUp, 0, position);
+        });
+    });
+
+    double drawSeconds = 0;
+    for (auto _ : state) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        document->Update();
+        const auto start = Clock::now();
+        document->Draw();
+        drawSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        glFinish();
+    }
+    done = true;
+    sender.join();
+    MouseInputThread::StopAndJoin();
+    SetLockedDocument(nullptr);
+
+    const double p99 = latencies.Report(state);
+    const double drawMicroseconds = drawSeconds * 1e6 / double(std::max<std::int64_t>(state.iterations(), 1));
+    state.counters["tree_draw_us"] = drawMicroseconds;
+    if (drawMicroseconds > 0) state.counters["p99_over_draw"] = p99 / drawMicroseconds;
+    ReportAgainstBaseline(state, "latency", 0, p99 > 0 ? 1.0 / p99 : 0.0);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Latency_SemaphoreHandOff)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Latency_InputThread)->Arg(0)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -1,0 +1,124 @@
+#pragma once
+// The root of the window's 2D GUI ("Doc"): every form and top-level control
+// is one of its children. Before each GUI draw it runs the render task
+// queue; it draws the open menu and the tooltip over the tree, finds the
+// control under the mouse (a modal control and an open menu take
+// precedence), delivers each mouse event to that control and its
+// ancestors, keeps a stack of the children's saved visibility, makes the
+// standard forms and owns the multisampled framebuffer the GUI is drawn
+// into and composited from. The program makes exactly one: the document.
+//
+// Threads: OnMouseEvent and FindControlAt run on the mouse input thread;
+// Draw, the framebuffer operations, Initialize, RenderFrameNow and the
+// visibility operations on the main thread. modalControl and
+// backgroundControl are set on the main thread and read on the mouse input
+// thread, hence their slots.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "gui/controls/Control.h"
+#include "gui/root/ControlSlot.h"
+
+class Framebuffer;
+class MouseInputState;
+
+class HeadControl : public Control {
+public:
+    using VisibilityMap = std::map<ControlPtr, bool>;
+
+    // Covers the window (pixels at that moment), draws its background and
+    // starts the mouse input thread.
+    HeadControl();
+    // Stops the mouse input thread.
+    ~HeadControl() override;
+
+    void Draw() override;
+    // The root is hit everywhere: a click that hits no child ends at the
+    // root and goes on to backgroundControl.
+    bool HitTest(const MouseEventArgs& e) override;
+    // e in window pixels; see HeadControlMouse.cpp.
+    void OnMouseEvent(MouseEventArgs& e) override;
+
+    // Makes the standard forms and adds them as children.
+    virtual void Initialize();
+    // Called once at the end of the program's start-up.
+    virtual void AfterStartup();
+    virtual void ReservedHook();
+    // Makes the GUI framebuffer when there is none or when the window's
+    // size changed since, binds and clears it and sets the GUI's projection
+    // and the current cell's viewport.
+    virtual void CreateGuiFramebuffer();
+    // Composites the GUI framebuffer over the window's current draw buffer.
+    virtual void DrawGuiFramebuffer();
+    // The control that is to receive e (GUI units), given the control now
+    // under the mouse.
+    virtual ControlPtr FindControlAt(const ControlPtr& current, const MouseEventArgs& e);
+    virtual void AfterMouseEvent(MouseEventArgs& e);
+    virtual void PushVisibility();
+    virtual void PopVisibility();
+    virtual void GetVisibility(VisibilityMap& map);
+    virtual void SetVisibility(VisibilityMap& map);
+
+    // Hides every top-level child, last to first.
+    void HideAllChildren();
+    // One whole frame at once on the main thread: clear, a move to the GUI
+    // screen's centre, update, draw, swap.
+    void RenderFrameNow();
+    // The number of saved visibility states.
+    std::size_t VisibilityDepth() const;
+
+    // The mouse input thread, through the hooks below.
+    void StartInputThread();
+    void StopInputThread();
+
+    // While set, hit testing asks only this control (a prompt that must be
+    // answered first).
+    ControlSlot modalControl;
+    // Receives the events that hit no control.
+    ControlSlot backgroundControl;
+
+    // How the root reaches the open menu, which the menu classes own: the
+    // source returns it, or empty while none is open. The default has none.
+    static void SetOpenMenuSource(std::function<ControlPtr()> source);
+    static ControlPtr GetOpenMenu();
+
+    // What starts and stops the mouse input thread for a root; set once at
+    // start-up before the root is made. Without them the root has no input
+    // thread (tests deliver events themselves).
+    struct InputThreadHooks {
+        std::function<void(HeadControl&)> start;
+        std::function<void(HeadControl&)> stop;
+    };
+    static void SetInputThreadHooks(InputThreadHooks hooks);
+    // The hooks of the program's mouse input thread (MouseInputThread).
+    static InputThreadHooks MouseInputThreadHooks();
+
+    // The mouse input thread's work; see HeadControlInput.cpp.
+    // Any thread: appends a raw message (MouseMessages.h) to the queue.
+    static void QueueMouseMessage(std::uint32_t message, std::uint32_t wParam, std::int32_t lParam);
+    // One step of the thread: waits up to 5 ms for a message and handles it.
+    static void ProcessInput(MouseInputState& state, const std::atomic<bool>& stop);
+    // The event of a raw one (position, buttons, wheel) after `previous`.
+    static MouseEventArgs BuildMouseEvent(const MouseEventArgs& raw, const MouseEventArgs& previous);
+    // Hands the event (window pixels) to the document, when there is one.
+    static void DispatchMouseEvent(MouseInputState& state, MouseEventArgs& e);
+    // Window pixels to GUI units at the GUI scale, and back.
+    static MouseEventArgs ToGuiUnits(MouseEventArgs e);
+    static MouseEventArgs ToWindowPixels(MouseEventArgs e);
+
+    // The GUI framebuffer; empty before the first CreateGuiFramebuffer.
+    static std::shared_ptr<Framebuffer> GetGuiFramebuffer();
+    // Lets the GUI framebuffer go (the context must be current).
+    static void ReleaseGuiFramebuffer();
+
+private:
+    void DrawTooltip();
+
+    mutable std::mutex rootLock;
+    std::deque<VisibilityMap> visibilityStack;
+};

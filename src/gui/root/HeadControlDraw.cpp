@@ -1,0 +1,163 @@
+// Drawing the GUI: the render tasks, the tree, the open menu and the
+// tooltip, and the multisampled framebuffer the GUI is drawn into and
+// composited from. Main thread, render context current.
+#include <GL/glew.h>
+
+#include <array>
+
+#include "foundation/threads/RenderTaskQueue.h"
+#include "foundation/time/Clock.h"
+#include "gl/view/Viewport.h"
+#include "gl/window/GLState.h"
+#include "gl/window/MainWindow.h"
+#include "gl/window/ThreadContract.h"
+#include "gl/window/WindowState.h"
+#include "gui/fonts/StartupFonts.h"
+#include "gui/framebuffer/Framebuffer.h"
+#include "gui/root/HeadControl.h"
+#include "platform/window/GLWindow.h"
+
+namespace {
+
+// Made and used on the main thread only.
+std::shared_ptr<Framebuffer> guiFramebuffer;
+
+constexpr std::int32_t kGuiSamples = 4;
+constexpr double kTooltipOffset = 20;
+
+// Render tasks run inside the GUI framebuffer's binding and may bind their
+// own framebuffers, viewports and projections; the GUI goes on drawing into
+// what was set before them.
+class DrawTargetKeeper {
+public:
+    DrawTargetKeeper() {
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer_);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer_);
+        glGetIntegerv(GL_DRAW_BUFFER, &drawBuffer_);
+        glGetIntegerv(GL_MATRIX_MODE, &matrixMode_);
+        glGetDoublev(GL_PROJECTION_MATRIX, projection_.data());
+        glGetDoublev(GL_MODELVIEW_MATRIX, modelView_.data());
+        viewport_ = GL::CurrentViewport;
+        projection2D_ = GL::Projection2D;
+    }
+
+    void Restore() const {
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFramebuffer_));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFramebuffer_));
+        glDrawBuffer(GLenum(drawBuffer_));
+        GL::SetViewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+        GL::Projection2D = projection2D_;
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixd(projection_.data());
+        glMatrixMode(GL_MODELVIEW);
+        glLoadMatrixd(modelView_.data());
+        glMatrixMode(GLenum(matrixMode_));
+    }
+
+private:
+    GLint drawFramebuffer_ = 0;
+    GLint readFramebuffer_ = 0;
+    GLint drawBuffer_ = GL_BACK;
+    GLint matrixMode_ = GL_MODELVIEW;
+    std::array<GLdouble, 16> projection_{};
+    std::array<GLdouble, 16> modelView_{};
+    GL::ViewportRect viewport_;
+    GL::Matrix4d projection2D_{};
+};
+
+}  // namespace
+
+void HeadControl::Draw() {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
+    {
+        const DrawTargetKeeper target;
+        RenderTaskQueue::RunAll();
+        target.Restore();
+    }
+    {
+        GL::MatrixGuard matrix;
+        Control::Draw();
+    }
+    if (const ControlPtr menu = GetOpenMenu()) {
+        GL::MatrixGuard matrix;
+        menu->Draw();
+    }
+    DrawTooltip();
+}
+
+void HeadControl::DrawTooltip() {
+    if (!DefaultFont) return;
+    const MouseEventArgs mouse = GetCurrentMouseEvent();
+    const ControlPtr control = FindControlAt(GetMouseOver(), mouse);
+    if (!control) return;
+    const String tooltip = control->GetTooltip();
+    if (tooltip.empty()) return;
+    if ((mouse.leftButton || mouse.rightButton) && !control->ShowsTooltipWhilePressed()) return;
+    // The delay counts whole seconds of hovering on the program's clock; a
+    // delay of 0 shows the tooltip at once.
+    const int delay = control->GetTooltipDelay();
+    const double hovered = MonotonicMilliseconds() - GetHoverStartTime();
+    if (delay > 0 && !(hovered > delay * 1000.0)) return;
+
+    GL::MatrixGuard matrix;
+    glLoadIdentity();
+    const Font::Lines lines = DefaultFont->SplitLines(tooltip);
+    DefaultFont->DrawLinesBoxed(foregroundColor, int(mouse.x) + kTooltipOffset, int(mouse.y) + kTooltipOffset,
+                                lines);
+}
+
+// The framebuffer follows the window's size: one left at an earlier size
+// would stretch the GUI out of step with where the mouse hits it.
+void HeadControl::CreateGuiFramebuffer() {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
+    if (!guiFramebuffer || guiFramebuffer->width != GL::WindowWidth || guiFramebuffer->height != GL::WindowHeight) {
+        guiFramebuffer.reset();
+        guiFramebuffer = std::make_shared<Framebuffer>(GL::WindowWidth, GL::WindowHeight, kGuiSamples, true);
+        // An incomplete framebuffer is logged by the check and used all the same.
+        static_cast<void>(guiFramebuffer->Initialize());
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, guiFramebuffer->framebuffer);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    const std::array<GLfloat, 4> transparent = {0, 0, 0, 0};
+    glClearBufferfv(GL_COLOR, 0, transparent.data());
+    glClearBufferfi(GL_DEPTH_STENCIL, 0, 1.0f, 0);
+    GL::SetProjection2D(GL::ScaledCellWidth, GL::ScaledCellHeight);
+    // In passive stereo the GUI is drawn into the current eye's cell; the
+    // composite covers the whole window and leaves the other cell as it is.
+    GL::SetViewport(GL::CellOrigin.x, GL::CellOrigin.y, GL::CellWidth, GL::CellHeight);
+    glEnable(GL_MULTISAMPLE);
+}
+
+void HeadControl::DrawGuiFramebuffer() {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
+    if (!guiFramebuffer) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, GL::DefaultFramebuffer);
+    glDrawBuffer(GL::DefaultDrawBuffer);
+    GL::SetWindowProjection2D();
+    GL::MatrixGuard matrix;
+    glLoadIdentity();
+    GL::AttribGuard attributes(GL_ALL_ATTRIB_BITS);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    // The scene's depth and stencil must not hide the GUI laid over it.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_STENCIL_TEST);
+    guiFramebuffer->DrawComposite();
+}
+
+std::shared_ptr<Framebuffer> HeadControl::GetGuiFramebuffer() { return guiFramebuffer; }
+
+void HeadControl::ReleaseGuiFramebuffer() { guiFramebuffer.reset(); }
+
+void HeadControl::RenderFrameNow() {
+    CHECK_MAIN_THREAD();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    MouseEventArgs centre(GL::ScaledCellWidth / 2, GL::ScaledCellHeight / 2, 0);
+    OnMouseMove(centre);
+    Update();
+    Draw();
+    if (GL::Window) GL::Window->SwapBuffers();
+}

@@ -1,0 +1,51 @@
+#include "platform/input/Cursors.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <atomic>
+
+namespace platform {
+namespace {
+
+// The window system has no up arrow and no help cursor; both show the arrow.
+constexpr std::array<SDL_SystemCursor, kCursorCount> kSystemCursors = {
+    SDL_SYSTEM_CURSOR_ARROW,    SDL_SYSTEM_CURSOR_IBEAM,    SDL_SYSTEM_CURSOR_WAIT,
+    SDL_SYSTEM_CURSOR_CROSSHAIR, SDL_SYSTEM_CURSOR_ARROW,   SDL_SYSTEM_CURSOR_SIZENWSE,
+    SDL_SYSTEM_CURSOR_SIZENESW, SDL_SYSTEM_CURSOR_SIZEWE,   SDL_SYSTEM_CURSOR_SIZENS,
+    SDL_SYSTEM_CURSOR_SIZEALL,  SDL_SYSTEM_CURSOR_HAND,     SDL_SYSTEM_CURSOR_ARROW,
+};
+
+// Made and used on the main thread only; they live as long as the process.
+std::array<SDL_Cursor*, kCursorCount> cursors{};
+
+std::atomic<int> currentCursor{0};
+std::atomic<int> appliedCursor{0};
+std::atomic<std::uint64_t> applications{0};
+
+}  // namespace
+
+void InitCursors() {
+    for (int i = 0; i < kCursorCount; ++i)
+        if (!cursors[std::size_t(i)]) cursors[std::size_t(i)] = SDL_CreateSystemCursor(kSystemCursors[std::size_t(i)]);
+    currentCursor = 0;
+    appliedCursor = 0;
+}
+
+void SetMouseCursor(int number) { currentCursor = number; }
+
+int GetMouseCursor() { return currentCursor; }
+
+void ApplyMouseCursor() {
+    const int number = currentCursor;
+    if (appliedCursor.exchange(number) == number) return;
+    if (number < 0 || number >= kCursorCount) return;
+    SDL_Cursor* const cursor = cursors[std::size_t(number)];
+    if (!cursor) return;
+    SDL_SetCursor(cursor);
+    ++applications;
+}
+
+std::uint64_t CursorApplications() { return applications; }
+
+}  // namespace platform
