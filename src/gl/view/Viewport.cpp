@@ -13,11 +13,11 @@ namespace GL {
 
 std::int32_t GridColumns = 1;
 std::int32_t GridRows = 1;
-std::int32_t CellWidth = 0;
-std::int32_t CellHeight = 0;
-std::int32_t ScaledCellWidth = 0;
-std::int32_t ScaledCellHeight = 0;
-std::uint64_t CurrentCell = 0;
+std::atomic<std::int32_t> CellWidth = 0;
+std::atomic<std::int32_t> CellHeight = 0;
+std::atomic<std::int32_t> ScaledCellWidth = 0;
+std::atomic<std::int32_t> ScaledCellHeight = 0;
+std::atomic<std::uint64_t> CurrentCell = 0;
 CellPosition CellOrigin;
 ViewportRect CurrentViewport;
 Matrix4d Projection2D = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};

@@ -2,8 +2,11 @@
 // The window as a grid of equal viewport cells (one cell, or two side by side
 // in passive stereo), the GUI's logical size inside a cell, the current cell
 // and viewport, and the 2D and perspective projections. Called on the main
-// thread with the render context current.
+// thread with the render context current. The cell sizes and the current cell
+// are atomic because the mouse input thread reads them to turn window pixels
+// into GUI units while the main thread may be resizing or drawing a cell.
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 namespace GL {
@@ -24,13 +27,13 @@ struct ViewportRect {
 
 extern std::int32_t GridColumns;
 extern std::int32_t GridRows;
-extern std::int32_t CellWidth;
-extern std::int32_t CellHeight;
+extern std::atomic<std::int32_t> CellWidth;
+extern std::atomic<std::int32_t> CellHeight;
 // Logical size of the 2D GUI inside one cell, in GUI units.
-extern std::int32_t ScaledCellWidth;
-extern std::int32_t ScaledCellHeight;
+extern std::atomic<std::int32_t> ScaledCellWidth;
+extern std::atomic<std::int32_t> ScaledCellHeight;
 // Column in the low 32 bits, row in the high 32 bits.
-extern std::uint64_t CurrentCell;
+extern std::atomic<std::uint64_t> CurrentCell;
 // Pixel origin of the current cell.
 extern CellPosition CellOrigin;
 extern ViewportRect CurrentViewport;

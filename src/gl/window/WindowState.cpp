@@ -11,6 +11,6 @@ std::int32_t WindowHeight = 0;
 std::int32_t GuiScalePercent = 0;
 std::int32_t MonitorIndex = 0;
 bool FullScreen = true;
-std::int32_t StereoMode = 0;
+std::atomic<std::int32_t> StereoMode = 0;
 
 }  // namespace GL

@@ -2,6 +2,7 @@
 // Process-wide facts about the main window that window creation, window
 // configuration and the viewport code share. Written on the main thread
 // during start-up and by the resize handling; read everywhere.
+#include <atomic>
 #include <cstdint>
 
 namespace GL {
@@ -20,7 +21,8 @@ extern std::int32_t GuiScalePercent;
 extern std::int32_t MonitorIndex;
 // Borderless full-screen window; "--windowed" clears it.
 extern bool FullScreen;
-// 0 none, 1 passive stereo (two side-by-side viewport cells).
-extern std::int32_t StereoMode;
+// 0 none, 1 passive stereo (two side-by-side viewport cells). Atomic: the
+// mouse input thread reads it to fold pointer positions into one cell.
+extern std::atomic<std::int32_t> StereoMode;
 
 }  // namespace GL
