@@ -77,9 +77,13 @@ std::shared_ptr<DicomImage> ImageRecord::CreateDicomImage() const {
     RegisterDicomDecoders();
     std::lock_guard guard(lock);
     if (!dataset || !PixelDataCoversPicture(*dataset)) return nullptr;
-    // Decoding may add an uncompressed representation to the data set: the
+    // Partial access reads (and decompresses) the frames into DCMTK's own
+    // buffers, which it releases once the picture holds its values: the data
+    // set keeps its pixel data as filed, on disk or compressed, instead of a
+    // second, whole copy per image. Decoding still reads the data set: the
     // lock covers it.
-    auto picture = std::make_shared<DicomImage>(dataset.get(), dataset->getOriginalXfer(), 0UL, 0UL, 0UL);
+    auto picture = std::make_shared<DicomImage>(dataset.get(), dataset->getOriginalXfer(),
+                                                CIF_UsePartialAccessToPixelData, 0UL, 0UL);
     if (picture->getStatus() != EIS_Normal) return nullptr;
     return picture;
 }
