@@ -24,7 +24,10 @@ constexpr std::uint32_t FullReadLength = 32;
 }  // namespace
 
 ImageRecord::ImageRecord(const String& path) {
-    dataset = ReadDicomDataset(path, FullReadLength, GroupLengths::Recalculated);
+    // Every value is loaded at once: those in the parsed head from memory,
+    // the rest (the pixel data) from the file.
+    const DicomFileRead file = ReadDicomFile(path, FullReadLength, GroupLengths::Recalculated);
+    dataset = file.dataset;
     if (dataset) dataset->loadAllDataIntoMemory();
 }
 

@@ -9,9 +9,11 @@
 #include "import/tree/DicomDirectory.h"
 
 bool FileDicomPath(DicomDirectory& directory, const String& path, std::uint32_t maxReadLength) {
-    const std::shared_ptr<DcmDataset> dataset = ReadDicomDataset(path, maxReadLength);
-    if (!dataset || DicomTagString(*dataset, DicomTags::SOPInstanceUID).empty()) return false;
-    directory.AddFile(dataset, path);
+    // The head is held until the file is filed: the UIDs and the geometry
+    // filing reads come from it, not from the file opened once per value.
+    const DicomFileRead file = ReadDicomFile(path, maxReadLength);
+    if (!file.dataset || DicomTagString(*file.dataset, DicomTags::SOPInstanceUID).empty()) return false;
+    directory.AddFile(file.dataset, path);
     return true;
 }
 
