@@ -41,21 +41,28 @@ TEST(Compressed, BaselineJpegMrEqualsDcmdjpegsDecode) {
     ExpectSameVoxels(*ours, *decoded);
 }
 
+// Runs `check` on the pixel data element of every image of the series.
+template <typename Check>
+void ForEachPixelData(const ImportDicomSeries& series, Check check) {
+    for (const ImportDicomImage::Pointer& image : series.GetImages()) {
+        image->GetRecord()->Use([&](DcmDataset* dataset) {
+            ASSERT_TRUE(dataset);
+            DcmElement* element = nullptr;
+            ASSERT_TRUE(dataset->findAndGetElement(DCM_PixelData, element).good());
+            check(*static_cast<DcmPixelData*>(element));
+        });
+    }
+}
+
 TEST(Compressed, OnlyTheCompressedPixelDataIsHeldAfterLoading) {
     const DicomDirectory::Pointer directory = FiledDirectory(FixtureFiles("ct-rle"));
     const ImportDicomSeries::Pointer series = OnlySeries(*directory);
     ASSERT_TRUE(series);
     ASSERT_TRUE(series->LoadVolume());
-    for (const ImportDicomImage::Pointer& image : series->GetImages()) {
-        image->GetRecord()->Use([](DcmDataset* dataset) {
-            ASSERT_TRUE(dataset);
-            DcmElement* element = nullptr;
-            ASSERT_TRUE(dataset->findAndGetElement(DCM_PixelData, element).good());
-            auto* pixels = static_cast<DcmPixelData*>(element);
-            EXPECT_FALSE(pixels->hasRepresentation(EXS_LittleEndianExplicit, nullptr));
-            EXPECT_TRUE(pixels->hasRepresentation(EXS_RLELossless, nullptr));
-        });
-    }
+    ForEachPixelData(*series, [](DcmPixelData& pixels) {
+        EXPECT_FALSE(pixels.hasRepresentation(EXS_LittleEndianExplicit, nullptr));
+        EXPECT_TRUE(pixels.hasRepresentation(EXS_RLELossless, nullptr));
+    });
 }
 
 // The pictures hold the values; a second, whole copy of each file's pixel
@@ -65,15 +72,8 @@ TEST(Compressed, UncompressedPixelDataStaysOnDiskAfterLoading) {
     const ImportDicomSeries::Pointer series = OnlySeries(*directory);
     ASSERT_TRUE(series);
     ASSERT_TRUE(series->LoadVolume());
-    for (const ImportDicomImage::Pointer& image : series->GetImages()) {
-        EXPECT_TRUE(image->GetDicomImage());
-        image->GetRecord()->Use([](DcmDataset* dataset) {
-            ASSERT_TRUE(dataset);
-            DcmElement* element = nullptr;
-            ASSERT_TRUE(dataset->findAndGetElement(DCM_PixelData, element).good());
-            EXPECT_FALSE(element->valueLoaded());
-        });
-    }
+    for (const ImportDicomImage::Pointer& image : series->GetImages()) EXPECT_TRUE(image->GetDicomImage());
+    ForEachPixelData(*series, [](DcmPixelData& pixels) { EXPECT_FALSE(pixels.valueLoaded()); });
 }
 
 TEST(Compressed, Jpeg2000FailsWithDcmtksStatusAndAnswersEmpty) {
