@@ -133,23 +133,23 @@ private:
 
 struct BrokenStore {
     std::string name;
-    // What the peer sends once the association is acknowledged.
-    std::string afterAssociation;
+    // What the peer sends once the association is acknowledged; made when
+    // the test runs, after the fixtures are written.
+    std::string (*afterAssociation)();
     bool serverEndsIt;
 };
 
 void PrintTo(const BrokenStore& store, std::ostream* out) { *out << store.name; }
 
-BrokenStore PdvLongerThanItsPdu() {
+std::string PdvLongerThanItsPdu() {
     // The PDU holds 6 bytes of a value that claims 1,000.
     const std::string pdv = Big32(1000) + std::string{1, 3} + std::string(6, '\0');
-    return {"PdvLongerThanItsPdu", Pdu(0x04, Pdv(3, StoreCommand())) + Pdu(0x04, pdv), false};
+    return Pdu(0x04, Pdv(3, StoreCommand())) + Pdu(0x04, pdv);
 }
 
-BrokenStore AbortInTheMiddleOfAnObject() {
+std::string AbortInTheMiddleOfAnObject() {
     const std::string half = CtDatasetBytes().substr(0, 2000);
-    return {"AbortInTheMiddleOfAnObject",
-            Pdu(0x04, Pdv(3, StoreCommand())) + Pdu(0x04, Pdv(0, half)) + Pdu(0x07, std::string(4, '\0')), true};
+    return Pdu(0x04, Pdv(3, StoreCommand())) + Pdu(0x04, Pdv(0, half)) + Pdu(0x07, std::string(4, '\0'));
 }
 
 class BrokenStorePeer : public ::testing::TestWithParam<BrokenStore> {};
@@ -160,7 +160,7 @@ TEST_P(BrokenStorePeer, StoresNothingAndGoesOnServing) {
         RawPeer peer(server.Port());
         ASSERT_TRUE(peer.Send(AssociateRequest()));
         ASSERT_EQ(peer.ReceivePduType(), 0x02) << "no A-ASSOCIATE-AC";
-        ASSERT_TRUE(peer.Send(GetParam().afterAssociation));
+        ASSERT_TRUE(peer.Send(GetParam().afterAssociation()));
         EXPECT_EQ(Echo(server.Port()), 0);
         if (GetParam().serverEndsIt) EXPECT_TRUE(peer.ClosedByServer());
     }
@@ -169,7 +169,9 @@ TEST_P(BrokenStorePeer, StoresNothingAndGoesOnServing) {
     EXPECT_TRUE(server.Received().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Peers, BrokenStorePeer, ::testing::Values(PdvLongerThanItsPdu(), AbortInTheMiddleOfAnObject()),
+INSTANTIATE_TEST_SUITE_P(Peers, BrokenStorePeer,
+                         ::testing::Values(BrokenStore{"PdvLongerThanItsPdu", PdvLongerThanItsPdu, false},
+                                           BrokenStore{"AbortInTheMiddleOfAnObject", AbortInTheMiddleOfAnObject, true}),
                          [](const ::testing::TestParamInfo<BrokenStore>& info) { return info.param.name; });
 
 }  // namespace
