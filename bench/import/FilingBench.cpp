@@ -88,9 +88,10 @@ void FileFolder(benchmark::State& state, std::uint32_t maxReadLength) {
 
 void BM_Filing_FileDicomFolder(benchmark::State& state) { FileFolder(state, FilingReadLength); }
 
-// Every UID is longer than the scan's 16 bytes, so each one the filing reads
-// opens the file again; at 64 bytes they come with the first parse. Shown to
-// weigh the read length, which the scan keeps at 16.
+// Every UID is longer than the scan's 16 bytes and stays on disk; the filing
+// reads them from the head its parse read, so the read length should not
+// matter any more. At 64 bytes they come with the parse itself: shown as the
+// check that the scan's 16 costs nothing.
 void BM_Filing_FileDicomFolderReadLength64(benchmark::State& state) { FileFolder(state, 64); }
 
 BENCHMARK(BM_Filing_ItkGdcmSeriesFileNames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();

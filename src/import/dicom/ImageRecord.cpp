@@ -24,7 +24,10 @@ constexpr std::uint32_t FullReadLength = 32;
 }  // namespace
 
 ImageRecord::ImageRecord(const String& path) {
-    dataset = ReadDicomDataset(path, FullReadLength, GroupLengths::Recalculated);
+    // Every value is loaded at once: those in the parsed head from memory,
+    // the rest (the pixel data) from the file.
+    const DicomFileRead file = ReadDicomFile(path, FullReadLength, GroupLengths::Recalculated);
+    dataset = file.dataset;
     if (dataset) dataset->loadAllDataIntoMemory();
 }
 
@@ -77,9 +80,13 @@ std::shared_ptr<DicomImage> ImageRecord::CreateDicomImage() const {
     RegisterDicomDecoders();
     std::lock_guard guard(lock);
     if (!dataset || !PixelDataCoversPicture(*dataset)) return nullptr;
-    // Decoding may add an uncompressed representation to the data set: the
+    // Partial access reads (and decompresses) the frames into DCMTK's own
+    // buffers, which it releases once the picture holds its values: the data
+    // set keeps its pixel data as filed, on disk or compressed, instead of a
+    // second, whole copy per image. Decoding still reads the data set: the
     // lock covers it.
-    auto picture = std::make_shared<DicomImage>(dataset.get(), dataset->getOriginalXfer(), 0UL, 0UL, 0UL);
+    auto picture = std::make_shared<DicomImage>(dataset.get(), dataset->getOriginalXfer(),
+                                                CIF_UsePartialAccessToPixelData, 0UL, 0UL);
     if (picture->getStatus() != EIS_Normal) return nullptr;
     return picture;
 }

@@ -42,7 +42,8 @@ public:
     // sequences stay.
     void Remove(DicomTag tag);
 
-    // A new decoded picture of the data set (all frames, no flags). Empty
+    // A new decoded picture of the data set (all frames), read without
+    // loading or decompressing the whole pixel data into the data set. Empty
     // without a data set and when DCMTK cannot decode the pixels (a file gone
     // since it was parsed, a compression nobody decodes): a picture that does
     // not decode is no picture.

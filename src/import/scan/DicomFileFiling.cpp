@@ -32,9 +32,11 @@ std::shared_ptr<DcmDataset> ReadFilableDataset(const String& path, std::uint32_t
 }
 
 bool FileDicomPath(DicomDirectory& directory, const String& path, std::uint32_t maxReadLength) {
-    const std::shared_ptr<DcmDataset> dataset = ReadFilableDataset(path, maxReadLength);
-    if (!dataset) return false;
-    directory.AddFile(dataset, path);
+    // The head is held until the file is filed: the UIDs and the geometry
+    // filing reads come from it, not from the file opened once per value.
+    const DicomFileRead file = ReadDicomFile(path, maxReadLength);
+    if (!file.dataset || !HasSopInstanceUid(*file.dataset)) return false;
+    directory.AddFile(file.dataset, path);
     return true;
 }
 

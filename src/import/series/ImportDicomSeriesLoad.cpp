@@ -11,10 +11,12 @@
 #include <cstdint>
 
 #include "foundation/logging/Log.h"
+#include "foundation/threads/ParallelFor.h"
 #include "import/dicom/ImageRecord.h"
 #include "import/dicom/PixelDataExtent.h"
 #include "import/series/DirectionVote.h"
 #include "import/series/ModalityValues.h"
+#include "import/series/ZeroedVolumeAllocation.h"
 #include "import/tree/ImportDicomSeries.h"
 
 namespace {
@@ -93,28 +95,49 @@ void ReleaseDecodedCopies(ImageRecord* record) {
     });
 }
 
-// Copies image `index`'s picture into its slice; logs and leaves the slice
-// at 0 when it cannot.
-bool CopySlice(ImportDicomImage& image, std::size_t index, std::uint64_t columns, std::uint64_t rows,
-               float* voxels) {
+// Copies image `index`'s picture into its slice. Empty when it did; else why
+// not, and the slice stays 0. Runs on any thread: it writes only its slice
+// and its image's record, and logs nothing.
+String CopySlice(ImportDicomImage& image, std::size_t index, std::uint64_t columns, std::uint64_t rows,
+                 float* voxels) {
     const std::shared_ptr<ImageRecord> record = image.GetRecord();
     const std::shared_ptr<DicomImage> picture = image.GetDicomImage();
-    bool copied = false;
+    String why;
     if (!picture || !record) {
-        LogSliceError(PictureFailure(record.get()));
+        why = PictureFailure(record.get());
     } else if (picture->getStatus() != EIS_Normal) {
-        LogSliceError(DicomImage::getString(picture->getStatus()));
+        why = DicomImage::getString(picture->getStatus());
     } else if (!picture->isMonochrome()) {
-        LogSliceError("not monochrome");
+        why = "not monochrome";
     } else if (!FitsSlice(*picture, columns, rows)) {
-        LogSliceError("size mismatch");
+        why = "size mismatch";
     } else {
         const std::size_t count = static_cast<std::size_t>(columns * rows);
-        String why;
-        copied = CopyModalityValues(*picture, *record, 0, count, voxels + index * count, why);
-        if (!copied) LogSliceError(why);
+        CopyModalityValues(*picture, *record, 0, count, voxels + index * count, why);
     }
     ReleaseDecodedCopies(record.get());
+    return why;
+}
+
+// Every picture decoded, several at once; then announced in list order on
+// the calling thread, as loading them one by one would.
+void LoadImages(const std::vector<ImportDicomImage::Pointer>& images) {
+    ParallelFor(images.size(), [&](std::size_t i) { images[i]->DecodePicture(); });
+    for (const ImportDicomImage::Pointer& image : images) image->LoadImage();
+}
+
+// Copies every slice, several at once, and logs the failures in slice
+// order afterwards; answers the number copied.
+std::size_t CopySlices(const std::vector<ImportDicomImage::Pointer>& slices, std::uint64_t columns,
+                       std::uint64_t rows, float* voxels) {
+    std::vector<String> failures(slices.size());
+    ParallelFor(slices.size(),
+                [&](std::size_t k) { failures[k] = CopySlice(*slices[k], k, columns, rows, voxels); });
+    std::size_t copied = 0;
+    for (const String& why : failures) {
+        if (why.empty()) ++copied;
+        else LogSliceError(why);
+    }
     return copied;
 }
 
@@ -126,7 +149,7 @@ FloatVolume::Pointer ImportDicomSeries::LoadVolume() {
     if (slices.empty()) return {};
     if (slices.size() == 1 && IsMultiFrame()) return LoadMultiFrameVolume();
 
-    for (const ImportDicomImage::Pointer& image : slices) image->LoadImage();
+    LoadImages(slices);
     std::vector<ImportDicomImage::Matrix3> directions;
     directions.reserve(slices.size());
     for (const ImportDicomImage::Pointer& image : slices) directions.push_back(image->GetDirection());
@@ -160,7 +183,7 @@ FloatVolume::Pointer ImportDicomSeries::LoadVolume() {
     try {
         SetGeometry(*volume, {columns, rows, slices.size()}, slices.front()->GetPosition(), SeriesSpacing(slices),
                     direction);
-        volume->Allocate(true);
+        AllocateZeroedVolume(*volume);
     } catch (const itk::ExceptionObject& error) {
         LogItkException(error);
         return {};
@@ -169,11 +192,7 @@ FloatVolume::Pointer ImportDicomSeries::LoadVolume() {
         return {};
     }
 
-    float* voxels = volume->GetBufferPointer();
-    std::size_t copied = 0;
-    for (std::size_t k = 0; k < slices.size(); ++k)
-        if (CopySlice(*slices[k], k, columns, rows, voxels)) ++copied;
-    if (copied == 0) {
+    if (CopySlices(slices, columns, rows, volume->GetBufferPointer()) == 0) {
         Log("Error: no image of the series could be loaded", true);
         return {};
     }
@@ -209,7 +228,7 @@ FloatVolume::Pointer ImportDicomSeries::LoadMultiFrameVolume() {
         ImportDicomImage::Vector3 spacing = image->GetSpacing();
         if (step != 0.0f) spacing[2] = step;
         SetGeometry(*volume, {width, height, frames}, image->GetPosition(), spacing, image->GetDirection());
-        volume->Allocate(true);
+        AllocateZeroedVolume(*volume);
     } catch (const itk::ExceptionObject& error) {
         LogItkException(error);
         return {};

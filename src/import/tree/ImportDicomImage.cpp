@@ -67,7 +67,8 @@ String ImportDicomImage::GetTagString(DicomTag tag) {
     return bound ? bound->GetString(tag) : String();
 }
 
-bool ImportDicomImage::LoadImageLocked() {
+bool ImportDicomImage::DecodePicture() {
+    std::lock_guard guard(recordLock);
     if (picture || pictureFailed) return picture != nullptr;
     const std::shared_ptr<ImageRecord> bound = GetRecord();
     if (!bound || !ReadGeometry()) return false;
@@ -78,11 +79,7 @@ bool ImportDicomImage::LoadImageLocked() {
 }
 
 bool ImportDicomImage::LoadImage() {
-    bool loaded = false;
-    {
-        std::lock_guard guard(recordLock);
-        loaded = LoadImageLocked();
-    }
+    const bool loaded = DecodePicture();
     // Announced unlocked, so a slot may use the image from any thread.
     if (const Pointer self = weak_from_this().lock(); loaded && self) Loaded(self);
     return loaded;

@@ -71,6 +71,9 @@ public:
     // Decodes the picture once and keeps it; emits Loaded each time a
     // picture is there. True when it is.
     bool LoadImage();
+    // LoadImage without the announcement: a series load decodes its images
+    // on several threads and announces them afterwards on its own.
+    bool DecodePicture();
     // The picture, decoded on first use; empty when it cannot be.
     std::shared_ptr<DicomImage> GetDicomImage();
     // Writes the record's data set to `path`; false without record or when
@@ -110,7 +113,6 @@ private:
     };
 
     void SetSeries(const std::shared_ptr<ImportDicomSeries>& series);
-    bool LoadImageLocked();
 
     mutable std::recursive_mutex recordLock;
     String path;

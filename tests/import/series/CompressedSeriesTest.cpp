@@ -1,5 +1,5 @@
 // Compressed series load like their uncompressed sources, keep only the
-// compressed pixel data afterwards, and JPEG 2000 (no decoder here) fails
+// compressed pixel data afterwards (uncompressed ones leave it on disk), and JPEG 2000 (no decoder here) fails
 // slice by slice with DCMTK's status.
 #include <gtest/gtest.h>
 
@@ -41,21 +41,39 @@ TEST(Compressed, BaselineJpegMrEqualsDcmdjpegsDecode) {
     ExpectSameVoxels(*ours, *decoded);
 }
 
+// Runs `check` on the pixel data element of every image of the series.
+template <typename Check>
+void ForEachPixelData(const ImportDicomSeries& series, Check check) {
+    for (const ImportDicomImage::Pointer& image : series.GetImages()) {
+        image->GetRecord()->Use([&](DcmDataset* dataset) {
+            ASSERT_TRUE(dataset);
+            DcmElement* element = nullptr;
+            ASSERT_TRUE(dataset->findAndGetElement(DCM_PixelData, element).good());
+            check(*static_cast<DcmPixelData*>(element));
+        });
+    }
+}
+
 TEST(Compressed, OnlyTheCompressedPixelDataIsHeldAfterLoading) {
     const DicomDirectory::Pointer directory = FiledDirectory(FixtureFiles("ct-rle"));
     const ImportDicomSeries::Pointer series = OnlySeries(*directory);
     ASSERT_TRUE(series);
     ASSERT_TRUE(series->LoadVolume());
-    for (const ImportDicomImage::Pointer& image : series->GetImages()) {
-        image->GetRecord()->Use([](DcmDataset* dataset) {
-            ASSERT_TRUE(dataset);
-            DcmElement* element = nullptr;
-            ASSERT_TRUE(dataset->findAndGetElement(DCM_PixelData, element).good());
-            auto* pixels = static_cast<DcmPixelData*>(element);
-            EXPECT_FALSE(pixels->hasRepresentation(EXS_LittleEndianExplicit, nullptr));
-            EXPECT_TRUE(pixels->hasRepresentation(EXS_RLELossless, nullptr));
-        });
-    }
+    ForEachPixelData(*series, [](DcmPixelData& pixels) {
+        EXPECT_FALSE(pixels.hasRepresentation(EXS_LittleEndianExplicit, nullptr));
+        EXPECT_TRUE(pixels.hasRepresentation(EXS_RLELossless, nullptr));
+    });
+}
+
+// The pictures hold the values; a second, whole copy of each file's pixel
+// data in its data set would add half the series again to the memory.
+TEST(Compressed, UncompressedPixelDataStaysOnDiskAfterLoading) {
+    const DicomDirectory::Pointer directory = FiledDirectory(FixtureFiles("ct"));
+    const ImportDicomSeries::Pointer series = OnlySeries(*directory);
+    ASSERT_TRUE(series);
+    ASSERT_TRUE(series->LoadVolume());
+    for (const ImportDicomImage::Pointer& image : series->GetImages()) EXPECT_TRUE(image->GetDicomImage());
+    ForEachPixelData(*series, [](DcmPixelData& pixels) { EXPECT_FALSE(pixels.valueLoaded()); });
 }
 
 TEST(Compressed, Jpeg2000FailsWithDcmtksStatusAndAnswersEmpty) {

@@ -21,17 +21,6 @@ namespace {
 using namespace importtest;
 namespace fs = std::filesystem;
 
-bool IsDigestName(const std::string& name) {
-    static const std::regex digest("[0-9A-F]{64}\\.dcm");
-    return std::regex_match(name, digest);
-}
-
-std::string SopInstance(DcmFileFormat& file) {
-    OFString value;
-    file.getDataset()->findAndGetOFString(DCM_SOPInstanceUID, value);
-    return value.c_str();
-}
-
 // Copies of fixture slices, one per transfer syntax a sender may use.
 std::vector<fs::path> OneFilePerTransferSyntax(const fs::path& folder) {
     fs::create_directories(folder);

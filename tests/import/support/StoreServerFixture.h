@@ -3,6 +3,8 @@
 // loopback port and an alias no other test uses, and DCMTK's command-line
 // peers to talk to it.
 #include <arpa/inet.h>
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -18,6 +20,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -123,6 +126,18 @@ private:
     std::mutex mutex_;
     std::vector<String> received_;
 };
+
+// A reception's file name: 64 hexadecimal digits and ".dcm".
+inline bool IsDigestName(const std::string& name) {
+    static const std::regex digest("[0-9A-F]{64}\\.dcm");
+    return std::regex_match(name, digest);
+}
+
+inline std::string SopInstance(DcmFileFormat& file) {
+    OFString value;
+    file.getDataset()->findAndGetOFString(DCM_SOPInstanceUID, value);
+    return value.c_str();
+}
 
 // The names of the regular files of a folder, sorted.
 inline std::vector<std::string> FileNames(const std::filesystem::path& folder) {
