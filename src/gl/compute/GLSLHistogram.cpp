@@ -146,12 +146,11 @@ glComputeShader* GLSLHistogram::CountingProgram(int dimensions, GLenum internalF
     const auto key = std::make_pair(dimensions, internalFormat);
     const auto found = counting_.find(key);
     if (found != counting_.end()) return found->second.get();
-    const char* qualifier = GL::ImageFormatQualifier(internalFormat);
-    const int channels = GL::ComponentCount(internalFormat);
-    if (!qualifier || channels == 3) return nullptr;
+    const GL::ImageFormat format = GL::ImageFormatOf(internalFormat);
+    if (!format.qualifier) return nullptr;
     auto program = std::make_shared<glComputeShader>(
-        CountingSource(dimensions, qualifier, channels).c_str(),
-        CountingLabel(dimensions, internalFormat, qualifier, channels));
+        CountingSource(dimensions, format.qualifier, format.channels).c_str(),
+        CountingLabel(dimensions, internalFormat, format.qualifier, format.channels));
     return (counting_[key] = std::move(program)).get();
 }
 
@@ -171,8 +170,8 @@ bool GLSLHistogram::Calculate(GLuint texture, std::vector<float>& out, int bins,
     if (size[0] <= 0 || size[1] <= 0 || size[2] <= 0) return false;
     const int dimensions = TextureDimensions(texture, size);
     const GLenum internalFormat = GL::GetTextureInternalFormat(texture);
-    const int channels = GL::ComponentCount(internalFormat);
-    if (dimensions == 0 || channels < 1 || channels > 4) return false;
+    const int channels = GL::ImageFormatOf(internalFormat).channels;
+    if (dimensions == 0) return false;
     glComputeShader* program = CountingProgram(dimensions, internalFormat);
     if (!program) return false;
 

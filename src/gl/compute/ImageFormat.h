@@ -7,8 +7,14 @@
 
 namespace GL {
 
-// "r32f", "r16f", "rgba8", ... for the float and normalised formats of one,
-// two and four components; null for any other.
-const char* ImageFormatQualifier(GLenum internalFormat);
+struct ImageFormat {
+    // "r32f", "r16f", "rgba8", ...; null for a format no kernel reads.
+    const char* qualifier = nullptr;
+    int channels = 0;
+};
+
+// The float and normalised formats of one, two and four channels; an empty
+// ImageFormat for any other (integer, depth, three-channel formats).
+ImageFormat ImageFormatOf(GLenum internalFormat);
 
 }  // namespace GL

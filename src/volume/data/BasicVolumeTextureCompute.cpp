@@ -71,7 +71,7 @@ class KernelFamily {
 public:
     KernelFamily(const char* body, const String& label) {
         for (GLenum format : ScalarFormats) {
-            const char* qualifier = GL::ImageFormatQualifier(format);
+            const char* qualifier = GL::ImageFormatOf(format).qualifier;
             const String source = String("#version 430\nlayout (") + qualifier +
                                   ", binding = 0) readonly uniform image3D ImageData;" + body;
             const String name = format == GL_R32F ? label : String(label + " " + qualifier);
