@@ -94,16 +94,11 @@ private:
     std::vector<GLuint> ids_;
 };
 
-// 2 or 3 from the texture's target; from its depth where the driver does
-// not say (Mesa's compatibility contexts). 0 for any other target.
-int TextureDimensions(GLuint texture, const std::array<int, 3>& size) {
-    switch (GL::GetTextureTarget(texture)) {
-        case GL_TEXTURE_2D: return 2;
-        case GL_TEXTURE_3D: return 3;
-        case 0: return size[2] > 1 ? 3 : 2;
-        default: return 0;
-    }
-}
+// 3 for a texture deeper than one texel, else 2. Mesa's compatibility
+// contexts do not answer a texture's target (the query only raises an
+// error), and a 3D texture of one slice is counted just like a picture: its
+// only layer is bound as a 2D image.
+int TextureDimensions(const std::array<int, 3>& size) { return size[2] > 1 ? 3 : 2; }
 
 void PostProcess(std::vector<float>& out, int flags, const std::array<int, 3>& size) {
     const std::size_t entries = out.size() / 4;
@@ -168,10 +163,9 @@ bool GLSLHistogram::Calculate(GLuint texture, std::vector<float>& out, int bins,
     if (texture == 0 || bins < 1 || bins > GL::GetMaxTextureSize()) return false;
     const std::array<int, 3> size = GL::GetTextureSize(texture);
     if (size[0] <= 0 || size[1] <= 0 || size[2] <= 0) return false;
-    const int dimensions = TextureDimensions(texture, size);
+    const int dimensions = TextureDimensions(size);
     const GLenum internalFormat = GL::GetTextureInternalFormat(texture);
     const int channels = GL::ImageFormatOf(internalFormat).channels;
-    if (dimensions == 0) return false;
     glComputeShader* program = CountingProgram(dimensions, internalFormat);
     if (!program) return false;
 

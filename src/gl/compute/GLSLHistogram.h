@@ -44,8 +44,9 @@ public:
     // with out unchanged, for texture 0, bins outside 1 to the largest
     // texture width, a texture without storage, of three or more than four
     // channels, or of a format no image can read (integer, depth). A texture
-    // whose driver does not tell its target counts as 3D when deeper than 1,
-    // else as 2D. Needs a current context.
+    // deeper than one texel is counted as a volume, any other as a picture
+    // (level 0, layer 0); 1D textures are not for this. Needs a current
+    // context.
     bool Calculate(GLuint texture, std::vector<float>& out, int bins, int flags);
 
 private:

@@ -50,6 +50,12 @@ void SetVolumeSampler(GLint location, GLuint texture, int unit) {
     glActiveTexture(GL_TEXTURE0);
 }
 
+void UnbindTexture(int unit, GLenum target) {
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    glBindTexture(target, 0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
 // A unit vector perpendicular to n (which is not zero): the larger of two
 // candidates, so that it never degenerates.
 glm::dvec3 Perpendicular(const glm::dvec3& n) {
@@ -102,8 +108,17 @@ void BasicVolumeTexture::BeginDraw(const double* block, const glm::dmat4& m, flo
 }
 
 void BasicVolumeTexture::EndDraw() {
-    if (drawPath == DrawPath::Program) Shader::Unuse();
-    if (drawPath == DrawPath::FixedFunction) glDisable(GL_TEXTURE_3D);
+    // What BeginDraw bound goes, so that no later draw samples the volume by accident.
+    if (drawPath == DrawPath::Program) {
+        Shader::Unuse();
+        UnbindTexture(0, GL_TEXTURE_2D);
+        UnbindTexture(1, GL_TEXTURE_3D);
+        UnbindTexture(2, GL_TEXTURE_3D);
+    }
+    if (drawPath == DrawPath::FixedFunction) {
+        glDisable(GL_TEXTURE_3D);
+        UnbindTexture(0, GL_TEXTURE_3D);
+    }
     drawPath = DrawPath::None;
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
