@@ -234,11 +234,11 @@ void BM_Stage_Window(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_BareUploadAndReadBack)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_BareUploadAndReadBack)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(BM_ItkSobel)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
-BENCHMARK(BM_CreateGLTextures)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_Stage_DataTexture)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_Stage_Gradient)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_Stage_ThresholdMask)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_Stage_Histogram)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_Stage_Window)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_CreateGLTextures)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_Stage_DataTexture)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_Stage_Gradient)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_Stage_ThresholdMask)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_Stage_Histogram)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_Stage_Window)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();

@@ -102,6 +102,9 @@ bool BasicVolumeTexture::CreateGLTextures() {
         if (!LoadMask()) static_cast<void>(ThresholdBinaryProgram());
     }
     if (!(lowerThreshold < upperThreshold)) upperThreshold = 1.0f;
+    // The render context sees another context's texture writes only once
+    // they are complete.
+    if (!GL::IsMainThread()) glFinish();
     uploaded = stored;
     return stored;
 }

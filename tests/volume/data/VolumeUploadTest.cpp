@@ -19,9 +19,11 @@
 
 #include "foundation/files/File.h"
 #include "foundation/text/VectorText.h"
+#include "gl/shaders/ShaderManager.h"
 #include "gl/textures/GLFormats.h"
 #include "gl/textures/TextureHandle.h"
 #include "gl/textures/TextureManager.h"
+#include "platform/window/GLWindow.h"
 #include "support/GLTestWindow.h"
 #include "support/LogCapture.h"
 #include "volume/data/BasicVolumeTexture.h"
@@ -194,6 +196,38 @@ TEST_F(VolumeUpload, VolumeNotOwnedBySharedPointerStillUploadsWithoutAutomaticTh
     const Bytes mask = ReadMaskTexture(volume);
     EXPECT_EQ(std::count(mask.begin(), mask.end(), 255),
               std::count_if(volume.voxels.begin(), volume.voxels.end(), [](float v) { return v >= 0.01f; }));
+}
+
+TEST_F(VolumeUpload, OnTheBackgroundContextTexturesAreMadeForBothContextsAndTablesAreLeftToTheMainThread) {
+    platform::GLWindow& window = testsupport::TestWindow();
+    BasicVolumeTexture::Programs().clear();
+    ASSERT_TRUE(ShaderManager::LoadShaders());
+    const std::vector<float> values = testvolumes::RandomHalfExactValues(VoxelCount(Size), 8);
+    auto volume = testvolumes::MakeVolume(Size, GL_R32F, [&](std::size_t i) { return values[i]; });
+    volume->levelCount = 256;
+    bool uploaded = false;
+    std::thread([&] {
+        ASSERT_TRUE(window.MakeBackgroundContextCurrent());
+        uploaded = volume->CreateGLTextures();
+        platform::GLWindow::ReleaseCurrentContext();
+    }).join();
+    ASSERT_TRUE(uploaded);
+    // What the worker made and computed is there in the render context.
+    EXPECT_EQ(ReadData(*volume), values);
+    const Bytes mask = ReadMaskTexture(*volume);
+    for (std::size_t i = 0; i < mask.size(); ++i)
+        ASSERT_EQ(mask[i], values[i] < volume->lowerThreshold ? 0 : 255) << "voxel " << i;
+    EXPECT_EQ(volume->histogram.size(), 256u * 4);
+    EXPECT_TRUE(glIsList(volume->GetOctree().GetDisplayList()));
+    // The program table and the transfer-function tables belong to the main
+    // thread: the set's update makes them there.
+    EXPECT_TRUE(BasicVolumeTexture::Programs().empty());
+    EXPECT_EQ(volume->transferFunction.GetTableTexture(), nullptr);
+    volume->UpdateTransferFunction();
+    ASSERT_NE(volume->transferFunction.GetTableTexture(), nullptr);
+    EXPECT_EQ(volume->transferFunction.GetTableWidth(), 256u);
+    BasicVolumeTexture::Programs().clear();
+    ShaderManager::SetCurrent(nullptr);
 }
 
 // Each test with a working directory of its own for the mask files.
