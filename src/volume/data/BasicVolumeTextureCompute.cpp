@@ -119,12 +119,30 @@ std::array<float, 81> SobelKernel() {
 
 constexpr float SobelScaling = 0.0625f;
 
-void Dispatch(const glm::ivec3& dimensions) {
-    DispatchCompute(GroupsCovering(dimensions.x, LocalSize[0]), GroupsCovering(dimensions.y, LocalSize[1]),
-                    GroupsCovering(dimensions.z, LocalSize[2]));
+// Starts a kernel of the family on a one-component volume: the data texture
+// on image unit 0 (read in its own format), the output on unit 1, the
+// program current. Null, with nothing changed, when the volume lacks either
+// texture or no program of the family reads its data format (or, when
+// linked is asked for, the program failed to link).
+const glComputeShader* BeginKernel(const BasicVolumeTexture& volume, GLuint output, GLenum outputFormat,
+                                   const KernelFamily& family, bool needLinked) {
+    const GLuint data = volume.GetTextureId();
+    if (GL::ComponentCount(volume.pixelFormat) != 1 || data == 0 || output == 0) return nullptr;
+    const GLenum format = GL::GetTextureInternalFormat(data);
+    const glComputeShader* program = family.For(format);
+    if (!program || (needLinked && !program->IsLinked())) return nullptr;
+    glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    glUseProgram(program->GetProgram());
+    glUniform1i(glGetUniformLocation(program->GetProgram(), "ImageData"), 0);
+    glBindImageTexture(0, data, 0, GL_TRUE, 0, GL_READ_ONLY, format);
+    glBindImageTexture(1, output, 0, GL_TRUE, 0, GL_WRITE_ONLY, outputFormat);
+    return program;
 }
 
-void EndKernel() {
+// Covers the volume and puts the state back.
+void FinishKernel(const glm::ivec3& dimensions) {
+    DispatchCompute(GroupsCovering(dimensions.x, LocalSize[0]), GroupsCovering(dimensions.y, LocalSize[1]),
+                    GroupsCovering(dimensions.z, LocalSize[2]));
     glUseProgram(0);
     glBindImageTextures(0, 2, nullptr);
 }
@@ -132,45 +150,26 @@ void EndKernel() {
 }  // namespace
 
 bool BasicVolumeTexture::ComputeGradients() {
-    if (GL::ComponentCount(pixelFormat) != 1) return false;
-    const GLuint data = GetTextureId();
-    const GLuint gradient = GetGradientTextureId();
-    if (data == 0 || gradient == 0) return false;
-    const GLenum format = GL::GetTextureInternalFormat(data);
-    const glComputeShader* program = GradientKernels().For(format);
-    if (!program) return false;
     // Every voxel of the gradient is written, so it needs no clearing first.
-    glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    const glComputeShader* program =
+        BeginKernel(*this, GetGradientTextureId(), GL_RGBA16F, GradientKernels(), false);
+    if (!program) return false;
     const GLuint id = program->GetProgram();
-    glUseProgram(id);
-    glUniform1i(glGetUniformLocation(id, "ImageData"), 0);
     glUniform1i(glGetUniformLocation(id, "OutputTexture"), 1);
     static const std::array<float, 81> sobel = SobelKernel();
     glUniform3fv(glGetUniformLocation(id, "Sobel"), 27, sobel.data());
     glUniform1f(glGetUniformLocation(id, "Scaling"), SobelScaling);
-    glBindImageTexture(0, data, 0, GL_TRUE, 0, GL_READ_ONLY, format);
-    glBindImageTexture(1, gradient, 0, GL_TRUE, 0, GL_WRITE_ONLY, GL_RGBA16F);
-    Dispatch(dimensions);
-    EndKernel();
+    FinishKernel(dimensions);
     return true;
 }
 
 bool BasicVolumeTexture::ThresholdBinaryProgram() {
-    if (GL::ComponentCount(pixelFormat) != 1) return false;
-    const GLuint data = GetTextureId();
-    const GLuint mask = GetMaskTextureId();
-    if (data == 0 || mask == 0) return false;
-    const GLenum format = GL::GetTextureInternalFormat(data);
-    const glComputeShader* program = ThresholdKernels().For(format);
-    if (!program || !program->IsLinked()) return false;
-    glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    const glComputeShader* program = BeginKernel(*this, GetMaskTextureId(), GL_R8, ThresholdKernels(), true);
+    if (!program) return false;
     const GLuint id = program->GetProgram();
-    glUseProgram(id);
-    glBindImageTexture(0, data, 0, GL_TRUE, 0, GL_READ_ONLY, format);
-    glBindImageTexture(1, mask, 0, GL_TRUE, 0, GL_WRITE_ONLY, GL_R8);
+    glUniform1i(glGetUniformLocation(id, "MaskTexture"), 1);
     glUniform1f(glGetUniformLocation(id, "Threshold"), lowerThreshold);
     glUniform1f(glGetUniformLocation(id, "ThresholdHigh"), upperThreshold);
-    Dispatch(dimensions);
-    EndKernel();
+    FinishKernel(dimensions);
     return true;
 }

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
-#include <unistd.h>
 
 #include <glm/vec2.hpp>
 
@@ -17,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/files/File.h"
 #include "foundation/text/VectorText.h"
 #include "gl/shaders/ShaderManager.h"
 #include "gl/textures/GLFormats.h"
@@ -28,6 +26,7 @@
 #include "support/LogCapture.h"
 #include "volume/data/BasicVolumeTexture.h"
 #include "volume/support/GpuVolumes.h"
+#include "volume/support/ScratchWorkingDirectory.h"
 
 namespace {
 
@@ -233,21 +232,7 @@ TEST_F(VolumeUpload, OnTheBackgroundContextTexturesAreMadeForBothContextsAndTabl
 // Each test with a working directory of its own for the mask files.
 class VolumeUploadMaskFile : public VolumeUpload {
 protected:
-    void SetUp() override {
-        VolumeUpload::SetUp();
-        folder = fs::current_path() / ("upload-mask-" + std::to_string(getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        saved = WorkingDirectory;
-        WorkingDirectory = folder.string();
-    }
-    void TearDown() override {
-        WorkingDirectory = saved;
-        std::error_code error;
-        fs::remove_all(folder, error);
-    }
-    fs::path folder;
-    String saved;
+    testvolumes::ScratchWorkingDirectory scratch{"upload-mask"};
 };
 
 TEST_F(VolumeUploadMaskFile, SavedMaskIsLoadedInsteadOfTheThresholdMask) {
@@ -269,7 +254,7 @@ TEST_F(VolumeUploadMaskFile, SavedMaskIsLoadedInsteadOfTheThresholdMask) {
     EXPECT_EQ(ReadMaskTexture(*second), drawn);
 
     // Without the file, the mask comes from the thresholds.
-    fs::remove_all(folder / "Alignments");
+    fs::remove_all(scratch.Folder() / "Alignments");
     auto third = testvolumes::MakeVolume(Size, GL_R32F, values);
     third->GetHash();
     ASSERT_TRUE(third->CreateGLTextures());
@@ -309,7 +294,9 @@ TEST_F(VolumeUpload, HistogramBinsFollowTheLevelCountUpToHalfTheTextureLimit) {
         // The transfer-function table is as wide as the histogram.
         EXPECT_EQ(volume->transferFunction.GetTableWidth(), std::size_t(c.bins));
     }
-    if (GL::GetMaxTextureSize() == 16384) EXPECT_EQ(half, 8192);
+    if (GL::GetMaxTextureSize() == 16384) {
+        EXPECT_EQ(half, 8192);
+    }
 }
 
 TEST_F(VolumeUpload, HistogramOnAThreadWithoutContextDoesNothingAndLaterOnesAreRight) {
