@@ -135,12 +135,16 @@ void BasicVolumeTexture::DrawPlane(const glm::dmat4& m, const double* block, con
     GL::MatrixGuard matrixGuard;
     GL::AttribGuard colourGuard(GL_CURRENT_BIT);
     BeginDraw(block, m, left, right);
-    glBegin(GL_QUADS);
-    for (const glm::dvec3& corner : corners) {
-        glTexCoord3d(corner.x, corner.y, corner.z);
-        glVertex3d(corner.x, corner.y, corner.z);
+    // Before the program table exists there is nothing to texture the quad
+    // with, and a bare quad would cover the view in the current colour.
+    if (drawPath != DrawPath::None) {
+        glBegin(GL_QUADS);
+        for (const glm::dvec3& corner : corners) {
+            glTexCoord3d(corner.x, corner.y, corner.z);
+            glVertex3d(corner.x, corner.y, corner.z);
+        }
+        glEnd();
     }
-    glEnd();
     EndDraw();
 }
 

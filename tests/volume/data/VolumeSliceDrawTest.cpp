@@ -190,6 +190,14 @@ TEST_F(VolumeSlices, FixedFunctionDrawingWithoutAProgram) {
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_3D));
 }
 
+TEST_F(VolumeSlices, NothingIsDrawnBeforeTheProgramTableExists) {
+    BasicVolumeTexture::Programs().clear();
+    const std::vector<std::uint8_t> empty = testsupport::ReadPixelsRGBA(0, 0, View, View);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    volume->Draw2D(glm::dmat4(1.0), block, glm::dvec3(0.0, 0.0, Slice), glm::dvec3(0.0, 0.0, 1.0));
+    EXPECT_EQ(testsupport::ReadPixelsRGBA(0, 0, View, View), empty);
+}
+
 TEST_F(VolumeSlices, Draw3DWithoutDataTextureIsReported) {
     auto bare = testvolumes::MakeVolume(Size, GL_R32F, [](std::size_t) { return 0.5; });
     const std::vector<std::uint8_t> empty = testsupport::ReadPixelsRGBA(0, 0, View, View);
