@@ -130,6 +130,17 @@ TEST_F(VolumeUpload, WithoutVoxelsTexturesGetStorageOnlyAndTheOctreeIsEmpty) {
     EXPECT_FALSE(HasMessageStartingWith(log, "Selected Threshold"));
 }
 
+TEST_F(VolumeUpload, VoxelsShorterThanTheDimensionsAreNeverReadPastTheirEnd) {
+    auto volume = testvolumes::MakeVolume(Size, GL_R32F, [](std::size_t) { return 0.75; });
+    volume->voxels.resize(volume->voxels.size() / 2);
+    testsupport::LogCapture log;
+    ASSERT_TRUE(volume->CreateGLTextures());
+    EXPECT_TRUE(HasMessageStartingWith(log, "Volume " + volume->name + ": voxels do not match its dimensions"));
+    // Storage only, cleared: none of the half-length vector went up.
+    EXPECT_EQ(ReadData(*volume), std::vector<float>(VoxelCount(Size), 0.0f));
+    EXPECT_FALSE(HasMessageStartingWith(log, "Selected Threshold"));
+}
+
 TEST_F(VolumeUpload, ZeroDimensionUploadsNothing) {
     auto volume = testvolumes::MakeVolume({4, 0, 4}, GL_R32F, [](std::size_t) { return 0.0; });
     EXPECT_FALSE(volume->CreateGLTextures());
