@@ -188,6 +188,19 @@ TEST_F(VolumeUpload, BimodalVolumeGetsItsLowerThresholdBetweenTheClusters) {
         ASSERT_EQ(mask[i], volume->voxels[i] < lower ? 0 : 255) << "voxel " << i;
 }
 
+TEST_F(VolumeUpload, VolumeOfOneValueKeepsItsThreshold) {
+    // The triangle method has nothing to separate; ITK's calculator would
+    // read past its histogram here.
+    for (const float value : {0.0f, 0.5f, 1.0f}) {
+        auto volume = testvolumes::MakeVolume(Size, GL_R32F, [value](std::size_t) { return value; });
+        testsupport::LogCapture log;
+        ASSERT_TRUE(volume->CreateGLTextures());
+        EXPECT_EQ(volume->lowerThreshold, 0.01f) << value;
+        EXPECT_TRUE(log.HasMessage("Automatic threshold skipped for " + volume->name + ": its values have no spread"))
+            << value;
+    }
+}
+
 TEST_F(VolumeUpload, VolumeNotOwnedBySharedPointerStillUploadsWithoutAutomaticThreshold) {
     BasicVolumeTexture volume("");
     volume.name = testvolumes::UniqueName("Unshared");
