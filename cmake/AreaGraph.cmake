@@ -18,7 +18,7 @@ set(VELKORA_AREA_USES_app import)
 
 set(VELKORA_COMPONENTS_foundation text net time process paths logging files codec threads)
 set(VELKORA_COMPONENTS_platform system report crash console window input dialogs fonts clipboard speech)
-set(VELKORA_COMPONENTS_gl window view textures shaders meshes drawing)
+set(VELKORA_COMPONENTS_gl window view textures shaders compute meshes drawing)
 set(VELKORA_COMPONENTS_gui text framebuffer fonts controls layouts forms root)
 set(VELKORA_COMPONENTS_volume elements octree transfer data bodyarea)
 set(VELKORA_COMPONENTS_anatomy reference)

@@ -38,6 +38,7 @@
 #include "volume/data/VoxelVector.h"
 
 class Element;
+class FrameBufferObject;
 class Shader;
 class TextureHandle;
 class VolumeTexture;
@@ -188,6 +189,58 @@ public:
     void UpdateBoundingBox();
     Element* GetBoundingBoxElement() const { return boundingBoxElement.load(); }
 
+    // The GPU side. Every operation here needs a current context of the
+    // shared pair unless it says otherwise.
+    //
+    // Makes the data, gradient and mask textures ("Texture3D ", "Gradient3D "
+    // and "Mask3D " + name), builds the octree, picks the lower threshold of
+    // a scalar volume from its voxels, computes the histogram, the tables,
+    // the gradient and the mask (from the mask file, else from the
+    // thresholds). True when any texture received storage; once true, later
+    // calls return true at once and change nothing. Holds the volume lock
+    // throughout. Off the main thread (the OpenGL worker making derived
+    // volumes) the program table and the transfer-function tables, which
+    // belong to the main thread, are left for the set's update there.
+    virtual bool CreateGLTextures();
+    // The Sobel gradient (gx, gy, gz, length) of a one-component volume into
+    // the gradient texture. False without the textures or program.
+    bool ComputeGradients();
+    // The mask texture := 255 where the voxel lies within the thresholds
+    // (bounds included), else 0. False without the textures or program.
+    bool ThresholdBinaryProgram();
+    // Voxels in memory outside the mask texture (mask byte 127 or less)
+    // become 0. Without a mask texture of the volume's size nothing changes.
+    void ApplyMask();
+    // The histogram of the data texture (four floats per bin, normalised to
+    // the largest bin and raised to the power 0.2) for a one-component
+    // volume. On a thread without a current context it does nothing and
+    // touches no GL.
+    virtual void UpdateHistogram();
+    // Culls the octree against the visible value range and records its
+    // boxes into the octree's display list, under the octree's lock.
+    void UpdateWindow();
+    // The transfer-function tables for the histogram's bin count
+    // (pre-integrated when the draw settings ask), then UpdateWindow. Main
+    // thread.
+    virtual void UpdateTransferFunction();
+
+    // Slice drawing, on the main thread. `block` points at the draw
+    // parameters; only its first double, the opacity, is read. m is the
+    // scene transform the volume is drawn under; texture coordinates of the
+    // geometry are scene positions.
+    void BeginDraw(const double* block, const glm::dmat4& m, float left, float right);
+    void EndDraw();
+    // The plane through point with the given normal, covering the whole
+    // volume. Nothing for a hidden volume; Draw2D uses the block's opacity
+    // on both sides.
+    void Draw2D(const glm::dmat4& m, const double* block, const glm::dvec3& point, const glm::dvec3& normal);
+    void Draw3D(const glm::dmat4& m, const double* block, const glm::dvec3& point, const glm::dvec3& normal,
+                float left, float right);
+    // The element group: its highlighted elements into target, or each
+    // element's update.
+    void Draw(const std::shared_ptr<FrameBufferObject>& target);
+    void DrawObjects();
+
     // GL names of the data, gradient and mask textures; 0 without one.
     unsigned GetTextureId() const;
     unsigned GetGradientTextureId() const;
@@ -260,8 +313,26 @@ protected:
     // the voxel count. Needs a current GL context when there is a mask
     // texture; debug builds check it.
     std::vector<std::uint8_t> ReadMask() const;
+    // Voxels whose mask byte is 127 or less become 0; a mask that is empty
+    // or not of the voxels' size changes nothing.
+    static void ClearOutsideMask(VoxelVector& target, const std::vector<std::uint8_t>& mask);
 
 private:
+    // How BeginDraw drew, so that EndDraw undoes the same.
+    enum class DrawPath { None, Program, FixedFunction };
+
+    // Gets or allocates the named texture's handle; false (logged) when it
+    // cannot be allocated.
+    bool AcquireTexture(std::unique_ptr<TextureHandle>& handle, const String& prefix);
+    // Steps of CreateGLTextures.
+    bool UploadData();
+    void SelectLowerThreshold();
+    // The data texture's voxel count times its components, when the voxel
+    // vector holds exactly that many floats; else 0 (uploaded without data).
+    std::size_t UploadableVoxels() const;
+    void DrawPlane(const glm::dmat4& m, const double* block, const glm::dvec3& point, const glm::dvec3& normal,
+                   float left, float right);
+
     // The new volume of every derived-volume operation: named, placed like
     // this one, same pixel type, one level.
     Pointer MakeDerivedBase(const String& suffix);
@@ -290,6 +361,8 @@ private:
     std::array<double, 6> worldBounds;
     MinMaxOctree octree;
     ElementGroup elementGroup;
+    // Main thread only, between BeginDraw and EndDraw.
+    DrawPath drawPath = DrawPath::None;
 };
 
 // Held by views and panels that show one volume without keeping it alive.

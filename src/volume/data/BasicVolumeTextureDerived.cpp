@@ -46,12 +46,17 @@ BasicVolumeTexture::Pointer BasicVolumeTexture::MakeDerived(const String& suffix
 BasicVolumeTexture::Pointer BasicVolumeTexture::MakeMasked(const String& suffix) {
     const std::vector<std::uint8_t> mask = ReadMask();
     Pointer derived = MakeDerived(suffix, 0, true);
-    if (mask.size() == derived->voxels.size()) {
-        for (std::size_t i = 0; i < mask.size(); ++i) {
-            if (mask[i] <= 127) derived->voxels[i] = 0.0f;
-        }
-    }
+    ClearOutsideMask(derived->voxels, mask);
     return derived;
+}
+
+void BasicVolumeTexture::ClearOutsideMask(VoxelVector& target, const std::vector<std::uint8_t>& mask) {
+    // An empty mask (no mask texture) or one of another size masks nothing:
+    // it would otherwise clear every voxel.
+    if (mask.empty() || mask.size() != target.size()) return;
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+        if (mask[i] <= 127) target[i] = 0.0f;
+    }
 }
 
 BasicVolumeTexture::Pointer BasicVolumeTexture::MakeDerivedResized(const String& suffix,

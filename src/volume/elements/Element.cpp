@@ -181,3 +181,33 @@ std::shared_ptr<FrameBufferObject> Element::GetElementFBO() {
     CheckElementFramebufferThread();
     return elementFramebuffer;
 }
+
+void Element::SetDrawCallback(DrawCallback callback) {
+    auto shared = callback ? std::make_shared<const DrawCallback>(std::move(callback)) : nullptr;
+    std::lock_guard guard(callbackLock);
+    drawCallback = std::move(shared);
+}
+
+void Element::SetUpdateCallback(UpdateCallback callback) {
+    auto shared = callback ? std::make_shared<const UpdateCallback>(std::move(callback)) : nullptr;
+    std::lock_guard guard(callbackLock);
+    updateCallback = std::move(shared);
+}
+
+void Element::CallDraw(const std::shared_ptr<FrameBufferObject>& target) {
+    std::shared_ptr<const DrawCallback> callback;
+    {
+        std::lock_guard guard(callbackLock);
+        callback = drawCallback;
+    }
+    if (callback) (*callback)(*this, target);
+}
+
+void Element::CallUpdate() {
+    std::shared_ptr<const UpdateCallback> callback;
+    {
+        std::lock_guard guard(callbackLock);
+        callback = updateCallback;
+    }
+    if (callback) (*callback)(*this);
+}

@@ -15,7 +15,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -94,6 +96,17 @@ public:
 
     bool IsShown() const { return shownLeft || shownRight || highlighted; }
 
+    // The element's own drawing into a framebuffer target and its per-frame
+    // update, given by whatever owns the element (a tool, a structure).
+    // Either may be empty. Set from any thread; the call runs on the drawing
+    // thread with no element lock held, so a callback may change its element.
+    using DrawCallback = std::function<void(Element& element, const std::shared_ptr<FrameBufferObject>& target)>;
+    using UpdateCallback = std::function<void(Element& element)>;
+    void SetDrawCallback(DrawCallback callback);
+    void SetUpdateCallback(UpdateCallback callback);
+    void CallDraw(const std::shared_ptr<FrameBufferObject>& target);
+    void CallUpdate();
+
     // Each flag stands alone: a frame may see one side change before the other.
     std::atomic<bool> shownLeft{false};
     std::atomic<bool> shownRight{false};
@@ -110,4 +123,8 @@ private:
     std::array<double, 6> bounds;
     std::uint8_t kind = 0;
     ComplexObject::Pointer mesh;
+    // Guards the two callbacks, which are copied out before they are called.
+    std::mutex callbackLock;
+    std::shared_ptr<const DrawCallback> drawCallback;
+    std::shared_ptr<const UpdateCallback> updateCallback;
 };

@@ -1,6 +1,10 @@
 #include "volume/elements/ElementGroup.h"
 
+#include <GL/glew.h>
+
 #include <algorithm>
+
+#include "gl/window/GLState.h"
 
 #include "volume/elements/Element.h"
 #include "volume/elements/ElementSignals.h"
@@ -38,4 +42,38 @@ std::size_t ElementGroup::GetElementCount() const {
     std::size_t count = 0;
     for (const auto& [parent, list] : members) count += list.size();
     return count;
+}
+
+namespace {
+
+// The members in map order, each once; the callbacks run on this copy, so a
+// callback may add elements to the group.
+std::vector<Element*> MemberList(const ElementGroup::MemberMap& members) {
+    std::vector<Element*> list;
+    for (const auto& [parent, elements] : members) {
+        for (Element* element : elements) {
+            if (std::find(list.begin(), list.end(), element) == list.end()) list.push_back(element);
+        }
+    }
+    return list;
+}
+
+}  // namespace
+
+void ElementGroup::DrawHighlighted(ElementGroup* group, const std::shared_ptr<FrameBufferObject>& target) {
+    if (!group) return;
+    const std::vector<Element*> members = MemberList(group->GetElements());
+    GL::AttribGuard guard(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    for (Element* element : members) {
+        if (element->IsShown()) element->CallDraw(target);
+    }
+}
+
+void ElementGroup::UpdateElements(ElementGroup* group) {
+    if (!group) return;
+    for (Element* element : MemberList(group->GetElements())) element->CallUpdate();
+    if (Element* root = group->GetRootElement()) root->CallUpdate();
 }

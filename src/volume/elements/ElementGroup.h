@@ -4,12 +4,14 @@
 // frees its elements: the element registry owns them.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include "foundation/text/String.h"
 
 class Element;
+class FrameBufferObject;
 
 class ElementGroup {
 public:
@@ -27,6 +29,13 @@ public:
     // list of its parent uid once. emit raises the group-changed signal
     // whenever the element was not already a member. Null is ignored.
     static void AddElement(ElementGroup* group, Element* element, bool emit);
+
+    // The shown and highlighted members (an element counts once), each
+    // through its draw callback into target, with depth test off and
+    // blending on; the GL state is restored afterwards. Drawing thread.
+    static void DrawHighlighted(ElementGroup* group, const std::shared_ptr<FrameBufferObject>& target);
+    // Each member's update callback, then the root element's. Null is ignored.
+    static void UpdateElements(ElementGroup* group);
 
     const String& GetName() const { return name; }
     bool IsRegistered() const { return registered; }

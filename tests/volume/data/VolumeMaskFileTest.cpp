@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "support/PythonTool.h"
 #include "volume/data/BasicVolumeTexture.h"
 #include "volume/data/FileReplacement.h"
+#include "volume/support/ScratchWorkingDirectory.h"
 
 namespace {
 
@@ -75,19 +77,10 @@ class MaskFile : public ::testing::Test {
 protected:
     void SetUp() override {
         testsupport::TestWindow();
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder = fs::current_path() / ("mask-" + std::string(info->name()) + "-" + std::to_string(getpid()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        savedWorkingDirectory = WorkingDirectory;
-        WorkingDirectory = folder.string();
+        scratch.emplace("mask");
+        folder = scratch->Folder();
     }
-    void TearDown() override {
-        WorkingDirectory = savedWorkingDirectory;
-        std::error_code error;
-        fs::permissions(folder / "Alignments", fs::perms::all, fs::perm_options::add, error);
-        fs::remove_all(folder, error);
-    }
+    void TearDown() override { scratch.reset(); }
 
     // A volume with a content hash and a mask texture holding mask.
     Volume MakeVolume(float seed, const Bytes& mask) {
@@ -132,7 +125,7 @@ protected:
     }
 
     static inline fs::path folder;
-    String savedWorkingDirectory;
+    std::optional<testvolumes::ScratchWorkingDirectory> scratch;
     static inline int textures = 0;
 };
 

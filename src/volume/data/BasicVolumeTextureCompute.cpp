@@ -1,0 +1,175 @@
+// The gradient and threshold-mask kernels of a volume, computed on the
+// graphics card straight from the data texture.
+#include <GL/glew.h>
+
+#include <array>
+#include <map>
+#include <memory>
+
+#include "gl/compute/DispatchCompute.h"
+#include "gl/compute/ImageFormat.h"
+#include "gl/shaders/glComputeShader.h"
+#include "gl/textures/GLFormats.h"
+#include "gl/textures/TextureHandle.h"
+#include "volume/data/BasicVolumeTexture.h"
+
+namespace {
+
+// One invocation per voxel in groups of 8 x 8 x 4, the grid rounded up;
+// invocations outside the volume store nothing.
+constexpr std::array<int, 3> LocalSize = {8, 8, 4};
+
+// Each group first reads its block and a one-voxel border into shared
+// memory (voxels outside the volume as 0), so that every voxel is read from
+// the image about twice instead of 27 times.
+const char* const GradientBody =
+    "layout (local_size_x = 8, local_size_y = 8, local_size_z = 4) in;"
+    "layout (rgba16f, binding = 1) writeonly uniform image3D OutputTexture;"
+    "uniform vec3 Sobel[27];"
+    "uniform float Scaling;"
+    "const ivec3 Tile = ivec3(10, 10, 6);"
+    "shared float values[600];"
+    "void main() {"
+    " ivec3 size = imageSize(ImageData);"
+    " ivec3 corner = ivec3(gl_WorkGroupID * gl_WorkGroupSize) - ivec3(1);"
+    " for (int i = int(gl_LocalInvocationIndex); i < 600; i += 256) {"
+    "  ivec3 q = corner + ivec3(i % Tile.x, (i / Tile.x) % Tile.y, i / (Tile.x * Tile.y));"
+    "  bool inside = all(greaterThanEqual(q, ivec3(0))) && all(lessThan(q, size));"
+    "  values[i] = inside ? imageLoad(ImageData, q).r : 0.0;"
+    " }"
+    " barrier();"
+    " ivec3 p = ivec3(gl_GlobalInvocationID);"
+    " if (any(greaterThanEqual(p, size))) return;"
+    " ivec3 l = ivec3(gl_LocalInvocationID);"
+    " vec3 g = vec3(0.0);"
+    " for (int k = 0; k < 3; ++k)"
+    "  for (int j = 0; j < 3; ++j)"
+    "   for (int i = 0; i < 3; ++i)"
+    "    g += Sobel[9 * k + 3 * j + i] * values[((l.z + k) * Tile.y + l.y + j) * Tile.x + l.x + i];"
+    " g *= Scaling;"
+    " imageStore(OutputTexture, p, vec4(g, length(g)));"
+    "}";
+
+const char* const ThresholdBody =
+    "layout (local_size_x = 8, local_size_y = 8, local_size_z = 4) in;"
+    "layout (r8, binding = 1) writeonly uniform image3D MaskTexture;"
+    "uniform float Threshold;"
+    "uniform float ThresholdHigh;"
+    "void main() {"
+    " ivec3 p = ivec3(gl_GlobalInvocationID);"
+    " if (any(greaterThanEqual(p, imageSize(ImageData)))) return;"
+    " float value = imageLoad(ImageData, p).r;"
+    " imageStore(MaskTexture, p, vec4(value < Threshold || value > ThresholdHigh ? 0.0 : 1.0));"
+    "}";
+
+// The scalar formats a volume's data texture comes in.
+constexpr std::array<GLenum, 4> ScalarFormats = {GL_R32F, GL_R16F, GL_R16, GL_R8};
+
+// One program of a kernel per data format: the image must be declared with
+// the format it is bound with, and volumes come in half and single floats.
+class KernelFamily {
+public:
+    KernelFamily(const char* body, const String& label) {
+        for (GLenum format : ScalarFormats) {
+            const char* qualifier = GL::ImageFormatOf(format).qualifier;
+            const String source = String("#version 430\nlayout (") + qualifier +
+                                  ", binding = 0) readonly uniform image3D ImageData;" + body;
+            const String name = format == GL_R32F ? label : String(label + " " + qualifier);
+            programs_[format] = std::make_unique<glComputeShader>(source.c_str(), name);
+        }
+    }
+    // Null for a data format no program reads.
+    glComputeShader* For(GLenum format) const {
+        const auto found = programs_.find(format);
+        return found == programs_.end() ? nullptr : found->second.get();
+    }
+
+private:
+    std::map<GLenum, std::unique_ptr<glComputeShader>> programs_;
+};
+
+// Both made once, on the first use with a context current, and kept for the
+// run; immutable after construction, so the GL threads share them.
+const KernelFamily& GradientKernels() {
+    static const KernelFamily kernels(GradientBody, "GLSLGradient::GradientSobel");
+    return kernels;
+}
+
+const KernelFamily& ThresholdKernels() {
+    static const KernelFamily kernels(ThresholdBody, "BasicVolumeTexture::ThresholdBinaryProgram");
+    return kernels;
+}
+
+// Entry 9k + 3j + i weighs the voxel at offset (i - 1, j - 1, k - 1): the
+// derivative along one axis smoothed by 1-2-1 along the other two.
+std::array<float, 81> SobelKernel() {
+    constexpr std::array<float, 3> d = {-1.0f, 0.0f, 1.0f};
+    constexpr std::array<float, 3> s = {1.0f, 2.0f, 1.0f};
+    std::array<float, 81> kernel{};
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) {
+                float* entry = &kernel[std::size_t(9 * k + 3 * j + i) * 3];
+                entry[0] = d[i] * s[j] * s[k];
+                entry[1] = s[i] * d[j] * s[k];
+                entry[2] = s[i] * s[j] * d[k];
+            }
+    return kernel;
+}
+
+constexpr float SobelScaling = 0.0625f;
+
+// Starts a kernel of the family on a one-component volume: the data texture
+// on image unit 0 (read in its own format), the output on unit 1, the
+// program current. Null, with nothing changed, when the volume lacks either
+// texture or no program of the family reads its data format (or, when
+// linked is asked for, the program failed to link).
+const glComputeShader* BeginKernel(const BasicVolumeTexture& volume, GLuint output, GLenum outputFormat,
+                                   const KernelFamily& family, bool needLinked) {
+    const GLuint data = volume.GetTextureId();
+    if (GL::ComponentCount(volume.pixelFormat) != 1 || data == 0 || output == 0) return nullptr;
+    const GLenum format = GL::GetTextureInternalFormat(data);
+    const glComputeShader* program = family.For(format);
+    if (!program || (needLinked && !program->IsLinked())) return nullptr;
+    glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    glUseProgram(program->GetProgram());
+    glUniform1i(glGetUniformLocation(program->GetProgram(), "ImageData"), 0);
+    glBindImageTexture(0, data, 0, GL_TRUE, 0, GL_READ_ONLY, format);
+    glBindImageTexture(1, output, 0, GL_TRUE, 0, GL_WRITE_ONLY, outputFormat);
+    return program;
+}
+
+// Covers the volume and puts the state back.
+void FinishKernel(const glm::ivec3& dimensions) {
+    DispatchCompute(GroupsCovering(dimensions.x, LocalSize[0]), GroupsCovering(dimensions.y, LocalSize[1]),
+                    GroupsCovering(dimensions.z, LocalSize[2]));
+    glUseProgram(0);
+    glBindImageTextures(0, 2, nullptr);
+}
+
+}  // namespace
+
+bool BasicVolumeTexture::ComputeGradients() {
+    // Every voxel of the gradient is written, so it needs no clearing first.
+    const glComputeShader* program =
+        BeginKernel(*this, GetGradientTextureId(), GL_RGBA16F, GradientKernels(), false);
+    if (!program) return false;
+    const GLuint id = program->GetProgram();
+    glUniform1i(glGetUniformLocation(id, "OutputTexture"), 1);
+    static const std::array<float, 81> sobel = SobelKernel();
+    glUniform3fv(glGetUniformLocation(id, "Sobel"), 27, sobel.data());
+    glUniform1f(glGetUniformLocation(id, "Scaling"), SobelScaling);
+    FinishKernel(dimensions);
+    return true;
+}
+
+bool BasicVolumeTexture::ThresholdBinaryProgram() {
+    const glComputeShader* program = BeginKernel(*this, GetMaskTextureId(), GL_R8, ThresholdKernels(), true);
+    if (!program) return false;
+    const GLuint id = program->GetProgram();
+    glUniform1i(glGetUniformLocation(id, "MaskTexture"), 1);
+    glUniform1f(glGetUniformLocation(id, "Threshold"), lowerThreshold);
+    glUniform1f(glGetUniformLocation(id, "ThresholdHigh"), upperThreshold);
+    FinishKernel(dimensions);
+    return true;
+}
