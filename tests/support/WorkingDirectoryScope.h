@@ -2,7 +2,8 @@
 // A fresh folder as the program's working directory for one test: made below
 // the test program's own working directory, named after the test and the
 // process, set as WorkingDirectory, and removed with everything in it when
-// the scope ends (WorkingDirectory then reads as before).
+// the scope ends (WorkingDirectory then reads as before), also when a test
+// made a folder in it read-only.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -29,6 +30,12 @@ public:
     ~WorkingDirectoryScope() {
         WorkingDirectory = saved_;
         std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator(path_, error);
+             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+            if (it->is_directory(error))
+                std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::add, error);
+        error.clear();
         std::filesystem::remove_all(path_, error);
     }
     WorkingDirectoryScope(const WorkingDirectoryScope&) = delete;

@@ -26,9 +26,9 @@
 #include "support/GLTestWindow.h"
 #include "support/LogCapture.h"
 #include "support/PythonTool.h"
+#include "support/WorkingDirectoryScope.h"
 #include "volume/data/BasicVolumeTexture.h"
 #include "volume/data/FileReplacement.h"
-#include "volume/support/ScratchWorkingDirectory.h"
 
 namespace {
 
@@ -77,8 +77,8 @@ class MaskFile : public ::testing::Test {
 protected:
     void SetUp() override {
         testsupport::TestWindow();
-        scratch.emplace("mask");
-        folder = scratch->Folder();
+        scratch.emplace();
+        folder = scratch->Path();
     }
     void TearDown() override { scratch.reset(); }
 
@@ -125,7 +125,7 @@ protected:
     }
 
     static inline fs::path folder;
-    std::optional<testvolumes::ScratchWorkingDirectory> scratch;
+    std::optional<testsupport::WorkingDirectoryScope> scratch;
     static inline int textures = 0;
 };
 

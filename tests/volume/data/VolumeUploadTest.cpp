@@ -24,9 +24,9 @@
 #include "platform/window/GLWindow.h"
 #include "support/GLTestWindow.h"
 #include "support/LogCapture.h"
+#include "support/WorkingDirectoryScope.h"
 #include "volume/data/BasicVolumeTexture.h"
 #include "volume/support/GpuVolumes.h"
-#include "volume/support/ScratchWorkingDirectory.h"
 
 namespace {
 
@@ -256,7 +256,7 @@ TEST_F(VolumeUpload, OnTheBackgroundContextTexturesAreMadeForBothContextsAndTabl
 // Each test with a working directory of its own for the mask files.
 class VolumeUploadMaskFile : public VolumeUpload {
 protected:
-    testvolumes::ScratchWorkingDirectory scratch{"upload-mask"};
+    testsupport::WorkingDirectoryScope scratch;
 };
 
 TEST_F(VolumeUploadMaskFile, SavedMaskIsLoadedInsteadOfTheThresholdMask) {
@@ -278,7 +278,7 @@ TEST_F(VolumeUploadMaskFile, SavedMaskIsLoadedInsteadOfTheThresholdMask) {
     EXPECT_EQ(ReadMaskTexture(*second), drawn);
 
     // Without the file, the mask comes from the thresholds.
-    fs::remove_all(scratch.Folder() / "Alignments");
+    fs::remove_all(scratch.Path() / "Alignments");
     auto third = testvolumes::MakeVolume(Size, GL_R32F, values);
     third->GetHash();
     ASSERT_TRUE(third->CreateGLTextures());
