@@ -1,5 +1,5 @@
-// From a queued mouse release to its click handler, through the real mouse
-// input thread, while the main thread draws the tree of 0, 500 and 2,000
+// From a queued mouse release to its click handler (its press handled
+// already), through the real mouse input thread, while the main thread draws the tree of 0, 500 and 2,000
 // bordered controls without pause (the click brings its control to the
 // front, which waits for the draw to let go of the draw lock), against a
 // bare semaphore hand-off between two threads. Reports the latencies' p50
@@ -140,7 +140,12 @@ void BM_Latency_InputThread(benchmark::State& state) {
     const std::int32_t position = MouseMessage::Position(50, 690);
     std::thread sender([&] {
         SendUntil(done, latencies, [&] {
+            // The press is handled first, so that the time runs from the
+            // release's own enqueue to its handler, not across two messages
+            // that each wait for the draw lock.
+            const std::uint64_t handled = TheMouseInput().Processed();
             HeadControl::QueueMouseMessage(MouseMessage::LeftDown, MouseMessage::LeftButton, position);
+            TheMouseInput().WaitForProcessed(handled + 1, 1000);
             stamp = NowNanoseconds();
             HeadControl::QueueMouseMessage(MouseMessage::LeftUp, 0, position);
         });

@@ -3,7 +3,7 @@
 #include <utility>
 
 std::recursive_mutex ChildListLock;
-std::recursive_mutex DrawLock;
+HandOffRecursiveMutex DrawLock;
 std::recursive_mutex DocumentLock;
 std::atomic<std::uint8_t> GuiOpacity{255};
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 
+#include "foundation/threads/HandOffRecursiveMutex.h"
 #include "gl/window/MouseEventArgs.h"
 
 class Control;
@@ -20,8 +21,10 @@ class Control;
 // remove or sort; readers walk a copy without it. Re-entrant.
 extern std::recursive_mutex ChildListLock;
 // Held while a control draws its children, while the z order changes and
-// while a layout re-places its children. Re-entrant.
-extern std::recursive_mutex DrawLock;
+// while a layout re-places its children. Re-entrant. It hands itself over, so
+// a click that waits for it waits for at most the draw in progress, not for
+// the next frames the main thread starts at once.
+extern HandOffRecursiveMutex DrawLock;
 // Guards the document copy that threads other than the main thread use.
 extern std::recursive_mutex DocumentLock;
 

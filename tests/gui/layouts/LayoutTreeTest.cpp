@@ -271,7 +271,8 @@ public:
     std::optional<bool> childListLockFreeWhileMeasured;
 
 private:
-    static bool FreeElsewhere(std::recursive_mutex& lock) {
+    template <typename Lockable>
+    static bool FreeElsewhere(Lockable& lock) {
         return std::async(std::launch::async, [&] {
                    if (!lock.try_lock()) return false;
                    lock.unlock();
