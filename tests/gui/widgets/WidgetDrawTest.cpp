@@ -205,3 +205,21 @@ TEST_F(WidgetDraw, ALabelDrawsInItsColourAndInTheHighlightUnderTheMouse) {
     EXPECT_GT(count(128, 128, 255), 10);
     EXPECT_EQ(count(0, 255, 0), 0);
 }
+
+TEST_F(WidgetDraw, WhileTheLeftButtonIsHeldOnASliderItsValueShowsBesideThePointer) {
+    const auto slider = std::make_shared<Slider>("S", 40, 30, 200, 16, true);
+    root->AddChild(slider);
+    auto whiteBeside = [&] {
+        int n = 0;
+        for (int y = 60; y < 60 + 2 * LineHeight(); ++y)
+            for (const Rgba& p : Row(y, 120, 120 + TextWidth("0.500000") + 20)) n += IsColour(p, 255, 255, 255) ? 1 : 0;
+        return n;
+    };
+    HoldOver(slider, 100, 45, false);
+    Redraw();
+    EXPECT_EQ(whiteBeside(), 0) << "nothing while the button is up";
+    HoldOver(slider, 100, 45, true);
+    Redraw();
+    SaveWindowPng("slider-value-box.png");
+    EXPECT_GT(whiteBeside(), 10) << "the value's glyphs 20 units right of and below the pointer";
+}
