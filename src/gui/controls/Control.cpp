@@ -124,6 +124,11 @@ void Control::Enable() { disabled = false; }
 
 void Control::SetTop(int value) { top = value; }
 
+void Control::SetPosition(int topValue, int leftValue) {
+    SetTop(topValue);
+    SetLeft(leftValue);
+}
+
 void Control::SetLeft(int value) { left = value; }
 
 void Control::SetWidth(int value) { width = std::max(value, 0); }

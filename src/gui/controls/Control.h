@@ -123,6 +123,8 @@ public:
 
     String GetText() const;
     void SetText(String value);
+    // SetTop, then SetLeft.
+    void SetPosition(int topValue, int leftValue);
 
     static ControlPtr GetMouseOver();
     // Leaves the old control, stamps the hover time and enters the new one;

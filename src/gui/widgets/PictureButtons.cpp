@@ -1,0 +1,99 @@
+#include "gui/widgets/PictureButtons.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+
+#include "gl/drawing/GuiTextureGuard.h"
+#include "gl/drawing/IntQuads.h"
+#include "gl/textures/TextureManager.h"
+#include "gui/controls/TreeState.h"
+#include "gui/fonts/StartupFonts.h"
+
+namespace {
+
+std::unique_ptr<TextureHandle> Picture(int number) { return TextureManager::Instance().GetResource(number); }
+
+}  // namespace
+
+PictureButton::PictureButton(String name, int topValue, int leftValue, int widthValue, int heightValue,
+                             int normalPicture, int pressedPicture, String caption)
+    : Button(std::move(name), topValue, leftValue, caption),
+      normal(Picture(normalPicture)),
+      pressed(Picture(pressedPicture)),
+      hasCaption(!caption.empty()) {
+    if (widthValue == 0) {
+        const std::int32_t captionWidth = DefaultFont ? DefaultFont->GetTextWidth(caption) : 0;
+        widthValue = std::max(captionWidth + rightOffset + leftOffset, normal->GetWidth());
+    }
+    if (heightValue == 0) {
+        heightValue = normal->GetHeight();
+        if (hasCaption) heightValue += (DefaultFont ? DefaultFont->GetLineHeight() : 0) + 6;
+    }
+    SetWidth(widthValue);
+    SetHeight(heightValue);
+    if (hasCaption) placement = PlaceCentreX | PlaceBottom;
+}
+
+// The handles go with the button; the built-in pictures stay loaded for
+// the whole run, so they are not released through the manager.
+PictureButton::~PictureButton() = default;
+
+void PictureButton::OnDraw() {
+    if (hasCaption) DrawFaceAndCaption();
+    const TextureHandle& shown = IsHeldDown() ? *pressed : *normal;
+    if (hasCaption)
+        shown.Draw(GetWidth() / 2 - pressed->GetWidth() / 2, topOffset, shown.GetWidth(), shown.GetHeight(),
+                   GuiOpacity, false);
+    else
+        shown.Draw(0, 0, GetWidth(), GetHeight(), GuiOpacity, false);
+}
+
+ArrowButton::ArrowButton(String name, int topValue, int leftValue, int widthValue, int heightValue,
+                         int pictureNumber)
+    : Button(std::move(name), topValue, leftValue, String()), picture(Picture(pictureNumber)) {
+    SetWidth(widthValue == 0 ? picture->GetWidth() : widthValue);
+    SetHeight(heightValue == 0 ? picture->GetHeight() : heightValue);
+}
+
+ArrowButton::~ArrowButton() = default;
+
+void ArrowButton::OnDraw() {
+    GuiTextureGuard texturing;
+    glColor4ub(255, 255, 255, GuiOpacity);
+    picture->Bind();
+    // u runs from 1 at the left edge to 0 at the right: the stored arrows
+    // face the other way.
+    GL::DrawTexturedQuadInt(1, 0, 0, 1, 0, GetWidth(), 0, GetHeight());
+}
+
+UpButton::UpButton(String name, int topValue, int leftValue, int widthValue, int heightValue)
+    : ArrowButton(std::move(name), topValue, leftValue, widthValue, heightValue, Picture) {}
+
+DownButton::DownButton(String name, int topValue, int leftValue, int widthValue, int heightValue)
+    : ArrowButton(std::move(name), topValue, leftValue, widthValue, heightValue, Picture) {}
+
+LeftButton::LeftButton(String name, int topValue, int leftValue)
+    : ArrowButton(std::move(name), topValue, leftValue, 0, 0, Picture) {}
+
+RightButton::RightButton(String name, int topValue, int leftValue)
+    : ArrowButton(std::move(name), topValue, leftValue, 0, 0, Picture) {}
+
+DragButton::DragButton(String name, int topValue, int leftValue, int widthValue, int heightValue,
+                       int normalPicture, int pressedPicture)
+    : PictureButton(std::move(name), topValue, leftValue, widthValue, heightValue, normalPicture, pressedPicture,
+                    String()) {}
+
+DragButton::~DragButton() = default;
+
+void DragButton::Fire(EventSignal& signal, MouseEventArgs& e) {
+    if (e.consumed || !IsMouseOver()) return;
+    signal(SharedAs<DragButton>(), e);
+    e.consumed = true;
+}
+
+void DragButton::OnLeftClick(MouseEventArgs& e) { Fire(leftClick, e); }
+
+void DragButton::OnRightClick(MouseEventArgs& e) { Fire(rightClick, e); }
+
+void DragButton::OnLeftDrag(MouseEventArgs& e) { Fire(drag, e); }

@@ -1,0 +1,85 @@
+#pragma once
+// Buttons that show built-in pictures: PictureButton (a picture, pressed
+// picture and optional caption), the four arrow buttons and DragButton, a
+// picture handle that reports clicks and drags with the mouse event.
+#include <cstdint>
+#include <memory>
+
+#include <boost/signals2/signal.hpp>
+
+#include "gl/textures/TextureHandle.h"
+#include "gui/widgets/Button.h"
+
+class PictureButton : public Button {
+public:
+    // A width of 0 fits the caption (at least the picture's width); a height
+    // of 0 is the picture's height, plus a line and 6 with a caption.
+    PictureButton(String name, int topValue, int leftValue, int widthValue, int heightValue, int normalPicture,
+                  int pressedPicture, String caption);
+    ~PictureButton() override;
+
+    void OnDraw() override;
+
+    std::unique_ptr<TextureHandle> normal;
+    std::unique_ptr<TextureHandle> pressed;
+    const bool hasCaption;
+};
+
+// The arrow buttons' shared base: one picture over the whole control,
+// mirrored left to right.
+class ArrowButton : public Button {
+public:
+    ~ArrowButton() override;
+    void OnDraw() override;
+
+    std::unique_ptr<TextureHandle> picture;
+
+protected:
+    ArrowButton(String name, int topValue, int leftValue, int widthValue, int heightValue, int pictureNumber);
+};
+
+class UpButton : public ArrowButton {
+public:
+    static constexpr int Picture = 124;
+    UpButton(String name, int topValue, int leftValue, int widthValue, int heightValue);
+};
+
+class DownButton : public ArrowButton {
+public:
+    static constexpr int Picture = 125;
+    DownButton(String name, int topValue, int leftValue, int widthValue, int heightValue);
+};
+
+class LeftButton : public ArrowButton {
+public:
+    static constexpr int Picture = 126;
+    LeftButton(String name, int topValue, int leftValue);
+};
+
+class RightButton : public ArrowButton {
+public:
+    static constexpr int Picture = 127;
+    RightButton(String name, int topValue, int leftValue);
+};
+
+class DragButton : public PictureButton {
+public:
+    using EventSignal = boost::signals2::signal<void(std::shared_ptr<DragButton>, MouseEventArgs&)>;
+
+    DragButton(String name, int topValue, int leftValue, int widthValue, int heightValue, int normalPicture,
+               int pressedPicture);
+    ~DragButton() override;
+
+    // Each fires its signal and consumes the event, only while this button
+    // is the one under the mouse.
+    void OnLeftClick(MouseEventArgs& e) override;
+    void OnRightClick(MouseEventArgs& e) override;
+    void OnLeftDrag(MouseEventArgs& e) override;
+
+    EventSignal leftClick;
+    EventSignal rightClick;
+    EventSignal drag;
+
+private:
+    void Fire(EventSignal& signal, MouseEventArgs& e);
+};

@@ -1,0 +1,206 @@
+#include "gui/widgets/Slider.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "gl/drawing/GuiTextureGuard.h"
+#include "gl/drawing/IntQuads.h"
+#include "gl/textures/TextureManager.h"
+#include "gl/window/GLState.h"
+#include "gui/controls/TreeState.h"
+#include "gui/fonts/StartupFonts.h"
+
+namespace {
+
+// One wheel step moves a vertical slider by a sixteenth of its track.
+constexpr float WheelStep = 0.0625f;
+
+std::unique_ptr<TextureHandle> Picture(int number) { return TextureManager::Instance().GetResource(number); }
+
+// The variable is a plain float that the main thread reads while the mouse
+// input thread writes it; atomic references keep each access whole.
+float Read(float* variable) { return std::atomic_ref<float>(*variable).load(); }
+void Write(float* variable, float value) { std::atomic_ref<float>(*variable).store(value); }
+
+void DrawPicture(const TextureHandle& picture, int s0, int s1, int t0, int t1, int x0, int x1, int y0, int y1) {
+    picture.Bind();
+    GL::DrawTexturedQuadInt(s0, s1, t0, t1, x0, x1, y0, y1);
+}
+
+}  // namespace
+
+Slider::Slider(String name, int topValue, int leftValue, int widthValue, int heightValue, bool horizontalValue)
+    : Control(std::move(name), topValue, leftValue, widthValue, heightValue),
+      endCapH_(Picture(HorizontalEndCapPicture)),
+      trackH_(Picture(HorizontalTrackPicture)),
+      handleH_(Picture(HandlePicture)),
+      endCapV_(Picture(VerticalEndCapPicture)),
+      trackV_(Picture(VerticalTrackPicture)),
+      handleV_(Picture(HandlePicture)),
+      horizontal_(horizontalValue) {}
+
+// The picture handles go with the slider; the built-in pictures themselves
+// stay loaded for the whole run.
+Slider::~Slider() = default;
+
+float Slider::PositionOf(float value) const {
+    const float low = minimum_, high = maximum_;
+    if (high == low) return 0.0f;
+    const float p = (value - low) / (high - low);
+    return std::isnan(p) ? 0.0f : p;
+}
+
+void Slider::FollowVariable() {
+    if (float* variable = variable_) position_ = PositionOf(Read(variable));
+}
+
+void Slider::WriteVariable() {
+    if (float* variable = variable_) {
+        const float low = minimum_, high = maximum_;
+        Write(variable, low + (high - low) * position_);
+    }
+}
+
+void Slider::FireValue() { valueChanged(SharedAs<Slider>(), GetValue()); }
+
+void Slider::Bind(float* variable, float defaultValueIn, float minimumIn, float maximumIn) {
+    defaultValue_ = defaultValueIn;
+    minimum_ = minimumIn;
+    maximum_ = maximumIn;
+    variable_ = variable;
+    FollowVariable();
+}
+
+void Slider::SetPosition(float x, bool fire) {
+    position_ = std::isnan(x) ? 0.0f : std::clamp(x, 0.0f, 1.0f);
+    WriteVariable();
+    if (fire) FireValue();
+}
+
+float Slider::GetPosition() {
+    FollowVariable();
+    return position_;
+}
+
+void Slider::SetValue(float x) {
+    if (float* variable = variable_) Write(variable, x);
+    position_ = PositionOf(x);
+}
+
+float Slider::GetValue() {
+    if (float* variable = variable_) return Read(variable);
+    return position_;
+}
+
+void Slider::SetBounds(int topValue, int leftValue, int widthValue, int heightValue) {
+    SetTop(topValue);
+    SetLeft(leftValue);
+    const int lineHeight = DefaultFont ? DefaultFont->GetLineHeight() : 0;
+    SetWidth(horizontal_ ? widthValue : lineHeight);
+    SetHeight(horizontal_ ? lineHeight : heightValue);
+}
+
+void Slider::OnUpdate() { FollowVariable(); }
+
+int Slider::EndCapLength() const { return horizontal_ ? endCapH_->GetWidth() : endCapV_->GetHeight(); }
+
+int Slider::HandleOffset() {
+    const int length = horizontal_ ? GetWidth() : GetHeight();
+    return int(float(length - EndCapLength()) * position_);
+}
+
+void Slider::OnLeftClick(MouseEventArgs& e) {
+    if (disabled || e.consumed) return;
+    Control::SetFocused(nullptr);
+    const double pointer = horizontal_ ? e.x : e.y;
+    const int start = horizontal_ ? GetLeft() : GetTop();
+    const int length = horizontal_ ? GetWidth() : GetHeight();
+    const int cap = EndCapLength();
+    float p = 0.0f;
+    if (pointer < start + cap / 2)
+        p = 0.0f;
+    else if (pointer > start + length - cap / 2)
+        p = 1.0f;
+    else
+        p = float((pointer - (start + cap / 2)) / double(length - cap));
+    SetPosition(p, true);
+    e.consumed = true;
+}
+
+void Slider::OnLeftDrag(MouseEventArgs& e) { OnLeftClick(e); }
+
+void Slider::OnRightDrag(MouseEventArgs& e) {
+    if (!e.rightButton) OnRightClick(e);
+}
+
+void Slider::OnMouseWheel(MouseEventArgs& e) {
+    if (disabled || e.consumed) return;
+    if (!horizontal_) SetPosition(GetPosition() + (e.wheel > 0 ? -WheelStep : WheelStep), true);
+    WriteVariable();
+    FireValue();
+    e.consumed = true;
+}
+
+void Slider::DrawPictures() {
+    const int w = GetWidth(), h = GetHeight();
+    const int d = HandleOffset();
+    const int cap = EndCapLength();
+    if (horizontal_) {
+        const int capHeight = endCapH_->GetHeight();
+        DrawPicture(*endCapH_, 0, 1, 0, 1, 0, cap, 0, capHeight);
+        DrawPicture(*trackH_, 0, 1, 0, 1, cap, w - cap, 0, trackH_->GetHeight());
+        DrawPicture(*endCapH_, 1, 0, 0, 1, w - cap, w, 0, capHeight);
+    } else {
+        const int capWidth = endCapV_->GetWidth();
+        DrawPicture(*endCapV_, 0, 1, 0, 1, 0, capWidth, 0, cap);
+        DrawPicture(*trackV_, 0, 1, 0, 1, 0, trackV_->GetWidth(), cap, h - cap);
+        DrawPicture(*endCapV_, 0, 1, 1, 0, 0, capWidth, h - cap, h);
+    }
+    const std::uint8_t tint = disabled ? 128 : 255;
+    glColor4ub(tint, tint, tint, GuiOpacity);
+    const TextureHandle& handle = horizontal_ ? *handleH_ : *handleV_;
+    const int hw = handle.GetWidth(), hh = handle.GetHeight();
+    if (horizontal_)
+        DrawPicture(handle, 0, 1, 0, 1, d + cap / 2 - hw / 2 + 2, d + cap / 2 + hw / 2 + 2, 0, hh);
+    else
+        DrawPicture(handle, 0, 1, 0, 1, 0, hw, d + cap / 2 - hh / 2 + 2, d + cap / 2 + hh / 2 + 2);
+}
+
+void Slider::DrawValueBox() {
+    const MouseEventArgs mouse = GetCurrentMouseEvent();
+    if (!mouse.leftButton || !IsMouseOver() || !DefaultFont) return;
+    Color colour = foregroundColor;
+    colour.a = GuiOpacity;
+    GL::MatrixGuard matrix;
+    glLoadIdentity();
+    DefaultFont->DrawTextBoxed(colour, mouse.x + 20, mouse.y + 20, String::Format("%f", double(GetValue())),
+                               Color(0, 0, 0, 255));
+}
+
+void Slider::OnDraw() {
+    {
+        GuiTextureGuard texturing;
+        glColor4ub(255, 255, 255, GuiOpacity);
+        DrawPictures();
+    }
+    DrawValueBox();
+}
+
+void IncrementalSlider::OnDraw() {
+    const int d = HandleOffset();
+    const int cap = EndCapLength();
+    const std::uint8_t shade = disabled ? 24 : 255;
+    glColor4ub(shade, shade, shade, GuiOpacity);
+    if (IsHorizontal())
+        GL::DrawQuadInt(cap / 2, d + cap / 2 + 2, GetHeight() / 2 - 2, GetHeight() / 2 + 2);
+    else
+        GL::DrawQuadInt(GetWidth() / 2 - 2, GetWidth() / 2 + 2, cap / 2, d + cap / 2 + 2);
+    {
+        GuiTextureGuard texturing;
+        glColor4ub(255, 255, 255, GuiOpacity);
+        DrawPictures();
+    }
+    DrawValueBox();
+}

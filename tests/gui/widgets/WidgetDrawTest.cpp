@@ -1,0 +1,225 @@
+// What the widgets draw, read back from the test window: the button's face
+// in its three states and its caption under the mouse, the mirrored arrow
+// pictures, the slider's handle where its position puts it, and a label's
+// highlighted text. Each test saves a PNG of the window.
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+
+#include <vector>
+
+#include "gl/textures/TextureManager.h"
+#include "gl/window/GLState.h"
+#include "gui/controls/TreeState.h"
+#include "gui/support/WidgetFixture.h"
+#include "gui/widgets/Label.h"
+#include "gui/widgets/PictureButtons.h"
+#include "gui/widgets/Slider.h"
+
+using testsupport::Rgba;
+
+namespace {
+
+::testing::AssertionResult IsColour(const Rgba& actual, int r, int g, int b) {
+    if (actual.r == r && actual.g == g && actual.b == b) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b)
+                                         << ") instead of (" << r << ", " << g << ", " << b << ")";
+}
+
+bool Same(const Rgba& a, const Rgba& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+class WidgetDraw : public widgettest::WidgetFixture {
+protected:
+    void SetUp() override {
+        WidgetFixture::SetUp();
+        pushes_ = GL::MatrixPushCount;
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    }
+    void TearDown() override {
+        glDisable(GL_BLEND);
+        SetCurrentMouseEvent(MouseEventArgs());
+        EXPECT_EQ(GL::MatrixPushCount, pushes_);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        WidgetFixture::TearDown();
+    }
+    void Redraw() {
+        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        root->DrawGui();
+    }
+    // The pixels of one window row from x0 to x1 (exclusive).
+    static std::vector<Rgba> Row(int y, int x0, int x1) {
+        std::vector<Rgba> row;
+        for (int x = x0; x < x1; ++x) row.push_back(WindowPixel(x, y));
+        return row;
+    }
+    // The left button held with the mouse at (x, y) over `control`.
+    static void HoldOver(const Control::ControlPtr& control, double x, double y, bool held) {
+        MouseEventArgs e(x, y, 0);
+        e.leftButton = held;
+        SetCurrentMouseEvent(e);
+        Control::SetMouseOver(control);
+    }
+
+private:
+    std::int32_t pushes_ = 0;
+};
+
+}  // namespace
+
+TEST_F(WidgetDraw, AButtonFaceIsDarkGreyPressedLighterAndDisabledDarker) {
+    const auto button = std::make_shared<Button>("B", 40, 30, String("OK"));
+    root->AddChild(button);
+    // A point on the face, away from the caption and the bevel.
+    const int x = 30 + 4, y = 40 + button->GetHeight() / 2;
+    Redraw();
+    EXPECT_TRUE(IsColour(WindowPixel(x, y), 51, 51, 51));
+    SaveWindowPng("button-normal.png");
+
+    HoldOver(button, 35, 45, true);
+    Redraw();
+    EXPECT_TRUE(IsColour(WindowPixel(x, y), 86, 86, 86)) << "pressed while the left button is held over it";
+    SaveWindowPng("button-pressed.png");
+
+    HoldOver(button, 35, 45, false);
+    Control::SetMouseOver(nullptr);
+    button->Disable();
+    Redraw();
+    EXPECT_TRUE(IsColour(WindowPixel(x, y), 24, 24, 24));
+}
+
+TEST_F(WidgetDraw, TheBevelIsLightTopLeftAndDarkBottomRightAndSwapsWhenPressed) {
+    const auto button = std::make_shared<Button>("B", 40, 30, String("OK"));
+    root->AddChild(button);
+    const int w = button->GetWidth(), h = button->GetHeight();
+    // A line on y = k lights window row 40 + k: the outer bottom line (y = h)
+    // falls on the row just below the face, the inner one (y = h - 1) on its
+    // last row.
+    Redraw();
+    EXPECT_TRUE(IsColour(WindowPixel(30 + w / 2, 40), 153, 153, 153)) << "top edge";
+    EXPECT_TRUE(IsColour(WindowPixel(30 + w / 2, 40 + h - 1), 10, 10, 10)) << "inner bottom line";
+    EXPECT_TRUE(IsColour(WindowPixel(30 + w / 2, 40 + h), 10, 10, 10)) << "outer bottom line";
+    HoldOver(button, 35, 45, true);
+    Redraw();
+    EXPECT_TRUE(IsColour(WindowPixel(30 + w / 2, 40), 10, 10, 10)) << "pressed: top edge dark";
+    EXPECT_TRUE(IsColour(WindowPixel(30 + w / 2, 41), 10, 10, 10)) << "pressed: inner line along the top";
+    EXPECT_TRUE(IsColour(WindowPixel(30 + w / 2, 40 + h), 153, 153, 153)) << "pressed: bottom edge light";
+}
+
+TEST_F(WidgetDraw, TheCaptionTakesTheHighlightColourUnderTheMouse) {
+    const auto button = std::make_shared<Button>("B", 40, 30, String("MMMM"));
+    root->AddChild(button);
+    HoldOver(button, 35, 45, false);
+    Redraw();
+    SaveWindowPng("button-caption-highlight.png");
+    int highlight = 0, white = 0;
+    for (int y = 40; y < 40 + button->GetHeight(); ++y)
+        for (const Rgba& p : Row(y, 30, 30 + button->GetWidth())) {
+            highlight += IsColour(p, 128, 128, 255) ? 1 : 0;
+            white += IsColour(p, 255, 255, 255) ? 1 : 0;
+        }
+    EXPECT_GT(highlight, 10) << "the glyphs' cores in (128, 128, 255)";
+    EXPECT_EQ(white, 0);
+}
+
+TEST_F(WidgetDraw, ArrowPicturesAreDrawnMirroredLeftToRight) {
+    const auto arrow = std::make_shared<RightButton>("Right", 40, 30);
+    root->AddChild(arrow);
+    Redraw();
+    SaveWindowPng("arrow-right.png");
+    // The same picture drawn unmirrored beside it.
+    const std::unique_ptr<TextureHandle> picture = TextureManager::Instance().GetResource(RightButton::Picture);
+    {
+        GL::MatrixGuard matrix;
+        glEnable(GL_TEXTURE_2D);
+        picture->Draw(60, 40, 16, 16, 255, false);
+        glDisable(GL_TEXTURE_2D);
+    }
+    glFinish();
+    bool anyDiffers = false;
+    for (int y = 40; y < 56; ++y) {
+        const std::vector<Rgba> mirrored = Row(y, 30, 46);
+        const std::vector<Rgba> plain = Row(y, 60, 76);
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_TRUE(Same(mirrored[std::size_t(i)], plain[std::size_t(15 - i)])) << "row " << y << " column " << i;
+            anyDiffers = anyDiffers || !Same(plain[std::size_t(i)], plain[std::size_t(15 - i)]);
+        }
+    }
+    EXPECT_TRUE(anyDiffers) << "the arrow is not symmetric, so mirroring shows";
+}
+
+TEST_F(WidgetDraw, TheSliderHandleStandsWhereThePositionPutsIt) {
+    const auto slider = std::make_shared<Slider>("S", 40, 30, 200, 16, true);
+    root->AddChild(slider);
+    const int y = 40 + 8;
+    slider->SetPosition(0.25f, false);
+    Redraw();
+    const std::vector<Rgba> quarter = Row(y, 30, 230);
+    slider->SetPosition(0.75f, false);
+    Redraw();
+    SaveWindowPng("slider-three-quarters.png");
+    const std::vector<Rgba> threeQuarters = Row(y, 30, 230);
+    // d = (200 - 18) x position: handles from d + 3 to d + 19.
+    const int d1 = int(182 * 0.25f), d3 = int(182 * 0.75f);
+    int differing = 0;
+    for (int x = 0; x < 200; ++x) {
+        const bool inHandle = (x >= d1 + 3 && x < d1 + 19) || (x >= d3 + 3 && x < d3 + 19);
+        if (!inHandle) EXPECT_TRUE(Same(quarter[std::size_t(x)], threeQuarters[std::size_t(x)])) << "track at " << x;
+        if (!Same(quarter[std::size_t(x)], threeQuarters[std::size_t(x)])) ++differing;
+    }
+    EXPECT_GT(differing, 8) << "the handle differs from the track";
+    for (int i = 0; i < 16; ++i)
+        EXPECT_TRUE(Same(quarter[std::size_t(d1 + 3 + i)], threeQuarters[std::size_t(d3 + 3 + i)])) << "handle " << i;
+}
+
+TEST_F(WidgetDraw, AZeroRangeSliderDrawsItsHandleAtTheStart) {
+    float variable = 2.0f;
+    const auto slider = std::make_shared<Slider>("S", 40, 30, 200, 16, true);
+    slider->Bind(&variable, 2, 2, 2);
+    const auto reference = std::make_shared<Slider>("R", 70, 30, 200, 16, true);
+    reference->SetPosition(0.0f, false);
+    root->AddChild(slider);
+    root->AddChild(reference);
+    root->Update();
+    Redraw();
+    SaveWindowPng("slider-zero-range.png");
+    const std::vector<Rgba> bound = Row(48, 30, 230), atStart = Row(78, 30, 230);
+    for (int x = 0; x < 200; ++x) EXPECT_TRUE(Same(bound[std::size_t(x)], atStart[std::size_t(x)])) << x;
+}
+
+TEST_F(WidgetDraw, ALabelDrawsInItsColourAndInTheHighlightUnderTheMouse) {
+    const auto label = std::make_shared<Label>("L", 40, 30, 0, String("MMMM"), Label::AlignLeft);
+    label->textColor = Color(0, 255, 0, 255);
+    root->AddChild(label);
+    auto count = [&](int r, int g, int b) {
+        int n = 0;
+        for (int y = 40; y < 40 + label->GetHeight(); ++y)
+            for (const Rgba& p : Row(y, 30, 30 + label->GetWidth())) n += IsColour(p, r, g, b) ? 1 : 0;
+        return n;
+    };
+    Redraw();
+    EXPECT_GT(count(0, 255, 0), 10);
+    HoldOver(label, 35, 45, false);
+    Redraw();
+    SaveWindowPng("label-highlight.png");
+    EXPECT_GT(count(128, 128, 255), 10);
+    EXPECT_EQ(count(0, 255, 0), 0);
+}
+
+TEST_F(WidgetDraw, WhileTheLeftButtonIsHeldOnASliderItsValueShowsBesideThePointer) {
+    const auto slider = std::make_shared<Slider>("S", 40, 30, 200, 16, true);
+    root->AddChild(slider);
+    auto whiteBeside = [&] {
+        int n = 0;
+        for (int y = 60; y < 60 + 2 * LineHeight(); ++y)
+            for (const Rgba& p : Row(y, 120, 120 + TextWidth("0.500000") + 20)) n += IsColour(p, 255, 255, 255) ? 1 : 0;
+        return n;
+    };
+    HoldOver(slider, 100, 45, false);
+    Redraw();
+    EXPECT_EQ(whiteBeside(), 0) << "nothing while the button is up";
+    HoldOver(slider, 100, 45, true);
+    Redraw();
+    SaveWindowPng("slider-value-box.png");
+    EXPECT_GT(whiteBeside(), 10) << "the value's glyphs 20 units right of and below the pointer";
+}
