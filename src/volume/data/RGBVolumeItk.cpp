@@ -54,15 +54,8 @@ bool RGBVolume::FromColorImage(const String& newName, const ImagePointer& image,
     transferFunction.SetWindowMinimum(0.0f);
     transferFunction.SetWindowMaximum(1.0f);
 
-    const auto& imageSpacing = image->GetSpacing();
-    spacing = glm::dvec3(imageSpacing[0], imageSpacing[1], imageSpacing[2]);
-    const auto& region = image->GetBufferedRegion();
-    const auto size = region.GetSize();
-    dimensions = glm::ivec3(static_cast<std::int32_t>(size[0]), static_cast<std::int32_t>(size[1]),
-                            static_cast<std::int32_t>(size[2]));
-    SetGeometryFromImage(image);
-
-    const std::size_t count = region.GetNumberOfPixels() * components;
+    SetGridFromImage(image);
+    const std::size_t count = image->GetBufferedRegion().GetNumberOfPixels() * components;
     const auto* in = reinterpret_cast<const Component*>(image->GetBufferPointer());
     voxels.resize(count);
     float* out = voxels.data();

@@ -23,6 +23,7 @@ namespace {
 
 using testimages::Geometry;
 using testimages::MakeImage;
+using testimages::ObliqueGeometry;
 
 // Component c of pixel i: distinct for every component of every pixel, and
 // inside both 0..255 and, divided by 255, 0..1.
@@ -159,19 +160,6 @@ TEST(ColourConversion, AnisotropicSpacingIsKept) {
     RGBVolume volume;
     ASSERT_TRUE(volume.FromRGB8Image("thick", ColourImage<itk::RGBPixel<unsigned char>>(g, 1.0)));
     EXPECT_EQ(volume.spacing, glm::dvec3(0.5, 0.7, 2.0));
-}
-
-// A rotation of 30 degrees about z, then of 20 about x: not symmetric, so a
-// transposition error shows.
-Geometry ObliqueGeometry() {
-    Geometry g;
-    g.size = {5, 4, 3};
-    g.spacing = {0.7, 0.8, 2.5};
-    g.origin = {10.5, -20.25, 3.0};
-    const double a = 30.0 * M_PI / 180.0, b = 20.0 * M_PI / 180.0;
-    const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
-    g.direction = {{{ca, -sa, 0.0}, {sa * cb, ca * cb, -sb}, {sa * sb, ca * sb, cb}}};
-    return g;
 }
 
 TEST(ColourExport, RgbRoundTripKeepsComponentsSizeSpacingAndDirectionAndSharesTheVoxels) {

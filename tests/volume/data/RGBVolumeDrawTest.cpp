@@ -11,27 +11,16 @@
 
 #include "gl/shaders/Shader.h"
 #include "gl/shaders/ShaderManager.h"
-#include "support/GLTestWindow.h"
 #include "volume/data/RGBVolume.h"
 #include "volume/elements/Element.h"
 #include "volume/elements/ElementGroup.h"
 #include "volume/support/ItkTestImages.h"
+#include "volume/support/ProgramTableTest.h"
 
 namespace {
 
-// The built-in catalogue on a test window, and an empty program table
-// afterwards so that no program outlives the test.
-class ColourVolumeOnGpu : public testing::Test {
+class ColourVolumeOnGpu : public testvolumes::ProgramTableTest {
 protected:
-    void SetUp() override {
-        testsupport::TestWindow();
-        BasicVolumeTexture::Programs().clear();
-    }
-    void TearDown() override {
-        BasicVolumeTexture::Programs().clear();
-        ShaderManager::SetCurrent(nullptr);
-    }
-
     static RGBVolume::Pointer Converted() {
         auto volume = std::make_shared<RGBVolume>();
         const auto image =
