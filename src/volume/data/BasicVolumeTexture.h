@@ -239,7 +239,7 @@ public:
     // The element group: its highlighted elements into target, or each
     // element's update.
     void Draw(const std::shared_ptr<FrameBufferObject>& target);
-    void DrawObjects();
+    virtual void DrawObjects();
 
     // GL names of the data, gradient and mask textures; 0 without one.
     unsigned GetTextureId() const;

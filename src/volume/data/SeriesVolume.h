@@ -51,6 +51,10 @@ protected:
     // in SeriesVolumeGeometry.h, for the ITK translation units.
     template <class ImagePointer>
     void SetGeometryFromImage(ImagePointer image);
+    // Spacing, dimensions (truncated to 32 bits) and geometry from an ITK
+    // image's buffered region. Defined in SeriesVolumeGeometry.h too.
+    template <class ImagePointer>
+    void SetGridFromImage(const ImagePointer& image);
     // Spacing, dimensions, geometry and voxels from an ITK image, each voxel
     // convert(pixel) in buffer order. Defined with the ITK conversions.
     template <class ImagePointer, class Convert>

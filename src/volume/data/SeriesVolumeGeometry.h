@@ -17,3 +17,13 @@ void SeriesVolume::SetGeometryFromImage(ImagePointer image) {
     const auto& o = image->GetOrigin();
     SetOrigin(glm::dvec4(-o[0], -o[1], -o[2], 1.0));
 }
+
+template <class ImagePointer>
+void SeriesVolume::SetGridFromImage(const ImagePointer& image) {
+    const auto& imageSpacing = image->GetSpacing();
+    spacing = glm::dvec3(imageSpacing[0], imageSpacing[1], imageSpacing[2]);
+    const auto size = image->GetBufferedRegion().GetSize();
+    dimensions = glm::ivec3(static_cast<std::int32_t>(size[0]), static_cast<std::int32_t>(size[1]),
+                            static_cast<std::int32_t>(size[2]));
+    SetGeometryFromImage(image);
+}

@@ -33,13 +33,8 @@ auto DivideBy(float divisor) {
 
 template <class ImagePointer, class Convert>
 void SeriesVolume::FillFromItkImage(const ImagePointer& image, Convert convert) {
-    const auto& imageSpacing = image->GetSpacing();
-    spacing = glm::dvec3(imageSpacing[0], imageSpacing[1], imageSpacing[2]);
+    SetGridFromImage(image);
     const auto& region = image->GetBufferedRegion();
-    const auto size = region.GetSize();
-    dimensions = glm::ivec3(static_cast<std::int32_t>(size[0]), static_cast<std::int32_t>(size[1]),
-                            static_cast<std::int32_t>(size[2]));
-    SetGeometryFromImage(image);
     const auto* pixels = image->GetBufferPointer();
     const std::size_t count = region.GetNumberOfPixels();
     voxels.resize(count);

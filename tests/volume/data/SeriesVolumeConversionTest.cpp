@@ -25,6 +25,7 @@ namespace {
 
 using testimages::Geometry;
 using testimages::MakeImage;
+using testimages::ObliqueGeometry;
 
 // Pixels of a 4 x 3 x 2 image from a short list, repeated.
 template <class Pixel>
@@ -176,19 +177,6 @@ TEST(SeriesVolumeConversion, InPlaceRescalingTakesTheCallersBuffer) {
     EXPECT_EQ(inPlace.voxels, copied.voxels);
     EXPECT_EQ(inPlace.voxels[0], 0.0f);
     EXPECT_EQ(inPlace.voxels[2], 1.0f);
-}
-
-// Direction: a rotation of 30 degrees about z, then of 20 about x; not
-// symmetric, so a transposition error shows.
-Geometry ObliqueGeometry() {
-    Geometry g;
-    g.size = {5, 4, 3};
-    g.spacing = {0.7, 0.8, 2.5};
-    g.origin = {10.5, -20.25, 3.0};
-    const double a = 30.0 * M_PI / 180.0, b = 20.0 * M_PI / 180.0;
-    const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
-    g.direction = {{{ca, -sa, 0.0}, {sa * cb, ca * cb, -sb}, {sa * sb, ca * sb, cb}}};
-    return g;
 }
 
 TEST(SeriesVolumeGeometry, FixedMatrixIsTheTransposedDirectionAndOriginIsNegated) {

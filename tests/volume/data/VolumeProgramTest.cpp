@@ -6,25 +6,12 @@
 
 #include "gl/shaders/Shader.h"
 #include "gl/shaders/ShaderManager.h"
-#include "support/GLTestWindow.h"
 #include "volume/data/BasicVolumeTexture.h"
+#include "volume/support/ProgramTableTest.h"
 
 namespace {
 
-// The built-in catalogue, and an empty program table afterwards so that no
-// program outlives the test window.
-class VolumePrograms : public testing::Test {
-protected:
-    void SetUp() override {
-        testsupport::TestWindow();
-        BasicVolumeTexture::Programs().clear();
-    }
-    void TearDown() override {
-        BasicVolumeTexture::Programs().clear();
-        GL::ShadersEnabled = true;
-        ShaderManager::SetCurrent(nullptr);
-    }
-};
+using VolumePrograms = testvolumes::ProgramTableTest;
 
 std::int32_t Location(const BasicVolumeTexture& volume, const char* name) {
     const auto& names = BasicVolumeTexture::UniformNames;

@@ -4,6 +4,7 @@
 #include <itkImage.h>
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 
 namespace testimages {
@@ -15,6 +16,20 @@ struct Geometry {
     // Row-major: direction[r][c].
     std::array<std::array<double, 3>, 3> direction{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 };
+
+// 5 x 4 x 3, anisotropic, off the origin, and turned by 30 degrees about z
+// then 20 about x: the direction is not symmetric, so a transposition error
+// shows.
+inline Geometry ObliqueGeometry() {
+    Geometry g;
+    g.size = {5, 4, 3};
+    g.spacing = {0.7, 0.8, 2.5};
+    g.origin = {10.5, -20.25, 3.0};
+    const double a = 30.0 * M_PI / 180.0, b = 20.0 * M_PI / 180.0;
+    const double ca = std::cos(a), sa = std::sin(a), cb = std::cos(b), sb = std::sin(b);
+    g.direction = {{{ca, -sa, 0.0}, {sa * cb, ca * cb, -sb}, {sa * sb, ca * sb, cb}}};
+    return g;
+}
 
 // Pixel i (buffer order, x fastest) := value(i).
 template <class Pixel, class ValueOf>
