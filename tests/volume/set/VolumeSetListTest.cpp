@@ -122,7 +122,7 @@ protected:
 TEST_P(VolumeSetList, OrderSelectionAndPostedTasks) {
     const ListCase& c = GetParam();
     Volumes made;
-    for (int i = 0; i < 5; ++i) made.push_back(setvolumes::Light("V" + std::to_string(i)));
+    for (const char* name : {"V0", "V1", "V2", "V3", "V4"}) made.push_back(setvolumes::Light(name));
     auto set = std::make_shared<VolumeTexture>();
     for (int i = 0; i < c.initial; ++i) set->AddVolume(made[i]);
     RenderTaskQueue::RunAll();
