@@ -51,7 +51,8 @@ void VolumeTexture::BlendWindows(float x) {
     // Each call blends from the values the volume has now, so over a series
     // of frames the values close in faster than linearly and land exactly
     // at x = d.
-    const float t = std::clamp(std::min(d, std::max(x, 0.0f)) / d, 0.0f, 1.0f);
+    // A transition of no length is over at once (and must not divide by 0).
+    const float t = d > 0.0f ? std::clamp(std::min(d, std::max(x, 0.0f)) / d, 0.0f, 1.0f) : 1.0f;
     const auto blend = [t](float target, float current) { return t * target + (1.0f - t) * current; };
     for (const TextureSetting& setting : pendingStatus->TextureSettings) {
         const VolumePointer volume = FindByHash(setting.TextureHash).lock();

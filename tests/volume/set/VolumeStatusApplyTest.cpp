@@ -135,6 +135,17 @@ TEST_F(VolumeStatusApply, EachBlendStartsFromTheValuesOfThatMoment) {
     EXPECT_FLOAT_EQ(volumes[0]->lowerThreshold, 0.5f);
 }
 
+TEST_F(VolumeStatusApply, TransitionOfNoLengthLandsAtOnce) {
+    VolumeTextureStatus status;
+    status.TextureSettings.push_back(TargetOfA(false));
+    set->ApplyStatus(status);
+    StartOfA();
+    TransitionSeconds = 0.0f;
+    set->BlendWindows(0.0f);
+    EXPECT_EQ(volumes[0]->lowerThreshold, 0.6f);
+    EXPECT_EQ(volumes[0]->transferFunction.GetWindowMaximum(), 0.6f);
+}
+
 TEST_F(VolumeStatusApply, BlendWithoutAppliedStatusChangesNothing) {
     StartOfA();
     set->BlendWindows(10.0f);
