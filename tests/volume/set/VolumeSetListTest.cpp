@@ -12,7 +12,6 @@
 #include "foundation/codec/Hash.h"
 #include "foundation/threads/RenderTaskQueue.h"
 #include "gl/view/LiveDrawSettings.h"
-#include "support/GLTestWindow.h"
 #include "volume/set/VolumeTexture.h"
 #include "volume/support/SetVolumes.h"
 
@@ -109,15 +108,7 @@ const std::vector<ListCase> listCases = {
      {0, 1}, 1, {}},
 };
 
-class VolumeSetList : public testing::TestWithParam<ListCase> {
-protected:
-    void SetUp() override {
-        // Tasks left by earlier tests may need the render context.
-        testsupport::TestWindow();
-        RenderTaskQueue::RunAll();
-    }
-    void TearDown() override { RenderTaskQueue::RunAll(); }
-};
+class VolumeSetList : public setvolumes::DrainedQueue, public testing::WithParamInterface<ListCase> {};
 
 TEST_P(VolumeSetList, OrderSelectionAndPostedTasks) {
     const ListCase& c = GetParam();
@@ -140,14 +131,7 @@ TEST_P(VolumeSetList, OrderSelectionAndPostedTasks) {
 INSTANTIATE_TEST_SUITE_P(Cases, VolumeSetList, testing::ValuesIn(listCases),
                          [](const testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
 
-class VolumeSet : public testing::Test {
-protected:
-    void SetUp() override {
-        testsupport::TestWindow();
-        RenderTaskQueue::RunAll();
-    }
-    void TearDown() override { RenderTaskQueue::RunAll(); }
-};
+using VolumeSet = setvolumes::DrainedQueue;
 
 TEST_F(VolumeSet, EveryAddSwitchesPreIntegrationOffAlsoARepeatedOne) {
     auto set = std::make_shared<VolumeTexture>();

@@ -11,7 +11,6 @@
 
 #include "foundation/threads/RenderTaskQueue.h"
 #include "platform/dialogs/MessageBox.h"
-#include "support/GLTestWindow.h"
 #include "support/LogCapture.h"
 #include "volume/set/VolumeTexture.h"
 #include "volume/support/GpuVolumes.h"
@@ -45,14 +44,7 @@ int Count(const testsupport::LogCapture& log, const std::string& message) {
     return int(std::count(messages.begin(), messages.end(), message));
 }
 
-class VolumeSetUpload : public testing::Test {
-protected:
-    void SetUp() override {
-        testsupport::TestWindow();
-        RenderTaskQueue::RunAll();
-    }
-    void TearDown() override { RenderTaskQueue::RunAll(); }
-};
+using VolumeSetUpload = setvolumes::DrainedQueue;
 
 TEST_F(VolumeSetUpload, FailureOfTheSecondOfThreeStopsThePassWithOneBox) {
     auto set = std::make_shared<VolumeTexture>();

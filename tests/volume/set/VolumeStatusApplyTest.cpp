@@ -8,7 +8,6 @@
 
 #include "foundation/threads/RenderTaskQueue.h"
 #include "gl/view/CurrentDrawSettings.h"
-#include "support/GLTestWindow.h"
 #include "volume/set/VolumeTexture.h"
 #include "volume/support/SetVolumes.h"
 
@@ -17,11 +16,10 @@ namespace {
 const std::vector<TransferFunctionPreset> PresetsA = {{0.1f, 0.2f, Color(10, 20, 30)}, {0.9f, 1.0f, Color(200, 0, 0)}};
 const std::vector<TransferFunctionPreset> PresetsC = {{0.5f, 0.5f, Color(0, 255, 0)}};
 
-class VolumeStatusApply : public testing::Test {
+class VolumeStatusApply : public setvolumes::DrainedQueue {
 protected:
     void SetUp() override {
-        testsupport::TestWindow();
-        RenderTaskQueue::RunAll();
+        DrainedQueue::SetUp();
         savedTransition = TransitionSeconds.load();
         TransitionSeconds = 2.0f;
         for (const char* name : {"A", "B", "C"}) {
@@ -32,7 +30,7 @@ protected:
     }
     void TearDown() override {
         TransitionSeconds = savedTransition;
-        RenderTaskQueue::RunAll();
+        DrainedQueue::TearDown();
     }
 
     // Targets for A: lower 0.6, upper 0.8, window 0.4..0.6.

@@ -23,12 +23,18 @@ VolumeTextureStatus TwoSettings() {
     return status;
 }
 
-// The document's text after `body` was parsed as the children of a
-// "PresentationSetting" root.
+// The root of a document whose "PresentationSetting" element holds `body`.
 const XMLElement* Parse(XMLDocument& document, const std::string& body) {
     EXPECT_EQ(document.Parse(("<PresentationSetting>" + body + "</PresentationSetting>").c_str()),
               tinyxml2::XML_SUCCESS);
     return document.RootElement();
+}
+
+// The first status of the body; whether its reader succeeded.
+bool ReadFirstStatus(const std::string& body, VolumeTextureStatus& status) {
+    XMLDocument document;
+    const XMLElement* cursor = nullptr;
+    return VolumeTextureStatus::ReadXml(status, Parse(document, body), cursor);
 }
 
 TEST(VolumeStatusXml, WritesTheElementsAndAttributesAsStored) {
@@ -93,16 +99,13 @@ TEST(VolumeStatusXml, NothingSelectedIsWrittenUnsignedAndReadsBackAsZero) {
 }
 
 TEST(VolumeStatusXml, MissingAndMalformedAttributesReadAsDefaults) {
-    XMLDocument document;
-    const XMLElement* root = Parse(document,
-                                   "<VolumeTextureStatus TextureIndex='-3'><TextureSettings Count='2'>"
-                                   "<TextureSetting Hidden='true' WindowMaximum='0.5'><TransferFunctionPresets/></TextureSetting>"
-                                   "<TextureSetting TextureHash='X' Hidden='2' ScanThreshold='abc' ScanThresholdHigh='x'>"
-                                   "<TransferFunctionPresets Count='0'/></TextureSetting>"
-                                   "</TextureSettings></VolumeTextureStatus>");
     VolumeTextureStatus status;
-    const XMLElement* cursor = nullptr;
-    ASSERT_TRUE(VolumeTextureStatus::ReadXml(status, root, cursor));
+    ASSERT_TRUE(ReadFirstStatus("<VolumeTextureStatus TextureIndex='-3'><TextureSettings Count='2'>"
+                                "<TextureSetting Hidden='true' WindowMaximum='0.5'><TransferFunctionPresets/></TextureSetting>"
+                                "<TextureSetting TextureHash='X' Hidden='2' ScanThreshold='abc' ScanThresholdHigh='x'>"
+                                "<TransferFunctionPresets Count='0'/></TextureSetting>"
+                                "</TextureSettings></VolumeTextureStatus>",
+                                status));
     EXPECT_EQ(status.TextureIndex, -3);
     ASSERT_EQ(status.TextureSettings.size(), 2u);
     EXPECT_EQ(status.TextureSettings[0], TextureSetting({String(), false, 0.0f, 1.0f, 0.0f, 0.5f, {}}))
@@ -111,14 +114,11 @@ TEST(VolumeStatusXml, MissingAndMalformedAttributesReadAsDefaults) {
 }
 
 TEST(VolumeStatusXml, CountZeroGivesAnEmptyList) {
-    XMLDocument document;
-    const XMLElement* root = Parse(document,
-                                   "<VolumeTextureStatus TextureIndex='1'><TextureSettings Count='0'>"
-                                   "<TextureSetting TextureHash='ignored'><TransferFunctionPresets/></TextureSetting>"
-                                   "</TextureSettings></VolumeTextureStatus>");
     VolumeTextureStatus status;
-    const XMLElement* cursor = nullptr;
-    EXPECT_TRUE(VolumeTextureStatus::ReadXml(status, root, cursor));
+    EXPECT_TRUE(ReadFirstStatus("<VolumeTextureStatus TextureIndex='1'><TextureSettings Count='0'>"
+                                "<TextureSetting TextureHash='ignored'><TransferFunctionPresets/></TextureSetting>"
+                                "</TextureSettings></VolumeTextureStatus>",
+                                status));
     EXPECT_TRUE(status.TextureSettings.empty());
 }
 

@@ -2,11 +2,14 @@
 // Volumes for the volume-set tests: light volumes without voxels, known by
 // name and kept hash, and the render tasks a set posted, read from the real
 // queue.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/threads/RenderTaskQueue.h"
+#include "support/GLTestWindow.h"
 #include "volume/data/BasicVolumeTexture.h"
 
 namespace setvolumes {
@@ -26,5 +29,17 @@ inline std::vector<std::string> Waiting() {
     for (const String& name : RenderTaskQueue::WaitingNames()) names.push_back(name);
     return names;
 }
+
+// Tests that read what a set posted start and end with an empty queue. The
+// render context is current for the drain: tasks that earlier tests left
+// may need it.
+class DrainedQueue : public testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::TestWindow();
+        RenderTaskQueue::RunAll();
+    }
+    void TearDown() override { RenderTaskQueue::RunAll(); }
+};
 
 }  // namespace setvolumes
