@@ -19,6 +19,9 @@
 namespace {
 
 // A small real volume whose upload can be made to fail and counts its tries.
+// Its textures get storage but no voxels: the set's pass is under test, not
+// the volume's own steps (the ITK threshold among them, whose thread pool
+// the ThreadSanitizer build cannot see into).
 class TriedVolume : public BasicVolumeTexture {
 public:
     explicit TriedVolume(const String& name) : BasicVolumeTexture(String()) {
@@ -26,8 +29,6 @@ public:
         dimensions = glm::ivec3(4, 4, 2);
         spacing = glm::dvec3(1.0);
         internalFormat = GL_R32F;
-        AllocateVoxels();
-        for (std::size_t i = 0; i < voxels.size(); ++i) voxels[i] = float(i % 5) / 4.0f;
     }
     bool CreateGLTextures() override {
         ++tries;
