@@ -65,4 +65,13 @@ std::size_t WaitingCount() {
     return queue.tasks.size();
 }
 
+std::vector<String> WaitingNames() {
+    Queue& queue = TheQueue();
+    std::lock_guard<std::recursive_mutex> hold(queue.lock);
+    std::vector<String> names;
+    names.reserve(queue.tasks.size());
+    for (const NamedTask& task : queue.tasks) names.push_back(task.name);
+    return names;
+}
+
 }  // namespace RenderTaskQueue

@@ -9,6 +9,7 @@
 // its task runs at the next one. Hence: never post while holding a lock that
 // a render task takes, and never let a task wait for a thread that posts.
 #include <functional>
+#include <vector>
 
 #include "foundation/text/String.h"
 #include "foundation/threads/TaskQueue.h"
@@ -31,5 +32,9 @@ void RunAll();
 
 // Number of tasks waiting; waits for a running drain like a post does.
 std::size_t WaitingCount();
+
+// Names of the waiting tasks in queue order; waits for a running drain like
+// a post does.
+std::vector<String> WaitingNames();
 
 }  // namespace RenderTaskQueue

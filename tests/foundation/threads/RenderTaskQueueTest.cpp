@@ -38,8 +38,10 @@ TEST_F(RenderTaskQueueTest, ReplacedTaskRunsItsNewCallableInItsFirstPlace) {
     RenderTaskQueue::Post(Record("B"), "Doc::B");
     RenderTaskQueue::PostOrReplace(Record("A2"), "Doc::A");
     EXPECT_EQ(RenderTaskQueue::WaitingCount(), 2u);
+    EXPECT_EQ(RenderTaskQueue::WaitingNames(), (std::vector<String>{String("Doc::A"), String("Doc::B")}));
     RenderTaskQueue::RunAll();
     EXPECT_EQ(order, (Order{"A2", "B"}));
+    EXPECT_TRUE(RenderTaskQueue::WaitingNames().empty());
     EXPECT_EQ(RenderTaskQueue::WaitingCount(), 0u);
 }
 

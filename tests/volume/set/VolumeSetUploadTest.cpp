@@ -1,0 +1,147 @@
+// The set's upload pass: volumes uploaded in list order, the first failure
+// logged and told to the user in a box, the rest of the pass skipped, and a
+// failure that persists reported once, not at every frame's retry.
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+
+#include "foundation/threads/RenderTaskQueue.h"
+#include "platform/dialogs/MessageBox.h"
+#include "support/LogCapture.h"
+#include "volume/set/VolumeTexture.h"
+#include "volume/support/GpuVolumes.h"
+#include "volume/support/SetVolumes.h"
+
+namespace {
+
+// A small real volume whose upload can be made to fail and counts its tries.
+// Its textures get storage but no voxels: the set's pass is under test, not
+// the volume's own steps (the ITK threshold among them, whose thread pool
+// the ThreadSanitizer build cannot see into).
+class TriedVolume : public BasicVolumeTexture {
+public:
+    explicit TriedVolume(const String& name) : BasicVolumeTexture(String()) {
+        this->name = name;
+        dimensions = glm::ivec3(4, 4, 2);
+        spacing = glm::dvec3(1.0);
+        internalFormat = GL_R32F;
+    }
+    bool CreateGLTextures() override {
+        ++tries;
+        return failing ? false : BasicVolumeTexture::CreateGLTextures();
+    }
+    std::atomic<bool> failing{false};
+    std::atomic<int> tries{0};
+};
+
+std::shared_ptr<TriedVolume> Tried() { return std::make_shared<TriedVolume>(testvolumes::UniqueName("Upload")); }
+
+int Count(const testsupport::LogCapture& log, const std::string& message) {
+    const auto messages = log.Messages();
+    return int(std::count(messages.begin(), messages.end(), message));
+}
+
+using VolumeSetUpload = setvolumes::DrainedQueue;
+
+TEST_F(VolumeSetUpload, FailureOfTheSecondOfThreeStopsThePassWithOneBox) {
+    auto set = std::make_shared<VolumeTexture>();
+    const auto a = Tried(), b = Tried(), c = Tried();
+    b->failing = true;
+    for (const auto& volume : {a, b, c}) set->AddVolume(volume);
+    RenderTaskQueue::RunAll();
+    const int boxesBefore = platform::SystemMessageBoxCount();
+    testsupport::LogCapture log;
+
+    set->UploadAll();
+
+    EXPECT_TRUE(log.HasMessage("Uploaded " + a->name + " Sucessfullly"));
+    EXPECT_TRUE(log.HasMessage("Failed to Upload " + b->name));
+    EXPECT_EQ(Count(log, "Uploaded " + c->name + " Sucessfullly"), 0);
+    EXPECT_EQ(c->tries, 0) << "the volumes after a failure wait for the next pass";
+    EXPECT_NE(a->GetTextureId(), 0u);
+    EXPECT_EQ(a->GetParent(), set);
+    EXPECT_FALSE(set->IsAllUploaded());
+    ASSERT_EQ(platform::SystemMessageBoxCount(), boxesBefore + 1);
+    const auto box = platform::LastSystemMessageBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->title, "OpenGL Error");
+    EXPECT_EQ(box->text, "Unable to upload to OpenGL, please quit and try again.");
+    EXPECT_EQ(box->buttons, platform::MessageBoxButtons::Ok);
+    EXPECT_EQ(setvolumes::Waiting(), std::vector<std::string>{"VolumeTexture::TexturesModified"});
+}
+
+TEST_F(VolumeSetUpload, PersistingFailureIsReportedOnceWhileEveryPassRetries) {
+    auto set = std::make_shared<VolumeTexture>();
+    const auto a = Tried(), b = Tried(), c = Tried();
+    b->failing = true;
+    for (const auto& volume : {a, b, c}) set->AddVolume(volume);
+    set->UploadAll();
+    const int boxesAfterFirst = platform::SystemMessageBoxCount();
+    testsupport::LogCapture log;
+
+    set->UploadAll();
+    set->UploadAll();
+
+    EXPECT_EQ(platform::SystemMessageBoxCount(), boxesAfterFirst) << "no box at each frame's retry";
+    EXPECT_EQ(Count(log, "Failed to Upload " + b->name), 0);
+    EXPECT_EQ(b->tries, 3) << "the retry stays";
+    EXPECT_EQ(c->tries, 0);
+    EXPECT_EQ(Count(log, "Uploaded " + a->name + " Sucessfullly"), 2);
+
+    b->failing = false;
+    set->UploadAll();
+    EXPECT_TRUE(set->IsAllUploaded());
+    EXPECT_TRUE(log.HasMessage("Uploaded " + b->name + " Sucessfullly"));
+    EXPECT_TRUE(log.HasMessage("Uploaded " + c->name + " Sucessfullly"));
+    EXPECT_EQ(platform::SystemMessageBoxCount(), boxesAfterFirst);
+}
+
+TEST_F(VolumeSetUpload, FailureIsReportedAgainAfterItUploadedOrLeftTheSet) {
+    auto set = std::make_shared<VolumeTexture>();
+    const auto a = Tried();
+    a->failing = true;
+    set->AddVolume(a);
+    const int boxes = platform::SystemMessageBoxCount();
+    set->UploadAll();
+    EXPECT_EQ(platform::SystemMessageBoxCount(), boxes + 1);
+
+    // Leaves the set and comes back: a new failure to tell.
+    set->RemoveVolume(a);
+    set->AddVolume(a);
+    set->UploadAll();
+    EXPECT_EQ(platform::SystemMessageBoxCount(), boxes + 2);
+
+    // Uploads once, then fails again.
+    a->failing = false;
+    set->UploadAll();
+    a->failing = true;
+    testsupport::LogCapture log;
+    set->UploadAll();
+    EXPECT_EQ(platform::SystemMessageBoxCount(), boxes + 3);
+    EXPECT_TRUE(log.HasMessage("Failed to Upload " + a->name));
+
+    set->Clear(false);
+    set->AddVolume(a);
+    set->UploadAll();
+    EXPECT_EQ(platform::SystemMessageBoxCount(), boxes + 4);
+}
+
+TEST_F(VolumeSetUpload, PassOverUploadedVolumesPostsTheModifiedTask) {
+    auto set = std::make_shared<VolumeTexture>();
+    const auto a = Tried();
+    set->AddVolume(a);
+    set->UploadAll();
+    EXPECT_TRUE(set->IsAllUploaded());
+    RenderTaskQueue::RunAll();
+    set->UploadAll();
+    EXPECT_EQ(a->tries, 2) << "every pass hands every volume over again";
+    EXPECT_EQ(setvolumes::Waiting(), std::vector<std::string>{"VolumeTexture::TexturesModified"});
+    set->AddVolume(Tried());
+    EXPECT_FALSE(set->IsAllUploaded());
+}
+
+}  // namespace
