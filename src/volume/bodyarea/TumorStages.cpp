@@ -1,0 +1,43 @@
+#include "volume/bodyarea/TumorStages.h"
+
+#include <map>
+#include <mutex>
+
+namespace {
+
+struct Table {
+    std::mutex lock;
+    std::map<std::int32_t, TumorStage> stages;
+};
+
+// Never destroyed: readers may still ask while the process exits.
+Table& TheTable() {
+    static Table* const table = new Table();
+    return *table;
+}
+
+}  // namespace
+
+TumorStage LookUpTumorStage(std::int32_t stage) {
+    Table& table = TheTable();
+    std::lock_guard<std::mutex> hold(table.lock);
+    return table.stages[stage];
+}
+
+bool AddTumorStage(std::int32_t stage, const TumorStage& record) {
+    Table& table = TheTable();
+    std::lock_guard<std::mutex> hold(table.lock);
+    return table.stages.emplace(stage, record).second;
+}
+
+bool HasTumorStage(std::int32_t stage) {
+    Table& table = TheTable();
+    std::lock_guard<std::mutex> hold(table.lock);
+    return table.stages.count(stage) != 0;
+}
+
+std::size_t TumorStageCount() {
+    Table& table = TheTable();
+    std::lock_guard<std::mutex> hold(table.lock);
+    return table.stages.size();
+}
