@@ -25,17 +25,16 @@ bool HasSopInstanceUid(DcmDataset& dataset) {
 
 }  // namespace
 
-std::shared_ptr<DcmDataset> ReadFilableDataset(const String& path, std::uint32_t maxReadLength) {
-    std::shared_ptr<DcmDataset> dataset = ReadDicomDataset(path, maxReadLength);
-    if (!dataset || !HasSopInstanceUid(*dataset)) return nullptr;
-    return dataset;
+DicomFileRead ReadFilableDataset(const String& path, std::uint32_t maxReadLength) {
+    DicomFileRead file = ReadDicomFile(path, maxReadLength);
+    if (!file.dataset || !HasSopInstanceUid(*file.dataset)) return {};
+    return file;
 }
 
 bool FileDicomPath(DicomDirectory& directory, const String& path, std::uint32_t maxReadLength) {
-    // The head is held until the file is filed: the UIDs and the geometry
-    // filing reads come from it, not from the file opened once per value.
-    const DicomFileRead file = ReadDicomFile(path, maxReadLength);
-    if (!file.dataset || !HasSopInstanceUid(*file.dataset)) return false;
+    // The head is held until the file is filed.
+    const DicomFileRead file = ReadFilableDataset(path, maxReadLength);
+    if (!file.dataset) return false;
     directory.AddFile(file.dataset, path);
     return true;
 }

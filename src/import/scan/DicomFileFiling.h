@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "foundation/text/String.h"
+#include "import/dicom/DicomFile.h"
 
 class DcmDataset;
 class DicomDirectory;
@@ -15,8 +16,10 @@ constexpr std::uint32_t FilingReadLength = 16;
 
 // The data set of the file at `path` (a path text) when it is one to file:
 // DCMTK reads it, values longer than `maxReadLength` left on disk, and its
-// SOP Instance UID is not empty. Empty for any other file.
-std::shared_ptr<DcmDataset> ReadFilableDataset(const String& path, std::uint32_t maxReadLength);
+// SOP Instance UID is not empty. Empty for any other file. The file's head
+// comes with it: while the caller holds it, the values left on disk that
+// filing reads come from memory instead of the file opened once per value.
+DicomFileRead ReadFilableDataset(const String& path, std::uint32_t maxReadLength);
 
 // Parses the file at `path` (a path text) with values longer than
 // `maxReadLength` left on disk and files it into `directory`. A file DCMTK

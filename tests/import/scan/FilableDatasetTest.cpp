@@ -13,7 +13,7 @@ using namespace importtest;
 
 TEST(FilableDataset, LongSopInstanceUidCountsWithoutBeingRead) {
     // The UID is 36 characters, the read length 16.
-    const std::shared_ptr<DcmDataset> dataset = ReadFilableDataset(Fixture("ct/slice0000.dcm"), 16);
+    const std::shared_ptr<DcmDataset> dataset = ReadFilableDataset(Fixture("ct/slice0000.dcm"), 16).dataset;
     ASSERT_TRUE(dataset);
     DcmElement* uid = nullptr;
     ASSERT_TRUE(dataset->findAndGetElement(DCM_SOPInstanceUID, uid).good());
@@ -21,7 +21,7 @@ TEST(FilableDataset, LongSopInstanceUidCountsWithoutBeingRead) {
 }
 
 TEST(FilableDataset, ShortSopInstanceUidIsReadWithTheFile) {
-    EXPECT_TRUE(ReadFilableDataset(Fixture("ct/slice0000.dcm"), 64));
+    EXPECT_TRUE(ReadFilableDataset(Fixture("ct/slice0000.dcm"), 64).dataset);
 }
 
 TEST(FilableDataset, FilesWithoutAUidOrNotDicomAreRefused) {
@@ -29,5 +29,5 @@ TEST(FilableDataset, FilesWithoutAUidOrNotDicomAreRefused) {
                              "bodyarea/Viewer/Scans/7/no-sop-instance-uid.dcm",
                              "bodyarea/Viewer/Scans/7/SeriesInstanceUID.xml", "no-such-file.dcm"})
         for (const std::uint32_t readLength : {16u, 32u})
-            EXPECT_FALSE(ReadFilableDataset(Fixture(file), readLength)) << file << " " << readLength;
+            EXPECT_FALSE(ReadFilableDataset(Fixture(file), readLength).dataset) << file << " " << readLength;
 }
