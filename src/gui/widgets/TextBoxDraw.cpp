@@ -41,8 +41,15 @@ void TextBox::OnDraw() {
         else
             font->DrawLinesWithSelection(colour, leftMargin, topMargin, lines_, anchor, caret, selection, showCaret,
                                          lastLine);
+        // The font draws no caret on an empty line, yet that is where the
+        // next character goes: an empty box, or the line after a final break.
+        const std::int32_t line = LineOf(caret).first;
+        const std::int32_t drawnLines = lastLine == 0 ? std::int32_t(lines_.size()) : lastLine + 1;
+        if (showCaret && lines_[std::size_t(line)].empty() && line < drawnLines)
+            font->DrawCaret(leftMargin, topMargin + line * lineHeight);
     } else {
-        font->DrawTextWithSelection(colour, leftMargin, GetHeight() / 2 - lineHeight / 2, lines_.front(), anchor,
-                                    caret, selection, showCaret);
+        const std::int32_t y = GetHeight() / 2 - lineHeight / 2;
+        font->DrawTextWithSelection(colour, leftMargin, y, lines_.front(), anchor, caret, selection, showCaret);
+        if (showCaret && lines_.front().empty()) font->DrawCaret(leftMargin, y);
     }
 }
