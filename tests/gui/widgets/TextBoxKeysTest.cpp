@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ struct KeyCase {
     std::int32_t caseMode = TextBox::CaseAsTyped;
     std::string clipboardBefore = "";
 };
+
+// A failing case is named, not dumped as bytes.
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class TextBoxKeys : public TextBoxFixture, public ::testing::WithParamInterface<KeyCase> {};
 

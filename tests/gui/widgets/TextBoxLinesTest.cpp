@@ -3,7 +3,7 @@
 // mapping between positions and (line, column) both ways.
 #include <gtest/gtest.h>
 
-#include <numeric>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,6 +21,8 @@ struct LinesCase {
     std::string text;
     std::vector<String> lines;
 };
+
+void PrintTo(const LinesCase& c, std::ostream* os) { *os << c.name; }
 
 class TextBoxLines : public TextBoxFixture, public ::testing::WithParamInterface<LinesCase> {};
 
