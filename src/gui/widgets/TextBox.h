@@ -116,7 +116,7 @@ public:
     std::shared_ptr<Font> font;
 
 private:
-    // The rest of the editing operations, with the edit lock held.
+    // Helpers of the operations above; their callers hold the edit lock.
     String Text() const { return Control::GetText(); }
     void StoreText(const String& value) { Control::SetText(value); }
     String ApplyCase(String value) const;
