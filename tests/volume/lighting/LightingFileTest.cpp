@@ -47,7 +47,8 @@ TEST_F(LightingFileTest, TheSavedFileIsARootWithTheLightingOfTheSceneDefaults) {
 
     const testsupport::ToolRun run = testsupport::RunPythonTool("xml_outline.py", "'" + file.string() + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    // The Part's corners, light i negative on x, y and z for bits 0, 1 and 2.
+    // The corners of the cube of half-size 500, written out: light i is
+    // negative on x, y and z for bits 0, 1 and 2 of i.
     const char* const positions[8] = {
         "500.000000\\500.000000\\500.000000",    "-500.000000\\500.000000\\500.000000",
         "500.000000\\-500.000000\\500.000000",   "-500.000000\\-500.000000\\500.000000",
