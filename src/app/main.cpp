@@ -25,6 +25,7 @@
 #include "platform/system/ExecutableFolder.h"
 #include "platform/window/GLWindow.h"
 #include "platform/dialogs/MessageBox.h"
+#include "volume/lighting/LightingSettings.h"
 
 namespace {
 
@@ -63,8 +64,10 @@ void ErrorBox(const char* text, const char* title) {
 }
 
 void RenderFrame() {
-    // Everything this frame draws reads the settings from this one copy.
+    // Everything this frame draws reads the settings and the lighting from
+    // these copies.
     CurrentSettings.BeginFrame();
+    CurrentLighting.BeginFrame();
     GL::DefaultFramebuffer = 0;
     GL::DefaultDrawBuffer = GL_BACK;
     GL::SelectViewportCell(GL::PackCell(0, 0));
