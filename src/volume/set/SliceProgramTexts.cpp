@@ -1,5 +1,8 @@
 #include "volume/set/SliceProgramTexts.h"
 
+// The texts are laid out before compiling: a break goes after every
+// semicolon and around every brace, so comments inside them hold neither.
+
 // Both vertex stages carry each slot's texture coordinate through its
 // texture matrix and keep the clip vertex, so user clip planes cut the slice.
 
@@ -67,7 +70,7 @@ uniform float Threshold[zzz];
 in vec4 TexCoord[zzz];
 layout(location = 0) out vec4 oColor;
 
-// A voxel at or below the threshold adds nothing; the fragment stays.
+// A voxel at or below the threshold adds nothing, and the fragment stays.
 vec4 SampleVolume(sampler3D volume, sampler2D transfer, vec4 L, float threshold) {
     float value = texture(volume, L.xyz).r;
     if (value <= threshold) return vec4(0.0);
