@@ -48,34 +48,20 @@ void main() {
 }
 )";
 
+// The tint of a rank depends only on the rank and the count, so the vertex
+// stage works it out once per corner and hands it on flat; the fragment
+// stage only samples and adds. Loops run to the program's array size and
+// stop at the count, so the compiler can unroll them and every sampler is
+// indexed by a constant.
+//
+// The spectrum runs from 780 nm for the first volume towards 380 nm; the
+// bands from 510 to 645 nm mix blue with red or green. Users know their
+// volumes by these colours, so the bands stay as they are.
 const char* const BlendedSliceVertexText = R"(#version 430 compatibility
 uniform int TextureCount = 1;
 uniform mat4x4 TextureMatrix[zzz];
 out vec4 TexCoord[zzz];
-void main() {
-    for (int i = 0; i < TextureCount; ++i) TexCoord[i] = TextureMatrix[i] * gl_MultiTexCoord0;
-    gl_Position = ftransform();
-    gl_ClipVertex = gl_ModelViewMatrix * gl_Vertex;
-}
-)";
-
-// The spectrum runs from 780 nm for the first volume towards 380 nm; the
-// bands from 510 to 645 nm mix blue with red or green. Users know their
-// volumes by these colours, so the bands stay as they are.
-const char* const BlendedSliceFragmentText = R"(#version 430 compatibility
-uniform int TextureCount = 1;
-uniform sampler3D Volume[zzz];
-uniform sampler2D Transfer[zzz];
-uniform float Threshold[zzz];
-in vec4 TexCoord[zzz];
-layout(location = 0) out vec4 oColor;
-
-// A voxel at or below the threshold adds nothing, and the fragment stays.
-vec4 SampleVolume(sampler3D volume, sampler2D transfer, vec4 L, float threshold) {
-    float value = texture(volume, L.xyz).r;
-    if (value <= threshold) return vec4(0.0);
-    return texture(transfer, vec2(value, 0.5));
-}
+flat out vec4 Tint[zzz];
 
 vec4 Spectral(float w) {
     vec4 c = vec4(1.0);
@@ -95,10 +81,39 @@ vec4 Spectral(float w) {
 }
 
 void main() {
-    oColor = vec4(0.0);
-    for (int i = 0; i < TextureCount; ++i) {
+    for (int i = 0; i < zzz; ++i) {
+        if (i >= TextureCount) break;
+        TexCoord[i] = TextureMatrix[i] * gl_MultiTexCoord0;
         float w = (1.0 - float(i + 1) / float(TextureCount + 1)) * 400.0 + 380.0;
-        oColor += Spectral(w) * SampleVolume(Volume[i], Transfer[i], TexCoord[i], Threshold[i]);
+        Tint[i] = Spectral(w);
+    }
+    gl_Position = ftransform();
+    gl_ClipVertex = gl_ModelViewMatrix * gl_Vertex;
+}
+)";
+
+const char* const BlendedSliceFragmentText = R"(#version 430 compatibility
+uniform int TextureCount = 1;
+uniform sampler3D Volume[zzz];
+uniform sampler2D Transfer[zzz];
+uniform float Threshold[zzz];
+in vec4 TexCoord[zzz];
+flat in vec4 Tint[zzz];
+layout(location = 0) out vec4 oColor;
+
+// A voxel at or below the threshold adds nothing, and the fragment stays.
+// A select, not a branch: neighbouring fragments all take the same path.
+vec4 SampleVolume(sampler3D volume, sampler2D transfer, vec4 L, float threshold) {
+    float value = texture(volume, L.xyz).r;
+    vec4 colour = texture(transfer, vec2(value, 0.5));
+    return value <= threshold ? vec4(0.0) : colour;
+}
+
+void main() {
+    oColor = vec4(0.0);
+    for (int i = 0; i < zzz; ++i) {
+        if (i >= TextureCount) break;
+        oColor += Tint[i] * SampleVolume(Volume[i], Transfer[i], TexCoord[i], Threshold[i]);
     }
 }
 )";
