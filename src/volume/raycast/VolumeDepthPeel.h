@@ -23,6 +23,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
+
+class Camera;
+class glShader;
 
 class VolumeDepthPeel {
 public:
@@ -54,6 +59,19 @@ public:
     // Colours and normals to (0, 0, 0, 0); every depth to 1.0 with stencil
     // 255 except the far bounds, which go to 0.0 with stencil 0.
     void ClearLayers();
+
+    // Draws the scene's meshes (the scene matrix in hand) with whatever
+    // program is current, setting their per-object uniforms on it.
+    using MeshCallback = std::function<void(const glm::dmat4& sceneMatrix)>;
+
+    // Mesh depth peeling: layer k receives the (k+1)-th nearest mesh
+    // surface in front of the layer's own content, its colour, normal and
+    // depth. The caller has loaded the camera's projection and model-view;
+    // the depth test is left on (GL_LESS) and blending off.
+    void DepthPass(std::int32_t width, std::int32_t height, const std::shared_ptr<Camera>& camera,
+                   const glm::dmat4& sceneMatrix, const MeshCallback& meshes);
+    // The peel program, built by the first depth pass; shared by every instance.
+    static std::shared_ptr<glShader> PeelProgram();
 
     std::int32_t GetAllocatedWidth() const { return allocatedWidth; }
     std::int32_t GetAllocatedHeight() const { return allocatedHeight; }
