@@ -51,3 +51,20 @@ void main() {
     oNormal = vec4(normalize(Normal), 1.0);
 }
 )";
+
+// A corner of an occupied block, given in the volume's texture
+// coordinates, carried into the scene and projected. Only depth counts.
+const char* const BoundsVertexSource = R"(#version 430 compatibility
+uniform mat4 PostClipMatrix = mat4(1.0);
+uniform mat4 InvTextureAlignment;
+void main() {
+    gl_Position = gl_ModelViewProjectionMatrix * (PostClipMatrix * InvTextureAlignment * gl_Vertex);
+}
+)";
+
+const char* const BoundsFragmentSource = R"(#version 430 compatibility
+layout(location = 0) out vec4 oColor;
+void main() {
+    oColor = vec4(1.0);
+}
+)";

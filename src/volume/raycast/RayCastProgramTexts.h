@@ -2,6 +2,8 @@
 // The GLSL texts of the ray caster's programs.
 extern const char* const PeelVertexSource;
 extern const char* const PeelFragmentSource;
+extern const char* const BoundsVertexSource;
+extern const char* const BoundsFragmentSource;
 
 // The texture unit of the peel program's "Displacement" sampler. "LastDepth"
 // (a 2D sampler) takes unit 0, and a program may not sample two kinds of

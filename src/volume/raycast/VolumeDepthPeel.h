@@ -28,6 +28,7 @@
 
 class Camera;
 class glShader;
+class VolumeTexture;
 
 class VolumeDepthPeel {
 public:
@@ -72,6 +73,24 @@ public:
                    const glm::dmat4& sceneMatrix, const MeshCallback& meshes);
     // The peel program, built by the first depth pass; shared by every instance.
     static std::shared_ptr<glShader> PeelProgram();
+
+    // What the passes draw: the scene controller's scans set (none: the
+    // volume passes do nothing) and its body area's centre. The scene
+    // controller hands them over every frame before the body area renders;
+    // main thread.
+    struct Scene {
+        std::shared_ptr<VolumeTexture> set;
+        glm::dvec3 centre{0.0};
+    };
+    static void SetScene(Scene scene);
+    static const Scene& GetScene();
+
+    // The near and far depth of the occupied blocks of every shown volume
+    // of the scene's set (its octree display lists), nearest into the near
+    // bounds, farthest into the far bounds. Needs the depth test on (the
+    // depth pass leaves it so). Nothing without a set.
+    void AlignmentPass(std::int32_t width, std::int32_t height, const std::shared_ptr<Camera>& camera,
+                       const glm::dmat4& sceneMatrix);
 
     std::int32_t GetAllocatedWidth() const { return allocatedWidth; }
     std::int32_t GetAllocatedHeight() const { return allocatedHeight; }

@@ -1,16 +1,28 @@
 // The passes of the ray caster over its images.
 #include <glm/gtc/type_ptr.hpp>
+#include <glm/matrix.hpp>
+
+#include <mutex>
+#include <utility>
 
 #include "gl/shaders/CurrentProgram.h"
 #include "gl/shaders/glShader.h"
 #include "gl/view/Viewport.h"
 #include "volume/raycast/RayCastProgramTexts.h"
 #include "volume/raycast/VolumeDepthPeel.h"
+#include "volume/set/VolumeTexture.h"
 
 namespace {
 
 // Built on first use and kept to the end; main thread only.
 std::shared_ptr<glShader> peelProgram;
+std::shared_ptr<glShader> boundsProgram;
+// Never destroyed: a set released at exit would post tasks to a queue
+// that is gone.
+VolumeDepthPeel::Scene& TheScene() {
+    static auto* scene = new VolumeDepthPeel::Scene();
+    return *scene;
+}
 
 void SetMatrix(GLuint program, const char* name, const glm::dmat4& m) {
     const glm::mat4 single(m);
@@ -20,6 +32,10 @@ void SetMatrix(GLuint program, const char* name, const glm::dmat4& m) {
 }  // namespace
 
 std::shared_ptr<glShader> VolumeDepthPeel::PeelProgram() { return peelProgram; }
+
+void VolumeDepthPeel::SetScene(Scene next) { TheScene() = std::move(next); }
+
+const VolumeDepthPeel::Scene& VolumeDepthPeel::GetScene() { return TheScene(); }
 
 void VolumeDepthPeel::DepthPass(std::int32_t width, std::int32_t height, const std::shared_ptr<Camera>&,
                                 const glm::dmat4& sceneMatrix, const MeshCallback& meshes) {
@@ -44,6 +60,42 @@ void VolumeDepthPeel::DepthPass(std::int32_t width, std::int32_t height, const s
         if (meshes) meshes(sceneMatrix);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
+    CurrentProgramId = 0;
+    glUseProgram(0);
+}
+
+void VolumeDepthPeel::AlignmentPass(std::int32_t width, std::int32_t height, const std::shared_ptr<Camera>&,
+                                    const glm::dmat4& sceneMatrix) {
+    const std::shared_ptr<VolumeTexture> set = TheScene().set;
+    if (!set) return;
+    if (!boundsProgram)
+        boundsProgram = std::make_shared<glShader>(BoundsVertexSource, nullptr, BoundsFragmentSource);
+    const GLuint program = boundsProgram->GetProgram();
+    CurrentProgramId = program;
+    glUseProgram(program);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    const glm::dmat4 setModel = set->GetModelMatrix();
+    const VolumeTexture::VolumeList volumes = set->GetVolumes();
+    for (const auto& [framebuffer, depthFunction] :
+         {std::pair{nearFramebuffer, GLenum(GL_LESS)}, {farFramebuffer, GLenum(GL_GREATER)}}) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glDrawBuffer(GL_COLOR_ATTACHMENT0);
+        glDepthFunc(depthFunction);
+        GL::SetViewport(0, 0, width, height);
+        for (const BasicVolumeTexture::Pointer& volume : volumes) {
+            MinMaxOctree& octree = volume->GetOctree();
+            if (volume->hidden || octree.GetDisplayList() == 0) continue;
+            SetMatrix(program, "PostClipMatrix", sceneMatrix);
+            // Inverted in single precision, as the ray-cast pass inverts it.
+            const glm::mat4 inverse = glm::inverse(glm::mat4(volume->GetTextureMatrix() * setModel));
+            glUniformMatrix4fv(glGetUniformLocation(program, "InvTextureAlignment"), 1, GL_FALSE,
+                               glm::value_ptr(inverse));
+            std::lock_guard guard(octree.Lock());
+            glCallList(octree.GetDisplayList());
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     CurrentProgramId = 0;
     glUseProgram(0);
 }
