@@ -65,6 +65,16 @@ public:
     // program is current, setting their per-object uniforms on it.
     using MeshCallback = std::function<void(const glm::dmat4& sceneMatrix)>;
 
+    // Draws the scene's set merged by depth with the meshes into the
+    // rectangle (0, 0, width, height) of target, colour only. The caller
+    // has loaded the camera's projection and model-view; the scene matrix
+    // maps the scene into what the camera looks at. The layers start as a
+    // copy of the current default framebuffer when that is not the window
+    // (a headset eye), so what is drawn there already hides what lies
+    // behind it. A failed allocation draws nothing and leaves target alone.
+    void Render(GLuint target, std::int32_t width, std::int32_t height, const std::shared_ptr<Camera>& camera,
+                const glm::dmat4& sceneMatrix, const MeshCallback& meshes);
+
     // Mesh depth peeling: layer k receives the (k+1)-th nearest mesh
     // surface in front of the layer's own content, its colour, normal and
     // depth. The caller has loaded the camera's projection and model-view;

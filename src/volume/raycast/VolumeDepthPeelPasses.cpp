@@ -8,6 +8,7 @@
 #include "gl/shaders/CurrentProgram.h"
 #include "gl/shaders/glShader.h"
 #include "gl/view/Viewport.h"
+#include "gl/window/GLState.h"
 #include "volume/raycast/RayCastProgramTexts.h"
 #include "volume/raycast/VolumeDepthPeel.h"
 #include "volume/set/VolumeTexture.h"
@@ -36,6 +37,31 @@ std::shared_ptr<glShader> VolumeDepthPeel::PeelProgram() { return peelProgram; }
 void VolumeDepthPeel::SetScene(Scene next) { TheScene() = std::move(next); }
 
 const VolumeDepthPeel::Scene& VolumeDepthPeel::GetScene() { return TheScene(); }
+
+void VolumeDepthPeel::Render(GLuint target, std::int32_t width, std::int32_t height,
+                             const std::shared_ptr<Camera>& camera, const glm::dmat4& sceneMatrix,
+                             const MeshCallback& meshes) {
+    if (!Init(width, height)) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, GL::DefaultFramebuffer);
+    GL::AttribGuard attribGuard(GL_ALL_ATTRIB_BITS);
+    ClearLayers();
+    if (GL::DefaultFramebuffer != 0) {
+        for (const PeelLayer& layer : layers) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, GL::DefaultFramebuffer);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, layer.framebuffer);
+            glDrawBuffer(GL_COLOR_ATTACHMENT0);
+            glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
+                              GL_NEAREST);
+        }
+    }
+    DepthPass(width, height, camera, sceneMatrix, meshes);
+    AlignmentPass(width, height, camera, sceneMatrix);
+    glNamedFramebufferReadBuffer(outputFramebuffer, GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, outputFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, GL::DefaultFramebuffer);
+}
 
 void VolumeDepthPeel::DepthPass(std::int32_t width, std::int32_t height, const std::shared_ptr<Camera>&,
                                 const glm::dmat4& sceneMatrix, const MeshCallback& meshes) {
