@@ -68,3 +68,15 @@ void main() {
     oColor = vec4(1.0);
 }
 )";
+
+const char* const ScreenQuadVertexSource = R"(#version 430 compatibility
+out vec2 uv;
+out mat3 worldRotationInverse;
+void main() {
+    const vec2 corners[4] = vec2[4](vec2(-1.0, -1.0), vec2(1.0, -1.0), vec2(-1.0, 1.0), vec2(1.0, 1.0));
+    vec2 corner = corners[gl_VertexID];
+    uv = corner * 0.5 + 0.5;
+    worldRotationInverse = transpose(mat3(gl_ModelViewMatrix));
+    gl_Position = vec4(corner, 0.0, 1.0);
+}
+)";
