@@ -8,6 +8,7 @@
 #include "foundation/logging/Log.h"
 #include "foundation/threads/RenderTaskQueue.h"
 #include "gl/window/GLState.h"
+#include "gl/window/ThreadContract.h"
 #include "gui/framebuffer/Framebuffer.h"
 #include "platform/window/GLWindow.h"
 #include "platform/window/MainThreadCall.h"
@@ -108,6 +109,8 @@ bool VolumeDepthPeel::Build(GLuint& framebuffer, GLuint* depth, const std::array
 }
 
 bool VolumeDepthPeel::Init(std::int32_t width, std::int32_t height) {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
     if (width <= allocatedWidth && height <= allocatedHeight) return true;
     width = std::max(width, allocatedWidth);
     height = std::max(height, allocatedHeight);
@@ -147,6 +150,8 @@ bool VolumeDepthPeel::Init(std::int32_t width, std::int32_t height) {
 }
 
 void VolumeDepthPeel::ClearLayers() {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
     for (const PeelLayer& layer : layers) {
         ClearColour(layer.colour);
         ClearColour(layer.normal);

@@ -9,6 +9,7 @@
 #include "gl/shaders/glShader.h"
 #include "gl/view/Viewport.h"
 #include "gl/window/GLState.h"
+#include "gl/window/ThreadContract.h"
 #include "volume/raycast/RayCastProgramTexts.h"
 #include "volume/raycast/VolumeDepthPeel.h"
 #include "volume/set/VolumeTexture.h"
@@ -41,6 +42,8 @@ const VolumeDepthPeel::Scene& VolumeDepthPeel::GetScene() { return TheScene(); }
 void VolumeDepthPeel::Render(GLuint target, std::int32_t width, std::int32_t height,
                              const std::shared_ptr<Camera>& camera, const glm::dmat4& sceneMatrix,
                              const MeshCallback& meshes) {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
     if (!Init(width, height)) return;
     glBindFramebuffer(GL_FRAMEBUFFER, GL::DefaultFramebuffer);
     GL::AttribGuard attribGuard(GL_ALL_ATTRIB_BITS);
@@ -65,6 +68,8 @@ void VolumeDepthPeel::Render(GLuint target, std::int32_t width, std::int32_t hei
 
 void VolumeDepthPeel::DepthPass(std::int32_t width, std::int32_t height, const std::shared_ptr<Camera>&,
                                 const glm::dmat4& sceneMatrix, const MeshCallback& meshes) {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
     if (!peelProgram) peelProgram = std::make_shared<glShader>(PeelVertexSource, nullptr, PeelFragmentSource);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -92,6 +97,8 @@ void VolumeDepthPeel::DepthPass(std::int32_t width, std::int32_t height, const s
 
 void VolumeDepthPeel::AlignmentPass(std::int32_t width, std::int32_t height, const std::shared_ptr<Camera>&,
                                     const glm::dmat4& sceneMatrix) {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
     const std::shared_ptr<VolumeTexture> set = TheScene().set;
     if (!set) return;
     if (!boundsProgram)

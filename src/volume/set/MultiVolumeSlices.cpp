@@ -15,6 +15,7 @@
 #include "gl/shaders/glShader.h"
 #include "gl/textures/TextureHandle.h"
 #include "gl/window/GLState.h"
+#include "gl/window/ThreadContract.h"
 #include "volume/set/SliceProgramTexts.h"
 #include "volume/set/VolumeTexture.h"
 
@@ -107,6 +108,8 @@ glm::ivec2 VolumeTexture::CheckerboardOffsetForMouse(double x, double y) {
 
 void VolumeTexture::DrawCompareSlice(const glm::dmat4& m, const glm::dvec3& point, const glm::dvec3& normal,
                                      const VolumePointer& a, const VolumePointer& b) {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
     if (!a || !b) return;
     if (!compareProgram)
         compareProgram = std::make_shared<glShader>(CompareSliceVertexText, nullptr, CompareSliceFragmentText);
@@ -126,6 +129,8 @@ void VolumeTexture::DrawCompareSlice(const glm::dmat4& m, const glm::dvec3& poin
 }
 
 void VolumeTexture::DrawBlendedSlice(const glm::dmat4& m, const glm::dvec3& point, const glm::dvec3& normal) {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
     // All at once: a later change of the number of shown volumes only
     // switches programs.
     for (std::size_t n = 1; n <= MaxBlendedVolumes; ++n) {

@@ -7,6 +7,7 @@
 #include <glm/matrix.hpp>
 
 #include "gl/window/GLState.h"
+#include "gl/window/ThreadContract.h"
 #include "volume/elements/ObjectMatrix.h"
 #include "volume/set/VolumeTexture.h"
 
@@ -30,6 +31,8 @@ private:
 }  // namespace
 
 void VolumeTexture::DrawGroup(const std::shared_ptr<FrameBufferObject>& target, const glm::dmat4& m) {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
     GL::MatrixGuard matrixGuard;
     GL::AttribGuard attribGuard(GL_ALL_ATTRIB_BITS);
     glEnable(GL_DEPTH_TEST);
@@ -45,6 +48,8 @@ void VolumeTexture::DrawGroup(const std::shared_ptr<FrameBufferObject>& target, 
 }
 
 void VolumeTexture::DrawObjects(const glm::dmat4& m) {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
     GL::AttribGuard attribGuard(GL_ALL_ATTRIB_BITS);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -60,6 +65,8 @@ void VolumeTexture::DrawObjects(const glm::dmat4& m) {
 
 void VolumeTexture::DrawSlice(const glm::dmat4& m, const double* block, const glm::dvec3& point,
                               const glm::dvec3& normal, float a, float b, const VolumePointer& only) {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
     const glm::dmat4 scene = GetModelMatrix() * m;
     if (only) {
         ShownForDraw shown(*only);
@@ -73,6 +80,8 @@ void VolumeTexture::DrawSlice(const glm::dmat4& m, const double* block, const gl
 
 void VolumeTexture::DrawSliceSimple(const glm::dmat4& m, const double* block, const glm::dvec3& point,
                                     const glm::dvec3& normal, const VolumePointer& only) {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
     const glm::dmat4 scene = GetModelMatrix() * m;
     if (only) {
         ShownForDraw shown(*only);

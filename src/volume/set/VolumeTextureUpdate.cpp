@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "foundation/time/Clock.h"
+#include "gl/window/ThreadContract.h"
 #include "volume/elements/Element.h"
 #include "volume/set/VolumeTexture.h"
 
@@ -23,6 +24,8 @@ std::atomic<double> lastAdvance{std::numeric_limits<double>::quiet_NaN()};
 void VolumeTexture::RestartPlaybackClock() { lastAdvance = std::numeric_limits<double>::quiet_NaN(); }
 
 void VolumeTexture::Update() {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
     for (const VolumePointer& volume : GetVolumes()) volume->UpdateTransform();
     {
         Guard upload(UploadLock());
