@@ -3,7 +3,8 @@
 // data texture), in the same run. The goal: one volume within 1.5 times the
 // quad's time (vs_baseline 0.67 or more; 1.0 = as fast).
 //
-// Both draw into a 512 x 512 framebuffer of their own and end each pass
+// Throughput counts pixels (shown as bytes_per_second). Both draw into a
+// 512 x 512 framebuffer of their own and end each pass
 // with glFinish, so the drawing is timed, not only its submission.
 #include <benchmark/benchmark.h>
 
