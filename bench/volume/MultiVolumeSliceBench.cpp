@@ -4,8 +4,8 @@
 // quad's time (vs_baseline 0.67 or more; 1.0 = as fast).
 //
 // Throughput counts pixels (shown as bytes_per_second). Both draw into a
-// 512 x 512 framebuffer of their own and end each pass
-// with glFinish, so the drawing is timed, not only its submission.
+// 512 x 512 framebuffer of their own and end each pass with glFinish, so
+// the drawing is timed, not only its submission.
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
