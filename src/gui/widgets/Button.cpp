@@ -4,6 +4,7 @@
 
 #include "gui/controls/TreeState.h"
 #include "gui/fonts/StartupFonts.h"
+#include "gui/widgets/Menu.h"
 
 namespace {
 
@@ -114,8 +115,7 @@ void Button::OnLeftClick(MouseEventArgs& e) {
 
 void Button::OnRightClick(MouseEventArgs& e) {
     if (e.consumed || !contextMenu) return;
-    // Opening a menu needs the toolkit's Menu, which shows itself at the
-    // mouse; a button that has one consumes the click.
+    contextMenu->Show(true);
     e.consumed = true;
 }
 

@@ -4,6 +4,7 @@
 
 #include "gui/controls/TreeState.h"
 #include "gui/fonts/StartupFonts.h"
+#include "gui/widgets/Menu.h"
 #include "gui/widgets/Speech.h"
 #include "platform/input/Cursors.h"
 
@@ -121,9 +122,14 @@ std::function<void()> Label::ReadThisAction() {
     };
 }
 
-void Label::OnRightClick(MouseEventArgs&) {
-    // The "Read This" popup needs the toolkit's Menu, which is not built yet;
-    // until then a right click stays unconsumed and goes to the ancestors.
+void Label::OnRightClick(MouseEventArgs& e) {
+    if (e.consumed) return;
+    // A new menu at every right click: the entry's action holds this label.
+    const auto menu = std::make_shared<Menu>();
+    contextMenu = menu;
+    menu->AddItem("Read This", ReadThisAction());
+    menu->Show(true);
+    e.consumed = true;
 }
 
 void Label::OnRightDrag(MouseEventArgs& e) {
