@@ -38,9 +38,13 @@ void ControlGroup::AddItemDirect(const ControlPtr& item) {
 
 void ControlGroup::AddItems(const std::vector<ControlPtr>& items) {
     const ControlPtr self = GetShared();
-    for (const ControlPtr& item : items) {
-        EnterLayout(item);
-        item->AddToParent(self);
+    {
+        // One hold of the list lock for the batch; the adds below re-enter it.
+        std::lock_guard lock(ChildListLock);
+        for (const ControlPtr& item : items) {
+            EnterLayout(item);
+            item->AddToParent(self);
+        }
     }
     Relayout();
 }
