@@ -13,9 +13,9 @@
 #include "gui/controls/TreeState.h"
 #include "gui/scrolling/ScrollingControl.h"
 #include "gui/support/LayoutStandIns.h"
-#include "gui/support/WidgetFixture.h"
+#include "gui/support/WidgetDrawFixture.h"
 
-using testsupport::Rgba;
+using widgettest::Rgba;
 
 namespace {
 
@@ -38,24 +38,18 @@ Color Stripe(int i) { return Color(std::uint8_t(40 + 20 * i), std::uint8_t(220 -
     return Near(actual, c.r, c.g, c.b);
 }
 
-class ScrollingDraw : public widgettest::WidgetFixture {
+class ScrollingDraw : public widgettest::WidgetDrawFixture {
 protected:
     void SetUp() override {
-        WidgetFixture::SetUp();
-        pushes_ = GL::MatrixPushCount;
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        WidgetDrawFixture::SetUp();
         view = std::make_shared<ScrollingControl>("View", ViewTop, ViewLeft, ViewSize, ViewSize);
         root->AddChild(view);
     }
     void TearDown() override {
-        glDisable(GL_BLEND);
-        EXPECT_EQ(GL::MatrixPushCount, pushes_);
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         GLboolean scissor = GL_TRUE;
         glGetBooleanv(GL_SCISSOR_TEST, &scissor);
         EXPECT_FALSE(scissor) << "the scissor test ends with the draw";
-        WidgetFixture::TearDown();
+        WidgetDrawFixture::TearDown();
     }
     // A content of horizontal stripes, each 50 high, that keeps its size.
     void UseStripes(int width, int stripes) {
@@ -68,17 +62,10 @@ protected:
         }
         view->SetContent(content);
     }
-    void Redraw() {
-        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        root->DrawGui();
-    }
     // A pixel at (x, y) of the view's frame.
     static Rgba ViewPixel(int x, int y) { return WindowPixel(ViewLeft + x, ViewTop + y); }
 
     std::shared_ptr<ScrollingControl> view;
-
-private:
-    std::int32_t pushes_ = 0;
 };
 
 }  // namespace

@@ -10,41 +10,31 @@
 #include "gl/window/GLState.h"
 #include "gui/controls/TreeState.h"
 #include "gui/support/RecordingDocument.h"
-#include "gui/support/WidgetFixture.h"
+#include "gui/support/WidgetDrawFixture.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/Panel.h"
 
-using testsupport::Rgba;
+using widgettest::Rgba;
 
 namespace {
 
-::testing::AssertionResult IsColour(const Rgba& actual, int r, int g, int b) {
-    if (actual.r == r && actual.g == g && actual.b == b) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b)
-                                         << ") instead of (" << r << ", " << g << ", " << b << ")";
-}
+using widgettest::IsColour;
 
-class MenuDraw : public widgettest::WidgetFixture {
+class MenuDraw : public widgettest::WidgetDrawFixture {
 protected:
     void SetUp() override {
-        WidgetFixture::SetUp();
-        pushes_ = GL::MatrixPushCount;
+        WidgetDrawFixture::SetUp();
         doc->SetBounds(0, 0, GL::ScaledCellWidth, GL::ScaledCellHeight);
         SetLockedDocument(doc);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }
     void TearDown() override {
-        glDisable(GL_BLEND);
         Menu::CloseOpenMenu();
         HeadControl::SetOpenMenuSource(nullptr);
-        SetCurrentMouseEvent(MouseEventArgs());
-        EXPECT_EQ(GL::MatrixPushCount, pushes_);
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-        WidgetFixture::TearDown();
+        WidgetDrawFixture::TearDown();
     }
-    // The root's whole GUI draw, straight into the window.
-    void Redraw() {
+    // The real root's whole GUI draw (the open menu last), straight into the
+    // window.
+    void RedrawDocument() {
         glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         GL::SelectViewportCell(GL::PackCell(0, 0));
         GL::ApplyCellViewport();
@@ -63,9 +53,6 @@ protected:
     }
 
     std::shared_ptr<guitest::RecordingDocument> doc = std::make_shared<guitest::RecordingDocument>();
-
-private:
-    std::int32_t pushes_ = 0;
 };
 
 }  // namespace
@@ -81,7 +68,7 @@ TEST_F(MenuDraw, TheOpenMenuLiesOverEveryForm) {
     SetCurrentMouseEvent(MouseEventArgs(60, 50, 0));
     menu->Show(true);
     form->BringToFront();
-    Redraw();
+    RedrawDocument();
     SaveWindowPng("menu-over-form.png");
 
     const int left = menu->left, top = menu->top, right = left + menu->width, bottom = top + menu->height;
@@ -94,7 +81,7 @@ TEST_F(MenuDraw, TheOpenMenuLiesOverEveryForm) {
 
     const Control::ControlPtr second = menu->items->CopyChildren().at(1);
     Control::SetMouseOver(second);
-    Redraw();
+    RedrawDocument();
     SaveWindowPng("menu-entry-lit.png");
     const int entryTop = top + menu->items->top + second->top;
     EXPECT_GT(Count(left, entryTop, right, entryTop + second->height, 128, 128, 255), 10)
@@ -102,7 +89,7 @@ TEST_F(MenuDraw, TheOpenMenuLiesOverEveryForm) {
 
     Control::SetMouseOver(nullptr);
     Menu::CloseOpenMenu();
-    Redraw();
+    RedrawDocument();
     EXPECT_EQ(Count(left, top, right, bottom, 24, 24, 24), 0) << "a closed menu is not drawn";
     EXPECT_TRUE(IsColour(WindowPixel(left + 2, top + 1), 0, 160, 0));
 }
