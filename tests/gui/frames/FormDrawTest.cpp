@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gui/frames/Form.h"
+#include "gui/frames/MinimalForm.h"
 #include "gui/support/WidgetDrawFixture.h"
 
 using widgettest::IsColour;
@@ -62,4 +63,34 @@ TEST_F(FormDraw, TheFrameTitleAndContentAreaAreDrawn) {
     const int boxX = Left + form->closeBox->left + 5, boxY = Top + 5;
     EXPECT_FALSE(Same(WindowPixel(boxX, boxY), WindowPixel(Left + 60 + TextWidth("MMMM"), boxY)))
         << "the close box over the title bar";
+}
+
+TEST_F(FormDraw, AHiddenDockedFormShowsItsSliverAndItsTab) {
+    constexpr int Left = 20;
+    const auto form = std::make_shared<MinimalForm>("Docked", 0, Left, 200, 100);
+    form->SetTitle("MMMM");
+    root->AddChild(form);
+    form->Show(false);
+    form->SetAutoHideEdge(MinimalForm::EdgeTop, true);
+    form->autoHideState = MinimalForm::StateHidden;
+    root->Update();
+    ASSERT_EQ(form->top, 3 - 100);
+    Redraw();
+    SaveWindowPng("minimal-form-hidden.png");
+
+    EXPECT_TRUE(IsColour(WindowPixel(Left + 100, 0), 36, 36, 36)) << "the sliver's grey";
+    EXPECT_TRUE(IsColour(WindowPixel(Left + 100, 2), 96, 96, 96)) << "its bottom border";
+    const int tabEnd = Left + form->tabLength;
+    EXPECT_FALSE(IsColour(WindowPixel(Left + 3, 3 + 8), 0, 0, 0)) << "the tab below the sliver";
+    EXPECT_TRUE(IsColour(WindowPixel(tabEnd + 5, 3 + 8), 0, 0, 0)) << "nothing beside the tab";
+    EXPECT_TRUE(IsColour(WindowPixel(Left + 100, 3 + 20), 0, 0, 0)) << "nothing below it";
+    int white = 0;
+    for (int y = 3; y < 3 + 16; ++y)
+        for (const Rgba& p : Row(y, Left, tabEnd)) white += IsColour(p, 255, 255, 255) ? 1 : 0;
+    EXPECT_GT(white, 10) << "the title on the tab";
+    EXPECT_EQ(form->autoHideBox->top, 100 + 2);
+    int crossColour = 0;
+    for (int y = 3; y < 3 + 16; ++y)
+        for (const Rgba& p : Row(y, Left + 4, Left + 16)) crossColour += IsColour(p, 0, 0, 250) ? 1 : 0;
+    EXPECT_EQ(crossColour, 0) << "a hidden form draws none of its children, the toggle neither";
 }
