@@ -104,48 +104,33 @@ bool MinimalForm::HitTest(const MouseEventArgs& e) {
 
 bool MinimalForm::HitTitleBar(const MouseEventArgs& e) { return detached && Form::HitTitleBar(e); }
 
+int MinimalForm::HideDistance() {
+    switch (std::int32_t(dockEdge)) {
+        case EdgeTop:
+            return Sliver - height;
+        case EdgeLeft:
+            return Sliver - width;
+        case EdgeBottom:
+            return height - Sliver;
+        case EdgeRight:
+            return width - Sliver;
+        default:
+            return 0;
+    }
+}
+
 void MinimalForm::StartHide() {
     if (autoHideState != StateShown || !IsAutoHide()) return;
     slideStartTime = MonotonicMilliseconds();
     autoHideState = StateHiding;
-    switch (std::int32_t(dockEdge)) {
-        case EdgeTop:
-            slideRemaining = Sliver - height;
-            break;
-        case EdgeLeft:
-            slideRemaining = Sliver - width;
-            break;
-        case EdgeBottom:
-            slideRemaining = height - Sliver;
-            break;
-        case EdgeRight:
-            slideRemaining = width - Sliver;
-            break;
-        default:
-            slideRemaining = 0;
-    }
+    slideRemaining = HideDistance();
 }
 
 void MinimalForm::StartShow() {
     if (autoHideState != StateHidden) return;
     slideStartTime = MonotonicMilliseconds();
     autoHideState = StateShowing;
-    switch (std::int32_t(dockEdge)) {
-        case EdgeTop:
-            slideRemaining = height - Sliver;
-            break;
-        case EdgeLeft:
-            slideRemaining = width - Sliver;
-            break;
-        case EdgeBottom:
-            slideRemaining = Sliver - height;
-            break;
-        case EdgeRight:
-            slideRemaining = Sliver - width;
-            break;
-        default:
-            slideRemaining = 0;
-    }
+    slideRemaining = -HideDistance();
     Relayout();
     Show(true);
 }

@@ -104,6 +104,8 @@ public:
 private:
     // The toggle on the tab, by the edge.
     void PlaceToggle();
+    // The signed slide from shown to hidden at the edge.
+    int HideDistance();
     // One step of the running slide.
     void SlideStep();
     // Where the state puts the form at its edge.
