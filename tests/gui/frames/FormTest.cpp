@@ -207,9 +207,11 @@ TEST_F(FormTest, AClickedFormComesToTheFrontButStaysBelowAHigherZOrder) {
     progress->zOrder = 1;
     const auto a = MakeForm(), b = MakeForm();
     root->SortChildren(Control::CompareZOrder);
+    Control::SetFocused(a);
     MouseEventArgs click = Click(150, 150);
     b->OnLeftClick(click);
     EXPECT_TRUE(click.consumed);
+    EXPECT_EQ(Control::GetFocused(), nullptr) << "a click on a form clears the keyboard focus";
     const auto children = root->CopyChildren();
     ASSERT_EQ(children.size(), 3u);
     EXPECT_EQ(children[0], progress);
