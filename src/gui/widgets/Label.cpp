@@ -117,7 +117,12 @@ void Label::OnLeftDrag(MouseEventArgs& e) {
 }
 
 std::function<void()> Label::ReadThisAction() {
-    return [self = SharedAs<Label>()] {
+    // Weakly: the label keeps the menu as its contextMenu, so a strong hold
+    // here would keep both alive for ever. A label gone meanwhile reads
+    // nothing.
+    return [weak = std::weak_ptr<Label>(SharedAs<Label>())] {
+        const std::shared_ptr<Label> self = weak.lock();
+        if (!self) return;
         if (const std::shared_ptr<TextToSpeech> speech = GetTextToSpeech()) speech->Speak(self->GetText());
     };
 }

@@ -190,3 +190,33 @@ TEST_F(MenuTest, AButtonsRightClickShowsItsContextMenuAndIsConsumed) {
     EXPECT_EQ(button->contextMenu->left, 40);
     EXPECT_EQ(button->contextMenu->top, 50);
 }
+
+TEST_F(MenuTest, ALabelAndItsReadThisMenuAreReleasedTogether) {
+    std::weak_ptr<Label> weakLabel;
+    std::weak_ptr<Menu> weakMenu;
+    {
+        const auto label = std::make_shared<Label>("Label", 0, 0, 0, String("Femur"), Label::AlignLeft);
+        MouseEventArgs right = Click(3, 3, MouseEventType::RightRelease);
+        label->OnRightClick(right);
+        weakLabel = label;
+        weakMenu = label->contextMenu;
+        Menu::CloseOpenMenu();
+    }
+    EXPECT_TRUE(weakLabel.expired()) << "the menu's entry does not keep its label";
+    EXPECT_TRUE(weakMenu.expired());
+}
+
+TEST_F(MenuTest, ReadThisOfALabelGoneWhileItsMenuIsOpenSpeaksNothing) {
+    std::shared_ptr<Menu> menu;
+    {
+        const auto label = std::make_shared<Label>("Label", 0, 0, 0, String("Femur"), Label::AlignLeft);
+        MouseEventArgs right = Click(3, 3, MouseEventType::RightRelease);
+        label->OnRightClick(right);
+        menu = Menu::GetOpenMenu();
+    }
+    ASSERT_TRUE(menu);
+    MouseEventArgs choose = Click(2, 2);
+    std::dynamic_pointer_cast<MenuItem>(menu->items->GetFirst())->OnLeftClick(choose);
+    EXPECT_TRUE(speech->Spoken().empty());
+    EXPECT_FALSE(Menu::IsOpen());
+}
