@@ -68,10 +68,10 @@ ColorKey::~ColorKey() = default;
 void ColorKey::OnUpdate() {}
 
 Color ColorKey::GetColor() const {
-    // Whole degrees, rounded: an angle set from whole degrees comes back
-    // through radians a hair below them, and cutting that off would turn
-    // pure red into (255, 4, 0).
-    const int degrees = int(std::lround(angle_ * DegreesPerRadian));
+    // Whole degrees, cut towards zero. The conversion stays in single
+    // precision with the same factor SetColor divides by, so an angle set
+    // from whole degrees comes back as exactly those degrees.
+    const int degrees = int(angle_ * DegreesPerRadian);
     const int hue = ((720 - degrees) % 360 + 360) % 360;
     const int sector = hue / 60;
     const float f = float(hue) / 60.0f - float(sector);

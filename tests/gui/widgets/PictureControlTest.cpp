@@ -142,7 +142,6 @@ TEST_F(PictureControls, TheSamePathTwiceLoadsOnceAndShowsIt) {
     root->AddChild(first);
     root->AddChild(second);
     Redraw();
-    SaveWindowPng("picture-same-path.png");
     EXPECT_TRUE(Same(WindowPixel(20, 5), Red));
     EXPECT_TRUE(Same(WindowPixel(20, 35), Blue));
     EXPECT_TRUE(Same(WindowPixel(120, 5), Red));
