@@ -13,3 +13,8 @@ const CurrentDrawSettings& LiveDrawSettings::Frame() const {
     CHECK_MAIN_THREAD();
     return frame_;
 }
+
+CurrentDrawSettings& LiveDrawSettings::MutableFrame() {
+    CHECK_MAIN_THREAD();
+    return frame_;
+}

@@ -52,8 +52,17 @@ public:
     void BeginFrame();
     // The copy the running frame draws with. Main thread only.
     const CurrentDrawSettings& Frame() const;
+    // change(CurrentDrawSettings&) on the running frame's copy alone, for
+    // what varies within one frame (passive stereo's per-eye offsets): the
+    // live record and the next frame never see it. Main thread only.
+    template <class Change>
+    void AdjustFrame(Change&& change) {
+        change(MutableFrame());
+    }
 
 private:
+    CurrentDrawSettings& MutableFrame();
+
     mutable std::mutex lock_;
     CurrentDrawSettings record_;
     CurrentDrawSettings frame_;  // main thread only, no lock

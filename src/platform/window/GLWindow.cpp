@@ -222,6 +222,8 @@ bool GLWindow::InitGlew(std::string* error) {
     return false;
 }
 
+bool GLWindow::SetSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }
+
 bool GLWindow::CreateRenderContext(std::string* error) {
     if (Forced(GLWindowStep::RenderContext)) {
         if (error) *error = "render context refused";
@@ -298,7 +300,10 @@ void GLWindow::BringToFront() {
     SDL_RaiseWindow(window_);
 }
 
-void GLWindow::SwapBuffers() { SDL_GL_SwapWindow(window_); }
+void GLWindow::SwapBuffers() {
+    SDL_GL_SwapWindow(window_);
+    ++swapCount_;
+}
 
 bool GLWindow::PumpEvents(const std::function<void(int width, int height)>& onResize,
                           const std::function<void()>& onKey) {

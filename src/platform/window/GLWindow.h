@@ -117,6 +117,9 @@ public:
         [[nodiscard]] bool MakeCurrent() const;
     };
     BackgroundContext HandOverBackgroundContext();
+    // Buffer swaps of the calling thread's current context wait for this
+    // many display refreshes (0: swap at once, never wait for the display).
+    static bool SetSwapInterval(int interval);
     // Releases whatever context is current on the calling thread.
     static void ReleaseCurrentContext();
     static bool IsContextCurrent();
@@ -124,6 +127,8 @@ public:
     void Show();
     void BringToFront();
     void SwapBuffers();
+    // How many times SwapBuffers ran; main thread.
+    std::uint64_t SwapCount() const { return swapCount_; }
     // Handles pending window events, reporting new client sizes and every
     // key press or release; returns false once the user asked to close.
     bool PumpEvents(const std::function<void(int width, int height)>& onResize = {},
@@ -147,6 +152,7 @@ private:
     GLContextHandle backgroundContext_ = nullptr;
     bool backgroundHandedOver_ = false;
     std::uint64_t nativeId_ = 0;
+    std::uint64_t swapCount_ = 0;
 };
 
 }  // namespace platform
