@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include <vtkLogger.h>
 #include <vtkObjectFactory.h>
 
 #include "foundation/logging/Log.h"
@@ -21,6 +22,9 @@ void vtkOutputChecker::DisplayText(const char* text) { Log(String("VTK ERROR: ")
 void InstallVtkOutputChecker() {
     vtkOutputChecker* checker = vtkOutputChecker::New();
     checker->SetDisplayModeToAlwaysStdErr();
+    // VTK's logger would print each message to standard error besides
+    // handing it to the output window.
+    vtkLogger::SetStderrVerbosity(vtkLogger::VERBOSITY_OFF);
     vtkOutputWindow::SetInstance(checker);
     checker->Delete();
 }

@@ -30,5 +30,6 @@ public:
 };
 
 // Makes a checker, sets it to standard error (unused: it never calls its
-// base) and makes it VTK's output window for the rest of the process.
+// base), makes it VTK's output window for the rest of the process and
+// keeps VTK's logger off standard error.
 void InstallVtkOutputChecker();
