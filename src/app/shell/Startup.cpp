@@ -23,6 +23,7 @@
 #include "gui/controls/TreeState.h"
 #include "gui/fonts/StartupFonts.h"
 #include "platform/crash/CrashHandler.h"
+#include "platform/crash/SignalLog.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/input/Cursors.h"
 #include "platform/report/SystemReport.h"
@@ -114,8 +115,10 @@ bool MakeRenderContextCurrent() { return GL::Window && GL::Window->MakeRenderCon
 
 }  // namespace
 
+// The line is written without allocating or locking: the fault may have
+// struck inside the allocator or while the log lock was held.
 void OnSigFpe(int signal) {
-    Log("Caught SIGFPE (Possible Divide by Zero!)");
+    platform::LogLineFromSignal("Caught SIGFPE (Possible Divide by Zero!)");
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
