@@ -5,6 +5,7 @@
 // the main thread and a background context sharing its objects for the
 // OpenGL worker. Every context is a compatibility-profile context (4.6, else
 // 4.5): the system relies on compatibility-profile features throughout.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,6 +59,11 @@ enum class GLWindowStep {
 };
 // Tests only: make `step` fail until cleared with nullopt.
 void ForceGLWindowFailure(std::optional<GLWindowStep> step);
+// Tests only: after every swap, fill the back buffer with this colour (red,
+// green, blue, alpha in 0..1; nullopt stops it). After a swap the back
+// buffer's content is undefined, while this host's driver happens to keep
+// the frame there; the fill makes code that reads it too late visible.
+void FillBackBufferAfterSwap(std::optional<std::array<float, 4>> color);
 
 using GLContextHandle = void*;
 

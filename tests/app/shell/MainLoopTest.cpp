@@ -22,6 +22,7 @@
 #include "gl/window/MainWindow.h"
 #include "gl/window/RemoteSession.h"
 #include "gl/window/WindowState.h"
+#include "platform/window/GLWindow.h"
 #include "support/GLTestWindow.h"
 #include "support/LogCapture.h"
 #include "vr/runtime/VRWrapper.h"
@@ -90,6 +91,7 @@ protected:
         PrimaryDocument.reset();
         AppRunning = true;
         ScreenshotRequested = false;
+        platform::FillBackBufferAfterSwap(std::nullopt);
         EyeSeparation = 0;
         SwapEyes = false;
         BackgroundColor = Color(0, 0, 0, 0);
@@ -230,6 +232,8 @@ TEST_F(MainLoop, PassiveStereoDrawsEachEyeInItsCellWithOppositeOffsets) {
 
 TEST_F(MainLoop, AScreenshotHoldsTheFrameJustDrawn) {
     MakeDocument();
+    // What a driver may leave in the back buffer after the swap.
+    platform::FillBackBufferAfterSwap(std::array<float, 4>{1.0f, 0.0f, 1.0f, 1.0f});
     BackgroundColor = Color(40, 200, 90, 255);
     ScreenshotRequested = true;
     const std::int32_t before = ScreenshotCounter.load();
@@ -249,6 +253,7 @@ TEST_F(MainLoop, AScreenshotHoldsTheFrameJustDrawn) {
     EXPECT_EQ(int(w), (GL::WindowWidth + 3) / 4 * 4);
     EXPECT_EQ(int(h), GL::WindowHeight);
     std::vector<std::uint32_t> pixels(std::size_t(w) * h);
+    platform::FillBackBufferAfterSwap(std::nullopt);
     ASSERT_EQ(TIFFReadRGBAImageOriented(tiff, w, h, pixels.data(), ORIENTATION_TOPLEFT, 0), 1);
     TIFFClose(tiff);
     // The middle of the window, cleared to the background; JPEG shifts
