@@ -21,9 +21,9 @@ void AppendTwoDigits(BoundedText& text, long value) {
 // "%Y-%m-%d %H:%M:%S" in UTC, without the C library's time conversion
 // (which may lock and allocate): the civil date of a day count.
 void AppendUtcStamp(BoundedText& text) {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const std::int64_t seconds = now.tv_sec;
+    // The clock Log's stamps read (time is async-signal-safe), so the line
+    // never sorts before a line written earlier.
+    const std::int64_t seconds = std::time(nullptr);
     std::int64_t days = seconds / 86400;
     std::int64_t secondOfDay = seconds % 86400;
     if (secondOfDay < 0) {
