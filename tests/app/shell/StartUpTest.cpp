@@ -73,6 +73,7 @@ TEST(StartUp, RunsTheMainLoopAndShutsDownInOrderWhenTheSessionEnds) {
     EXPECT_NE(log.find("Program Start (Left=0, Top=0, Width=1920, Height=1080, Scale=100)"), std::string::npos)
         << log;
     EXPECT_NE(workerLog.find("OpenGL MakeCurrent: 1"), std::string::npos) << workerLog;
+    EXPECT_NE(workerLog.find("OpenGL Information: 1"), std::string::npos) << workerLog;
     EXPECT_EQ(LastMessage(log), "Goodbye. LogOffQuit=0") << log;
     // Start-up, then the shutdown's steps, each after the one before.
     const std::vector<std::string> inOrder = {
