@@ -23,7 +23,7 @@ set(VELKORA_COMPONENTS_foundation text net time process paths logging files code
 set(VELKORA_COMPONENTS_platform system report crash console window input dialogs fonts clipboard speech)
 set(VELKORA_COMPONENTS_gl window view textures shaders compute meshes drawing)
 set(VELKORA_COMPONENTS_gui text framebuffer fonts controls layouts forms root widgets)
-set(VELKORA_COMPONENTS_volume elements octree transfer data set bodyarea)
+set(VELKORA_COMPONENTS_volume elements octree transfer data set bodyarea lighting presentation)
 set(VELKORA_COMPONENTS_anatomy reference)
 set(VELKORA_COMPONENTS_import dicom tree scan series server bodyarea)
 set(VELKORA_COMPONENTS_vr runtime menus)

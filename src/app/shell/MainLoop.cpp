@@ -21,6 +21,7 @@
 #include "gl/window/WindowState.h"
 #include "platform/window/GLWindow.h"
 #include "platform/window/WindowMessages.h"
+#include "volume/lighting/LightingSettings.h"
 #include "vr/runtime/VRWrapper.h"
 
 namespace {
@@ -103,8 +104,10 @@ void RenderFrame() {
     ClearToBackground(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     GL::SelectViewportCell(GL::PackCell(0, 0));
     ResetViewScale();
-    // Everything this frame draws reads the settings from this one copy.
+    // Everything this frame draws reads the settings and the lighting from
+    // these copies.
     CurrentSettings.BeginFrame();
+    CurrentLighting.BeginFrame();
 
     if (GL::StereoMode == 1) {
         GL::ApplyCellViewport();

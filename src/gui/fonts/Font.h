@@ -78,6 +78,10 @@ public:
     std::int32_t DrawLinesWithSelection(Color color, double x, double y, const Lines& lines, std::int32_t anchor,
                                         std::int32_t caret, Color selectionColor, bool showCaret,
                                         std::int32_t lastLine);
+    // The caret alone at x on the line that begins at y, as the drawings
+    // above draw it (white, only while CaretVisible): for a text box's caret
+    // on an empty line, where DrawTextWithCaret draws nothing.
+    void DrawCaret(double x, double y);
     // One tab-free run with the text program, atlas and vertex array bound.
     std::int32_t DrawRun(Color color, double x, double y, Text run, std::int32_t caret);
 

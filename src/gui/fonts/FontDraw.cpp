@@ -135,6 +135,12 @@ std::int32_t Font::DrawTextWithCaret(Color color, double x, double y, Text text,
     return DrawTextPart(color, x, y, text, showCaret ? caret : -1);
 }
 
+void Font::DrawCaret(double x, double y) {
+    if (vertexArray_ == 0 || !measured_) return;
+    const TextState state(*this);
+    DrawRun(Color(), x, y, Text(), 0);
+}
+
 std::int32_t Font::DrawTextCentered(Color color, double x, double y, Text text) {
     return DrawText(color, x - GetTextWidth(text) / 2, y, text);
 }

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "volume/set/CountedXmlList.h"
+
 namespace {
 
 using tinyxml2::XMLDocument;
@@ -18,39 +20,6 @@ float FloatAttribute(const XMLElement* element, const char* name, float fallback
     float value = fallback;
     const auto result = std::from_chars(text, text + std::strlen(text), value);
     return result.ec == std::errc() ? value : fallback;
-}
-
-// The element the reader handles next: the first child of that name, or
-// the sibling after the cursor whatever its name. The cursor moves to it.
-const XMLElement* NextRecord(const XMLElement* parent, const XMLElement*& cursor, const char* name) {
-    cursor = cursor ? cursor->NextSiblingElement() : parent->FirstChildElement(name);
-    return cursor;
-}
-
-template <class Record, class WriteRecord>
-bool WriteList(const std::vector<Record>& records, XMLDocument& document, XMLElement* list, WriteRecord write) {
-    if (!list) return false;
-    list->SetAttribute("Count", String(static_cast<unsigned long long>(records.size())).c_str());
-    for (const Record& record : records)
-        if (!write(record, document, list)) return false;
-    return true;
-}
-
-template <class Record, class ReadRecord>
-void ReadList(std::vector<Record>& records, const XMLElement* list, const Record& defaults, ReadRecord read) {
-    if (!list) return;
-    const int count = String(list->Attribute("Count")).ToInt();
-    const XMLElement* cursor = nullptr;
-    for (int i = 0; i < count; ++i) {
-        const XMLElement* previous = cursor;
-        Record record = defaults;
-        // A record that lacks a child is kept as far as it was read.
-        static_cast<void>(read(record, list, cursor));
-        // The reader found no further element: the count claims more
-        // records than the list holds, so the list ends here.
-        if (!cursor || cursor == previous) return;
-        records.push_back(std::move(record));
-    }
 }
 
 }  // namespace
@@ -74,7 +43,7 @@ bool TextureSetting::WriteXml(const TextureSetting& setting, XMLDocument& docume
 
 bool TextureSetting::ReadXml(TextureSetting& setting, const XMLElement* parent, const XMLElement*& cursor) {
     if (!parent) return false;
-    const XMLElement* element = NextRecord(parent, cursor, "TextureSetting");
+    const XMLElement* element = NextXmlRecord(parent, cursor, "TextureSetting");
     if (!element) return false;
     const char* hash = element->Attribute("TextureHash");
     setting.TextureHash = String(hash ? hash : "");
@@ -106,7 +75,7 @@ bool VolumeTextureStatus::WriteXml(const VolumeTextureStatus& status, XMLDocumen
 bool VolumeTextureStatus::ReadXml(VolumeTextureStatus& status, const XMLElement* parent,
                                   const XMLElement*& cursor) {
     if (!parent) return false;
-    const XMLElement* element = NextRecord(parent, cursor, "VolumeTextureStatus");
+    const XMLElement* element = NextXmlRecord(parent, cursor, "VolumeTextureStatus");
     if (!element) return false;
     // Signed 32-bit; anything else (the unsigned form of -1 included) is 0.
     status.TextureIndex = String(element->Attribute("TextureIndex")).ToInt();
@@ -117,20 +86,20 @@ bool VolumeTextureStatus::ReadXml(VolumeTextureStatus& status, const XMLElement*
 }
 
 bool WriteCountedList(const std::vector<TextureSetting>& settings, XMLDocument& document, XMLElement* list) {
-    return WriteList(settings, document, list, &TextureSetting::WriteXml);
+    return WriteCountedRecords(settings, document, list, &TextureSetting::WriteXml);
 }
 
 bool WriteCountedList(const std::vector<TransferFunctionPreset>& presets, XMLDocument& document,
                       XMLElement* list) {
-    return WriteList(presets, document, list, &TransferFunction::WritePreset);
+    return WriteCountedRecords(presets, document, list, &TransferFunction::WritePreset);
 }
 
 void ReadCountedList(std::vector<TextureSetting>& settings, const XMLElement* list) {
-    ReadList(settings, list, TextureSetting{}, &TextureSetting::ReadXml);
+    ReadCountedRecords(settings, list, TextureSetting{}, &TextureSetting::ReadXml);
 }
 
 void ReadCountedList(std::vector<TransferFunctionPreset>& presets, const XMLElement* list) {
     // What a preset that its element leaves unset reads as.
     const TransferFunctionPreset defaults{-1.0f, 0.0f, Color(255, 255, 255, 255)};
-    ReadList(presets, list, defaults, &TransferFunction::ReadPreset);
+    ReadCountedRecords(presets, list, defaults, &TransferFunction::ReadPreset);
 }

@@ -4,6 +4,9 @@
 
 #include <SDL.h>
 
+#include <atomic>
+#include <thread>
+
 #include "gl/window/Keyboard.h"
 #include "platform/input/VirtualKeys.h"
 
@@ -48,4 +51,21 @@ TEST(Keyboard, RefreshReplacesTheTableWithTheHostState) {
     Keyboard::KeyState[platform::VK_SHIFT] = 0x80;
     Keyboard::Refresh();
     for (int vk = 0; vk < 256; ++vk) EXPECT_FALSE(Keyboard::IsKeyHeld(vk)) << vk;
+}
+
+TEST(Keyboard, AnotherThreadReadsTheTableWhileTheMainThreadRefreshesIt) {
+    // The mouse input thread asks for Shift while the main thread refreshes
+    // the table on every key message; the sanitizer build checks the two
+    // meet without a race. Nobody types here, so every read says released.
+    Keyboard::Init();
+    std::atomic<bool> stop{false};
+    std::atomic<int> heldSeen{0};
+    std::thread reader([&] {
+        while (!stop)
+            if (Keyboard::IsKeyHeld(platform::VK_SHIFT)) ++heldSeen;
+    });
+    for (int i = 0; i < 200; ++i) Keyboard::Refresh();
+    stop = true;
+    reader.join();
+    EXPECT_EQ(heldSeen, 0);
 }

@@ -1,0 +1,34 @@
+// The lighting document: a "Root" element holding the "Lighting" element of
+// CurrentLighting, written indented and without a declaration.
+#include <tinyxml2.h>
+
+#include "foundation/paths/NativePath.h"
+#include "foundation/paths/Paths.h"
+#include "volume/lighting/LightingSettings.h"
+
+bool LightingSettings::SaveFile(const String& path) {
+    const LightingSettings lighting = CurrentLighting.Copy();
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    tinyxml2::XMLElement* root = document.NewElement("Root");
+    if (!root) return false;
+    document.InsertEndChild(root);
+    if (!lighting.WriteXml(document, root)) return false;
+    MakeDirectoryPath(path);
+    return document.SaveFile(ToNativePath(path).c_str(), false) == tinyxml2::XML_SUCCESS;
+}
+
+bool LightingSettings::LoadFile(const String& path) {
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (document.LoadFile(ToNativePath(path).c_str()) != tinyxml2::XML_SUCCESS) return false;
+    const tinyxml2::XMLElement* root = document.FirstChildElement("Root");
+    if (!root) return false;
+    // Read under the lock, so a form's change made meanwhile is either
+    // overwritten whole or not at all; a document without "Lighting" leaves
+    // the record as it was.
+    bool read = false;
+    CurrentLighting.Update([&](LightingSettings& lighting) {
+        const tinyxml2::XMLElement* cursor = nullptr;
+        read = lighting.ReadXml(root, cursor);
+    });
+    return read;
+}
