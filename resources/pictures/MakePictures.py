@@ -308,13 +308,18 @@ def scroll_pictures():
     cap.rect(2, 0, 14, 18, (70, 75, 85), radius=6)
     cap.save("121-ScrollEndVertical.png")
 
+    # The groove along the middle lets a bar drawn under the track show
+    # through (the incremental slider's filled part).
+    groove = (85, 90, 100, 96)
     track = Canvas(4, 16)
-    track.rect(0, 2, 4, 14, (70, 75, 85))
-    track.rect(0, 7.5, 4, 8.5, (100, 105, 115))
+    track.rect(0, 2, 4, 7, (70, 75, 85))
+    track.rect(0, 9, 4, 14, (70, 75, 85))
+    track.rect(0, 7, 4, 9, groove)
     track.save("122-ScrollTrackHorizontal.png")
     track = Canvas(16, 4)
-    track.rect(2, 0, 14, 4, (70, 75, 85))
-    track.rect(7.5, 0, 8.5, 4, (100, 105, 115))
+    track.rect(2, 0, 7, 4, (70, 75, 85))
+    track.rect(9, 0, 14, 4, (70, 75, 85))
+    track.rect(7, 0, 9, 4, groove)
     track.save("123-ScrollTrackVertical.png")
 
 

@@ -46,9 +46,12 @@ MouseEventArgs Control::ToOwnFrame(MouseEventArgs e) const {
 Control::ControlPtr Control::GetControlAt(const MouseEventArgs& e) {
     const MouseEventArgs own = ToOwnFrame(e);
     // Only children whose own rectangle is hit are asked, so the part of a
-    // child outside this control is never found.
+    // child outside this control is never found. A child the mouse input
+    // thread moves away between its hit test and its own search finds
+    // nothing; the search then goes on rather than losing the point.
     for (const ControlPtr& child : CopyChildren())
-        if (child && !child->hidden && child->HitTest(own)) return child->GetControlAt(own);
+        if (child && !child->hidden && child->HitTest(own))
+            if (ControlPtr found = child->GetControlAt(own)) return found;
     if (!hidden && HitTest(e)) return GetShared();
     return nullptr;
 }

@@ -168,10 +168,17 @@ public:
     std::shared_ptr<Menu> contextMenu;
     std::atomic<std::int32_t> zOrder{0};
 
+protected:
+    // OnMouseEvent's delivery: to this control's handlers when the mouse is
+    // over it or the event hits it. A drag's first event is kept in
+    // dragStartEvent only when asked.
+    void DeliverMouseEvent(MouseEventArgs& e, bool keepDragStart);
+    // The handler of the event's type; a release only when it hits.
+    void DispatchByType(MouseEventArgs& e);
+
 private:
     // The event in this control's own frame.
     MouseEventArgs ToOwnFrame(MouseEventArgs e) const;
-    void DispatchByType(MouseEventArgs& e);
 
     mutable std::mutex textLock;
     String text;

@@ -4,7 +4,9 @@
 #include "gui/controls/Control.h"
 #include "gui/controls/MouseThread.h"
 
-void Control::OnMouseEvent(MouseEventArgs& e) {
+void Control::OnMouseEvent(MouseEventArgs& e) { DeliverMouseEvent(e, true); }
+
+void Control::DeliverMouseEvent(MouseEventArgs& e, bool keepDragStart) {
     if (e.consumed) return;
     MouseHandlerScope handlers;
     const bool reached = !hidden && (IsMouseOver() || HitTest(e));
@@ -22,7 +24,7 @@ void Control::OnMouseEvent(MouseEventArgs& e) {
         return;
     }
     BringToFront();
-    if (e.dragStart) dragStartEvent = e;
+    if (keepDragStart && e.dragStart) dragStartEvent = e;
     DispatchByType(e);
 }
 

@@ -1,23 +1,8 @@
 #include "gui/widgets/Button.h"
 
-#include <GL/glew.h>
-
 #include "gui/controls/TreeState.h"
 #include "gui/fonts/StartupFonts.h"
-
-namespace {
-
-void UseColour(Color c) { glColor4ub(c.r, c.g, c.b, GuiOpacity); }
-
-void Strip(int x0, int y0, int x1, int y1, int x2, int y2) {
-    glBegin(GL_LINE_STRIP);
-    glVertex2i(x0, y0);
-    glVertex2i(x1, y1);
-    glVertex2i(x2, y2);
-    glEnd();
-}
-
-}  // namespace
+#include "gui/widgets/Menu.h"
 
 Button::Button(String name, int topValue, int leftValue, String text)
     : Control(std::move(name), topValue, leftValue, 0, 0) {
@@ -59,51 +44,15 @@ void Button::DrawFaceAndCaption() {
         DrawPressed();
     else
         DrawNormal();
-    const String caption = GetText();
-    if (caption.empty() || !DefaultFont) return;
-    const std::int32_t w = GetWidth(), h = GetHeight();
-    const std::int32_t captionWidth = DefaultFont->GetTextWidth(caption);
-    const std::int32_t lineHeight = DefaultFont->GetLineHeight();
-    const std::int32_t flags = placement;
-    std::int32_t x = 0, y = 0;
-    if (flags & PlaceLeft)
-        x = leftOffset;
-    else if (flags & PlaceRight)
-        x = w - rightOffset - captionWidth;
-    else if (flags & PlaceCentreX)
-        x = w / 2 - captionWidth / 2;
-    if (flags & PlaceTop)
-        y = topOffset;
-    else if (flags & PlaceBottom)
-        y = h - lineHeight - bottomOffset;
-    else if (flags & PlaceCentreY)
-        y = h / 2 - lineHeight / 2;
-    Color colour = disabled ? CaptionDisabled : IsMouseOver() ? Color(highlightColor) : Color(foregroundColor);
-    colour.a = GuiOpacity;
-    DefaultFont->DrawText(colour, x, y, caption);
+    const Color colour = disabled      ? ButtonLook::CaptionDisabled
+                         : IsMouseOver() ? Color(highlightColor)
+                                         : Color(foregroundColor);
+    DrawCaption(GetText(), colour, GetWidth(), GetHeight());
 }
 
-void Button::DrawNormal() {
-    const int w = GetWidth(), h = GetHeight();
-    DrawBackground(disabled ? FaceDisabled : FaceReleased);
-    glLineWidth(1.0f);
-    UseColour(BevelLight);
-    Strip(w, 0, 0, 0, 0, h);
-    UseColour(BevelDark);
-    Strip(0, h, w, h, w, 0);
-    Strip(1, h - 1, w - 1, h - 1, w - 1, 1);
-}
+void Button::DrawNormal() { ButtonLook::DrawRaised(*this); }
 
-void Button::DrawPressed() {
-    const int w = GetWidth(), h = GetHeight();
-    DrawBackground(disabled ? FaceDisabled : FacePressed);
-    glLineWidth(1.0f);
-    UseColour(BevelLight);
-    Strip(0, h, w, h, w, 0);
-    UseColour(BevelDark);
-    Strip(w, 0, 0, 0, 0, h);
-    Strip(w - 1, 1, 1, 1, 1, h - 1);
-}
+void Button::DrawPressed() { ButtonLook::DrawPressed(*this); }
 
 void Button::OnLeftClick(MouseEventArgs& e) {
     if (e.consumed || disabled) return;
@@ -114,8 +63,7 @@ void Button::OnLeftClick(MouseEventArgs& e) {
 
 void Button::OnRightClick(MouseEventArgs& e) {
     if (e.consumed || !contextMenu) return;
-    // Opening a menu needs the toolkit's Menu, which shows itself at the
-    // mouse; a button that has one consumes the click.
+    contextMenu->Show(true);
     e.consumed = true;
 }
 

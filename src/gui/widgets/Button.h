@@ -12,25 +12,11 @@
 #include <boost/signals2/signal.hpp>
 
 #include "gui/controls/Control.h"
+#include "gui/widgets/ButtonLook.h"
 
-class Button : public Control {
+class Button : public Control, public CaptionPlacement {
 public:
     using ClickSignal = boost::signals2::signal<void(std::shared_ptr<Button>)>;
-
-    // Caption placement flags; 1 wins over 4 over 2, 8 over 0x10 over 0x20.
-    static constexpr std::int32_t PlaceLeft = 0x1;
-    static constexpr std::int32_t PlaceCentreX = 0x2;
-    static constexpr std::int32_t PlaceRight = 0x4;
-    static constexpr std::int32_t PlaceTop = 0x8;
-    static constexpr std::int32_t PlaceBottom = 0x10;
-    static constexpr std::int32_t PlaceCentreY = 0x20;
-
-    static constexpr Color BevelLight{153, 153, 153, 255};
-    static constexpr Color BevelDark{10, 10, 10, 255};
-    static constexpr Color FaceReleased{51, 51, 51, 255};
-    static constexpr Color FacePressed{86, 86, 86, 255};
-    static constexpr Color FaceDisabled{24, 24, 24, 255};
-    static constexpr Color CaptionDisabled{128, 128, 128, 255};
 
     // One DefaultFont line high and four lines wide, or wider for the caption.
     Button(String name, int topValue, int leftValue, String text);
@@ -52,11 +38,6 @@ public:
                                   std::int32_t bottomValue);
 
     ClickSignal click;
-    std::atomic<std::int32_t> topOffset{2};
-    std::atomic<std::int32_t> leftOffset{2};
-    std::atomic<std::int32_t> rightOffset{2};
-    std::atomic<std::int32_t> bottomOffset{2};
-    std::atomic<std::int32_t> placement{PlaceCentreX | PlaceCentreY};
 
 protected:
     // Whether the left button is held with the mouse over this button.

@@ -4,6 +4,7 @@
 
 #include "gui/controls/TreeState.h"
 #include "gui/fonts/StartupFonts.h"
+#include "gui/widgets/Menu.h"
 #include "gui/widgets/Speech.h"
 #include "platform/input/Cursors.h"
 
@@ -116,14 +117,24 @@ void Label::OnLeftDrag(MouseEventArgs& e) {
 }
 
 std::function<void()> Label::ReadThisAction() {
-    return [self = SharedAs<Label>()] {
+    // Weakly: the label keeps the menu as its contextMenu, so a strong hold
+    // here would keep both alive for ever. A label gone meanwhile reads
+    // nothing.
+    return [weak = std::weak_ptr<Label>(SharedAs<Label>())] {
+        const std::shared_ptr<Label> self = weak.lock();
+        if (!self) return;
         if (const std::shared_ptr<TextToSpeech> speech = GetTextToSpeech()) speech->Speak(self->GetText());
     };
 }
 
-void Label::OnRightClick(MouseEventArgs&) {
-    // The "Read This" popup needs the toolkit's Menu, which is not built yet;
-    // until then a right click stays unconsumed and goes to the ancestors.
+void Label::OnRightClick(MouseEventArgs& e) {
+    if (e.consumed) return;
+    // A new menu at every right click: the entry's action holds this label.
+    const auto menu = std::make_shared<Menu>();
+    contextMenu = menu;
+    menu->AddItem("Read This", ReadThisAction());
+    menu->Show(true);
+    e.consumed = true;
 }
 
 void Label::OnRightDrag(MouseEventArgs& e) {

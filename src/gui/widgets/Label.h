@@ -50,7 +50,7 @@ public:
     virtual std::int32_t SetText(String value);
 
     // The "Read This" entry's action: speaks a copy of the text as it is
-    // when the action runs; it holds the label.
+    // when the action runs, while the label still exists.
     std::function<void()> ReadThisAction();
     // A copy of the wrapped lines (empty when drawn as one line).
     std::vector<String> GetLines();

@@ -16,22 +16,37 @@ std::unique_ptr<TextureHandle> Picture(int number) { return TextureManager::Inst
 
 }  // namespace
 
+PictureControlSize::PictureControlSize(int widthValue, int heightValue, const String& caption,
+                                       const CaptionPlacement& offsets, const TextureHandle& picture)
+    : width(widthValue), height(heightValue) {
+    if (width == 0) {
+        const std::int32_t captionWidth = DefaultFont ? DefaultFont->GetTextWidth(caption) : 0;
+        width = std::max(captionWidth + offsets.rightOffset + offsets.leftOffset, picture.GetWidth());
+    }
+    if (height == 0) {
+        height = picture.GetHeight();
+        if (!caption.empty()) height += (DefaultFont ? DefaultFont->GetLineHeight() : 0) + 6;
+    }
+}
+
+void DrawControlPicture(const TextureHandle& shown, const TextureHandle& centring, bool hasCaption, int topOffset,
+                        int controlWidth, int controlHeight) {
+    if (hasCaption)
+        shown.Draw(controlWidth / 2 - centring.GetWidth() / 2, topOffset, shown.GetWidth(), shown.GetHeight(),
+                   GuiOpacity, false);
+    else
+        shown.Draw(0, 0, controlWidth, controlHeight, GuiOpacity, false);
+}
+
 PictureButton::PictureButton(String name, int topValue, int leftValue, int widthValue, int heightValue,
                              int normalPicture, int pressedPicture, String caption)
     : Button(std::move(name), topValue, leftValue, caption),
       normal(Picture(normalPicture)),
       pressed(Picture(pressedPicture)),
       hasCaption(!caption.empty()) {
-    if (widthValue == 0) {
-        const std::int32_t captionWidth = DefaultFont ? DefaultFont->GetTextWidth(caption) : 0;
-        widthValue = std::max(captionWidth + rightOffset + leftOffset, normal->GetWidth());
-    }
-    if (heightValue == 0) {
-        heightValue = normal->GetHeight();
-        if (hasCaption) heightValue += (DefaultFont ? DefaultFont->GetLineHeight() : 0) + 6;
-    }
-    SetWidth(widthValue);
-    SetHeight(heightValue);
+    const PictureControlSize size(widthValue, heightValue, caption, *this, *normal);
+    SetWidth(size.width);
+    SetHeight(size.height);
     if (hasCaption) placement = PlaceCentreX | PlaceBottom;
 }
 
@@ -41,12 +56,7 @@ PictureButton::~PictureButton() = default;
 
 void PictureButton::OnDraw() {
     if (hasCaption) DrawFaceAndCaption();
-    const TextureHandle& shown = IsHeldDown() ? *pressed : *normal;
-    if (hasCaption)
-        shown.Draw(GetWidth() / 2 - pressed->GetWidth() / 2, topOffset, shown.GetWidth(), shown.GetHeight(),
-                   GuiOpacity, false);
-    else
-        shown.Draw(0, 0, GetWidth(), GetHeight(), GuiOpacity, false);
+    DrawControlPicture(IsHeldDown() ? *pressed : *normal, *pressed, hasCaption, topOffset, GetWidth(), GetHeight());
 }
 
 ArrowButton::ArrowButton(String name, int topValue, int leftValue, int widthValue, int heightValue,

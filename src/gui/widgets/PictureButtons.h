@@ -10,6 +10,23 @@
 #include "gl/textures/TextureHandle.h"
 #include "gui/widgets/Button.h"
 
+// The size of a control that shows a picture and an optional caption under
+// it, for an asked size: a width of 0 fits the caption between the side
+// offsets (at least the picture's width); a height of 0 is the picture's
+// height, plus a line and 6 with a caption.
+struct PictureControlSize {
+    PictureControlSize(int widthValue, int heightValue, const String& caption, const CaptionPlacement& offsets,
+                       const TextureHandle& picture);
+    int width;
+    int height;
+};
+
+// The picture of a picture control: stretched over the whole control, or at
+// its own size centred by `centring`'s width at the top offset above a
+// caption.
+void DrawControlPicture(const TextureHandle& shown, const TextureHandle& centring, bool hasCaption, int topOffset,
+                        int controlWidth, int controlHeight);
+
 class PictureButton : public Button {
 public:
     // A width of 0 fits the caption (at least the picture's width); a height

@@ -77,3 +77,17 @@ void ElementGroup::UpdateElements(ElementGroup* group) {
     for (Element* element : MemberList(group->GetElements())) element->CallUpdate();
     if (Element* root = group->GetRootElement()) root->CallUpdate();
 }
+
+void ElementGroup::CollectNearestPoints(ElementGroup* group, const glm::dvec4& point, NearestPoints& out,
+                                        bool visibleOnly) {
+    if (!group) return;
+    for (Element* element : MemberList(group->GetElements())) {
+        if (visibleOnly && !element->IsShown()) continue;
+        const ComplexObject::Pointer mesh = element->GetObjectLocked();
+        if (!mesh) continue;
+        double squared = 0.0;
+        const glm::dvec3 nearest = mesh->FindClosestPoint(glm::dvec3(point), squared);
+        if (nearest.x == ComplexObject::NoClosestPoint) continue;
+        out[element->GetUid()] = nearest;
+    }
+}

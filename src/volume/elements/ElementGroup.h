@@ -8,6 +8,9 @@
 #include <mutex>
 #include <vector>
 
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
 #include "foundation/text/String.h"
 
 class Element;
@@ -19,6 +22,8 @@ public:
     static constexpr std::int32_t ToolRootUid = 0x7FFFFFFF;
 
     using MemberMap = std::map<std::int32_t, std::vector<Element*>>;
+    // uid -> the member's mesh point nearest to a probe.
+    using NearestPoints = std::map<std::int32_t, glm::dvec3>;
 
     ElementGroup(const String& name, bool registered, std::int32_t rootUid);
     virtual ~ElementGroup() = default;
@@ -36,6 +41,12 @@ public:
     static void DrawHighlighted(ElementGroup* group, const std::shared_ptr<FrameBufferObject>& target);
     // Each member's update callback, then the root element's. Null is ignored.
     static void UpdateElements(ElementGroup* group);
+    // For each member with a mesh (with visibleOnly, only the shown ones),
+    // its uid and the mesh point nearest to point (x, y, z, in the mesh's
+    // own coordinates) into out. A mesh without cells has no nearest point
+    // and is left out. Null is ignored.
+    static void CollectNearestPoints(ElementGroup* group, const glm::dvec4& point, NearestPoints& out,
+                                     bool visibleOnly);
 
     const String& GetName() const { return name; }
     bool IsRegistered() const { return registered; }

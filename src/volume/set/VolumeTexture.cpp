@@ -1,5 +1,7 @@
 #include "volume/set/VolumeTexture.h"
 
+#include <vtkBoundingBox.h>
+
 #include <algorithm>
 
 #include "foundation/codec/Hash.h"
@@ -22,7 +24,10 @@ auto FindEntry(List& volumes, const BasicVolumeTexture* volume) {
 
 }  // namespace
 
-VolumeTexture::VolumeTexture() { volumes.reserve(ReservedVolumes); }
+VolumeTexture::VolumeTexture() {
+    volumes.reserve(ReservedVolumes);
+    vtkBoundingBox().GetBounds(boundsCache.data());
+}
 
 VolumeTexture::~VolumeTexture() {
     // Not virtual dispatch: a derived set is gone by now.

@@ -11,59 +11,19 @@
 #include "gl/textures/TextureManager.h"
 #include "gl/window/GLState.h"
 #include "gui/controls/TreeState.h"
-#include "gui/support/WidgetFixture.h"
+#include "gui/support/WidgetDrawFixture.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/PictureButtons.h"
 #include "gui/widgets/Slider.h"
 
-using testsupport::Rgba;
+using widgettest::Rgba;
 
 namespace {
 
-::testing::AssertionResult IsColour(const Rgba& actual, int r, int g, int b) {
-    if (actual.r == r && actual.g == g && actual.b == b) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b)
-                                         << ") instead of (" << r << ", " << g << ", " << b << ")";
-}
+using widgettest::IsColour;
+using widgettest::Same;
 
-bool Same(const Rgba& a, const Rgba& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
-
-class WidgetDraw : public widgettest::WidgetFixture {
-protected:
-    void SetUp() override {
-        WidgetFixture::SetUp();
-        pushes_ = GL::MatrixPushCount;
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
-    void TearDown() override {
-        glDisable(GL_BLEND);
-        SetCurrentMouseEvent(MouseEventArgs());
-        EXPECT_EQ(GL::MatrixPushCount, pushes_);
-        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-        WidgetFixture::TearDown();
-    }
-    void Redraw() {
-        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        root->DrawGui();
-    }
-    // The pixels of one window row from x0 to x1 (exclusive).
-    static std::vector<Rgba> Row(int y, int x0, int x1) {
-        std::vector<Rgba> row;
-        for (int x = x0; x < x1; ++x) row.push_back(WindowPixel(x, y));
-        return row;
-    }
-    // The left button held with the mouse at (x, y) over `control`.
-    static void HoldOver(const Control::ControlPtr& control, double x, double y, bool held) {
-        MouseEventArgs e(x, y, 0);
-        e.leftButton = held;
-        SetCurrentMouseEvent(e);
-        Control::SetMouseOver(control);
-    }
-
-private:
-    std::int32_t pushes_ = 0;
-};
+class WidgetDraw : public widgettest::WidgetDrawFixture {};
 
 }  // namespace
 
@@ -222,4 +182,68 @@ TEST_F(WidgetDraw, WhileTheLeftButtonIsHeldOnASliderItsValueShowsBesideThePointe
     Redraw();
     SaveWindowPng("slider-value-box.png");
     EXPECT_GT(whiteBeside(), 10) << "the value's glyphs 20 units right of and below the pointer";
+}
+
+TEST_F(WidgetDraw, AnIncrementalSliderFillsABarFromTheTrackStartToTheHandle) {
+    const auto plain = std::make_shared<Slider>("P", 40, 30, 200, 16, true);
+    const auto bar = std::make_shared<IncrementalSlider>("I", 70, 30, 200, 16, true);
+    for (const auto& s : {plain, std::static_pointer_cast<Slider>(bar)}) {
+        s->SetPosition(0.75f, false);
+        root->AddChild(s);
+    }
+    Redraw();
+    SaveWindowPng("slider-incremental.png");
+    // d = int(182 x 0.75) = 136: the bar spans x 9 to 147 and y 6 to 10,
+    // under the track, whose groove (rows 7 and 8) lets it show; the handle
+    // covers x 139 to 155.
+    const int d = int(182 * 0.75f), cap = 18, h = bar->GetHeight();
+    const int barEnd = d + cap / 2 + 2, handleStart = d + 3;
+    int lit = 0;
+    for (int y = 0; y < h; ++y) {
+        const std::vector<Rgba> withBar = Row(70 + y, 30, 230), without = Row(40 + y, 30, 230);
+        for (int x = 0; x < 200; ++x) {
+            const Rgba& a = withBar[std::size_t(x)];
+            const Rgba& b = without[std::size_t(x)];
+            const bool inBar = x >= cap / 2 && x < barEnd && y >= h / 2 - 2 && y < h / 2 + 2;
+            if (!inBar) EXPECT_TRUE(Same(a, b)) << x << ", " << y;
+            if (inBar && x >= cap && x < handleStart && (y == 7 || y == 8)) {
+                EXPECT_GT(a.r, b.r + 100) << "the bar lights the groove at " << x << ", " << y;
+                ++lit;
+            }
+        }
+    }
+    EXPECT_EQ(lit, 2 * (handleStart - cap));
+
+    bar->Disable();
+    Redraw();
+    const Rgba disabled = WindowPixel(30 + 60, 70 + 7), plainGroove = WindowPixel(30 + 60, 40 + 7);
+    EXPECT_LT(disabled.r, plainGroove.r + 20) << "a disabled slider's bar is dark (24, 24, 24)";
+    EXPECT_GT(disabled.r, plainGroove.r) << "but drawn";
+}
+
+TEST_F(WidgetDraw, AVerticalSlidersHandleStandsWhereThePositionPutsIt) {
+    const auto slider = std::make_shared<Slider>("V", 20, 40, 16, 200, false);
+    root->AddChild(slider);
+    slider->SetPosition(0.25f, false);
+    Redraw();
+    std::vector<std::vector<Rgba>> quarter;
+    for (int y = 20; y < 220; ++y) quarter.push_back(Row(y, 40, 40 + slider->GetWidth()));
+    slider->SetPosition(0.75f, false);
+    Redraw();
+    SaveWindowPng("slider-vertical.png");
+    const int d1 = int(182 * 0.25f), d3 = int(182 * 0.75f);
+    int differing = 0;
+    for (int y = 0; y < 200; ++y) {
+        const std::vector<Rgba> now = Row(20 + y, 40, 40 + slider->GetWidth());
+        const bool inHandle = (y >= d1 + 3 && y < d1 + 19) || (y >= d3 + 3 && y < d3 + 19);
+        bool rowDiffers = false;
+        for (std::size_t x = 0; x < now.size(); ++x) rowDiffers = rowDiffers || !Same(now[x], quarter[std::size_t(y)][x]);
+        if (!inHandle) EXPECT_FALSE(rowDiffers) << "track row " << y;
+        differing += rowDiffers ? 1 : 0;
+    }
+    EXPECT_GT(differing, 8) << "the handle differs from the track";
+    for (int i = 0; i < 16; ++i)
+        for (std::size_t x = 0; x < quarter[0].size(); ++x)
+            EXPECT_TRUE(Same(quarter[std::size_t(d1 + 3 + i)][x], Row(20 + d3 + 3 + i, 40, 40 + slider->GetWidth())[x]))
+                << "handle row " << i;
 }

@@ -2,45 +2,25 @@
 // that thread, each with the widget's own shared pointer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <thread>
 
-#include "gui/root/MouseInput.h"
-#include "gui/support/RecordingDocument.h"
-#include "gui/support/WidgetFixture.h"
+#include "gui/support/InputThreadFixture.h"
+#include "gui/support/RecordingControl.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/Slider.h"
 
-namespace mm = MouseMessage;
-
 namespace {
 
-class WidgetInputThread : public widgettest::WidgetFixture {
+class WidgetInputThread : public widgettest::InputThreadFixture {
 protected:
-    void SetUp() override {
-        WidgetFixture::SetUp();
-        MouseInputThread::StopAndJoin();
-        TheMouseInput().previous = MouseEventArgs();
-        doc->SetBounds(0, 0, 1000, 800);
-        SetLockedDocument(doc);
-    }
-    void TearDown() override {
-        MouseInputThread::StopAndJoin();
-        doc->ClearChildren();
-        WidgetFixture::TearDown();
-    }
-    // Left press and release at window pixel (x, y), handled by the thread.
-    void ClickAt(int x, int y) {
-        const std::uint64_t target = TheMouseInput().Processed() + 2;
-        HeadControl::QueueMouseMessage(mm::LeftDown, mm::LeftButton, mm::Position(x, y));
-        HeadControl::QueueMouseMessage(mm::LeftUp, 0, mm::Position(x, y));
-        MouseInputThread::Start();
-        ASSERT_TRUE(TheMouseInput().WaitForProcessed(target, 5000));
-        MouseInputThread::StopAndJoin();
+    static long RightClicks(const guitest::RecordingControl& control) {
+        const std::vector<std::string> handlers = control.Handlers();
+        return std::count(handlers.begin(), handlers.end(), "RightClick");
     }
 
-    std::shared_ptr<guitest::RecordingDocument> doc = std::make_shared<guitest::RecordingDocument>();
     std::mutex lock;
 };
 
@@ -90,4 +70,43 @@ TEST_F(WidgetInputThread, SignalsFireOnTheInputThreadWithTheWidgetsOwnPointer) {
     ASSERT_GE(threads.size(), 3u);
     for (const std::thread::id id : threads) EXPECT_NE(id, mainThread);
     for (const std::string& handler : doc->handlers) EXPECT_NE(handler, "LeftClick") << "consumed by the widgets";
+}
+
+TEST_F(WidgetInputThread, ARightClickOnALabelAndAClickOnReadThisSpeakTheText) {
+    const auto parent = guitest::Make("Parent", 90, 20, 300, 40, doc);
+    const auto label = std::make_shared<Label>("Label", 10, 10, 0, String("Femur"), Label::AlignLeft);
+    parent->AddChild(label);
+    RightClickAt(40, 105);
+    const std::shared_ptr<Menu> menu = Menu::GetOpenMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu, label->contextMenu);
+    EXPECT_EQ(menu->left, 40) << "opened at the mouse";
+    EXPECT_EQ(menu->top, 105);
+    const Control::ControlPtr entry = menu->items->GetFirst();
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->GetText(), "Read This");
+    EXPECT_TRUE(speech->Spoken().empty());
+    EXPECT_EQ(RightClicks(*parent), 0) << "consumed by the label";
+
+    ClickAt(menu->left + menu->items->left + entry->left + 5, menu->top + menu->items->top + entry->top + 5);
+    EXPECT_EQ(speech->Spoken(), std::vector<std::string>{"Femur"});
+    EXPECT_FALSE(Menu::IsOpen());
+}
+
+TEST_F(WidgetInputThread, ARightClickOnAButtonShowsItsContextMenu) {
+    const auto parent = guitest::Make("Parent", 10, 20, 300, 80, doc);
+    const auto button = std::make_shared<Button>("Button", 10, 10, String("OK"));
+    const auto plain = std::make_shared<Button>("Plain", 50, 10, String("No menu"));
+    button->contextMenu = std::make_shared<Menu>();
+    button->contextMenu->AddItem("Reset");
+    parent->AddChild(button);
+    parent->AddChild(plain);
+    RightClickAt(35, 65);
+    EXPECT_FALSE(Menu::IsOpen());
+    EXPECT_EQ(RightClicks(*parent), 1) << "not consumed without a menu";
+    RightClickAt(35, 25);
+    EXPECT_EQ(Menu::GetOpenMenu(), button->contextMenu);
+    EXPECT_EQ(button->contextMenu->left, 35);
+    EXPECT_EQ(button->contextMenu->top, 25);
+    EXPECT_EQ(RightClicks(*parent), 1) << "consumed by the button";
 }

@@ -13,34 +13,10 @@
 
 #include "foundation/threads/RenderTaskQueue.h"
 #include "support/ChildProcess.h"
+#include "support/Watchdog.h"
 #include "volume/set/VolumeTexture.h"
 
 namespace {
-
-// Ends the child process when the body has not finished in time: a deadlock
-// fails the test instead of hanging the run.
-class Watchdog {
-public:
-    explicit Watchdog(std::chrono::seconds limit)
-        : thread_([this, limit] {
-              const auto end = std::chrono::steady_clock::now() + limit;
-              while (!done_ && std::chrono::steady_clock::now() < end)
-                  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-              if (!done_) {
-                  std::fprintf(stderr, "deadlock: the threads did not finish in time\n");
-                  std::fflush(stderr);
-                  std::_Exit(3);
-              }
-          }) {}
-    ~Watchdog() {
-        done_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> done_{false};
-    std::thread thread_;
-};
 
 // A volume that holds the adding thread inside the set's list lock for a
 // moment (its histogram step runs there), so that the main thread's drain
@@ -56,7 +32,7 @@ public:
 
 TEST(VolumeSetThreads, AddingWhileTheMainThreadDrainsListTasksNeverDeadlocks) {
     testsupport::InChildProcess([] {
-        Watchdog watchdog(std::chrono::seconds(30));
+        testsupport::Watchdog watchdog(std::chrono::seconds(30));
         constexpr int AddsPerThread = 150;
         auto set = std::make_shared<VolumeTexture>();
         std::atomic<int> finished{0};

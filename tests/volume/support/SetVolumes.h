@@ -4,6 +4,8 @@
 // queue.
 #include <gtest/gtest.h>
 
+#include <GL/glew.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +22,16 @@ inline BasicVolumeTexture::Pointer Light(const std::string& name, const std::str
     auto volume = std::make_shared<BasicVolumeTexture>(String());
     volume->name = String(name);
     volume->SetKeptHash(String(hash.empty() ? "HASH-" + name : hash));
+    return volume;
+}
+
+// A volume whose upload gives its textures storage but no voxels: what a
+// set's per-frame update can upload without a real scan.
+inline BasicVolumeTexture::Pointer Stored(const std::string& name, const glm::ivec3& dimensions = {4, 4, 2}) {
+    auto volume = Light(name);
+    volume->dimensions = dimensions;
+    volume->spacing = glm::dvec3(1.0);
+    volume->internalFormat = GL_R32F;
     return volume;
 }
 

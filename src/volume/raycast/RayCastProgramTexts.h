@@ -1,0 +1,17 @@
+#pragma once
+// The GLSL texts of the ray caster's programs.
+extern const char* const PeelVertexSource;
+extern const char* const PeelFragmentSource;
+extern const char* const BoundsVertexSource;
+extern const char* const BoundsFragmentSource;
+// The full-screen passes' vertex stage: vertex i of a four-vertex strip,
+// drawn without arrays, covers the viewport; it hands on "uv" (0..1 across
+// the viewport) and "worldRotationInverse" (the model-view's rotation
+// transposed).
+extern const char* const ScreenQuadVertexSource;
+
+// The texture unit of the peel program's "Displacement" sampler. "LastDepth"
+// (a 2D sampler) takes unit 0, and a program may not sample two kinds of
+// texture on one unit, so the mesh drawing binds a mesh's displacement
+// volume here while the depth pass runs.
+constexpr int PeelDisplacementUnit = 1;

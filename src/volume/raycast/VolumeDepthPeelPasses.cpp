@@ -1,0 +1,134 @@
+// The passes of the ray caster over its images.
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/matrix.hpp>
+
+#include <mutex>
+#include <utility>
+
+#include "gl/shaders/CurrentProgram.h"
+#include "gl/shaders/glShader.h"
+#include "gl/view/Viewport.h"
+#include "gl/window/GLState.h"
+#include "gl/window/ThreadContract.h"
+#include "volume/raycast/RayCastProgramTexts.h"
+#include "volume/raycast/VolumeDepthPeel.h"
+#include "volume/set/VolumeTexture.h"
+
+namespace {
+
+// Built on first use and kept to the end; main thread only.
+std::shared_ptr<glShader> peelProgram;
+std::shared_ptr<glShader> boundsProgram;
+// Never destroyed: a set released at exit would post tasks to a queue
+// that is gone.
+VolumeDepthPeel::Scene& TheScene() {
+    static auto* scene = new VolumeDepthPeel::Scene();
+    return *scene;
+}
+
+void SetMatrix(GLuint program, const char* name, const glm::dmat4& m) {
+    const glm::mat4 single(m);
+    glUniformMatrix4fv(glGetUniformLocation(program, name), 1, GL_FALSE, glm::value_ptr(single));
+}
+
+}  // namespace
+
+std::shared_ptr<glShader> VolumeDepthPeel::PeelProgram() { return peelProgram; }
+
+void VolumeDepthPeel::SetScene(Scene next) { TheScene() = std::move(next); }
+
+const VolumeDepthPeel::Scene& VolumeDepthPeel::GetScene() { return TheScene(); }
+
+void VolumeDepthPeel::Render(GLuint target, std::int32_t width, std::int32_t height,
+                             const std::shared_ptr<Camera>& camera, const glm::dmat4& sceneMatrix,
+                             const MeshCallback& meshes) {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
+    if (!Init(width, height)) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, GL::DefaultFramebuffer);
+    GL::AttribGuard attribGuard(GL_ALL_ATTRIB_BITS);
+    ClearLayers();
+    if (GL::DefaultFramebuffer != 0) {
+        for (const PeelLayer& layer : layers) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, GL::DefaultFramebuffer);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, layer.framebuffer);
+            glDrawBuffer(GL_COLOR_ATTACHMENT0);
+            glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
+                              GL_NEAREST);
+        }
+    }
+    DepthPass(width, height, camera, sceneMatrix, meshes);
+    AlignmentPass(width, height, camera, sceneMatrix);
+    glNamedFramebufferReadBuffer(outputFramebuffer, GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, outputFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, GL::DefaultFramebuffer);
+}
+
+void VolumeDepthPeel::DepthPass(std::int32_t width, std::int32_t height, const std::shared_ptr<Camera>&,
+                                const glm::dmat4& sceneMatrix, const MeshCallback& meshes) {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
+    if (!peelProgram) peelProgram = std::make_shared<glShader>(PeelVertexSource, nullptr, PeelFragmentSource);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    const GLuint program = peelProgram->GetProgram();
+    CurrentProgramId = program;
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "Displacement"), PeelDisplacementUnit);
+    for (int i = 0; i < LayerCount; ++i) {
+        const PeelLayer& layer = layers[std::size_t(i)];
+        glUniform1i(glGetUniformLocation(program, "FirstPass"), i == 0 ? 1 : 0);
+        SetMatrix(program, "PostClipMatrix", sceneMatrix);
+        glUniform1i(glGetUniformLocation(program, "LastDepth"), 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, i == 0 ? 0 : layers[std::size_t(i - 1)].depth);
+        glBindFramebuffer(GL_FRAMEBUFFER, layer.framebuffer);
+        glDrawBuffers(GLsizei(layer.drawBuffers.size()), layer.drawBuffers.data());
+        GL::SetViewport(0, 0, width, height);
+        if (meshes) meshes(sceneMatrix);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    CurrentProgramId = 0;
+    glUseProgram(0);
+}
+
+void VolumeDepthPeel::AlignmentPass(std::int32_t width, std::int32_t height, const std::shared_ptr<Camera>&,
+                                    const glm::dmat4& sceneMatrix) {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
+    const std::shared_ptr<VolumeTexture> set = TheScene().set;
+    if (!set) return;
+    if (!boundsProgram)
+        boundsProgram = std::make_shared<glShader>(BoundsVertexSource, nullptr, BoundsFragmentSource);
+    const GLuint program = boundsProgram->GetProgram();
+    CurrentProgramId = program;
+    glUseProgram(program);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    const glm::dmat4 setModel = set->GetModelMatrix();
+    const VolumeTexture::VolumeList volumes = set->GetVolumes();
+    for (const auto& [framebuffer, depthFunction] :
+         {std::pair{nearFramebuffer, GLenum(GL_LESS)}, {farFramebuffer, GLenum(GL_GREATER)}}) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glDrawBuffer(GL_COLOR_ATTACHMENT0);
+        glDepthFunc(depthFunction);
+        GL::SetViewport(0, 0, width, height);
+        for (const BasicVolumeTexture::Pointer& volume : volumes) {
+            MinMaxOctree& octree = volume->GetOctree();
+            if (volume->hidden || octree.GetDisplayList() == 0) continue;
+            SetMatrix(program, "PostClipMatrix", sceneMatrix);
+            // Inverted in single precision, as the ray-cast pass inverts it.
+            const glm::mat4 inverse = glm::inverse(glm::mat4(volume->GetTextureMatrix() * setModel));
+            glUniformMatrix4fv(glGetUniformLocation(program, "InvTextureAlignment"), 1, GL_FALSE,
+                               glm::value_ptr(inverse));
+            std::lock_guard guard(octree.Lock());
+            glCallList(octree.GetDisplayList());
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    CurrentProgramId = 0;
+    glUseProgram(0);
+}
