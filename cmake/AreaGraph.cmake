@@ -5,7 +5,7 @@
 # An area may include the areas it uses and everything they use in turn.
 # Components are listed lowest first: a component includes only itself and
 # the components before it.
-set(VELKORA_AREAS foundation platform gl gui volume anatomy import app)
+set(VELKORA_AREAS foundation platform gl gui volume anatomy import vr capture server app)
 
 set(VELKORA_AREA_USES_foundation "")
 set(VELKORA_AREA_USES_platform foundation)
@@ -14,7 +14,10 @@ set(VELKORA_AREA_USES_gui gl)
 set(VELKORA_AREA_USES_volume gui)
 set(VELKORA_AREA_USES_anatomy volume)
 set(VELKORA_AREA_USES_import anatomy)
-set(VELKORA_AREA_USES_app import)
+set(VELKORA_AREA_USES_vr anatomy)
+set(VELKORA_AREA_USES_capture gui)
+set(VELKORA_AREA_USES_server gui)
+set(VELKORA_AREA_USES_app import vr capture server)
 
 set(VELKORA_COMPONENTS_foundation text net time process paths logging files codec threads)
 set(VELKORA_COMPONENTS_platform system report crash console window input dialogs fonts clipboard speech)
@@ -23,7 +26,10 @@ set(VELKORA_COMPONENTS_gui text framebuffer fonts controls layouts groups forms 
 set(VELKORA_COMPONENTS_volume elements octree transfer data set bodyarea lighting presentation raycast)
 set(VELKORA_COMPONENTS_anatomy reference)
 set(VELKORA_COMPONENTS_import dicom tree scan series server bodyarea)
-set(VELKORA_COMPONENTS_app "")
+set(VELKORA_COMPONENTS_vr runtime menus)
+set(VELKORA_COMPONENTS_capture screenshots recorder)
+set(VELKORA_COMPONENTS_server connection)
+set(VELKORA_COMPONENTS_app state vtk document shell)
 
 # Writes the graph where the layering check reads it: one line per area,
 # "area: used areas | components".

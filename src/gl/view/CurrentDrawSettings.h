@@ -87,6 +87,9 @@ public:
     bool VolumeUseStipple = false;
     bool ShowTooltips = true;
     bool ShowCoordinates = false;
+    // Horizontal offset of the 2D slice views in pixels: passive stereo
+    // shifts it per eye within a frame. Not saved.
+    double SliceOffset2D = 0.0;
 
     void CopyFrom(const CurrentDrawSettings& other) { *this = other; }
     // The constructor's values, except a clip sphere radius of 0; the spare

@@ -60,6 +60,15 @@ public:
         return frame_;
     }
 
+    // change(Record&) on the running frame's copy alone, for what varies
+    // within one frame (passive stereo's per-eye offsets): the live record
+    // and the next frame never see it. Main thread only.
+    template <class Change>
+    void AdjustFrame(Change&& change) {
+        CHECK_MAIN_THREAD();
+        change(frame_);
+    }
+
 private:
     mutable std::mutex lock_;
     Record record_;

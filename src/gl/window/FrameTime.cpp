@@ -34,4 +34,18 @@ void FrameTimeHistory::Reset() { *this = FrameTimeHistory(); }
 
 double GetFrameTime() { return FrameTimes.Next(); }
 
+namespace {
+double frameStart = 0;
+}  // namespace
+
+void StampFrameClock() {
+    CHECK_MAIN_THREAD();
+    frameStart = MonotonicMilliseconds();
+}
+
+double FrameStartMilliseconds() {
+    CHECK_MAIN_THREAD();
+    return frameStart;
+}
+
 }  // namespace GL

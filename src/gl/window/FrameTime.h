@@ -31,4 +31,10 @@ extern FrameTimeHistory FrameTimes;
 // The averaged frame time in seconds, taking one sample: call once per frame.
 double GetFrameTime();
 
+// Records the program clock at the start of a frame (the main loop, first
+// thing in every frame); FrameStartMilliseconds reads it, 0 before the
+// first frame. Main thread.
+void StampFrameClock();
+double FrameStartMilliseconds();
+
 }  // namespace GL

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <vector>
 
@@ -44,6 +46,22 @@ MessageBoxResult AskWithSdl(const std::string& title, const std::string& text,
     }
     return MessageBoxResult(pressed);
 }
+
+std::optional<MessageBoxResult> AnswerFromEnvironment() {
+    const char* text = std::getenv(kMessageBoxAnswerVariable);
+    if (!text) return std::nullopt;
+    const std::string answer = text;
+    if (answer == "ok") return MessageBoxResult::Ok;
+    if (answer == "yes") return MessageBoxResult::Yes;
+    if (answer == "no") return MessageBoxResult::No;
+    if (answer == "cancel") return MessageBoxResult::Cancel;
+    return std::nullopt;
+}
+
+void ReportAnswer(const std::string& title, const std::string& text, const char* answer) {
+    std::fprintf(stderr, "Message box \"%s\": \"%s\" answered %s\n", title.c_str(), text.c_str(), answer);
+    std::fflush(stderr);
+}
 }  // namespace
 
 MessageBoxResult ShowSystemMessageBox(const std::string& title, const std::string& text,
@@ -56,6 +74,10 @@ MessageBoxResult ShowSystemMessageBox(const std::string& title, const std::strin
         answer = g_autoAnswer;
     }
     if (answer) return *answer;
+    if (const std::optional<MessageBoxResult> scripted = AnswerFromEnvironment()) {
+        ReportAnswer(title, text, std::getenv(kMessageBoxAnswerVariable));
+        return *scripted;
+    }
     return AskWithSdl(title, text, buttons);
 }
 

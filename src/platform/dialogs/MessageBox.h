@@ -17,6 +17,13 @@ MessageBoxResult ShowSystemMessageBox(const std::string& title, const std::strin
 // Tests only: answer every later box with `answer` (nullopt shows boxes again).
 void SetMessageBoxAutoAnswer(std::optional<MessageBoxResult> answer);
 
+// Tests that start the program set this variable to "ok", "yes", "no" or
+// "cancel": the program then answers every box with it, without showing it,
+// and writes the box and its answer to standard error, one line each. An
+// answer the box has no button for is given all the same. An automatic answer
+// set in the process comes first.
+inline constexpr const char* kMessageBoxAnswerVariable = "VELKORA_MESSAGEBOX_ANSWER";
+
 // The title and text of the last box asked for, answered automatically or not.
 struct ShownMessageBox {
     std::string title;

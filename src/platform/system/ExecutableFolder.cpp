@@ -5,11 +5,17 @@
 
 namespace platform {
 
-std::string ExecutableFolder() {
+std::string ExecutablePath() {
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
     if (error) return std::string();
-    return executable.parent_path().string();
+    return executable.string();
+}
+
+std::string ExecutableFolder() {
+    const std::string executable = ExecutablePath();
+    if (executable.empty()) return executable;
+    return std::filesystem::path(executable).parent_path().string();
 }
 
 bool MakeExecutableFolderCurrent() {

@@ -5,6 +5,9 @@
 
 namespace platform {
 
+// Native path of the running executable; empty when it cannot be found.
+std::string ExecutablePath();
+
 // Native path of the executable's folder, without a trailing separator;
 // empty when it cannot be found.
 std::string ExecutableFolder();

@@ -11,6 +11,21 @@ namespace {
 
 std::mutex g_forcedLock;
 std::optional<GLWindowStep> g_forcedFailure;
+std::optional<std::array<float, 4>> g_fillAfterSwap;
+
+void FillBackBuffer(const std::array<float, 4>& color) {
+    GLint drawFramebuffer = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_SCISSOR_BIT);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDrawBuffer(GL_BACK);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(color[0], color[1], color[2], color[3]);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPopAttrib();
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFramebuffer));
+}
 
 bool Forced(GLWindowStep step) {
     std::lock_guard<std::mutex> hold(g_forcedLock);
@@ -59,6 +74,11 @@ GLContextHandle CreateContextOn(SDL_Window* surface, std::string* error) {
 }
 
 }  // namespace
+
+void FillBackBufferAfterSwap(std::optional<std::array<float, 4>> color) {
+    std::lock_guard<std::mutex> hold(g_forcedLock);
+    g_fillAfterSwap = color;
+}
 
 void ForceGLWindowFailure(std::optional<GLWindowStep> step) {
     std::lock_guard<std::mutex> hold(g_forcedLock);
@@ -222,6 +242,8 @@ bool GLWindow::InitGlew(std::string* error) {
     return false;
 }
 
+bool GLWindow::SetSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }
+
 bool GLWindow::CreateRenderContext(std::string* error) {
     if (Forced(GLWindowStep::RenderContext)) {
         if (error) *error = "render context refused";
@@ -298,7 +320,16 @@ void GLWindow::BringToFront() {
     SDL_RaiseWindow(window_);
 }
 
-void GLWindow::SwapBuffers() { SDL_GL_SwapWindow(window_); }
+void GLWindow::SwapBuffers() {
+    SDL_GL_SwapWindow(window_);
+    ++swapCount_;
+    std::optional<std::array<float, 4>> fill;
+    {
+        std::lock_guard<std::mutex> hold(g_forcedLock);
+        fill = g_fillAfterSwap;
+    }
+    if (fill) FillBackBuffer(*fill);
+}
 
 bool GLWindow::PumpEvents(const std::function<void(int width, int height)>& onResize,
                           const std::function<void()>& onKey) {

@@ -5,6 +5,7 @@
 // the main thread and a background context sharing its objects for the
 // OpenGL worker. Every context is a compatibility-profile context (4.6, else
 // 4.5): the system relies on compatibility-profile features throughout.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,6 +59,11 @@ enum class GLWindowStep {
 };
 // Tests only: make `step` fail until cleared with nullopt.
 void ForceGLWindowFailure(std::optional<GLWindowStep> step);
+// Tests only: after every swap, fill the back buffer with this colour (red,
+// green, blue, alpha in 0..1; nullopt stops it). After a swap the back
+// buffer's content is undefined, while this host's driver happens to keep
+// the frame there; the fill makes code that reads it too late visible.
+void FillBackBufferAfterSwap(std::optional<std::array<float, 4>> color);
 
 using GLContextHandle = void*;
 
@@ -117,6 +123,9 @@ public:
         [[nodiscard]] bool MakeCurrent() const;
     };
     BackgroundContext HandOverBackgroundContext();
+    // Buffer swaps of the calling thread's current context wait for this
+    // many display refreshes (0: swap at once, never wait for the display).
+    static bool SetSwapInterval(int interval);
     // Releases whatever context is current on the calling thread.
     static void ReleaseCurrentContext();
     static bool IsContextCurrent();
@@ -124,6 +133,8 @@ public:
     void Show();
     void BringToFront();
     void SwapBuffers();
+    // How many times SwapBuffers ran; main thread.
+    std::uint64_t SwapCount() const { return swapCount_; }
     // Handles pending window events, reporting new client sizes and every
     // key press or release; returns false once the user asked to close.
     bool PumpEvents(const std::function<void(int width, int height)>& onResize = {},
@@ -147,6 +158,7 @@ private:
     GLContextHandle backgroundContext_ = nullptr;
     bool backgroundHandedOver_ = false;
     std::uint64_t nativeId_ = 0;
+    std::uint64_t swapCount_ = 0;
 };
 
 }  // namespace platform

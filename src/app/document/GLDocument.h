@@ -1,0 +1,32 @@
+#pragma once
+// The window's root control: every form is its child. For now it is the GUI
+// root with the storage-server object the shutdown cleans up after; the tool
+// forms, the scene and its modes join it as they are written.
+#include <memory>
+
+#include "gui/root/HeadControl.h"
+
+class StoreSCP;
+
+class GLDocument : public HeadControl {
+public:
+    GLDocument();
+
+    // Makes the standard forms.
+    void Initialize() override;
+    // The GUI into its framebuffer (the render tasks first), composited
+    // over the window's current draw buffer.
+    void Draw() override;
+
+    // The DICOM storage server; made with the document, never replaced.
+    std::shared_ptr<StoreSCP> StoreServer;
+};
+
+// The document, set once by start-up before the first frame and never
+// cleared. Read without a lock on the main thread; other threads use
+// GetDocument.
+extern std::shared_ptr<GLDocument> PrimaryDocument;
+
+// A copy of the document taken under DocumentLock; empty before start-up
+// made it. Any thread.
+std::shared_ptr<GLDocument> GetDocument();

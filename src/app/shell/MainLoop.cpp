@@ -1,0 +1,168 @@
+#include "app/shell/MainLoop.h"
+
+#include <GL/glew.h>
+
+#include <limits>
+
+#include "app/document/GLDocument.h"
+#include "app/shell/WindowProcedure.h"
+#include "app/state/AppState.h"
+#include "capture/recorder/Recorder.h"
+#include "capture/screenshots/Screenshot.h"
+#include "foundation/logging/Log.h"
+#include "foundation/time/Clock.h"
+#include "gl/view/LiveDrawSettings.h"
+#include "gl/view/Viewport.h"
+#include "gl/window/FrameTime.h"
+#include "gl/window/GLState.h"
+#include "gl/window/MainWindow.h"
+#include "gl/window/RemoteSession.h"
+#include "gl/window/ThreadContract.h"
+#include "gl/window/WindowState.h"
+#include "platform/window/GLWindow.h"
+#include "platform/window/WindowMessages.h"
+#include "volume/lighting/LightingSettings.h"
+#include "vr/runtime/VRWrapper.h"
+
+namespace {
+
+constexpr double kKeepAwakeMilliseconds = 15000;
+
+// At most once every 15 seconds, counted from the first frame with a document.
+void KeepDisplayAwake() {
+    static double stamp = MonotonicMilliseconds();
+    const double now = MonotonicMilliseconds();
+    if (now - stamp <= kKeepAwakeMilliseconds) return;
+    stamp = now;
+    platform::KeepDisplayAwake();
+}
+
+void ClearToBackground(GLbitfield buffers) {
+    const Color background = BackgroundColorNow();
+    glClearColor(background.r / 255.0f, background.g / 255.0f, background.b / 255.0f, 0.0f);
+    glClear(buffers);
+}
+
+// Whatever a previous frame or a settings document left in the scale matrix.
+void ResetViewScale() {
+    CurrentSettings.Update([](CurrentDrawSettings& settings) {
+        const double s = kViewScale;
+        settings.ViewScale = glm::dmat4(0.0);
+        settings.ViewScale[0][0] = s;
+        settings.ViewScale[1][1] = s;
+        settings.ViewScale[2][2] = s;
+        settings.ViewScale[3][3] = 1.0;
+    });
+}
+
+void SetEyeOffsets(double originX, double sliceOffset) {
+    CurrentSettings.AdjustFrame([&](CurrentDrawSettings& frame) {
+        frame.Origin[3][0] = originX;
+        frame.SliceOffset2D = sliceOffset;
+    });
+}
+
+// The request is dropped in a remote session, where nothing may be written;
+// either way it does not linger to a later frame. Taken before the swap,
+// while the back buffer still holds the frame.
+void TakeRequestedScreenshot() {
+    if (!ScreenshotRequested.load()) return;
+    if (!IsRemoteSession()) {
+        Log("Screenshot signalled " + String(ScreenshotCounter.load()));
+        String path;
+        TakeScreenshot(path, GL::WindowWidth, GL::WindowHeight);
+    }
+    ScreenshotRequested = false;
+}
+
+}  // namespace
+
+bool PumpMessages() {
+    platform::WindowMessage message;
+    for (int dispatched = 0; dispatched < kMessagesPerPass && platform::PeekWindowMessage(message); ++dispatched)
+        WindowProcedure(message);
+    if (const std::shared_ptr<VRWrapperBase> wrapper = GetVRWrapper()) {
+        // The runtime stopped rendering: from now on the desktop alone.
+        if (!wrapper->RenderFrame()) ReleaseVRWrapper();
+    }
+    RenderFrame();
+    return true;
+}
+
+void RenderFrame() {
+    CHECK_MAIN_THREAD();
+    GL::StampFrameClock();
+    const std::shared_ptr<GLDocument> document = PrimaryDocument;
+    // Before the document the window keeps the blank frame of start-up.
+    if (!document) return;
+    KeepDisplayAwake();
+
+    GL::DefaultFramebuffer = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GL::DefaultDrawBuffer = GL_BACK;
+    glDrawBuffer(GL_BACK);
+    ClearToBackground(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    GL::SelectViewportCell(GL::PackCell(0, 0));
+    ResetViewScale();
+    // Everything this frame draws reads the settings and the lighting from
+    // these copies.
+    CurrentSettings.BeginFrame();
+    CurrentLighting.BeginFrame();
+
+    if (GL::StereoMode == 1) {
+        GL::ApplyCellViewport();
+        RenderPassiveStereo();
+    } else {
+        document->Update();
+        GL::ApplyCellViewport();
+        document->Draw();
+    }
+    TakeRequestedScreenshot();
+    if (GL::Window) GL::Window->SwapBuffers();
+}
+
+void RenderPassiveStereo() {
+    CHECK_MAIN_THREAD();
+    const std::shared_ptr<GLDocument> document = PrimaryDocument;
+    if (!document) return;
+    glClearDepth(1.0);
+    ClearToBackground(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    const float separation = EyeSeparationNow();
+    // The scene's size scales the 3D offset once the scene controller holds
+    // a body area; until then the separation is used as it is.
+    double offset3D = separation;
+    const double sign = SwapEyesNow() ? -1.0 : 1.0;
+    offset3D *= sign;
+    const double offset2D = double(float(GL::WindowWidth) * separation / 40.0f) * sign;
+
+    const CurrentDrawSettings& frame = CurrentSettings.Frame();
+    const double originX = frame.Origin[3][0];
+    const double sliceOffset = frame.SliceOffset2D;
+    const struct {
+        std::uint64_t cell;
+        double direction;
+    } eyes[] = {{GL::PackCell(0, 0), 1.0}, {GL::PackCell(1, 0), -1.0}};
+    for (const auto& eye : eyes) {
+        GL::SelectViewportCell(eye.cell);
+        GL::SetWindowProjection2D();
+        SetEyeOffsets(originX + eye.direction * offset3D, sliceOffset + eye.direction * offset2D);
+        document->Update();
+        document->Draw();
+    }
+    SetEyeOffsets(originX, sliceOffset);
+}
+
+int RunFrames(int passes) {
+    int run = 0;
+    while (run < passes && AppRunning.load()) {
+        if (!PumpMessages()) break;
+        GetRecorder().CaptureFrame();
+        ++run;
+    }
+    return run;
+}
+
+void RunMainLoop() {
+    while (AppRunning.load()) RunFrames(std::numeric_limits<int>::max());
+}

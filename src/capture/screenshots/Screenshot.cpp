@@ -1,0 +1,44 @@
+#include "capture/screenshots/Screenshot.h"
+
+#include <GL/glew.h>
+
+#include <cstring>
+#include <vector>
+
+#include "foundation/files/File.h"
+#include "foundation/paths/Paths.h"
+#include "foundation/time/TimeStamp.h"
+#include "gl/drawing/TiffWriter.h"
+
+std::atomic<std::int32_t> ScreenshotCounter{0};
+
+String TakeScreenshot(String& path, std::int32_t width, std::int32_t height) {
+    const std::int32_t number = ++ScreenshotCounter;
+    const String folder = WorkingDirectory;
+    MakeDirectoryPath(folder + "\\");
+    path = folder + "\\Screen " + TimeStamp::Now().Format("%Y%m%d %H%M%S") + " " + String(number) + ".tiff";
+    if (width <= 0 || height <= 0) return path;
+
+    const std::int32_t paddedWidth = (width + 3) / 4 * 4;
+    const std::size_t rowBytes = std::size_t(paddedWidth) * 3;
+    std::vector<std::uint8_t> bottomUp(rowBytes * std::size_t(height));
+    GLint readFramebuffer = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    glPushAttrib(GL_PIXEL_MODE_BIT);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, paddedWidth, height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+    glPopClientAttrib();
+    glPopAttrib();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFramebuffer));
+
+    // OpenGL gives the bottom row first; the file wants the top row first.
+    std::vector<std::uint8_t> topDown(bottomUp.size());
+    for (std::int32_t row = 0; row < height; ++row)
+        std::memcpy(&topDown[std::size_t(row) * rowBytes], &bottomUp[std::size_t(height - 1 - row) * rowBytes],
+                    rowBytes);
+    static_cast<void>(SaveTiffRGB(path, topDown.data(), paddedWidth, height));
+    return path;
+}

@@ -1,0 +1,93 @@
+// Screenshots of the test window's back buffer: the file's name and size,
+// and its pixels top row first.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "capture/screenshots/Screenshot.h"
+#include "support/GLTestWindow.h"
+#include "support/WorkingDirectoryScope.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Picture {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint32_t> pixels;  // top row first
+    std::uint32_t At(std::uint32_t x, std::uint32_t y) const { return pixels[std::size_t(y) * width + x]; }
+};
+
+Picture ReadTiff(const fs::path& path) {
+    Picture picture;
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    if (!tiff) return picture;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &picture.width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &picture.height);
+    picture.pixels.resize(std::size_t(picture.width) * picture.height);
+    TIFFReadRGBAImageOriented(tiff, picture.width, picture.height, picture.pixels.data(), ORIENTATION_TOPLEFT, 0);
+    TIFFClose(tiff);
+    return picture;
+}
+
+// Blue back buffer with a red square in its upper-left corner.
+void DrawFrame() {
+    testsupport::TestWindow();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDrawBuffer(GL_BACK);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 256 - 64, 64, 64);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+}  // namespace
+
+TEST(Screenshot, WritesTheBackBufferTopRowFirstWithTheWidthRoundedUpToFour) {
+    testsupport::WorkingDirectoryScope folder;
+    DrawFrame();
+    const std::pair<int, std::uint32_t> widths[] = {{250, 252}, {252, 252}, {1, 4}};
+    for (const auto& [width, written] : widths) {
+        String path;
+        const std::int32_t before = ScreenshotCounter.load();
+        const String returned = TakeScreenshot(path, width, 200);
+        EXPECT_EQ(returned, path);
+        EXPECT_EQ(ScreenshotCounter.load(), before + 1);
+        const std::string name = fs::path(std::string(path.substr(path.rfind('\\') + 1))).string();
+        EXPECT_TRUE(std::regex_match(name, std::regex("Screen \\d{8} \\d{6} " + std::to_string(before + 1) + "\\.tiff")))
+            << name;
+        const Picture picture = ReadTiff(folder.Native(name));
+        ASSERT_EQ(picture.width, written) << width;
+        ASSERT_EQ(picture.height, 200u);
+        if (width < 64) continue;
+        // The read starts at the window's lower-left corner: 200 of its
+        // 256 rows, so the red square's lower part is the file's top rows.
+        const std::uint32_t red = picture.At(10, 2);
+        const std::uint32_t blue = picture.At(200, 150);
+        EXPECT_GT(TIFFGetR(red), 200u);
+        EXPECT_LT(TIFFGetB(red), 60u);
+        EXPECT_GT(TIFFGetB(blue), 200u);
+        EXPECT_LT(TIFFGetR(blue), 60u);
+    }
+}
+
+TEST(Screenshot, TwoScreenshotsInOneSecondGetDifferentNames) {
+    testsupport::WorkingDirectoryScope folder;
+    DrawFrame();
+    String first, second;
+    TakeScreenshot(first, 64, 64);
+    TakeScreenshot(second, 64, 64);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(fs::exists(folder.Native(fs::path(std::string(first.substr(first.rfind('\\') + 1))).string())));
+    EXPECT_TRUE(fs::exists(folder.Native(fs::path(std::string(second.substr(second.rfind('\\') + 1))).string())));
+}
