@@ -54,9 +54,11 @@ void DropDownBox::OnDraw() {
         GL::DrawTexturedQuadInt(0, 1, 0, 1, x, x + aw, y, y + ah);
     }
     if (expanded_) DrawList(lineHeight);
-    DrawHoveredTooltip(lineHeight);
     clipGuard.End();
     DrawBorder(ListBorderColor);
+    // After the clip: a tooltip wider or lower than the list would otherwise
+    // be cut at the list's edge.
+    DrawHoveredTooltip(lineHeight);
 }
 
 void DropDownBox::DrawList(int lineHeight) {
