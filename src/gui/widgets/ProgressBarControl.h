@@ -26,5 +26,5 @@ public:
     void SetMessage(const String& message);
 
 private:
-    std::recursive_mutex barLock_;
+    std::mutex barLock_;
 };
