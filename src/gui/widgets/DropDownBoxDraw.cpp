@@ -1,0 +1,108 @@
+// Drawing the drop-down box: main thread, in the box's own frame.
+#include <GL/glew.h>
+
+#include "foundation/time/Clock.h"
+#include "gl/drawing/GuiTextureGuard.h"
+#include "gl/drawing/IntQuads.h"
+#include "gl/drawing/StencilClip.h"
+#include "gl/window/GLState.h"
+#include "gui/controls/StencilClipControl.h"
+#include "gui/controls/TreeState.h"
+#include "gui/fonts/StartupFonts.h"
+#include "gui/widgets/DropDownBox.h"
+
+namespace {
+
+constexpr Color ListBorderColor(0, 0, 250, 255);
+constexpr Color DisabledTextColor(128, 128, 128, 255);
+constexpr Color EmptyBoxColor(24, 24, 24, 255);
+// An entry's tooltip shows after this much hovering.
+constexpr double TooltipDelayMs = 1000;
+
+Color AtGuiOpacity(Color c) {
+    c.a = GuiOpacity;
+    return c;
+}
+
+}  // namespace
+
+void DropDownBox::OnDraw() {
+    if (!DefaultFont) return;
+    const int lineHeight = DefaultFont->GetLineHeight();
+    const int w = width, h = height;
+    const bool empty = GetCount() == 0;
+    if (disabled || empty)
+        DrawBackground(EmptyBoxColor);
+    else
+        DrawTexture(*background_);
+
+    GL::StencilClipGuard clipGuard;
+    GL::StencilClipControlCopy(clipGuard.Active(), GetShared());
+    {
+        std::lock_guard lock(entryLock_);
+        if (selected_ >= 0 && selected_ < int(entries_.size()))
+            DefaultFont->DrawText(AtGuiOpacity(disabled ? DisabledTextColor : Color(foregroundColor)), 2, 2,
+                                  entries_[selected_].text);
+    }
+    {
+        const bool pressed = GetCurrentMouseEvent().leftButton && IsMouseOver();
+        const int aw = arrow_->GetWidth() / 2, ah = arrow_->GetHeight() / 2;
+        const int x = w - aw - 2, y = pressed ? h / 2 : h / 3;
+        GuiTextureGuard texturing;
+        glColor4ub(255, 255, 255, GuiOpacity);
+        arrow_->Bind();
+        GL::DrawTexturedQuadInt(0, 1, 0, 1, x, x + aw, y, y + ah);
+    }
+    if (expanded_) DrawList(lineHeight);
+    clipGuard.End();
+    DrawBorder(ListBorderColor);
+    // After the clip: a tooltip wider or lower than the list would otherwise
+    // be cut at the list's edge.
+    DrawHoveredTooltip(lineHeight);
+}
+
+void DropDownBox::DrawList(int lineHeight) {
+    const int w = width, h = height, list = listHeight_;
+    {
+        GuiTextureGuard texturing;
+        glColor4ub(255, 255, 255, GuiOpacity);
+        background_->Bind();
+        GL::DrawTexturedQuadInt(0, 1, 0, 1, 1, w - 1, lineHeight + 1, h + list - 1);
+    }
+    const Color frame = IsMouseOver() ? Color(highlightColor) : ListBorderColor;
+    glColor4ub(frame.r, frame.g, frame.b, GuiOpacity);
+    glLineWidth(1.25f);
+    glBegin(GL_LINE_LOOP);
+    glVertex2i(1, lineHeight + 1);
+    glVertex2i(1, h + list - 1);
+    glVertex2i(w, h + list - 1);
+    glVertex2i(w, lineHeight + 1);
+    glEnd();
+    glLineWidth(1.0f);
+
+    const int hovered = hovered_;
+    std::lock_guard lock(entryLock_);
+    for (int i = 0; i < int(entries_.size()); ++i) {
+        const Color colour = i == hovered ? Color(highlightColor) : Color(foregroundColor);
+        DefaultFont->DrawText(AtGuiOpacity(colour), 2, (i + 1) * lineHeight + 2, entries_[i].text);
+    }
+}
+
+void DropDownBox::DrawHoveredTooltip(int lineHeight) {
+    const int hovered = hovered_;
+    String tooltip;
+    {
+        std::lock_guard lock(entryLock_);
+        if (hovered < 0 || hovered >= int(entries_.size())) return;
+        tooltip = entries_[hovered].tooltip;
+    }
+    if (tooltip.empty() || !(MonotonicMilliseconds() - GetHoverStartTime() > TooltipDelayMs)) return;
+    // In window coordinates, over everything the clip and scissor would cut.
+    const MouseEventArgs mouse = GetCurrentMouseEvent();
+    GL::AttribGuard saved(GL_ENABLE_BIT | GL_SCISSOR_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    GL::MatrixGuard matrix;
+    glLoadIdentity();
+    DefaultFont->DrawTextBoxed(AtGuiOpacity(ColorWhite), mouse.x, mouse.y + lineHeight + 5, tooltip,
+                               Color(0, 0, 0, GuiOpacity));
+}
