@@ -116,6 +116,24 @@ TEST_F(LoadFormTest, TheDialogIsAskedForWithTheFormsTitleAndFilter) {
     EXPECT_EQ(asked[0].filter, std::string("All Files (*.*)\0*.*\0\0\0", 22));
 }
 
+TEST_F(LoadFormTest, ACancelledDialogLoadsNothingAndSaysNothing) {
+    AddType(".draw");
+    Load(std::nullopt);
+    EXPECT_TRUE(calls.Paths().empty());
+    EXPECT_FALSE(TheMessageBoxForm->IsShown());
+    EXPECT_TRUE(form->IsHidden());
+}
+
+TEST_F(LoadFormTest, EachKindAddsARowAndRecentresTheHiddenForm) {
+    form->SetPosition(0, 0);
+    const int emptyHeight = form->groupLoadTypes->GetHeight();
+    AddType(".draw");
+    EXPECT_GT(form->groupLoadTypes->GetHeight(), emptyHeight);
+    EXPECT_TRUE(form->IsHidden());
+    EXPECT_EQ(form->top, (800 - form->height) / 2);
+    EXPECT_EQ(form->left, (1000 - form->width) / 2);
+}
+
 struct LoadReportCase {
     const char* name;
     std::vector<bool> results;
