@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "foundation/threads/TaskQueue.h"
 #include "platform/dialogs/OpenFlag.h"
 #include "platform/window/GLWindow.h"
 
@@ -63,4 +64,13 @@ int FileNameDialog::Run(const platform::GLWindow* owner) {
     hasResult_ = true;
     if (callback_) callback_(chosenPath_);
     return 0;
+}
+
+String FileNameDialog::TaskName() const {
+    return kind_ == platform::FileDialogKind::Save ? "SaveFileDialog::Start" : "OpenFileDialog::Start";
+}
+
+void FileNameDialog::Start(const platform::GLWindow* owner) {
+    std::shared_ptr<FileNameDialog> self = shared_from_this();
+    PostGLTask(TaskName(), [self = std::move(self), owner] { self->Run(owner); });
 }

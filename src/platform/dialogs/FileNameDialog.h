@@ -8,9 +8,13 @@
 // callback included, so a setter called meanwhile from another thread waits
 // until the dialog has closed; it is re-entrant, so the callback may call
 // the setters itself. The open and has-result flags are read without it.
+//
+// Start runs the dialog step as a task of the OpenGL worker, so neither the
+// main thread nor the mouse input thread ever blocks on a dialog.
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -21,7 +25,7 @@ namespace platform {
 class GLWindow;
 }
 
-class FileNameDialog {
+class FileNameDialog : public std::enable_shared_from_this<FileNameDialog> {
 public:
     using Callback = std::function<void(String)>;
 
@@ -42,6 +46,17 @@ public:
     // on this thread; a cancelled or failed dialog calls nothing and keeps
     // the chosen path. Returns 0.
     int Run(const platform::GLWindow* owner);
+
+    // Posts Run as the OpenGL worker's task "SaveFileDialog::Start" or
+    // "OpenFileDialog::Start" and returns at once; any thread may call it.
+    // The task shares the ownership of the dialog, so an owner that replaces
+    // or drops its dialog while the task is queued or open does not free it
+    // under the task. The dialog must be owned by a shared pointer (made with
+    // make-shared); otherwise std::bad_weak_ptr is thrown and nothing posted.
+    // The owner window must outlive the task.
+    void Start(const platform::GLWindow* owner);
+    // The name of the task Start posts.
+    String TaskName() const;
 
     // True while Run shows the dialog or runs the callback.
     bool IsOpen() const { return open_.load(); }

@@ -2,11 +2,13 @@
 // Helpers for the tests of threads that never end (the task workers) or that
 // are let go of (CThread::Stop): such a test runs in a child process of its
 // own, so no thread outlives it, and reads back the log lines it produced.
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,7 +16,9 @@
 #include "foundation/support/LogTestSupport.h"
 #include "support/ChildProcess.h"
 #include "support/LogCapture.h"
+#include "foundation/logging/Log.h"
 #include "foundation/text/String.h"
+#include "foundation/threads/Semaphore.h"
 
 namespace threadtest {
 
@@ -53,6 +57,24 @@ inline std::vector<std::string> LogMessagesUpTo(const String& path, const std::s
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+}
+
+using Post = void (*)(String, std::function<void()>);
+
+// Posts a last task that reports the path of the log its worker writes, and
+// returns that log's messages once the task's "Stop: " line is there.
+inline std::vector<std::string> MessagesAfterLastTask(Post post) {
+    Semaphore reached(0);
+    String path;
+    post("Test::Last", [&] {
+        path = LogGetCurrentPath();
+        reached.Release();
+    });
+    if (!reached.Wait(kPatienceMilliseconds)) {
+        ADD_FAILURE() << "the worker never ran its last task";
+        return {};
+    }
+    return LogMessagesUpTo(path, "Stop: Test::Last");
 }
 
 // Sanitizers reserve address space of their own: there the cap below cannot

@@ -24,23 +24,7 @@ using threadtest::InChildProcess;
 using threadtest::kPatienceMilliseconds;
 using threadtest::LogMessagesUpTo;
 
-using Post = void (*)(String, std::function<void()>);
-
-// Posts a last task that reports the path of the log its worker writes, and
-// returns that log's messages once the task's "Stop: " line is there.
-std::vector<std::string> MessagesAfterLastTask(Post post) {
-    Semaphore reached(0);
-    String path;
-    post("Test::Last", [&] {
-        path = LogGetCurrentPath();
-        reached.Release();
-    });
-    if (!reached.Wait(kPatienceMilliseconds)) {
-        ADD_FAILURE() << "the worker never ran its last task";
-        return {};
-    }
-    return LogMessagesUpTo(path, "Stop: Test::Last");
-}
+using threadtest::MessagesAfterLastTask;
 
 // A stand-in for the window layer's contexts that remembers what the worker
 // did with it.

@@ -1,0 +1,194 @@
+// LoadForm: the chosen file must end with a ticked kind's extension; then
+// every ticked kind is loaded under its base name with the append or the
+// replace loader, and one message reports it. Otherwise the errors, the
+// dialog it asks for and the buttons disabled while it runs.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gui/files/LoadForm.h"
+#include "gui/support/FileFormFixture.h"
+
+namespace {
+
+using filestest::FileCalls;
+using filestest::FileFormFixture;
+using platform::FileDialogRequest;
+
+constexpr const char* kWrongKind =
+    "The selected file is not of one of the types desired to be loaded.  Please try again and selected a "
+    "different file to load.";
+
+class LoadFormTest : public FileFormFixture {
+protected:
+    void SetUp() override {
+        FileFormFixture::SetUp();
+        form = std::make_shared<LoadForm>("LoadForm");
+        root->AddChild(form);
+    }
+    void TearDown() override {
+        WaitForWorker();
+        root->RemoveChild(form);
+        form.reset();
+        FileFormFixture::TearDown();
+    }
+    void AddType(const char* extension, bool loads = true) {
+        form->AddLoadType(String("Kind ") + extension, "Files of the kind", extension,
+                          calls.Recorder(loads, [this] { return form->dialog->IsOpen(); }),
+                          replaced.Recorder(loads));
+    }
+    // Presses Append (or Replace) with the scripted answer and waits for
+    // the dialog's task.
+    void Load(std::optional<std::string> answer, bool replace = false) {
+        platform::UseScriptedFileDialogs({answer});
+        form->Show(true);
+        (replace ? form->buttonLoadReplace : form->buttonLoadAppend)->PerformClick();
+        WaitForWorker();
+    }
+
+    std::shared_ptr<LoadForm> form;
+    FileCalls replaced;
+};
+
+TEST_F(LoadFormTest, AFileOfNoTickedKindLoadsNothing) {
+    AddType(".draw");
+    Load("case1.txt");
+    EXPECT_TRUE(calls.Paths().empty());
+    EXPECT_EQ(MessageCaption(), "File Load Error");
+    EXPECT_EQ(MessageText(), kWrongKind);
+}
+
+TEST_F(LoadFormTest, AFileOfOneTickedKindLoadsEveryTickedKindUnderItsBaseName) {
+    AddType(".draw");
+    AddType(".txt");
+    Load("case1.txt");
+    EXPECT_EQ(calls.Paths(), (std::vector<std::string>{"case1.draw", "case1.txt"}));
+    EXPECT_EQ(calls.OpenDuringCall(), (std::vector<bool>{true, true}));
+    EXPECT_TRUE(replaced.Paths().empty());
+    EXPECT_EQ(MessageCaption(), "Load Notification");
+    EXPECT_EQ(MessageText(), "Your work was loaded successfully.\n(case1.draw, case1.txt)");
+    EXPECT_TRUE(form->IsHidden());
+}
+
+TEST_F(LoadFormTest, ReplaceCallsTheReplaceLoaders) {
+    AddType(".draw");
+    AddType(".info");
+    Load("C:\\Work\\case1.draw", true);
+    EXPECT_TRUE(calls.Paths().empty());
+    EXPECT_EQ(replaced.Paths(), (std::vector<std::string>{"C:\\Work\\case1.draw", "C:\\Work\\case1.info"}));
+}
+
+TEST_F(LoadFormTest, AnExtensionInsideThePathIsNoKindOfFile) {
+    AddType(".draw");
+    Load("C:\\old.draw\\case1");
+    EXPECT_TRUE(calls.Paths().empty());
+    EXPECT_EQ(MessageText(), kWrongKind);
+}
+
+TEST_F(LoadFormTest, AnUntickedKindNeitherMatchesNorLoads) {
+    AddType(".draw");
+    AddType(".txt");
+    form->types[1]->checked = false;
+    Load("case1.txt");
+    EXPECT_TRUE(calls.Paths().empty());
+    EXPECT_EQ(MessageText(), kWrongKind);
+}
+
+TEST_F(LoadFormTest, NothingTickedSaysSoAndKeepsTheFormOpen) {
+    AddType(".draw");
+    form->types[0]->checked = false;
+    Load("case1.draw", true);
+    EXPECT_FALSE(form->IsHidden());
+    EXPECT_TRUE(platform::ScriptedFileDialogRequests().empty());
+    EXPECT_EQ(MessageCaption(), "File Load Error");
+    EXPECT_EQ(MessageText(), "Please select a type of file you would like to load.");
+}
+
+TEST_F(LoadFormTest, TheDialogIsAskedForWithTheFormsTitleAndFilter) {
+    AddType(".draw");
+    Load("case1.draw");
+    const std::vector<FileDialogRequest> asked = platform::ScriptedFileDialogRequests();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, platform::FileDialogKind::Open);
+    EXPECT_EQ(asked[0].title, "Load File(s) As...");
+    EXPECT_EQ(asked[0].filter, std::string("All Files (*.*)\0*.*\0\0\0", 22));
+}
+
+TEST_F(LoadFormTest, ACancelledDialogLoadsNothingAndSaysNothing) {
+    AddType(".draw");
+    Load(std::nullopt);
+    EXPECT_TRUE(calls.Paths().empty());
+    EXPECT_FALSE(TheMessageBoxForm->IsShown());
+    EXPECT_TRUE(form->IsHidden());
+}
+
+TEST_F(LoadFormTest, EachKindAddsARowAndRecentresTheHiddenForm) {
+    form->SetPosition(0, 0);
+    const int emptyHeight = form->groupLoadTypes->GetHeight();
+    AddType(".draw");
+    EXPECT_GT(form->groupLoadTypes->GetHeight(), emptyHeight);
+    EXPECT_TRUE(form->IsHidden());
+    EXPECT_EQ(form->top, (800 - form->height) / 2);
+    EXPECT_EQ(form->left, (1000 - form->width) / 2);
+}
+
+struct LoadReportCase {
+    const char* name;
+    std::vector<bool> results;
+    const char* message;
+};
+
+void PrintTo(const LoadReportCase& c, std::ostream* os) { *os << c.name; }
+
+class LoadFormReport : public LoadFormTest, public ::testing::WithParamInterface<LoadReportCase> {};
+
+TEST_P(LoadFormReport, OneMessageListsTheLoadedAndTheFailedFiles) {
+    const LoadReportCase& c = GetParam();
+    const char* extensions[] = {".a", ".b"};
+    for (std::size_t i = 0; i < c.results.size(); ++i) AddType(extensions[i], c.results[i]);
+    Load("case1.a");
+    EXPECT_EQ(MessageCaption(), "Load Notification");
+    EXPECT_EQ(MessageText(), c.message);
+}
+
+const LoadReportCase kLoadReports[] = {
+    {"OneFailed", {true, false},
+     "Part of your work was not loaded successfully, please make sure the filename exists and try again.\n"
+     "(Success loading: case1.a)\n(Failure loading: case1.b)"},
+    {"AllFailed", {false, false},
+     "Your work was not loaded successfully, please make sure the filename exists and try again.\n"
+     "(case1.a, case1.b)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Results, LoadFormReport, ::testing::ValuesIn(kLoadReports),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LoadFormTest, BothLoadButtonsAreDisabledWhileTheDialogRuns) {
+    AddType(".draw");
+    Semaphore shown(0), mayClose(0);
+    platform::UseScriptedFileDialogs({"case1.draw"}, [&](const FileDialogRequest&) {
+        shown.Release();
+        mayClose.Wait(30000);
+    });
+    form->Show(true);
+    form->buttonLoadAppend->PerformClick();
+    ASSERT_TRUE(shown.Wait(30000));
+    form->Show(true);
+    form->Update();
+    EXPECT_TRUE(form->buttonLoadAppend->disabled);
+    EXPECT_TRUE(form->buttonLoadReplace->disabled);
+    EXPECT_FALSE(form->buttonCancel->disabled);
+    form->OnReplace();
+    EXPECT_FALSE(form->IsHidden());
+    mayClose.Release();
+    WaitForWorker();
+    form->Update();
+    EXPECT_FALSE(form->buttonLoadAppend->disabled);
+    EXPECT_FALSE(form->buttonLoadReplace->disabled);
+    EXPECT_EQ(calls.Paths(), std::vector<std::string>{"case1.draw"});
+    EXPECT_TRUE(replaced.Paths().empty());
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#pragma once
+// The fixture of the save and load form tests: the widget fixture on a GUI
+// of 1000 x 800 units, the OpenGL worker running (started once per process;
+// it never ends), scripted file dialogs, and a fresh message box to read
+// the forms' reports from. Savers and loaders record the paths they get.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/threads/Semaphore.h"
+#include "foundation/threads/TaskQueue.h"
+#include "foundation/threads/WorkerThreads.h"
+#include "gl/view/Viewport.h"
+#include "gui/forms/MessageBoxForm.h"
+#include "gui/support/WidgetFixture.h"
+#include "platform/dialogs/FileDialogs.h"
+
+namespace filestest {
+
+// Calls to the savers or loaders of a test: each path, and whether the
+// call ran on the OpenGL worker while the dialog was still open.
+class FileCalls {
+public:
+    // A callable that records its path and answers `result`.
+    std::function<bool(String)> Recorder(bool result, std::function<bool()> dialogOpen = {}) {
+        return [this, result, dialogOpen](String path) {
+            std::lock_guard lock(lock_);
+            paths_.push_back(path);
+            if (dialogOpen) openDuringCall_.push_back(dialogOpen());
+            threads_.push_back(std::this_thread::get_id());
+            return result;
+        };
+    }
+    std::vector<std::string> Paths() {
+        std::lock_guard lock(lock_);
+        return paths_;
+    }
+    std::vector<bool> OpenDuringCall() {
+        std::lock_guard lock(lock_);
+        return openDuringCall_;
+    }
+    std::vector<std::thread::id> Threads() {
+        std::lock_guard lock(lock_);
+        return threads_;
+    }
+
+private:
+    std::mutex lock_;
+    std::vector<std::string> paths_;
+    std::vector<bool> openDuringCall_;
+    std::vector<std::thread::id> threads_;
+};
+
+class FileFormFixture : public widgettest::WidgetFixture {
+protected:
+    void SetUp() override {
+        WidgetFixture::SetUp();
+        static const bool workerStarted = [] {
+            StartGLTaskThread({});
+            return true;
+        }();
+        (void)workerStarted;
+        GL::ResizeWindow(1000, 800);
+        root->SetBounds(0, 0, 1000, 800);
+        platform::UseScriptedFileDialogs();
+        savedMessageBox_ = TheMessageBoxForm;
+        TheMessageBoxForm = std::make_shared<MessageBoxForm>();
+    }
+    void TearDown() override {
+        WaitForWorker();
+        platform::UseScriptedFileDialogs();
+        TheMessageBoxForm = savedMessageBox_;
+        platform::GLWindow& window = testsupport::TestWindow();
+        GL::ResizeWindow(window.Width(), window.Height());
+        WidgetFixture::TearDown();
+    }
+
+    // Returns once every task posted to the OpenGL worker so far has run.
+    static void WaitForWorker() {
+        Semaphore reached(0);
+        PostGLTask("Test::Drain", [&] { reached.Release(); });
+        ASSERT_TRUE(reached.Wait(30000)) << "the OpenGL worker never drained";
+    }
+
+    static std::string MessageCaption() { return TheMessageBoxForm->IsShown() ? TheMessageBoxForm->GetTitle() : ""; }
+    static std::string MessageText() { return TheMessageBoxForm->IsShown() ? TheMessageBoxForm->GetMessage() : ""; }
+
+    FileCalls calls;
+
+private:
+    std::shared_ptr<MessageBoxForm> savedMessageBox_;
+};
+
+}  // namespace filestest
