@@ -2,7 +2,6 @@
 #include "gui/root/HeadControl.h"
 
 #include "gl/window/WindowState.h"
-#include "gui/forms/MessageBoxForm.h"
 
 namespace {
 
@@ -53,11 +52,6 @@ Control::ControlPtr HeadControl::GetOpenMenu() {
     }
     return source ? source() : nullptr;
 }
-
-// The standard forms, in their order; each form class joins this list as it
-// is written. The message box is the toolkit's answer protocol so far and
-// has no control of its own to add.
-void HeadControl::Initialize() { TheMessageBoxForm = std::make_shared<MessageBoxForm>(); }
 
 void HeadControl::AfterStartup() {}
 

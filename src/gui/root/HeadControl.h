@@ -44,7 +44,8 @@ public:
     // e in window pixels; see HeadControlMouse.cpp.
     void OnMouseEvent(MouseEventArgs& e) override;
 
-    // Makes the standard forms and adds them as children.
+    // Makes the standard forms and adds them as children. Defined with the
+    // standard forms (gui/forms/StandardForms.cpp), which build on the root.
     virtual void Initialize();
     // Called once at the end of the program's start-up.
     virtual void AfterStartup();

@@ -5,7 +5,6 @@
 
 #include <thread>
 
-#include "gui/forms/MessageBoxForm.h"
 #include "gui/root/SaveDirectory.h"
 #include "gui/support/RecordingControl.h"
 #include "gui/support/RecordingDocument.h"
@@ -86,16 +85,6 @@ TEST_F(RootState, RootCoversTheWindowAndIsHitEverywhere) {
     EXPECT_EQ(std::string(doc->name), "Doc");
     EXPECT_TRUE(doc->drawBackground);
     EXPECT_TRUE(doc->HitTest(MouseEventArgs(-5000, 99999, 0)));
-}
-
-TEST(RootInitialize, MakesANewMessageBoxEachTime) {
-    auto doc = std::make_shared<guitest::RecordingDocument>();
-    doc->Initialize();
-    const auto first = TheMessageBoxForm;
-    ASSERT_TRUE(first);
-    EXPECT_FALSE(first->IsShown());
-    doc->Initialize();
-    EXPECT_NE(TheMessageBoxForm, first);
 }
 
 TEST(RootInputThread, RootStartsItsInputThreadWhenMadeAndStopsItWhenGone) {
