@@ -2,7 +2,10 @@
 
 #include <GL/glew.h>
 
+#include "app/state/AppState.h"
+#include "foundation/logging/Log.h"
 #include "gui/controls/TreeState.h"
+#include "gui/forms/MessageBoxForm.h"
 #include "import/server/StoreSCP.h"
 
 std::shared_ptr<GLDocument> PrimaryDocument;
@@ -12,6 +15,15 @@ std::shared_ptr<GLDocument> GetDocument() { return std::dynamic_pointer_cast<GLD
 GLDocument::GLDocument() : StoreServer(std::make_shared<StoreSCP>()) {}
 
 void GLDocument::Initialize() { HeadControl::Initialize(); }
+
+void GLDocument::OnQuitAnswer(int answer) {
+    if (answer == MessageBoxForm::AnswerYes) {
+        Log("User Selected To Quit");
+        AppRunning = false;
+    } else if (answer == MessageBoxForm::AnswerNo) {
+        Log("User Canceled Quitting");
+    }
+}
 
 void GLDocument::Draw() {
     CreateGuiFramebuffer();

@@ -18,6 +18,10 @@ public:
     // over the window's current draw buffer.
     void Draw() override;
 
+    // The answer to "Quit?": Yes ends the main loop after its current pass,
+    // No only logs. Runs on the thread that pressed the button.
+    void OnQuitAnswer(int answer);
+
     // The DICOM storage server; made with the document, never replaced.
     std::shared_ptr<StoreSCP> StoreServer;
 };

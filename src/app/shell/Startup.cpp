@@ -6,6 +6,7 @@
 #include "app/shell/CommandLine.h"
 #include "app/shell/MainLoop.h"
 #include "app/shell/Shutdown.h"
+#include "app/shell/StartupHotkeys.h"
 #include "app/state/AppState.h"
 #include "app/vtk/vtkOutputChecker.h"
 #include "foundation/files/File.h"
@@ -73,6 +74,7 @@ void SetUpVR() {
     if (wrapper->SetupContext()) {
         Log("// Successfully loaded OpenVR HMD!!!");
         GL::StereoMode = 2;
+        RegisterHomeHotkey();
         return;
     }
     // The program goes on without VR.
@@ -161,6 +163,7 @@ void RunApplication() {
     TextureManager::Instance().LoadAllResources();
     platform::InitCursors();
     Keyboard::Init();
+    RegisterStartupHotkeys();
 
     ChooseVRMode();
 
