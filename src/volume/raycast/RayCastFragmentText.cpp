@@ -134,7 +134,7 @@ void Composite(vec4 c) {
     colour.a += (1.0 - colour.a) * c.a;
 }
 
-// Merges layer nextLayer; false once no layer is left.
+// Merges layer nextLayer, false once no layer is left.
 bool MergeLayer() {
     if (nextLayer >= 4) return false;
     float d = LayerDepth(nextLayer);
