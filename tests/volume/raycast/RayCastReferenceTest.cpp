@@ -7,6 +7,7 @@
 
 #include <sstream>
 
+#include "gl/shaders/CurrentProgram.h"
 #include "support/PngWriter.h"
 
 namespace {
@@ -95,11 +96,138 @@ protected:
     }
 };
 
+const glm::dvec3 Front(10.0, 15.0, 70.0);
+// The picture's centre pixel looks at the sphere's centre.
+constexpr int Mid = Side / 2;
+
 TEST_F(RayCastReference, SphereAgreesWithTheReferenceInColourDepthAndNormal) {
     AddSphere();
-    LookFrom({10.0, 15.0, 70.0});
+    LookFrom(Front);
     ExpectAgreement(Compare("RayCastSphere.png"));
+    EXPECT_EQ(CurrentProgramId, 0u);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(RayCastReference, PreIntegratedTablesAgreeWithTheReference) {
+    AddSphere();
+    ChangeSettings([](CurrentDrawSettings& s) { s.VolumeUsePreInt = true; });
+    volumes[0]->UpdateTransferFunction();
+    ASSERT_NE(volumes[0]->transferFunction.GetPreIntegrationTexture(), nullptr);
+    LookFrom(Front);
+    ExpectAgreement(Compare("RayCastPreIntegrated.png"));
+}
+
+TEST_F(RayCastReference, ClipPlaneLeavesAFlatFaceWithThePlanesNormal) {
+    AddSphere();
+    LookFrom(Front);
+    const glm::vec3 normal = glm::normalize(glm::vec3(Front));
+    const glm::dvec3 centre = SceneCentre();
+    ChangeSettings([&](CurrentDrawSettings& s) {
+        s.ClipPlaneActive = 0;
+        s.ClipPlaneNormal = glm::dvec4(glm::dvec3(normal), 1.0);
+        s.ClipPlanePosition = glm::dvec4(centre, 1.0);
+    });
+    ExpectAgreement(Compare("RayCastClipPlane.png"));
+    const Gpu gpu = ReadRayCast();
+    const float strength = std::clamp(1.0f / VolumeDepthPeel::GetStepSize(), 0.0f, 1.0f);
+    EXPECT_LT(MaxDifference(gpu.At(Mid, Mid).normal, glm::vec4(normal, strength)), 1e-3f);
+    // The face lies on the plane, at the centre's depth.
+    const glm::dvec4 clip = projection * view * glm::dvec4(centre, 1.0);
+    EXPECT_NEAR(gpu.At(Mid, Mid).depth, 0.5 * clip.z / clip.w + 0.5, 1e-3);
+}
+
+TEST_F(RayCastReference, ClipSphereCutsAHole) {
+    AddSphere();
+    LookFrom(Front);
+    Render();
+    const float solid = ReadRayCast().At(Mid, Mid).depth;
+    // A ball around the near surface: the rays pass through it unsampled.
+    const glm::dvec3 surface = SceneCentre() + 10.0 * glm::normalize(Front);
+    ChangeSettings([&](CurrentDrawSettings& s) {
+        s.ClipSphereActive = true;
+        s.ClipSphereCenter = glm::vec4(glm::vec3(surface), 1.0f);
+        s.ClipSphereRadius = 6.0f;
+    });
+    ExpectAgreement(Compare("RayCastClipSphere.png"));
+    const Gpu gpu = ReadRayCast();
+    // The surface found lies behind the hole, behind the sphere's own.
+    EXPECT_GT(gpu.At(Mid, Mid).depth, solid);
+    const glm::dvec4 clip = projection * view * glm::dvec4(surface, 1.0);
+    EXPECT_GT(gpu.At(Mid, Mid).depth, 0.5 * clip.z / clip.w + 0.5);
+}
+
+TEST_F(RayCastReference, NearPlaneCutsTheSphereWithItsNormal) {
+    AddSphere();
+    LookFrom(Front);
+    // The near plane lies v = d / 2 + NearPlane - f / 2 before the eye: put
+    // it through the sphere's centre.
+    const double d = glm::length(Front);
+    const double f = glm::length(set->GetMaxSize());
+    ChangeSettings([&](CurrentDrawSettings& s) {
+        s.UseNearPlane = true;
+        s.NearPlane = float(d - 0.5 * d + 0.5 * f);
+    });
+    ExpectAgreement(Compare("RayCastNearPlane.png"));
+    const Gpu gpu = ReadRayCast();
+    const glm::vec3 n = glm::normalize(glm::vec3(view[0][2], view[1][2], view[2][2]));
+    EXPECT_LT(MaxDifference(glm::vec4(glm::vec3(gpu.At(Mid, Mid).normal), 0.0f), glm::vec4(n, 0.0f)), 1e-3f);
+}
+
+TEST_F(RayCastReference, ValueExactlyAtTheLowerThresholdIsIncluded) {
+    // A cube of exactly 0.5 with the lower threshold 0.5: only the widening
+    // of the band lets its samples in.
+    auto volume = AddSphere();
+    std::vector<float> voxels(32 * 32 * 32, 0.0f);
+    for (int z = 8; z < 24; ++z)
+        for (int y = 8; y < 24; ++y)
+            for (int x = 8; x < 24; ++x) voxels[std::size_t(x + 32 * (y + 32 * z))] = 0.5f;
+    glTextureSubImage3D(volume->GetTextureId(), 0, 0, 0, 0, 32, 32, 32, GL_RED, GL_FLOAT, voxels.data());
+    std::vector<std::uint8_t> mask(voxels.size(), 255);
+    glTextureSubImage3D(volume->GetMaskTextureId(), 0, 0, 0, 0, 32, 32, 32, GL_RED, GL_UNSIGNED_BYTE, mask.data());
+    LookFrom(Front);
+    ExpectAgreement(Compare("RayCastAtThreshold.png"));
+    EXPECT_GT(ReadRayCast().At(Mid, Mid).colour.a, 0.1f);
+    EXPECT_LT(ReadRayCast().At(Mid, Mid).depth, 1.0f);
+}
+
+TEST_F(RayCastReference, MaskedSamplesReadZero) {
+    auto volume = AddSphere();
+    // The mask drops the half x < 16 of the volume.
+    std::vector<std::uint8_t> mask(32 * 32 * 32, 255);
+    for (std::size_t i = 0; i < mask.size(); ++i)
+        if (i % 32 < 16) mask[i] = 0;
+    glTextureSubImage3D(volume->GetMaskTextureId(), 0, 0, 0, 0, 32, 32, 32, GL_RED, GL_UNSIGNED_BYTE, mask.data());
+    LookFrom({0.0, 0.0, 70.0});
+    ExpectAgreement(Compare("RayCastMasked.png"));
+    const Gpu gpu = ReadRayCast();
+    EXPECT_EQ(gpu.At(Mid - 8, Mid).colour, glm::vec4(0.0f));
+    EXPECT_GT(gpu.At(Mid + 8, Mid).colour.a, 0.1f);
+}
+
+TEST_F(RayCastReference, TwoVolumesAtOnePointCompositeTheLastBoundFirst) {
+    AddSphere(glm::vec3(16.0f), {{0.0f, 1.0f, Color(255, 0, 0, 255)}, {1.0f, 1.0f, Color(255, 0, 0, 255)}});
+    AddSphere(glm::vec3(16.0f), {{0.0f, 1.0f, Color(0, 0, 255, 255)}, {1.0f, 1.0f, Color(0, 0, 255, 255)}});
+    ChangeSettings([](CurrentDrawSettings& s) { s.Opacity3DScan = 1.0f; });
+    LookFrom(Front);
+    ExpectAgreement(Compare("RayCastTwoVolumes.png"));
+    // Each sample takes the blue volume's colour before the red one's: the
+    // first sample alone leaves blue 0.56 and red 0.29 (the other way round
+    // red would lead, 0.65 to 0.2).
+    const glm::vec4 c = ReadRayCast().At(Mid, Mid).colour;
+    EXPECT_GT(c.b, c.r + 0.2f);
+}
+
+TEST_F(RayCastReference, FifthVisibleVolumeWidensTheBoundsButIsNotSampled) {
+    for (int i = 0; i < 4; ++i) AddSphere();
+    // Its ball lies off to the lower left, where no other volume has one.
+    AddSphere(glm::vec3(5.0f, 5.0f, 16.0f));
+    LookFrom({0.0, 0.0, 70.0});
+    ExpectAgreement(Compare("RayCastFifthVolume.png"));
+    const glm::dvec4 clip = projection * view * glm::dvec4(ScenePoint(*volumes[0], {5.5 / 32, 5.5 / 32, 0.5}), 1.0);
+    const glm::ivec2 pixel((glm::dvec2(clip) / clip.w * 0.5 + 0.5) * double(Side));
+    const reference::Texture2 nearBounds = reference::Texture2::Read(peel.GetNearBoundsDepth(), GL_DEPTH_COMPONENT);
+    EXPECT_LT(nearBounds.At(pixel.x, pixel.y).r, 1.0f) << "its blocks count";
+    EXPECT_EQ(ReadRayCast().At(pixel.x, pixel.y).colour, glm::vec4(0.0f)) << "its voxels do not";
 }
 
 }  // namespace
