@@ -34,11 +34,36 @@ float MaxDifference(const glm::vec4& a, const glm::vec4& b) {
 
 class RayCastReference : public raycastscene::Scene {
 protected:
+    static void NoMeshes(const glm::dmat4&) {}
+
+    // A square of side 60 facing the camera through the scene point, drawn
+    // with the peel program's uniforms in the colour given.
+    VolumeDepthPeel::MeshCallback Quad(const glm::dvec3& through, const glm::vec4& colour) const {
+        const glm::dvec3 right(view[0][0], view[1][0], view[2][0]);
+        const glm::dvec3 up(view[0][1], view[1][1], view[2][1]);
+        return [=](const glm::dmat4&) {
+            const GLuint program = CurrentProgramId;
+            const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+            glUniformMatrix4fv(glGetUniformLocation(program, "Alignment"), 1, GL_FALSE, identity);
+            glUniform4f(glGetUniformLocation(program, "SolidColor"), colour.r, colour.g, colour.b, 1.0f);
+            glUniform1f(glGetUniformLocation(program, "Opacity"), colour.a);
+            glUniform1i(glGetUniformLocation(program, "ShowLeftSide"), 1);
+            glUniform1i(glGetUniformLocation(program, "ShowRightSide"), 1);
+            glBegin(GL_QUADS);
+            glNormal3f(0, 0, 1);
+            for (const glm::dvec2 corner : {glm::dvec2(-1, -1), glm::dvec2(1, -1), glm::dvec2(1, 1), glm::dvec2(-1, 1)}) {
+                const glm::dvec3 p = through + 30.0 * (corner.x * right + corner.y * up);
+                glVertex3d(p.x, p.y, p.z);
+            }
+            glEnd();
+        };
+    }
+
     // Renders and compares every picture pixel with the reference. A pixel
     // whose coverage differs from one of its neighbours' in the reference
     // lies on the silhouette's edge and is left out.
-    Agreement Compare(const char* picture = nullptr) {
-        Render();
+    Agreement Compare(const char* picture = nullptr, const VolumeDepthPeel::MeshCallback& meshes = NoMeshes) {
+        Render(meshes);
         const reference::Settings settings = ReferenceSettings();
         const std::vector<reference::Volume> refVolumes = ReferenceVolumes();
         const reference::Images images = ReferenceImages();
@@ -228,6 +253,79 @@ TEST_F(RayCastReference, FifthVisibleVolumeWidensTheBoundsButIsNotSampled) {
     const reference::Texture2 nearBounds = reference::Texture2::Read(peel.GetNearBoundsDepth(), GL_DEPTH_COMPONENT);
     EXPECT_LT(nearBounds.At(pixel.x, pixel.y).r, 1.0f) << "its blocks count";
     EXPECT_EQ(ReadRayCast().At(pixel.x, pixel.y).colour, glm::vec4(0.0f)) << "its voxels do not";
+}
+
+TEST_F(RayCastReference, OpaqueMeshThroughTheSphereHidesWhatLiesBehindIt) {
+    auto volume = AddSphere();
+    LookFrom(Front);
+    const auto quad = Quad(SceneCentre(), glm::vec4(1.0f, 1.0f, 0.0f, 1.0f));
+    ExpectAgreement(Compare("RayCastMeshQuad.png", quad));
+    const Gpu gpu = ReadRayCast();
+    EXPECT_NEAR(gpu.At(Mid, Mid).colour.a, 1.0f, 1e-3f);
+    // Masking out the sphere behind the quad (voxels more than two behind
+    // its plane, out of reach of the filtering) changes no pixel.
+    const glm::dvec3 n = glm::normalize(Front);
+    std::vector<std::uint8_t> mask(32 * 32 * 32);
+    glGetTextureImage(volume->GetMaskTextureId(), 0, GL_RED, GL_UNSIGNED_BYTE, GLsizei(mask.size()), mask.data());
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+        const glm::dvec3 voxel(double(i % 32) + 0.5, double(i / 32 % 32) + 0.5, double(i / 1024) + 0.5);
+        if (glm::dot(n, ScenePoint(*volume, voxel / 32.0) - SceneCentre()) < -2.0) mask[i] = 0;
+    }
+    glTextureSubImage3D(volume->GetMaskTextureId(), 0, 0, 0, 0, 32, 32, 32, GL_RED, GL_UNSIGNED_BYTE, mask.data());
+    Render(quad);
+    const Gpu behindMasked = ReadRayCast();
+    for (int y = 0; y < Side; ++y)
+        for (int x = 0; x < Side; ++x)
+            ASSERT_EQ(behindMasked.At(x, y).colour, gpu.At(x, y).colour) << x << ", " << y;
+    // The sphere's surface is nearer than the quad: its depth stays.
+    const float quadDepth = reference::Texture2::Read(peel.GetLayer(0).depth, GL_DEPTH_COMPONENT).At(Mid, Mid).r;
+    EXPECT_LT(gpu.At(Mid, Mid).depth, quadDepth);
+    // Beside the sphere only the quad: its colour, its depth and its normal.
+    EXPECT_LT(MaxDifference(gpu.At(2, 2).colour, glm::vec4(1.0f, 1.0f, 0.0f, 1.0f)), 1e-3f);
+    EXPECT_NEAR(gpu.At(2, 2).depth, reference::Texture2::Read(peel.GetLayer(0).depth, GL_DEPTH_COMPONENT).At(2, 2).r,
+                1e-6f);
+    EXPECT_NEAR(gpu.At(2, 2).normal.w, 1.0f, 1e-3f);
+}
+
+TEST_F(RayCastReference, ConfocalBandLongerThanTheRayLeavesOnlyTheMeshLayers) {
+    AddSphere();
+    ChangeSettings([](CurrentDrawSettings& s) {
+        s.UseConfocal = true;
+        s.Confocal = 1000.0f;
+    });
+    LookFrom(Front);
+    // A half-transparent quad behind the sphere.
+    const glm::vec4 grey(0.5f, 0.5f, 0.5f, 0.5f);
+    const auto quad = Quad(SceneCentre() - 20.0 * glm::normalize(Front), grey);
+    ExpectAgreement(Compare("RayCastConfocal.png", quad));
+    const Gpu gpu = ReadRayCast();
+    const float quadDepth = reference::Texture2::Read(peel.GetLayer(0).depth, GL_DEPTH_COMPONENT).At(Mid, Mid).r;
+    EXPECT_LT(MaxDifference(gpu.At(Mid, Mid).colour, glm::vec4(0.25f, 0.25f, 0.25f, 0.5f)), 2e-3f)
+        << "no volume colour, the layer merged";
+    EXPECT_NEAR(gpu.At(Mid, Mid).depth, quadDepth, 1e-6f) << "no surface depth: the layer's";
+}
+
+TEST_F(RayCastReference, WithoutASetTheTargetReceivesTransparentBlack) {
+    AddSphere();
+    LookFrom(Front);
+    Render();
+    ASSERT_GT(ReadRayCast().At(Mid, Mid).colour.a, 0.1f);
+    VolumeDepthPeel::SetScene({});
+    GLuint target = 0, colour = 0;
+    glCreateRenderbuffers(1, &colour);
+    glNamedRenderbufferStorage(colour, GL_RGBA8, Side, Side);
+    glCreateFramebuffers(1, &target);
+    glNamedFramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    const float red[4] = {1, 0, 0, 1};
+    glClearNamedFramebufferfv(target, GL_COLOR, 0, red);
+    peel.Render(target, Side, Side, camera, sceneMatrix, NoMeshes);
+    std::array<std::uint8_t, 4> pixel{};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+    glReadPixels(Mid, Mid, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &target);
+    glDeleteRenderbuffers(1, &colour);
+    EXPECT_EQ(pixel, (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
 }
 
 }  // namespace
