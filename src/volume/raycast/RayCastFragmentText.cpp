@@ -1,8 +1,11 @@
 #include "volume/raycast/RayCastProgramTexts.h"
 
-// Sampler arrays are read only with constant indices (the helpers' if
-// chains): the layer a ray merges next differs from pixel to pixel, and a
-// sampler index that is not uniform across the draw is undefined.
+// The mesh layers' sampler arrays are read with constant indices (the
+// helpers' if chains): the layer a ray merges next differs from pixel to
+// pixel, and a sampler index that differs between invocations is undefined.
+// The volumes' arrays are indexed by the volume loops' counter, the same in
+// every invocation; a chain there would make a driver that runs both sides
+// of a branch under a mask (llvmpipe) fetch from all four volumes.
 
 // Marches the ray between the bounds of the occupied blocks, clipped by the
 // clip plane and the near plane, finds the first surface (refined on volume
@@ -52,6 +55,7 @@ vec4 colour = vec4(0.0);
 vec4 normal = vec4(0.0);
 float fragmentDepth = 1.0;
 int nextLayer = 0;
+float pendingDistance = 0.0;
 
 vec4 PositionFromDepth(float d) {
     vec4 clip = vec4(uv * ScaledWindowSize * 2.0 - 1.0, 2.0 * d - 1.0, 1.0);
@@ -67,24 +71,24 @@ float WindowDepth(vec3 x) {
 }
 
 float LayerDepth(int k) {
-    if (k == 0) return texture(Depths[0], uv).r;
-    if (k == 1) return texture(Depths[1], uv).r;
-    if (k == 2) return texture(Depths[2], uv).r;
-    return texture(Depths[3], uv).r;
+    if (k == 0) return textureLod(Depths[0], uv, 0.0).r;
+    if (k == 1) return textureLod(Depths[1], uv, 0.0).r;
+    if (k == 2) return textureLod(Depths[2], uv, 0.0).r;
+    return textureLod(Depths[3], uv, 0.0).r;
 }
 
 vec4 LayerColour(int k) {
-    if (k == 0) return texture(Colors[0], uv);
-    if (k == 1) return texture(Colors[1], uv);
-    if (k == 2) return texture(Colors[2], uv);
-    return texture(Colors[3], uv);
+    if (k == 0) return textureLod(Colors[0], uv, 0.0);
+    if (k == 1) return textureLod(Colors[1], uv, 0.0);
+    if (k == 2) return textureLod(Colors[2], uv, 0.0);
+    return textureLod(Colors[3], uv, 0.0);
 }
 
 vec4 LayerNormal(int k) {
-    if (k == 0) return texture(Normals[0], uv);
-    if (k == 1) return texture(Normals[1], uv);
-    if (k == 2) return texture(Normals[2], uv);
-    return texture(Normals[3], uv);
+    if (k == 0) return textureLod(Normals[0], uv, 0.0);
+    if (k == 1) return textureLod(Normals[1], uv, 0.0);
+    if (k == 2) return textureLod(Normals[2], uv, 0.0);
+    return textureLod(Normals[3], uv, 0.0);
 }
 
 vec3 Coordinate(int t, vec3 x) {
@@ -93,25 +97,15 @@ vec3 Coordinate(int t, vec3 x) {
 
 float Sample(int t, vec3 x) {
     vec3 c = Coordinate(t, x);
-    if (t == 0) return texture(Masks[0], c).r > 0.5 ? texture(Greys[0], c).r : 0.0;
-    if (t == 1) return texture(Masks[1], c).r > 0.5 ? texture(Greys[1], c).r : 0.0;
-    if (t == 2) return texture(Masks[2], c).r > 0.5 ? texture(Greys[2], c).r : 0.0;
-    return texture(Masks[3], c).r > 0.5 ? texture(Greys[3], c).r : 0.0;
+    return textureLod(Masks[t], c, 0.0).r > 0.5 ? textureLod(Greys[t], c, 0.0).r : 0.0;
 }
 
 vec4 Gradient(int t, vec3 x) {
-    vec3 c = Coordinate(t, x);
-    if (t == 0) return texture(Gradients[0], c);
-    if (t == 1) return texture(Gradients[1], c);
-    if (t == 2) return texture(Gradients[2], c);
-    return texture(Gradients[3], c);
+    return textureLod(Gradients[t], Coordinate(t, x), 0.0);
 }
 
 vec4 Transfer(int t, vec2 at) {
-    if (t == 0) return texture(TF[0], at);
-    if (t == 1) return texture(TF[1], at);
-    if (t == 2) return texture(TF[2], at);
-    return texture(TF[3], at);
+    return textureLod(TF[t], at, 0.0);
 }
 
 bool Outside(int t, float value) {
@@ -134,6 +128,12 @@ void Composite(vec4 c) {
     colour.a += (1.0 - colour.a) * c.a;
 }
 
+// The distance from the eye of the layer to merge next, kept so that each
+// sample compares with it instead of unprojecting the layer again.
+void UpdatePendingDistance() {
+    if (nextLayer < 4) pendingDistance = PositionFromDepth(LayerDepth(nextLayer)).w;
+}
+
 // Merges layer nextLayer, false once no layer is left.
 bool MergeLayer() {
     if (nextLayer >= 4) return false;
@@ -148,6 +148,7 @@ bool MergeLayer() {
     }
     Composite(LayerColour(nextLayer));
     nextLayer++;
+    UpdatePendingDistance();
     return true;
 }
 
@@ -165,8 +166,8 @@ void Clip(vec3 n, vec3 p, inout vec4 start, inout vec4 stop) {
 
 void main() {
     for (int t = 0; t < 4; ++t) toTexture[t] = inverse(PostClipMatrix * InvTextureAlignment[t]);
-    vec4 start = InsideVolume ? vec4(EyePosition, 0.0) : PositionFromDepth(texture(OctreeDepths[0], uv).r);
-    vec4 stop = PositionFromDepth(texture(OctreeDepths[1], uv).r);
+    vec4 start = InsideVolume ? vec4(EyePosition, 0.0) : PositionFromDepth(textureLod(OctreeDepths[0], uv, 0.0).r);
+    vec4 stop = PositionFromDepth(textureLod(OctreeDepths[1], uv, 0.0).r);
     if (ClipPlaneCount > 0) Clip(ClipPlaneNormal, ClipPlanePosition, start, stop);
     if (UseNearPlane) Clip(NearPlaneNormal, NearPlanePosition, start, stop);
     start.w = distance(start.xyz, EyePosition);
@@ -197,9 +198,10 @@ void main() {
         cur += step;
         if (UseStipple) cur += step * fract(sin(gl_FragCoord.x * 12.9898 + gl_FragCoord.y * 78.233) * 43758.5453);
         float previous[4] = float[4](0.0, 0.0, 0.0, 0.0);
+        UpdatePendingDistance();
         for (; cur.w < stop.w && colour.a < 0.99; cur += step) {
             if (InClipSphere(cur.xyz)) continue;
-            while (nextLayer < 4 && PositionFromDepth(LayerDepth(nextLayer)).w < cur.w && MergeLayer()) {
+            while (nextLayer < 4 && pendingDistance < cur.w && MergeLayer()) {
             }
             for (int t = TextureCount - 1; t >= 0; --t) {
                 float value = Sample(t, cur.xyz);
