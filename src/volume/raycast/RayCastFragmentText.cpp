@@ -1,5 +1,8 @@
 #include "volume/raycast/RayCastProgramTexts.h"
 
+// Per-pixel values live in plain variables, not arrays: an array indexed by
+// a variable becomes a gather per element on a driver that runs the pixels
+// of a vector together.
 // The mesh layers' sampler arrays are read with constant indices (the
 // helpers' if chains): the layer a ray merges next differs from pixel to
 // pixel, and a sampler index that differs between invocations is undefined.
@@ -50,7 +53,10 @@ in mat3 worldRotationInverse;
 layout(location = 0) out vec4 oColor;
 layout(location = 1) out vec4 oNormal;
 
-mat4 toTexture[4];
+mat4 toTexture0;
+mat4 toTexture1;
+mat4 toTexture2;
+mat4 toTexture3;
 vec4 colour = vec4(0.0);
 vec4 normal = vec4(0.0);
 float fragmentDepth = 1.0;
@@ -92,7 +98,8 @@ vec4 LayerNormal(int k) {
 }
 
 vec3 Coordinate(int t, vec3 x) {
-    return (toTexture[t] * vec4(x, 1.0)).xyz;
+    mat4 m = t == 0 ? toTexture0 : (t == 1 ? toTexture1 : (t == 2 ? toTexture2 : toTexture3));
+    return (m * vec4(x, 1.0)).xyz;
 }
 
 float Sample(int t, vec3 x) {
@@ -165,7 +172,10 @@ void Clip(vec3 n, vec3 p, inout vec4 start, inout vec4 stop) {
 }
 
 void main() {
-    for (int t = 0; t < 4; ++t) toTexture[t] = inverse(PostClipMatrix * InvTextureAlignment[t]);
+    toTexture0 = inverse(PostClipMatrix * InvTextureAlignment[0]);
+    toTexture1 = inverse(PostClipMatrix * InvTextureAlignment[1]);
+    toTexture2 = inverse(PostClipMatrix * InvTextureAlignment[2]);
+    toTexture3 = inverse(PostClipMatrix * InvTextureAlignment[3]);
     vec4 start = InsideVolume ? vec4(EyePosition, 0.0) : PositionFromDepth(textureLod(OctreeDepths[0], uv, 0.0).r);
     vec4 stop = PositionFromDepth(textureLod(OctreeDepths[1], uv, 0.0).r);
     if (ClipPlaneCount > 0) Clip(ClipPlaneNormal, ClipPlanePosition, start, stop);
@@ -197,7 +207,7 @@ void main() {
         }
         cur += step;
         if (UseStipple) cur += step * fract(sin(gl_FragCoord.x * 12.9898 + gl_FragCoord.y * 78.233) * 43758.5453);
-        float previous[4] = float[4](0.0, 0.0, 0.0, 0.0);
+        vec4 previous = vec4(0.0);
         UpdatePendingDistance();
         for (; cur.w < stop.w && colour.a < 0.99; cur += step) {
             if (InClipSphere(cur.xyz)) continue;
