@@ -113,6 +113,8 @@ public:
     // Nothing without a set or a camera.
     void LightingPass(std::int32_t width, std::int32_t height, const std::shared_ptr<Camera>& camera,
                       const glm::dmat4& sceneMatrix);
+    // The ray-cast program, built by the first ray-cast pass; shared.
+    static std::shared_ptr<glShader> RayCastProgram();
     // The step the last ray-cast pass with a set marched by (1.0 before any).
     static float GetStepSize();
     // The step along a ray for a first volume of this spacing under the scene

@@ -48,6 +48,8 @@ void DrawScreenQuad() {
 
 float VolumeDepthPeel::GetStepSize() { return stepSize; }
 
+std::shared_ptr<glShader> VolumeDepthPeel::RayCastProgram() { return rayCastProgram; }
+
 float VolumeDepthPeel::StepSizeFor(const glm::dvec3& spacing, const glm::dmat4& sceneMatrix) {
     const glm::dvec3 scaled = spacing.x * glm::dvec3(sceneMatrix[0]) + spacing.y * glm::dvec3(sceneMatrix[1]) +
                               spacing.z * glm::dvec3(sceneMatrix[2]);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "gl/shaders/CurrentProgram.h"
+#include "gl/shaders/glShader.h"
 #include "support/PngWriter.h"
 
 namespace {
@@ -213,6 +214,15 @@ TEST_F(RayCastReference, ValueExactlyAtTheLowerThresholdIsIncluded) {
     ExpectAgreement(Compare("RayCastAtThreshold.png"));
     EXPECT_GT(ReadRayCast().At(Mid, Mid).colour.a, 0.1f);
     EXPECT_LT(ReadRayCast().At(Mid, Mid).depth, 1.0f);
+    // Filtering a uniform region gives the value exactly here; elsewhere it
+    // may round below it, which the band widened by the single-precision
+    // epsilon still takes in.
+    const GLuint program = VolumeDepthPeel::RayCastProgram()->GetProgram();
+    float low = 0.0f, high = 0.0f;
+    glGetUniformfv(program, glGetUniformLocation(program, "Threshold[0]"), &low);
+    glGetUniformfv(program, glGetUniformLocation(program, "ThresholdHigh[0]"), &high);
+    EXPECT_EQ(low, 0.5f - std::numeric_limits<float>::epsilon());
+    EXPECT_EQ(high, 1.0f + std::numeric_limits<float>::epsilon());
 }
 
 TEST_F(RayCastReference, MaskedSamplesReadZero) {
