@@ -8,9 +8,11 @@
 
 #include "platform/window/GLWindow.h"
 
-inline void NeedBenchWindow(const char* title, int width, int height) {
+// Returns the window, so that a benchmark that shares the thread with
+// another library's context can make its own current again.
+inline platform::GLWindow* NeedBenchWindow(const char* title, int width, int height) {
     static std::unique_ptr<platform::GLWindow> window;
-    if (window) return;
+    if (window) return window.get();
     platform::WindowRequest request;
     request.title = title;
     request.width = width;
@@ -22,4 +24,5 @@ inline void NeedBenchWindow(const char* title, int width, int height) {
         std::fprintf(stderr, "no window: %s\n", error.c_str());
         std::exit(1);
     }
+    return window.get();
 }

@@ -6,3 +6,10 @@ target_link_libraries(velkora_volume_bench PRIVATE ${ITK_LIBRARIES})
 find_package(OpenSSL REQUIRED)
 find_package(ZLIB REQUIRED)
 target_link_libraries(velkora_volume_bench PRIVATE OpenSSL::Crypto ZLIB::ZLIB)
+# The ray caster competes with VTK's GPU and fixed-point volume mappers;
+# their factory overrides are registered by the module initialisation.
+find_package(VTK REQUIRED COMPONENTS CommonCore CommonDataModel RenderingCore RenderingOpenGL2 RenderingVolume
+             RenderingVolumeOpenGL2)
+target_link_libraries(velkora_volume_bench PRIVATE VTK::RenderingCore VTK::RenderingOpenGL2 VTK::RenderingVolume
+                      VTK::RenderingVolumeOpenGL2)
+vtk_module_autoinit(TARGETS velkora_volume_bench MODULES VTK::RenderingOpenGL2 VTK::RenderingVolumeOpenGL2)

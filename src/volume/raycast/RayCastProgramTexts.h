@@ -9,6 +9,10 @@ extern const char* const BoundsFragmentSource;
 // the viewport) and "worldRotationInverse" (the model-view's rotation
 // transposed).
 extern const char* const ScreenQuadVertexSource;
+// The full-screen fragment stages: ray casting with the merge of the mesh
+// layers, and the deferred lighting of its result.
+extern const char* const RayCastFragmentSource;
+extern const char* const LightingFragmentSource;
 
 // The texture unit of the peel program's "Displacement" sampler. "LastDepth"
 // (a 2D sampler) takes unit 0, and a program may not sample two kinds of

@@ -19,11 +19,15 @@ GLuint NewImage(GLenum internalFormat, std::int32_t width, std::int32_t height) 
     GLuint texture = 0;
     glCreateTextures(GL_TEXTURE_2D, 1, &texture);
     glTextureStorage2D(texture, 1, internalFormat, width, height);
+    // Every image is read texel by texel. Colours and normals too: with the
+    // default linear filter a lookup that rounding puts off the texel centre blends
+    // in the neighbour, and a zero normal (a pixel the lighting must leave
+    // alone) stops being zero.
+    glTextureParameteri(texture, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTextureParameteri(texture, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     if (internalFormat == GL_DEPTH24_STENCIL8) {
         glTextureParameteri(texture, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTextureParameteri(texture, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTextureParameteri(texture, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTextureParameteri(texture, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         // A compatibility-profile setting the direct-state calls do not take.
         GLint bound = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);

@@ -102,6 +102,25 @@ public:
     void AlignmentPass(std::int32_t width, std::int32_t height, const std::shared_ptr<Camera>& camera,
                        const glm::dmat4& sceneMatrix);
 
+    // Marches the rays of the whole allocation through the first four shown
+    // volumes between the bounds, clipped by the clip plane and the near
+    // plane, and merges the peeled mesh layers: the composited colour, the
+    // nearest surface's normal and depth into the ray-cast images. Reads
+    // the frame's draw settings. Nothing without a set or a camera.
+    void RayCastPass(std::int32_t width, std::int32_t height, const std::shared_ptr<Camera>& camera,
+                     const glm::dmat4& sceneMatrix);
+    // Lights the ray-cast picture into the output with the frame's lighting.
+    // Nothing without a set or a camera.
+    void LightingPass(std::int32_t width, std::int32_t height, const std::shared_ptr<Camera>& camera,
+                      const glm::dmat4& sceneMatrix);
+    // The ray-cast program, built by the first ray-cast pass; shared.
+    static std::shared_ptr<glShader> RayCastProgram();
+    // The step the last ray-cast pass with a set marched by (1.0 before any).
+    static float GetStepSize();
+    // The step along a ray for a first volume of this spacing under the scene
+    // matrix: a third of the scaled spacing, never below 0.2.
+    static float StepSizeFor(const glm::dvec3& spacing, const glm::dmat4& sceneMatrix);
+
     std::int32_t GetAllocatedWidth() const { return allocatedWidth; }
     std::int32_t GetAllocatedHeight() const { return allocatedHeight; }
     const PeelLayer& GetLayer(int k) const { return layers[std::size_t(k)]; }

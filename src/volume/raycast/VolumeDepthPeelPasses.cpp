@@ -10,6 +10,7 @@
 #include "gl/view/Viewport.h"
 #include "gl/window/GLState.h"
 #include "gl/window/ThreadContract.h"
+#include "volume/raycast/PassUniforms.h"
 #include "volume/raycast/RayCastProgramTexts.h"
 #include "volume/raycast/VolumeDepthPeel.h"
 #include "volume/set/VolumeTexture.h"
@@ -26,10 +27,7 @@ VolumeDepthPeel::Scene& TheScene() {
     return *scene;
 }
 
-void SetMatrix(GLuint program, const char* name, const glm::dmat4& m) {
-    const glm::mat4 single(m);
-    glUniformMatrix4fv(glGetUniformLocation(program, name), 1, GL_FALSE, glm::value_ptr(single));
-}
+using passuniforms::SetMatrix;
 
 }  // namespace
 
@@ -59,6 +57,8 @@ void VolumeDepthPeel::Render(GLuint target, std::int32_t width, std::int32_t hei
     }
     DepthPass(width, height, camera, sceneMatrix, meshes);
     AlignmentPass(width, height, camera, sceneMatrix);
+    RayCastPass(width, height, camera, sceneMatrix);
+    LightingPass(width, height, camera, sceneMatrix);
     glNamedFramebufferReadBuffer(outputFramebuffer, GL_COLOR_ATTACHMENT0);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, outputFramebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
@@ -121,8 +121,7 @@ void VolumeDepthPeel::AlignmentPass(std::int32_t width, std::int32_t height, con
             SetMatrix(program, "PostClipMatrix", sceneMatrix);
             // Inverted in single precision, as the ray-cast pass inverts it.
             const glm::mat4 inverse = glm::inverse(glm::mat4(volume->GetTextureMatrix() * setModel));
-            glUniformMatrix4fv(glGetUniformLocation(program, "InvTextureAlignment"), 1, GL_FALSE,
-                               glm::value_ptr(inverse));
+            SetMatrix(program, "InvTextureAlignment", inverse);
             std::lock_guard guard(octree.Lock());
             glCallList(octree.GetDisplayList());
         }

@@ -115,6 +115,10 @@ TEST_F(VolumeDepthPeelAllocation, FirstInitMakesEveryImageOnCompleteFramebuffers
     EXPECT_EQ(Parameter(depth, GL_TEXTURE_MIN_FILTER), GL_NEAREST);
     EXPECT_EQ(Parameter(depth, GL_TEXTURE_MAG_FILTER), GL_NEAREST);
     EXPECT_EQ(Parameter(depth, GL_DEPTH_TEXTURE_MODE), GL_INTENSITY);
+    for (const GLuint image : {peel.GetRayCastNormal(), peel.GetLayer(2).colour, peel.GetOutputColour()}) {
+        EXPECT_EQ(Parameter(image, GL_TEXTURE_MIN_FILTER), GL_NEAREST);
+        EXPECT_EQ(Parameter(image, GL_TEXTURE_MAG_FILTER), GL_NEAREST);
+    }
     EXPECT_EQ(BoundFramebuffer(), 0);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }

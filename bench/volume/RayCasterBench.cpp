@@ -1,0 +1,307 @@
+// The ray caster against VTK 9's volume mappers, in the same run under the
+// same llvmpipe: a 256^3 float ball with a textured interior in empty
+// surroundings, 512 x 512, shaded, the camera orbiting the ball. VTK's GPU
+// mapper (vtkOpenGLGPUVolumeRayCastMapper through the factory) and its
+// fixed-point mapper get the same voxels, the same colours and opacities
+// (ours per sample, VTK's per unit length at the same sample distance) and
+// the same sample distance, automatic adjustment off. Every frame ends with
+// a finish on every side. Goal: at least 1.5 times the GPU mapper's frame
+// rate (vs_gpu_mapper >= 1.5); the fixed-point mapper's rate is the mark.
+//
+// Throughput counts frames (shown as bytes_per_second). The passes are also
+// timed one by one (BM_RayCasterPass: 0 depth peeling, 1 bounds, 2 ray
+// casting, 3 lighting).
+#include <benchmark/benchmark.h>
+
+#include <GL/glew.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include <vtkCamera.h>
+#include <vtkColorTransferFunction.h>
+#include <vtkFixedPointVolumeRayCastMapper.h>
+#include <vtkFloatArray.h>
+#include <vtkGPUVolumeRayCastMapper.h>
+#include <vtkImageData.h>
+#include <vtkNew.h>
+#include <vtkPiecewiseFunction.h>
+#include <vtkPointData.h>
+#include <vtkRenderWindow.h>
+#include <vtkRenderer.h>
+#include <vtkSmartPointer.h>
+#include <vtkVolume.h>
+#include <vtkVolumeProperty.h>
+
+#include "gl/view/Camera.h"
+#include "gl/view/LiveDrawSettings.h"
+#include "gl/window/GLState.h"
+#include "support/BaselineRatio.h"
+#include "support/BenchWindow.h"
+#include "volume/lighting/LightingSettings.h"
+#include "volume/raycast/VolumeDepthPeel.h"
+#include "volume/set/VolumeTexture.h"
+
+namespace {
+
+constexpr int Side = 512;
+constexpr int VolumeSide = 256;
+constexpr double Radius = 100.0;
+constexpr float LowThreshold = 0.2f;
+constexpr float Opacity = 0.1f;
+// Degrees the camera moves round the ball per frame.
+constexpr double OrbitStep = 3.0;
+constexpr double Distance = 600.0;
+
+// Empty outside the ball; inside a value of 0.3 to 0.9 that varies in
+// waves, so rays composite through texture rather than a flat fill.
+float BallValue(int x, int y, int z) {
+    const double c = VolumeSide / 2.0;
+    const double r = std::sqrt((x + 0.5 - c) * (x + 0.5 - c) + (y + 0.5 - c) * (y + 0.5 - c) + (z + 0.5 - c) * (z + 0.5 - c));
+    if (r > Radius) return 0.0f;
+    return float(0.6 + 0.3 * std::sin(x * 0.15) * std::sin(y * 0.15) * std::sin(z * 0.15));
+}
+
+// The table: from transparent dark red at the lower threshold to opaque
+// warm white at the top.
+const TransferFunctionPreset Low{LowThreshold, 0.0f, Color(120, 20, 20, 255)};
+const TransferFunctionPreset High{1.0f, 1.0f, Color(255, 230, 200, 255)};
+
+struct Scene {
+    platform::GLWindow* window = nullptr;
+    GLuint framebuffer = 0, colour = 0, depth = 0;
+    BasicVolumeTexture::Pointer volume;
+    std::shared_ptr<VolumeTexture> set;
+    VolumeDepthPeel peel;
+    std::shared_ptr<Camera> camera = std::make_shared<Camera>();
+    double angle = 0.0;
+};
+
+Scene& TheScene() {
+    static Scene* scene = nullptr;
+    if (scene) return *scene;
+    scene = new Scene();
+    scene->window = NeedBenchWindow("Velkora ray caster benchmark", 64, 64);
+    glCreateRenderbuffers(1, &scene->colour);
+    glNamedRenderbufferStorage(scene->colour, GL_RGBA8, Side, Side);
+    glCreateRenderbuffers(1, &scene->depth);
+    glNamedRenderbufferStorage(scene->depth, GL_DEPTH24_STENCIL8, Side, Side);
+    glCreateFramebuffers(1, &scene->framebuffer);
+    glNamedFramebufferRenderbuffer(scene->framebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scene->colour);
+    glNamedFramebufferRenderbuffer(scene->framebuffer, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, scene->depth);
+
+    const String name("Ray Caster Bench Ball");
+    auto volume = std::make_shared<BasicVolumeTexture>(name);
+    volume->name = name;
+    volume->dimensions = glm::ivec3(VolumeSide);
+    volume->spacing = glm::dvec3(1.0);
+    volume->internalFormat = GL_R32F;
+    volume->levelCount = 256;
+    volume->AllocateVoxels();
+    std::size_t i = 0;
+    for (int z = 0; z < VolumeSide; ++z)
+        for (int y = 0; y < VolumeSide; ++y)
+            for (int x = 0; x < VolumeSide; ++x) volume->voxels[i++] = BallValue(x, y, z);
+    volume->transferFunction.SetPresets({Low, High});
+    if (!volume->CreateGLTextures()) return *scene;
+    volume->lowerThreshold = LowThreshold;
+    volume->upperThreshold = 1.0f;
+    static_cast<void>(volume->ThresholdBinaryProgram());
+    volume->UpdateWindow();
+    scene->volume = volume;
+    scene->set = std::make_shared<VolumeTexture>();
+    scene->set->AddVolume(volume);
+    CurrentSettings.Update([](CurrentDrawSettings& s) {
+        s.Opacity3DScan = Opacity;
+        s.UseConfocal = false;
+        s.UseNearPlane = false;
+        s.ClipPlaneActive = -1;
+        s.ClipSphereActive = false;
+        s.VolumeUsePreInt = false;
+        s.VolumeUseLuminance = false;
+    });
+    CurrentSettings.BeginFrame();
+    CurrentLighting.Set(LightingSettings::SceneDefaults());
+    CurrentLighting.BeginFrame();
+    return *scene;
+}
+
+glm::dvec3 BallCentre(const Scene& scene) {
+    return glm::dvec3(glm::inverse(scene.volume->GetTextureMatrix() * scene.set->GetModelMatrix()) *
+                      glm::dvec4(0.5, 0.5, 0.5, 1.0));
+}
+
+// The next orbit position: the camera's matrices loaded, the scene handed over.
+void NextView(Scene& scene) {
+    scene.angle += OrbitStep;
+    const glm::dvec3 centre = BallCentre(scene);
+    const double a = glm::radians(scene.angle);
+    const glm::dvec3 eye = centre + Distance * glm::dvec3(std::sin(a), 0.3, std::cos(a));
+    const glm::dmat4 view = glm::lookAt(eye, centre, glm::dvec3(0.0, 1.0, 0.0));
+    scene.camera->SecondViewMatrix = view;
+    scene.camera->Position = eye;
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixd(glm::value_ptr(glm::perspective(glm::radians(30.0), 1.0, 10.0, 2000.0)));
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixd(glm::value_ptr(view));
+    VolumeDepthPeel::SetScene({scene.set, centre});
+}
+
+bool Ready(benchmark::State& state, Scene& scene) {
+    if (!scene.volume) {
+        state.SkipWithError("upload failed");
+        return false;
+    }
+    // VTK made its own context current behind SDL's back: SDL still takes
+    // ours for current and would skip the switch, so it lets go first.
+    platform::GLWindow::ReleaseCurrentContext();
+    if (!scene.window->MakeRenderContextCurrent()) {
+        state.SkipWithError("no context");
+        return false;
+    }
+    GL::DefaultFramebuffer = 0;
+    glDisable(GL_CULL_FACE);
+    return true;
+}
+
+void NoMeshes(const glm::dmat4&) {}
+
+// VTK's side: its own window and context, the same voxels and table.
+struct VtkSide {
+    vtkNew<vtkRenderWindow> window;
+    vtkNew<vtkRenderer> renderer;
+    vtkNew<vtkVolume> volume;
+    vtkNew<vtkVolumeProperty> property;
+    vtkNew<vtkImageData> image;
+    vtkSmartPointer<vtkVolumeMapper> mapper;
+
+    explicit VtkSide(vtkSmartPointer<vtkVolumeMapper> chosen, const BasicVolumeTexture& ours, float sampleDistance)
+        : mapper(std::move(chosen)) {
+        image->SetDimensions(VolumeSide, VolumeSide, VolumeSide);
+        image->SetSpacing(1.0, 1.0, 1.0);
+        vtkNew<vtkFloatArray> values;
+        values->SetNumberOfComponents(1);
+        values->SetNumberOfTuples(vtkIdType(ours.voxels.size()));
+        for (std::size_t i = 0; i < ours.voxels.size(); ++i) values->SetValue(vtkIdType(i), ours.voxels[i]);
+        image->GetPointData()->SetScalars(values);
+        vtkNew<vtkColorTransferFunction> colours;
+        colours->AddRGBPoint(Low.location, Low.color.r / 255.0, Low.color.g / 255.0, Low.color.b / 255.0);
+        colours->AddRGBPoint(High.location, High.color.r / 255.0, High.color.g / 255.0, High.color.b / 255.0);
+        vtkNew<vtkPiecewiseFunction> opacities;
+        opacities->AddPoint(0.0, 0.0);
+        opacities->AddPoint(Low.location, Low.alpha * Opacity);
+        opacities->AddPoint(High.location, High.alpha * Opacity);
+        property->SetColor(colours);
+        property->SetScalarOpacity(opacities);
+        property->SetScalarOpacityUnitDistance(sampleDistance);
+        property->SetInterpolationTypeToLinear();
+        property->ShadeOn();
+        mapper->SetInputData(image);
+        if (auto* gpu = vtkGPUVolumeRayCastMapper::SafeDownCast(mapper)) {
+            gpu->SetAutoAdjustSampleDistances(0);
+            gpu->SetSampleDistance(sampleDistance);
+        }
+        if (auto* fixed = vtkFixedPointVolumeRayCastMapper::SafeDownCast(mapper)) {
+            fixed->SetAutoAdjustSampleDistances(0);
+            fixed->SetSampleDistance(sampleDistance);
+            fixed->SetInteractiveSampleDistance(sampleDistance);
+            fixed->SetImageSampleDistance(1.0);
+        }
+        volume->SetMapper(mapper);
+        volume->SetProperty(property);
+        renderer->AddVolume(volume);
+        renderer->SetBackground(0.0, 0.0, 0.0);
+        window->SetOffScreenRendering(1);
+        window->SetSize(Side, Side);
+        window->AddRenderer(renderer);
+        vtkCamera* camera = renderer->GetActiveCamera();
+        const double c = VolumeSide / 2.0 - 0.5;
+        camera->SetFocalPoint(c, c, c);
+        camera->SetViewAngle(30.0);
+        camera->SetViewUp(0.0, 1.0, 0.0);
+    }
+
+    void Frame(double angle) {
+        const double c = VolumeSide / 2.0 - 0.5;
+        const double a = glm::radians(angle);
+        renderer->GetActiveCamera()->SetPosition(c + Distance * std::sin(a), c + Distance * 0.3,
+                                                 c + Distance * std::cos(a));
+        renderer->GetActiveCamera()->SetClippingRange(10.0, 2000.0);
+        window->Render();
+        window->WaitForCompletion();
+    }
+};
+
+void RunVtk(benchmark::State& state, vtkSmartPointer<vtkVolumeMapper> mapper, const char* task) {
+    Scene& scene = TheScene();
+    if (!scene.volume) {
+        state.SkipWithError("upload failed");
+        return;
+    }
+    VtkSide vtk(std::move(mapper), *scene.volume,
+                VolumeDepthPeel::StepSizeFor(scene.volume->spacing, glm::dmat4(1.0)));
+    double angle = 0.0;
+    vtk.Frame(angle);  // the first frame uploads the volume: not timed
+    ThroughputTimer timer(state);
+    for (auto _ : state) vtk.Frame(angle += OrbitStep);
+    RecordBaseline(task, 0, timer.Finish(1));
+    state.SetLabel(vtk.mapper->GetClassName());
+}
+
+void BM_VtkGpuMapper(benchmark::State& state) {
+    RunVtk(state, vtkSmartPointer<vtkGPUVolumeRayCastMapper>::New(), "vtk gpu");
+}
+
+void BM_VtkFixedPointMapper(benchmark::State& state) {
+    RunVtk(state, vtkSmartPointer<vtkFixedPointVolumeRayCastMapper>::New(), "vtk fixed point");
+}
+
+void BM_RayCasterRender(benchmark::State& state) {
+    Scene& scene = TheScene();
+    if (!Ready(state, scene)) return;
+    NextView(scene);
+    // The first render builds the programs and the images: not timed.
+    scene.peel.Render(scene.framebuffer, Side, Side, scene.camera, glm::dmat4(1.0), NoMeshes);
+    glFinish();
+    ThroughputTimer timer(state);
+    for (auto _ : state) {
+        NextView(scene);
+        scene.peel.Render(scene.framebuffer, Side, Side, scene.camera, glm::dmat4(1.0), NoMeshes);
+        glFinish();
+    }
+    const double rate = timer.Finish(1);
+    ReportAgainstBaseline(state, "vtk gpu", 0, rate, "vs_gpu_mapper");
+    ReportAgainstBaseline(state, "vtk fixed point", 0, rate, "vs_fixed_point_mapper");
+    state.counters["step"] = VolumeDepthPeel::GetStepSize();
+}
+
+// One pass alone, over the images the passes before it left.
+void BM_RayCasterPass(benchmark::State& state) {
+    Scene& scene = TheScene();
+    if (!Ready(state, scene)) return;
+    NextView(scene);
+    VolumeDepthPeel& peel = scene.peel;
+    peel.Render(scene.framebuffer, Side, Side, scene.camera, glm::dmat4(1.0), NoMeshes);
+    glFinish();
+    const auto pass = state.range(0);
+    for (auto _ : state) {
+        if (pass == 0) peel.DepthPass(Side, Side, scene.camera, glm::dmat4(1.0), NoMeshes);
+        if (pass == 1) peel.AlignmentPass(Side, Side, scene.camera, glm::dmat4(1.0));
+        if (pass == 2) peel.RayCastPass(Side, Side, scene.camera, glm::dmat4(1.0));
+        if (pass == 3) peel.LightingPass(Side, Side, scene.camera, glm::dmat4(1.0));
+        glFinish();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    state.SetLabel(pass == 0 ? "depth peeling" : pass == 1 ? "bounds" : pass == 2 ? "ray casting" : "lighting");
+}
+
+}  // namespace
+
+BENCHMARK(BM_VtkGpuMapper)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_VtkFixedPointMapper)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_RayCasterRender)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_RayCasterPass)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();

@@ -1,0 +1,290 @@
+#include "volume/raycast/RayCastProgramTexts.h"
+
+// Per-pixel values live in plain variables, not arrays: an array indexed by
+// a variable becomes a gather per element on a driver that runs the pixels
+// of a vector together.
+// The mesh layers' sampler arrays are read with constant indices (the
+// helpers' if chains): the layer a ray merges next differs from pixel to
+// pixel, and a sampler index that differs between invocations is undefined.
+// The volumes' arrays are indexed by the volume loops' counter, the same in
+// every invocation; a chain there would make a driver that runs both sides
+// of a branch under a mask (llvmpipe) fetch from all four volumes.
+
+// Marches the ray between the bounds of the occupied blocks, clipped by the
+// clip plane and the near plane, finds the first surface (refined on volume
+// 0), composites front to back from the last bound volume down and merges
+// the mesh layers by their distance from the eye.
+const char* const RayCastFragmentSource = R"(#version 430 compatibility
+uniform sampler2D Depths[4];
+uniform sampler2D Colors[4];
+uniform sampler2D Normals[4];
+uniform sampler2D OctreeDepths[2];
+uniform sampler3D Greys[4];
+uniform sampler3D Gradients[4];
+uniform sampler3D Masks[4];
+uniform sampler2D TF[4];
+uniform mat4 InvTextureAlignment[4];
+uniform float Threshold[4];
+uniform float ThresholdHigh[4];
+uniform int TextureCount = 1;
+uniform vec3 EyePosition;
+uniform vec2 ScaledWindowSize;
+uniform float StepSize;
+uniform bool UseLuminance = true;
+uniform bool UseNormals = false;
+uniform float NormalGradientInfluence = 0.05;
+uniform bool UseStipple = false;
+uniform float GlobalOpacity = 1.0;
+uniform bool UseConfocal = true;
+uniform float Confocal = 10.0;
+uniform bool UseNearPlane = false;
+uniform vec3 NearPlaneNormal;
+uniform vec3 NearPlanePosition;
+uniform bool InsideVolume;
+uniform mat4 PostClipMatrix = mat4(1.0);
+uniform bool UsePreInt = false;
+uniform int ClipPlaneCount;
+uniform vec3 ClipPlaneNormal;
+uniform vec3 ClipPlanePosition;
+uniform bool ClipSphereActive;
+uniform vec4 ClipSphere;
+in vec2 uv;
+in mat3 worldRotationInverse;
+layout(location = 0) out vec4 oColor;
+layout(location = 1) out vec4 oNormal;
+
+mat4 toTexture0;
+mat4 toTexture1;
+mat4 toTexture2;
+mat4 toTexture3;
+vec4 colour = vec4(0.0);
+vec4 normal = vec4(0.0);
+float fragmentDepth = 1.0;
+int nextLayer = 0;
+float pendingDistance = 0.0;
+
+vec4 PositionFromDepth(float d) {
+    vec4 clip = vec4(uv * ScaledWindowSize * 2.0 - 1.0, 2.0 * d - 1.0, 1.0);
+    vec4 p = gl_ProjectionMatrixInverse * clip;
+    p = p / p.w;
+    vec3 x = (gl_ModelViewMatrixInverse * p).xyz;
+    return vec4(x, distance(x, EyePosition));
+}
+
+float WindowDepth(vec3 x) {
+    vec4 c = gl_ModelViewProjectionMatrix * vec4(x, 1.0);
+    return 0.5 * c.z / c.w + 0.5;
+}
+
+float LayerDepth(int k) {
+    if (k == 0) return textureLod(Depths[0], uv, 0.0).r;
+    if (k == 1) return textureLod(Depths[1], uv, 0.0).r;
+    if (k == 2) return textureLod(Depths[2], uv, 0.0).r;
+    return textureLod(Depths[3], uv, 0.0).r;
+}
+
+vec4 LayerColour(int k) {
+    if (k == 0) return textureLod(Colors[0], uv, 0.0);
+    if (k == 1) return textureLod(Colors[1], uv, 0.0);
+    if (k == 2) return textureLod(Colors[2], uv, 0.0);
+    return textureLod(Colors[3], uv, 0.0);
+}
+
+vec4 LayerNormal(int k) {
+    if (k == 0) return textureLod(Normals[0], uv, 0.0);
+    if (k == 1) return textureLod(Normals[1], uv, 0.0);
+    if (k == 2) return textureLod(Normals[2], uv, 0.0);
+    return textureLod(Normals[3], uv, 0.0);
+}
+
+vec3 Coordinate(int t, vec3 x) {
+    mat4 m = t == 0 ? toTexture0 : (t == 1 ? toTexture1 : (t == 2 ? toTexture2 : toTexture3));
+    return (m * vec4(x, 1.0)).xyz;
+}
+
+float Sample(int t, vec3 x) {
+    vec3 c = Coordinate(t, x);
+    return textureLod(Masks[t], c, 0.0).r > 0.5 ? textureLod(Greys[t], c, 0.0).r : 0.0;
+}
+
+vec4 Gradient(int t, vec3 x) {
+    return textureLod(Gradients[t], Coordinate(t, x), 0.0);
+}
+
+vec4 Transfer(int t, vec2 at) {
+    return textureLod(TF[t], at, 0.0);
+}
+
+bool Outside(int t, float value) {
+    return value < Threshold[t] || value > ThresholdHigh[t];
+}
+
+bool InClipSphere(vec3 x) {
+    return ClipSphereActive && distance(x, ClipSphere.xyz) < ClipSphere.w;
+}
+
+// A zero gradient has no direction: the surface stays unlit there.
+vec4 SurfaceNormal(vec3 x) {
+    vec4 g = Gradient(0, x);
+    if (g.a <= 0.0) return vec4(0.0);
+    return vec4(-normalize(worldRotationInverse * gl_NormalMatrix * (g.rgb / g.a)), g.a * clamp(1.0 / StepSize, 0.0, 1.0));
+}
+
+void Composite(vec4 c) {
+    colour.rgb += (1.0 - colour.a) * c.rgb * c.a;
+    colour.a += (1.0 - colour.a) * c.a;
+}
+
+// The distance from the eye of the layer to merge next, kept so that each
+// sample compares with it instead of unprojecting the layer again.
+void UpdatePendingDistance() {
+    if (nextLayer < 4) pendingDistance = PositionFromDepth(LayerDepth(nextLayer)).w;
+}
+
+// Merges layer nextLayer, false once no layer is left.
+bool MergeLayer() {
+    if (nextLayer >= 4) return false;
+    float d = LayerDepth(nextLayer);
+    if (d >= 1.0) {
+        nextLayer = 4;
+        return false;
+    }
+    if (d < fragmentDepth) {
+        fragmentDepth = d;
+        normal = LayerNormal(nextLayer);
+    }
+    Composite(LayerColour(nextLayer));
+    nextLayer++;
+    UpdatePendingDistance();
+    return true;
+}
+
+void Clip(vec3 n, vec3 p, inout vec4 start, inout vec4 stop) {
+    float a = dot(n, start.xyz - p);
+    float b = dot(n, stop.xyz - p);
+    if (a * b < 0.0) {
+        vec4 cut = start + (stop - start) * a / (a - b);
+        if (a > 0.0) start = cut;
+        else stop = cut;
+    } else if (a > 0.0) {
+        stop = start;
+    }
+}
+
+void main() {
+    toTexture0 = inverse(PostClipMatrix * InvTextureAlignment[0]);
+    toTexture1 = inverse(PostClipMatrix * InvTextureAlignment[1]);
+    toTexture2 = inverse(PostClipMatrix * InvTextureAlignment[2]);
+    toTexture3 = inverse(PostClipMatrix * InvTextureAlignment[3]);
+    vec4 start = InsideVolume ? vec4(EyePosition, 0.0) : PositionFromDepth(textureLod(OctreeDepths[0], uv, 0.0).r);
+    vec4 stop = PositionFromDepth(textureLod(OctreeDepths[1], uv, 0.0).r);
+    if (ClipPlaneCount > 0) Clip(ClipPlaneNormal, ClipPlanePosition, start, stop);
+    if (UseNearPlane) Clip(NearPlaneNormal, NearPlanePosition, start, stop);
+    start.w = distance(start.xyz, EyePosition);
+    stop.w = distance(stop.xyz, EyePosition);
+    if (start.w < stop.w) {
+        vec4 step = vec4(normalize(stop.xyz - start.xyz), 1.0) * StepSize;
+        vec4 cur = start;
+        for (; cur.w < stop.w; cur += step) {
+            if (InClipSphere(cur.xyz)) continue;
+            bool hit = false;
+            for (int t = 0; t < TextureCount; ++t) hit = hit || !Outside(t, Sample(t, cur.xyz));
+            if (hit) break;
+        }
+        vec4 b = cur - step;
+        for (int i = 0; i < 5; ++i) {
+            vec4 m = (b + cur) * 0.5;
+            if (Outside(0, Sample(0, m.xyz))) b = m;
+            else cur = m;
+        }
+        if (UseConfocal) cur += step * Confocal / StepSize;
+        if (cur.w < stop.w) {
+            fragmentDepth = WindowDepth(cur.xyz);
+            float strength = clamp(1.0 / StepSize, 0.0, 1.0);
+            if (cur.w >= start.w) normal = SurfaceNormal(cur.xyz);
+            else if (ClipPlaneCount > 0) normal = vec4(ClipPlaneNormal, strength);
+            else if (UseNearPlane) normal = vec4(NearPlaneNormal, strength);
+        }
+        cur += step;
+        if (UseStipple) cur += step * fract(sin(gl_FragCoord.x * 12.9898 + gl_FragCoord.y * 78.233) * 43758.5453);
+        vec4 previous = vec4(0.0);
+        UpdatePendingDistance();
+        for (; cur.w < stop.w && colour.a < 0.99; cur += step) {
+            if (InClipSphere(cur.xyz)) continue;
+            while (nextLayer < 4 && pendingDistance < cur.w && MergeLayer()) {
+            }
+            for (int t = TextureCount - 1; t >= 0; --t) {
+                float value = Sample(t, cur.xyz);
+                if (Outside(t, value)) continue;
+                vec4 c;
+                if (UsePreInt) {
+                    c = Transfer(t, vec2(previous[t], value));
+                    if (c.a == 0.0) continue;
+                    previous[t] = value;
+                } else {
+                    c = Transfer(t, vec2(value, 0.5));
+                    if (c.a == 0.0) continue;
+                }
+                c.a *= GlobalOpacity;
+                if (UseLuminance) c.a *= dot(c.rgb, vec3(0.299, 0.587, 0.114)) * 0.5 + 0.5;
+                if (UseNormals) c.a *= clamp(sin(Gradient(t, cur.xyz).a * 1.5707963) + NormalGradientInfluence, 0.0, 1.0);
+                Composite(c);
+            }
+        }
+    }
+    if (colour.a < 0.99) {
+        while (MergeLayer()) {
+        }
+    }
+    oColor = colour;
+    oNormal = normal;
+    gl_FragDepth = fragmentDepth;
+}
+)";
+
+// Lights the ray-cast picture: the eight lights move with the scene; a
+// pixel without a normal keeps its colour.
+const char* const LightingFragmentSource = R"(#version 430 compatibility
+uniform sampler2D Depth;
+uniform sampler2D Color;
+uniform sampler2D Normal;
+uniform mat4 PostClipMatrix = mat4(1.0);
+uniform vec3 EyePosition;
+uniform vec2 ScaledWindowSize;
+uniform vec3 LightingAmbient = vec3(0.0);
+uniform float LightingShininess = 32.0;
+uniform bool LightingEnabled[8];
+uniform vec3 LightingPosition[8];
+uniform vec3 LightingDiffuse[8];
+uniform vec3 LightingSpecular[8];
+in vec2 uv;
+in mat3 worldRotationInverse;
+layout(location = 0) out vec4 oColor;
+
+vec3 PositionFromDepth(float d) {
+    vec4 clip = vec4(uv * ScaledWindowSize * 2.0 - 1.0, 2.0 * d - 1.0, 1.0);
+    vec4 p = gl_ProjectionMatrixInverse * clip;
+    p = p / p.w;
+    return (gl_ModelViewMatrixInverse * p).xyz;
+}
+
+void main() {
+    vec4 c = texture(Color, uv);
+    vec4 n = texture(Normal, uv);
+    if (n == vec4(0.0)) {
+        oColor = c;
+        return;
+    }
+    vec3 p = PositionFromDepth(texture(Depth, uv).r);
+    vec3 v = normalize(EyePosition - p);
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < 8; ++i) {
+        if (!LightingEnabled[i]) continue;
+        vec3 l = normalize((PostClipMatrix * vec4(LightingPosition[i], 1.0)).xyz - p);
+        float diffuse = clamp(dot(l, n.xyz), 0.0, 1.0);
+        float specular = pow(clamp(dot(reflect(-l, n.xyz), v), 0.0, 1.0), LightingShininess);
+        sum += LightingDiffuse[i] * diffuse + LightingSpecular[i] * specular;
+    }
+    oColor = c * vec4(LightingAmbient + sum, 1.0);
+}
+)";

@@ -1,0 +1,341 @@
+// The ray-cast pass against the CPU reference marcher: colour, depth and
+// normal of a sphere seen in perspective agree within small tolerances, the
+// silhouette exactly away from its edge pixels; and the listed cases
+// (thresholds, mask, clipping, near plane, confocal band, several volumes,
+// pre-integration, mesh layers) against the reference or a plain answer.
+#include "volume/raycast/RayCastScene.h"
+
+#include <sstream>
+
+#include "gl/shaders/CurrentProgram.h"
+#include "gl/shaders/glShader.h"
+#include "support/PngWriter.h"
+
+namespace {
+
+using raycastscene::Side;
+
+// Per channel: half floats in the images and the rounding of the GPU's
+// filtering leave a few thousandths; a whole surface step off shows as far more.
+constexpr float ColourTolerance = 0.02f;
+constexpr float DepthTolerance = 2e-4f;
+constexpr float NormalTolerance = 0.03f;
+
+bool Covered(const reference::Pixel& p) { return p.colour.a > 1e-3f; }
+
+struct Agreement {
+    int covered = 0, silhouetteMismatches = 0, colourOff = 0, depthOff = 0, normalOff = 0;
+    std::string firstOff;
+};
+
+float MaxDifference(const glm::vec4& a, const glm::vec4& b) {
+    const glm::vec4 d = glm::abs(a - b);
+    return std::max(std::max(d.x, d.y), std::max(d.z, d.w));
+}
+
+class RayCastReference : public raycastscene::Scene {
+protected:
+    static void NoMeshes(const glm::dmat4&) {}
+
+    // A square of side 60 facing the camera through the scene point, drawn
+    // with the peel program's uniforms in the colour given.
+    VolumeDepthPeel::MeshCallback Quad(const glm::dvec3& through, const glm::vec4& colour) const {
+        const glm::dvec3 right(view[0][0], view[1][0], view[2][0]);
+        const glm::dvec3 up(view[0][1], view[1][1], view[2][1]);
+        return [=](const glm::dmat4&) {
+            const GLuint program = CurrentProgramId;
+            const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+            glUniformMatrix4fv(glGetUniformLocation(program, "Alignment"), 1, GL_FALSE, identity);
+            glUniform4f(glGetUniformLocation(program, "SolidColor"), colour.r, colour.g, colour.b, 1.0f);
+            glUniform1f(glGetUniformLocation(program, "Opacity"), colour.a);
+            glUniform1i(glGetUniformLocation(program, "ShowLeftSide"), 1);
+            glUniform1i(glGetUniformLocation(program, "ShowRightSide"), 1);
+            glBegin(GL_QUADS);
+            glNormal3f(0, 0, 1);
+            for (const glm::dvec2 corner : {glm::dvec2(-1, -1), glm::dvec2(1, -1), glm::dvec2(1, 1), glm::dvec2(-1, 1)}) {
+                const glm::dvec3 p = through + 30.0 * (corner.x * right + corner.y * up);
+                glVertex3d(p.x, p.y, p.z);
+            }
+            glEnd();
+        };
+    }
+
+    // Renders and compares every picture pixel with the reference. A pixel
+    // whose coverage differs from one of its neighbours' in the reference
+    // lies on the silhouette's edge and is left out.
+    Agreement Compare(const char* picture = nullptr, const VolumeDepthPeel::MeshCallback& meshes = NoMeshes) {
+        Render(meshes);
+        const reference::Settings settings = ReferenceSettings();
+        const std::vector<reference::Volume> refVolumes = ReferenceVolumes();
+        const reference::Images images = ReferenceImages();
+        const reference::Marcher marcher(settings, refVolumes, images, Side, Side);
+        const Gpu gpu = ReadRayCast();
+        std::vector<reference::Pixel> ref(Side * Side);
+        for (int y = 0; y < Side; ++y)
+            for (int x = 0; x < Side; ++x) ref[std::size_t(y * Side + x)] = marcher.At(x, y);
+        if (picture) SavePictures(picture, gpu, ref);
+        Agreement a;
+        for (int y = 1; y < Side - 1; ++y)
+            for (int x = 1; x < Side - 1; ++x) {
+                const reference::Pixel& r = ref[std::size_t(y * Side + x)];
+                const bool edge = Covered(ref[std::size_t(y * Side + x - 1)]) != Covered(r) ||
+                                  Covered(ref[std::size_t(y * Side + x + 1)]) != Covered(r) ||
+                                  Covered(ref[std::size_t((y - 1) * Side + x)]) != Covered(r) ||
+                                  Covered(ref[std::size_t((y + 1) * Side + x)]) != Covered(r);
+                if (edge) continue;
+                const reference::Pixel g = gpu.At(x, y);
+                a.covered += Covered(r);
+                std::ostringstream where;
+                where << "(" << x << ", " << y << ") gpu " << g.colour.r << " " << g.colour.a << " depth " << g.depth
+                      << " normal " << g.normal.x << " ref " << r.colour.r << " " << r.colour.a << " depth " << r.depth
+                      << " normal " << r.normal.x;
+                bool off = false;
+                if (Covered(g) != Covered(r)) off = ++a.silhouetteMismatches;
+                if (MaxDifference(g.colour, r.colour) > ColourTolerance) off = ++a.colourOff;
+                if (std::abs(g.depth - r.depth) > DepthTolerance) off = ++a.depthOff;
+                if (MaxDifference(g.normal, r.normal) > NormalTolerance) off = ++a.normalOff;
+                if (off && a.firstOff.empty()) a.firstOff = where.str();
+            }
+        return a;
+    }
+
+    void SavePictures(const std::string& name, const Gpu& gpu, const std::vector<reference::Pixel>& ref) const {
+        std::vector<std::uint8_t> pixels(std::size_t(2 * Side * Side * 4));
+        for (int y = 0; y < Side; ++y)
+            for (int x = 0; x < Side; ++x)
+                for (int side = 0; side < 2; ++side) {
+                    const glm::vec4 c = side == 0 ? gpu.At(x, y).colour : ref[std::size_t(y * Side + x)].colour;
+                    const std::size_t at = (std::size_t(y) * 2 * Side + std::size_t(side * Side + x)) * 4;
+                    for (int ch = 0; ch < 3; ++ch)
+                        pixels[at + std::size_t(ch)] = std::uint8_t(std::clamp(c[ch], 0.0f, 1.0f) * 255.0f + 0.5f);
+                    pixels[at + 3] = 255;
+                }
+        testsupport::SaveReadBackPng(testsupport::PicturePath(name), 2 * Side, Side, pixels);
+    }
+
+    static void ExpectAgreement(const Agreement& a) {
+        EXPECT_GT(a.covered, 200) << "the sphere is in view";
+        EXPECT_EQ(a.silhouetteMismatches, 0) << a.firstOff;
+        EXPECT_EQ(a.colourOff, 0) << a.firstOff;
+        EXPECT_EQ(a.depthOff, 0) << a.firstOff;
+        EXPECT_EQ(a.normalOff, 0) << a.firstOff;
+    }
+};
+
+const glm::dvec3 Front(10.0, 15.0, 70.0);
+// The picture's centre pixel looks at the sphere's centre.
+constexpr int Mid = Side / 2;
+
+TEST_F(RayCastReference, SphereAgreesWithTheReferenceInColourDepthAndNormal) {
+    AddSphere();
+    LookFrom(Front);
+    ExpectAgreement(Compare("RayCastSphere.png"));
+    EXPECT_EQ(CurrentProgramId, 0u);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(RayCastReference, PreIntegratedTablesAgreeWithTheReference) {
+    AddSphere();
+    ChangeSettings([](CurrentDrawSettings& s) { s.VolumeUsePreInt = true; });
+    volumes[0]->UpdateTransferFunction();
+    ASSERT_NE(volumes[0]->transferFunction.GetPreIntegrationTexture(), nullptr);
+    LookFrom(Front);
+    ExpectAgreement(Compare("RayCastPreIntegrated.png"));
+}
+
+TEST_F(RayCastReference, ClipPlaneLeavesAFlatFaceWithThePlanesNormal) {
+    AddSphere();
+    LookFrom(Front);
+    const glm::vec3 normal = glm::normalize(glm::vec3(Front));
+    const glm::dvec3 centre = SceneCentre();
+    ChangeSettings([&](CurrentDrawSettings& s) {
+        s.ClipPlaneActive = 0;
+        s.ClipPlaneNormal = glm::dvec4(glm::dvec3(normal), 1.0);
+        s.ClipPlanePosition = glm::dvec4(centre, 1.0);
+    });
+    ExpectAgreement(Compare("RayCastClipPlane.png"));
+    const Gpu gpu = ReadRayCast();
+    const float strength = std::clamp(1.0f / VolumeDepthPeel::GetStepSize(), 0.0f, 1.0f);
+    EXPECT_LT(MaxDifference(gpu.At(Mid, Mid).normal, glm::vec4(normal, strength)), 1e-3f);
+    // The face lies on the plane, at the centre's depth.
+    const glm::dvec4 clip = projection * view * glm::dvec4(centre, 1.0);
+    EXPECT_NEAR(gpu.At(Mid, Mid).depth, 0.5 * clip.z / clip.w + 0.5, 1e-3);
+}
+
+TEST_F(RayCastReference, ClipSphereCutsAHole) {
+    AddSphere();
+    LookFrom(Front);
+    Render();
+    const float solid = ReadRayCast().At(Mid, Mid).depth;
+    // A ball around the near surface: the rays pass through it unsampled.
+    const glm::dvec3 surface = SceneCentre() + 10.0 * glm::normalize(Front);
+    ChangeSettings([&](CurrentDrawSettings& s) {
+        s.ClipSphereActive = true;
+        s.ClipSphereCenter = glm::vec4(glm::vec3(surface), 1.0f);
+        s.ClipSphereRadius = 6.0f;
+    });
+    ExpectAgreement(Compare("RayCastClipSphere.png"));
+    const Gpu gpu = ReadRayCast();
+    // The surface found lies behind the hole, behind the sphere's own.
+    EXPECT_GT(gpu.At(Mid, Mid).depth, solid);
+    const glm::dvec4 clip = projection * view * glm::dvec4(surface, 1.0);
+    EXPECT_GT(gpu.At(Mid, Mid).depth, 0.5 * clip.z / clip.w + 0.5);
+}
+
+TEST_F(RayCastReference, NearPlaneCutsTheSphereWithItsNormal) {
+    AddSphere();
+    LookFrom(Front);
+    // The near plane lies v = d / 2 + NearPlane - f / 2 before the eye: put
+    // it through the sphere's centre.
+    const double d = glm::length(Front);
+    const double f = glm::length(set->GetMaxSize());
+    ChangeSettings([&](CurrentDrawSettings& s) {
+        s.UseNearPlane = true;
+        s.NearPlane = float(d - 0.5 * d + 0.5 * f);
+    });
+    ExpectAgreement(Compare("RayCastNearPlane.png"));
+    const Gpu gpu = ReadRayCast();
+    const glm::vec3 n = glm::normalize(glm::vec3(view[0][2], view[1][2], view[2][2]));
+    EXPECT_LT(MaxDifference(glm::vec4(glm::vec3(gpu.At(Mid, Mid).normal), 0.0f), glm::vec4(n, 0.0f)), 1e-3f);
+}
+
+TEST_F(RayCastReference, ValueExactlyAtTheLowerThresholdIsIncluded) {
+    // A cube of exactly 0.5 with the lower threshold 0.5: only the widening
+    // of the band lets its samples in.
+    auto volume = AddSphere();
+    std::vector<float> voxels(32 * 32 * 32, 0.0f);
+    for (int z = 8; z < 24; ++z)
+        for (int y = 8; y < 24; ++y)
+            for (int x = 8; x < 24; ++x) voxels[std::size_t(x + 32 * (y + 32 * z))] = 0.5f;
+    glTextureSubImage3D(volume->GetTextureId(), 0, 0, 0, 0, 32, 32, 32, GL_RED, GL_FLOAT, voxels.data());
+    std::vector<std::uint8_t> mask(voxels.size(), 255);
+    glTextureSubImage3D(volume->GetMaskTextureId(), 0, 0, 0, 0, 32, 32, 32, GL_RED, GL_UNSIGNED_BYTE, mask.data());
+    LookFrom(Front);
+    ExpectAgreement(Compare("RayCastAtThreshold.png"));
+    EXPECT_GT(ReadRayCast().At(Mid, Mid).colour.a, 0.1f);
+    EXPECT_LT(ReadRayCast().At(Mid, Mid).depth, 1.0f);
+    // Filtering a uniform region gives the value exactly here; elsewhere it
+    // may round below it, which the band widened by the single-precision
+    // epsilon still takes in.
+    const GLuint program = VolumeDepthPeel::RayCastProgram()->GetProgram();
+    float low = 0.0f, high = 0.0f;
+    glGetUniformfv(program, glGetUniformLocation(program, "Threshold[0]"), &low);
+    glGetUniformfv(program, glGetUniformLocation(program, "ThresholdHigh[0]"), &high);
+    EXPECT_EQ(low, 0.5f - std::numeric_limits<float>::epsilon());
+    EXPECT_EQ(high, 1.0f + std::numeric_limits<float>::epsilon());
+}
+
+TEST_F(RayCastReference, MaskedSamplesReadZero) {
+    auto volume = AddSphere();
+    // The mask drops the half x < 16 of the volume.
+    std::vector<std::uint8_t> mask(32 * 32 * 32, 255);
+    for (std::size_t i = 0; i < mask.size(); ++i)
+        if (i % 32 < 16) mask[i] = 0;
+    glTextureSubImage3D(volume->GetMaskTextureId(), 0, 0, 0, 0, 32, 32, 32, GL_RED, GL_UNSIGNED_BYTE, mask.data());
+    LookFrom({0.0, 0.0, 70.0});
+    ExpectAgreement(Compare("RayCastMasked.png"));
+    const Gpu gpu = ReadRayCast();
+    EXPECT_EQ(gpu.At(Mid - 8, Mid).colour, glm::vec4(0.0f));
+    EXPECT_GT(gpu.At(Mid + 8, Mid).colour.a, 0.1f);
+}
+
+TEST_F(RayCastReference, TwoVolumesAtOnePointCompositeTheLastBoundFirst) {
+    AddSphere(glm::vec3(16.0f), {{0.0f, 1.0f, Color(255, 0, 0, 255)}, {1.0f, 1.0f, Color(255, 0, 0, 255)}});
+    AddSphere(glm::vec3(16.0f), {{0.0f, 1.0f, Color(0, 0, 255, 255)}, {1.0f, 1.0f, Color(0, 0, 255, 255)}});
+    ChangeSettings([](CurrentDrawSettings& s) { s.Opacity3DScan = 1.0f; });
+    LookFrom(Front);
+    ExpectAgreement(Compare("RayCastTwoVolumes.png"));
+    // Each sample takes the blue volume's colour before the red one's: the
+    // first sample alone leaves blue 0.56 and red 0.29 (the other way round
+    // red would lead, 0.65 to 0.2).
+    const glm::vec4 c = ReadRayCast().At(Mid, Mid).colour;
+    EXPECT_GT(c.b, c.r + 0.2f);
+}
+
+TEST_F(RayCastReference, FifthVisibleVolumeWidensTheBoundsButIsNotSampled) {
+    for (int i = 0; i < 4; ++i) AddSphere();
+    // Its ball lies off to the lower left, where no other volume has one.
+    AddSphere(glm::vec3(5.0f, 5.0f, 16.0f));
+    LookFrom({0.0, 0.0, 70.0});
+    ExpectAgreement(Compare("RayCastFifthVolume.png"));
+    const glm::dvec4 clip = projection * view * glm::dvec4(ScenePoint(*volumes[0], {5.5 / 32, 5.5 / 32, 0.5}), 1.0);
+    const glm::ivec2 pixel((glm::dvec2(clip) / clip.w * 0.5 + 0.5) * double(Side));
+    const reference::Texture2 nearBounds = reference::Texture2::Read(peel.GetNearBoundsDepth(), GL_DEPTH_COMPONENT);
+    EXPECT_LT(nearBounds.At(pixel.x, pixel.y).r, 1.0f) << "its blocks count";
+    EXPECT_EQ(ReadRayCast().At(pixel.x, pixel.y).colour, glm::vec4(0.0f)) << "its voxels do not";
+}
+
+TEST_F(RayCastReference, OpaqueMeshThroughTheSphereHidesWhatLiesBehindIt) {
+    auto volume = AddSphere();
+    LookFrom(Front);
+    const auto quad = Quad(SceneCentre(), glm::vec4(1.0f, 1.0f, 0.0f, 1.0f));
+    ExpectAgreement(Compare("RayCastMeshQuad.png", quad));
+    const Gpu gpu = ReadRayCast();
+    EXPECT_NEAR(gpu.At(Mid, Mid).colour.a, 1.0f, 1e-3f);
+    // Masking out the sphere behind the quad (voxels more than two behind
+    // its plane, out of reach of the filtering) changes no pixel.
+    const glm::dvec3 n = glm::normalize(Front);
+    std::vector<std::uint8_t> mask(32 * 32 * 32);
+    glGetTextureImage(volume->GetMaskTextureId(), 0, GL_RED, GL_UNSIGNED_BYTE, GLsizei(mask.size()), mask.data());
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+        const glm::dvec3 voxel(double(i % 32) + 0.5, double(i / 32 % 32) + 0.5, double(i / 1024) + 0.5);
+        if (glm::dot(n, ScenePoint(*volume, voxel / 32.0) - SceneCentre()) < -2.0) mask[i] = 0;
+    }
+    glTextureSubImage3D(volume->GetMaskTextureId(), 0, 0, 0, 0, 32, 32, 32, GL_RED, GL_UNSIGNED_BYTE, mask.data());
+    Render(quad);
+    const Gpu behindMasked = ReadRayCast();
+    for (int y = 0; y < Side; ++y)
+        for (int x = 0; x < Side; ++x)
+            ASSERT_EQ(behindMasked.At(x, y).colour, gpu.At(x, y).colour) << x << ", " << y;
+    // The sphere's surface is nearer than the quad: its depth stays.
+    const float quadDepth = reference::Texture2::Read(peel.GetLayer(0).depth, GL_DEPTH_COMPONENT).At(Mid, Mid).r;
+    EXPECT_LT(gpu.At(Mid, Mid).depth, quadDepth);
+    // Beside the sphere only the quad: its colour, its depth and its normal.
+    EXPECT_LT(MaxDifference(gpu.At(2, 2).colour, glm::vec4(1.0f, 1.0f, 0.0f, 1.0f)), 1e-3f);
+    EXPECT_NEAR(gpu.At(2, 2).depth, reference::Texture2::Read(peel.GetLayer(0).depth, GL_DEPTH_COMPONENT).At(2, 2).r,
+                1e-6f);
+    EXPECT_NEAR(gpu.At(2, 2).normal.w, 1.0f, 1e-3f);
+}
+
+TEST_F(RayCastReference, ConfocalBandLongerThanTheRayLeavesOnlyTheMeshLayers) {
+    AddSphere();
+    ChangeSettings([](CurrentDrawSettings& s) {
+        s.UseConfocal = true;
+        s.Confocal = 1000.0f;
+    });
+    LookFrom(Front);
+    // A half-transparent quad behind the sphere.
+    const glm::vec4 grey(0.5f, 0.5f, 0.5f, 0.5f);
+    const auto quad = Quad(SceneCentre() - 20.0 * glm::normalize(Front), grey);
+    ExpectAgreement(Compare("RayCastConfocal.png", quad));
+    const Gpu gpu = ReadRayCast();
+    const float quadDepth = reference::Texture2::Read(peel.GetLayer(0).depth, GL_DEPTH_COMPONENT).At(Mid, Mid).r;
+    EXPECT_LT(MaxDifference(gpu.At(Mid, Mid).colour, glm::vec4(0.25f, 0.25f, 0.25f, 0.5f)), 2e-3f)
+        << "no volume colour, the layer merged";
+    EXPECT_NEAR(gpu.At(Mid, Mid).depth, quadDepth, 1e-6f) << "no surface depth: the layer's";
+}
+
+TEST_F(RayCastReference, WithoutASetTheTargetReceivesTransparentBlack) {
+    AddSphere();
+    LookFrom(Front);
+    Render();
+    ASSERT_GT(ReadRayCast().At(Mid, Mid).colour.a, 0.1f);
+    VolumeDepthPeel::SetScene({});
+    GLuint target = 0, colour = 0;
+    glCreateRenderbuffers(1, &colour);
+    glNamedRenderbufferStorage(colour, GL_RGBA8, Side, Side);
+    glCreateFramebuffers(1, &target);
+    glNamedFramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    const float red[4] = {1, 0, 0, 1};
+    glClearNamedFramebufferfv(target, GL_COLOR, 0, red);
+    peel.Render(target, Side, Side, camera, sceneMatrix, NoMeshes);
+    std::array<std::uint8_t, 4> pixel{};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+    glReadPixels(Mid, Mid, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &target);
+    glDeleteRenderbuffers(1, &colour);
+    EXPECT_EQ(pixel, (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
+}
+
+}  // namespace
