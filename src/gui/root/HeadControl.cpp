@@ -1,6 +1,7 @@
 // The root's life, the standard forms, the hooks and the visibility stack.
 #include "gui/root/HeadControl.h"
 
+#include "gl/view/Viewport.h"
 #include "gl/window/WindowState.h"
 #include "gui/forms/MessageBoxForm.h"
 
@@ -10,6 +11,7 @@ namespace {
 std::mutex hookLock;
 std::function<Control::ControlPtr()> openMenuSource;
 HeadControl::InputThreadHooks inputThreadHooks;
+std::map<int, HeadControl::StandardFormMaker> standardFormMakers;
 
 HeadControl::InputThreadHooks CopyInputThreadHooks() {
     std::lock_guard hold(hookLock);
@@ -54,10 +56,29 @@ Control::ControlPtr HeadControl::GetOpenMenu() {
     return source ? source() : nullptr;
 }
 
-// The standard forms, in their order; each form class joins this list as it
-// is written. The message box is the toolkit's answer protocol so far and
-// has no control of its own to add.
-void HeadControl::Initialize() { TheMessageBoxForm = std::make_shared<MessageBoxForm>(); }
+void HeadControl::RegisterStandardForm(int place, StandardFormMaker maker) {
+    std::lock_guard hold(hookLock);
+    if (maker)
+        standardFormMakers[place] = std::move(maker);
+    else
+        standardFormMakers.erase(place);
+}
+
+// The standard forms, in their order. The message box is the toolkit's
+// answer protocol so far and has no control of its own to add; the forms of
+// the components above the root come from their registered makers.
+void HeadControl::Initialize() {
+    TheMessageBoxForm = std::make_shared<MessageBoxForm>();
+    std::map<int, StandardFormMaker> makers;
+    {
+        std::lock_guard hold(hookLock);
+        makers = standardFormMakers;
+    }
+    const int w = GL::ScaledCellWidth, h = GL::ScaledCellHeight;
+    for (const auto& [place, make] : makers) {
+        if (const ControlPtr form = make(w, h)) AddChild(form);
+    }
+}
 
 void HeadControl::AfterStartup() {}
 
