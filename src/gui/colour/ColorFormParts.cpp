@@ -115,6 +115,8 @@ void ColorForm::LayOut() {
     auto columns = std::make_shared<RightPriorityLayout>(mainColumn, paletteColumn, 4);
     auto save = std::make_shared<AlignLayout>(AlignLayout::Right, saveButton);
     content = std::make_shared<BottomPriorityLayout>(columns, save, 4);
-    AddChild(content);
+    // No shared pointer owns the form yet; the layout only hands its
+    // controls to it and keeps no pointer to it, so a non-owning one serves.
+    content->AddToParent(ControlPtr(ControlPtr(), this));
     Relayout();
 }
