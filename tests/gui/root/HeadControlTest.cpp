@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "gl/view/Viewport.h"
 #include "gui/forms/MessageBoxForm.h"
 #include "gui/root/SaveDirectory.h"
 #include "gui/support/RecordingControl.h"
@@ -96,6 +97,29 @@ TEST(RootInitialize, MakesANewMessageBoxEachTime) {
     EXPECT_FALSE(first->IsShown());
     doc->Initialize();
     EXPECT_NE(TheMessageBoxForm, first);
+}
+
+TEST(RootInitialize, MakesTheRegisteredFormsInTheirPlacesOrderAtTheGuiSize) {
+    std::vector<std::pair<int, int>> sizes;
+    const auto maker = [&sizes](const char* name) {
+        return [&sizes, name](int guiWidth, int guiHeight) -> Control::ControlPtr {
+            sizes.emplace_back(guiWidth, guiHeight);
+            return std::make_shared<Control>(name, guiHeight / 4, guiWidth / 4, 10, 10);
+        };
+    };
+    HeadControl::RegisterStandardForm(7, maker("Late"));
+    HeadControl::RegisterStandardForm(2, maker("Early"));
+    HeadControl::RegisterStandardForm(4, maker("Removed"));
+    HeadControl::RegisterStandardForm(4, nullptr);
+    auto doc = std::make_shared<guitest::RecordingDocument>();
+    doc->Initialize();
+    HeadControl::RegisterStandardForm(7, nullptr);
+    HeadControl::RegisterStandardForm(2, nullptr);
+
+    EXPECT_EQ(guitest::Names(doc->CopyChildren()), (std::vector<std::string>{"Early", "Late"}));
+    ASSERT_EQ(sizes.size(), 2u);
+    EXPECT_EQ(sizes[0], std::make_pair(int(GL::ScaledCellWidth), int(GL::ScaledCellHeight)));
+    EXPECT_EQ(int(doc->CopyChildren()[0]->top), GL::ScaledCellHeight / 4);
 }
 
 TEST(RootInputThread, RootStartsItsInputThreadWhenMadeAndStopsItWhenGone) {
