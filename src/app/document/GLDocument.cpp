@@ -4,6 +4,7 @@
 
 #include "app/state/AppState.h"
 #include "foundation/logging/Log.h"
+#include "gui/colour/ColorForm.h"
 #include "gui/controls/TreeState.h"
 #include "gui/forms/MessageBoxForm.h"
 #include "import/server/StoreSCP.h"
@@ -14,7 +15,12 @@ std::shared_ptr<GLDocument> GetDocument() { return std::dynamic_pointer_cast<GLD
 
 GLDocument::GLDocument() : StoreServer(std::make_shared<StoreSCP>()) {}
 
-void GLDocument::Initialize() { HeadControl::Initialize(); }
+void GLDocument::Initialize() {
+    // The standard forms of the components above the root register their
+    // makers first, so the root makes them in their places.
+    InstallColorForm();
+    HeadControl::Initialize();
+}
 
 void GLDocument::OnQuitAnswer(int answer) {
     if (answer == MessageBoxForm::AnswerYes) {

@@ -1,6 +1,7 @@
 // The root's life, the standard forms, the hooks and the visibility stack.
 #include "gui/root/HeadControl.h"
 
+#include "gl/view/Viewport.h"
 #include "gl/window/WindowState.h"
 
 namespace {
@@ -9,6 +10,7 @@ namespace {
 std::mutex hookLock;
 std::function<Control::ControlPtr()> openMenuSource;
 HeadControl::InputThreadHooks inputThreadHooks;
+std::map<int, HeadControl::StandardFormMaker> standardFormMakers;
 
 HeadControl::InputThreadHooks CopyInputThreadHooks() {
     std::lock_guard hold(hookLock);
@@ -51,6 +53,19 @@ Control::ControlPtr HeadControl::GetOpenMenu() {
         source = openMenuSource;
     }
     return source ? source() : nullptr;
+}
+
+void HeadControl::RegisterStandardForm(int place, StandardFormMaker maker) {
+    std::lock_guard hold(hookLock);
+    if (maker)
+        standardFormMakers[place] = std::move(maker);
+    else
+        standardFormMakers.erase(place);
+}
+
+std::map<int, HeadControl::StandardFormMaker> HeadControl::RegisteredStandardForms() {
+    std::lock_guard hold(hookLock);
+    return standardFormMakers;
 }
 
 void HeadControl::AfterStartup() {}

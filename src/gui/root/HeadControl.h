@@ -88,6 +88,17 @@ public:
     static void SetOpenMenuSource(std::function<ControlPtr()> source);
     static ControlPtr GetOpenMenu();
 
+    // How the root makes the standard forms that components above it own:
+    // the maker gets the GUI screen's width and height and returns the form
+    // (kept in its own global), which Initialize adds as a child. `place`
+    // is the form's row among the standard forms (SaveForm 0, LoadForm 1,
+    // ColorForm 2, ConfigForm 3, MatrixForm 4, MessageBox 5, FBOPreviewForm
+    // 6, ShaderEditorForm 7, ComputeShaderEditorForm 8, TextureViewerForm
+    // 9), which Initialize follows; an empty maker removes the place.
+    using StandardFormMaker = std::function<ControlPtr(int guiWidth, int guiHeight)>;
+    static void RegisterStandardForm(int place, StandardFormMaker maker);
+    static std::map<int, StandardFormMaker> RegisteredStandardForms();
+
     // What starts and stops the mouse input thread for a root; set once at
     // start-up before the root is made. Without them the root has no input
     // thread (tests deliver events themselves).
