@@ -58,9 +58,10 @@ void ProgressBarForm::Show(bool bringToFront) {
     if (const std::shared_ptr<Control> root = GetLockedDocument()) {
         const ControlPtr self = GetShared();
         // One hold of the list lock, so no reader sees the form missing; it
-        // is released before Form::Show takes DrawLock.
+        // is released before Form::Show takes DrawLock. Appending first makes
+        // the form a child in any case; the move then takes out every entry
+        // of it and puts one back at the front.
         std::lock_guard lock(ChildListLock);
-        root->RemoveChild(self);
         root->AddChild(self);
         root->MoveToFront(self);
     }
