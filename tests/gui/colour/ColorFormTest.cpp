@@ -242,8 +242,12 @@ TEST_F(ColorFormInput, OpeningNearTheLowerRightCornerMovesTheFormInside) {
         EXPECT_LE(form->left + form->width, GL::ScaledCellWidth) << c.top << ", " << c.left;
         EXPECT_GE(int(form->top), 0);
         EXPECT_GE(int(form->left), 0);
-        if (c.top + form->height <= GL::ScaledCellHeight && c.top >= 0) EXPECT_EQ(int(form->top), c.top);
-        if (c.left + form->width <= GL::ScaledCellWidth && c.left >= 0) EXPECT_EQ(int(form->left), c.left);
+        if (c.top + form->height <= GL::ScaledCellHeight && c.top >= 0) {
+            EXPECT_EQ(int(form->top), c.top);
+        }
+        if (c.left + form->width <= GL::ScaledCellWidth && c.left >= 0) {
+            EXPECT_EQ(int(form->left), c.left);
+        }
     }
 }
 

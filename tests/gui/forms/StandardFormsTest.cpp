@@ -9,6 +9,7 @@
 #include "gl/view/Viewport.h"
 #include "gui/forms/MessageBoxForm.h"
 #include "gui/root/HeadControl.h"
+#include "gui/support/RecordingControl.h"
 #include "gui/support/RecordingDocument.h"
 
 TEST(StandardForms, RegisteredFormsAreMadeInPlaceOrderAroundTheMessageBoxAtTheGuiSize) {
