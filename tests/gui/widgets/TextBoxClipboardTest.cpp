@@ -12,6 +12,7 @@
 #include "foundation/threads/RenderTaskQueue.h"
 #include "gui/support/TextBoxFixture.h"
 #include "platform/clipboard/Clipboard.h"
+#include "support/XClipboardLock.h"
 
 using namespace textboxtest;
 
@@ -29,6 +30,8 @@ protected:
         SDL_free(raw);
         return text;
     }
+
+    testsupport::XClipboardLock clipboardLock;
 };
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/clipboard/Clipboard.h"
 #include "platform/clipboard/ClipboardBackend.h"
 #include "support/GLTestWindow.h"
+#include "support/XClipboardLock.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ protected:
         testsupport::TestWindow();  // SDL's video, which owns the clipboard
         platform::SetClipboardBackend(nullptr);
     }
+
+    testsupport::XClipboardLock clipboardLock;
 };
 
 TEST_F(SdlClipboardText, RoundTripsOnTheMainThreadWithCarriageReturnsOnTheClipboard) {
