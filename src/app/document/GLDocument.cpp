@@ -6,6 +6,7 @@
 #include "foundation/logging/Log.h"
 #include "gui/colour/ColorForm.h"
 #include "gui/controls/TreeState.h"
+#include "gui/files/FileFormsInstall.h"
 #include "gui/forms/MessageBoxForm.h"
 #include "import/server/StoreSCP.h"
 
@@ -18,6 +19,7 @@ GLDocument::GLDocument() : StoreServer(std::make_shared<StoreSCP>()) {}
 void GLDocument::Initialize() {
     // The standard forms of the components above the root register their
     // makers first, so the root makes them in their places.
+    InstallFileForms();
     InstallColorForm();
     HeadControl::Initialize();
 }
