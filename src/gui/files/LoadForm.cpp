@@ -53,6 +53,10 @@ LoadForm::~LoadForm() { dialog->SetCallback({}); }
 
 void LoadForm::OnUpdate() {
     Form::OnUpdate();
+    DisableLoadButtonsWhileDialogRuns();
+}
+
+void LoadForm::DisableLoadButtonsWhileDialogRuns() {
     const bool running = dialog->IsOpen();
     buttonLoadAppend->disabled = running;
     buttonLoadReplace->disabled = running;
@@ -88,9 +92,7 @@ void LoadForm::StartDialog(FileNameDialog::Callback answer) {
     if (!dialog || dialog->IsOpen()) return;
     dialog->SetCallback(std::move(answer));
     dialog->Start(IsRemoteSession() ? GL::Window : nullptr);
-    const bool running = dialog->IsOpen();
-    buttonLoadAppend->disabled = running;
-    buttonLoadReplace->disabled = running;
+    DisableLoadButtonsWhileDialogRuns();
     Hide();
 }
 

@@ -66,6 +66,8 @@ private:
 
     // Opens the dialog with `answer` as its callback.
     void StartDialog(FileNameDialog::Callback answer);
+    // Append and Replace are off while the dialog is open.
+    void DisableLoadButtonsWhileDialogRuns();
     void LoadAll(const String& path, LoaderOf loader);
 
     boost::signals2::scoped_connection appendConnection_;

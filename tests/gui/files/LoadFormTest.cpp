@@ -15,6 +15,7 @@ namespace {
 
 using filestest::FileCalls;
 using filestest::FileFormFixture;
+using filestest::ReportCase;
 using platform::FileDialogRequest;
 
 constexpr const char* kWrongKind =
@@ -134,18 +135,10 @@ TEST_F(LoadFormTest, EachKindAddsARowAndRecentresTheHiddenForm) {
     EXPECT_EQ(form->left, (1000 - form->width) / 2);
 }
 
-struct LoadReportCase {
-    const char* name;
-    std::vector<bool> results;
-    const char* message;
-};
-
-void PrintTo(const LoadReportCase& c, std::ostream* os) { *os << c.name; }
-
-class LoadFormReport : public LoadFormTest, public ::testing::WithParamInterface<LoadReportCase> {};
+class LoadFormReport : public LoadFormTest, public ::testing::WithParamInterface<ReportCase> {};
 
 TEST_P(LoadFormReport, OneMessageListsTheLoadedAndTheFailedFiles) {
-    const LoadReportCase& c = GetParam();
+    const ReportCase& c = GetParam();
     const char* extensions[] = {".a", ".b"};
     for (std::size_t i = 0; i < c.results.size(); ++i) AddType(extensions[i], c.results[i]);
     Load("case1.a");
@@ -153,7 +146,7 @@ TEST_P(LoadFormReport, OneMessageListsTheLoadedAndTheFailedFiles) {
     EXPECT_EQ(MessageText(), c.message);
 }
 
-const LoadReportCase kLoadReports[] = {
+const ReportCase kLoadReports[] = {
     {"OneFailed", {true, false},
      "Part of your work was not loaded successfully, please make sure the filename exists and try again.\n"
      "(Success loading: case1.a)\n(Failure loading: case1.b)"},

@@ -16,6 +16,7 @@
 namespace {
 
 using filestest::FileFormFixture;
+using filestest::ReportCase;
 using platform::FileDialogRequest;
 
 class SaveFormTest : public FileFormFixture {
@@ -134,14 +135,6 @@ TEST_F(SaveFormTest, ACancelledDialogSavesNothingSaysNothingAndLeavesTheFormHidd
     EXPECT_FALSE(TheMessageBoxForm->IsShown());
     EXPECT_TRUE(form->IsHidden());
 }
-
-struct ReportCase {
-    const char* name;
-    std::vector<bool> results;  // one kind per result, ".a", ".b", ...
-    const char* message;
-};
-
-void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
 
 class SaveFormReport : public SaveFormTest, public ::testing::WithParamInterface<ReportCase> {};
 

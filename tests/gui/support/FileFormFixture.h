@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +55,16 @@ private:
     std::vector<bool> openDuringCall_;
     std::vector<std::thread::id> threads_;
 };
+
+// A row of a table of reports: one kind per result, ".a", ".b", ..., each
+// answering its result, and the message the form then shows.
+struct ReportCase {
+    const char* name;
+    std::vector<bool> results;
+    const char* message;
+};
+
+inline void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
 
 class FileFormFixture : public widgettest::WidgetFixture {
 protected:
