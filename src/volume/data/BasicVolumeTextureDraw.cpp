@@ -64,6 +64,17 @@ glm::dvec3 Perpendicular(const glm::dvec3& n) {
     return glm::normalize(glm::dot(a, a) >= glm::dot(b, b) ? a : b);
 }
 
+// Runs `draw` with depth testing that lets equal depths through, restoring
+// the matrices and every attribute afterwards.
+template <typename Drawing>
+void DepthTested(const Drawing& draw) {
+    GL::MatrixGuard matrixGuard;
+    GL::AttribGuard attribGuard(GL_ALL_ATTRIB_BITS);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    draw();
+}
+
 }  // namespace
 
 void BasicVolumeTexture::BeginDraw(const double* block, const glm::dmat4& m, float left, float right) {
@@ -167,17 +178,9 @@ void BasicVolumeTexture::Draw3D(const glm::dmat4& m, const double* block, const 
 }
 
 void BasicVolumeTexture::Draw(const std::shared_ptr<FrameBufferObject>& target) {
-    GL::MatrixGuard matrixGuard;
-    GL::AttribGuard attribGuard(GL_ALL_ATTRIB_BITS);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    ElementGroup::DrawHighlighted(&elementGroup, target);
+    DepthTested([&] { ElementGroup::DrawHighlighted(&elementGroup, target); });
 }
 
 void BasicVolumeTexture::DrawObjects() {
-    GL::MatrixGuard matrixGuard;
-    GL::AttribGuard attribGuard(GL_ALL_ATTRIB_BITS);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    ElementGroup::UpdateElements(&elementGroup);
+    DepthTested([&] { ElementGroup::UpdateElements(&elementGroup); });
 }

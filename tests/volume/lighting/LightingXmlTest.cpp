@@ -4,6 +4,8 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "volume/lighting/LightingSettings.h"
@@ -70,21 +72,38 @@ std::string LightElement(const std::string& enabled, const std::string& position
            " SpecularContribution=\"0.125\"/>";
 }
 
+// A set of defaults: every light enabled and white, placed at its position,
+// with white ambient light.
+struct WhiteLights {
+    const glm::vec3* positions;
+    float diffuseContribution;
+    float specularContribution;
+    float ambientContribution;
+    float shininess;
+};
+
+void ExpectWhiteLights(const LightingSettings& lighting, const WhiteLights& expected) {
+    for (int i = 0; i < LightingSettings::LightCount; ++i) {
+        SCOPED_TRACE("light " + std::to_string(i));
+        const LightingSettings::Light& light = lighting.Lights[std::size_t(i)];
+        EXPECT_TRUE(light.Enabled);
+        ExpectVec3(light.Position, expected.positions[i]);
+        ExpectVec3(light.Diffuse, glm::vec3(1.0f));
+        ExpectVec3(light.Specular, glm::vec3(1.0f));
+        EXPECT_EQ(light.DiffuseContribution, expected.diffuseContribution);
+        EXPECT_EQ(light.SpecularContribution, expected.specularContribution);
+    }
+    ExpectVec3(lighting.LightingAmbient, glm::vec3(1.0f));
+    EXPECT_EQ(lighting.LightingAmbientContribution, expected.ambientContribution);
+    EXPECT_EQ(lighting.LightingShininess, expected.shininess);
+}
+
 }  // namespace
 
 TEST(LightingDefaults, TheConstructorLightsEveryLightWhiteAtTheOrigin) {
-    const LightingSettings lighting;
-    for (const LightingSettings::Light& light : lighting.Lights) {
-        EXPECT_TRUE(light.Enabled);
-        ExpectVec3(light.Position, glm::vec3(0.0f));
-        ExpectVec3(light.Diffuse, glm::vec3(1.0f));
-        ExpectVec3(light.Specular, glm::vec3(1.0f));
-        EXPECT_EQ(light.DiffuseContribution, 0.75f);
-        EXPECT_EQ(light.SpecularContribution, 0.25f);
-    }
-    ExpectVec3(lighting.LightingAmbient, glm::vec3(1.0f));
-    EXPECT_EQ(lighting.LightingAmbientContribution, 0.5f);
-    EXPECT_EQ(lighting.LightingShininess, 32.0f);
+    glm::vec3 origins[LightingSettings::LightCount];
+    std::fill(std::begin(origins), std::end(origins), glm::vec3(0.0f));
+    ExpectWhiteLights(LightingSettings(), {origins, 0.75f, 0.25f, 0.5f, 32.0f});
 }
 
 TEST(LightingDefaults, CurrentLightingStartsWithTheConstructorValues) {
@@ -99,20 +118,7 @@ TEST(LightingDefaults, SetDefaultsPutsTheLightsOnTheCornersOfTheCube) {
         {500, 500, -500},  {-500, 500, -500},  {500, -500, -500},  {-500, -500, -500}};
     CurrentLighting.Set(Distinct());
     LightingSettings::SetDefaults();
-    const LightingSettings lighting = CurrentLighting.Copy();
-    for (int i = 0; i < LightingSettings::LightCount; ++i) {
-        SCOPED_TRACE("light " + std::to_string(i));
-        const LightingSettings::Light& light = lighting.Lights[std::size_t(i)];
-        EXPECT_TRUE(light.Enabled);
-        ExpectVec3(light.Position, corners[i]);
-        ExpectVec3(light.Diffuse, glm::vec3(1.0f));
-        ExpectVec3(light.Specular, glm::vec3(1.0f));
-        EXPECT_EQ(light.DiffuseContribution, 0.05f);
-        EXPECT_EQ(light.SpecularContribution, 0.05f);
-    }
-    ExpectVec3(lighting.LightingAmbient, glm::vec3(1.0f));
-    EXPECT_EQ(lighting.LightingAmbientContribution, 0.75f);
-    EXPECT_EQ(lighting.LightingShininess, 20.0f);
+    ExpectWhiteLights(CurrentLighting.Copy(), {corners, 0.05f, 0.05f, 0.75f, 20.0f});
 }
 
 TEST(LightingXml, WritesTheAttributesInTheirTextForms) {
