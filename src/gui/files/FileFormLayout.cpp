@@ -60,8 +60,4 @@ void AddTypeRow(Form& form, VerticalControlGroup& group, bool* checked, const St
     form.Relayout();
 }
 
-void CentreOnGui(Form& form) {
-    form.SetPosition((GL::ScaledCellHeight - form.height) / 2, (GL::ScaledCellWidth - form.width) / 2);
-}
-
 }  // namespace filesform

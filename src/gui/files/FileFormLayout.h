@@ -34,7 +34,4 @@ void LayOutFileForm(Form& form, const std::shared_ptr<Label>& description,
 void AddTypeRow(Form& form, VerticalControlGroup& group, bool* checked, const String& name,
                 const String& description);
 
-// Places the form in the middle of the GUI screen.
-void CentreOnGui(Form& form);
-
 }  // namespace filesform

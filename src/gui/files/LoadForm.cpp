@@ -73,7 +73,7 @@ void LoadForm::AddLoadType(String typeName, String description, String extension
     types.push_back(type);
     if (groupLoadTypes)
         filesform::AddTypeRow(*this, *groupLoadTypes, &type->checked, type->name, type->description);
-    filesform::CentreOnGui(*this);
+    CentreOnGui();
 }
 
 void LoadForm::OnAppend() {

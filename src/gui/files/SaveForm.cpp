@@ -62,7 +62,7 @@ void SaveForm::AddSaveType(String typeName, String description, String extension
     types.push_back(type);
     if (groupSaveTypes)
         filesform::AddTypeRow(*this, *groupSaveTypes, &type->checked, type->name, type->description);
-    filesform::CentreOnGui(*this);
+    CentreOnGui();
 }
 
 void SaveForm::OnSave() {

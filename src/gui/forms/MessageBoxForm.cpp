@@ -97,7 +97,7 @@ void MessageBoxForm::Show(String caption, String message, int type, std::functio
     // One Show or press at a time: a Show that ran between another's steps
     // would leave its caption with the other's buttons and callback.
     std::lock_guard<std::mutex> hold(lock_);
-    const int guiWidth = GL::ScaledCellWidth, guiHeight = GL::ScaledCellHeight;
+    const int guiWidth = GL::ScaledCellWidth;
     SetWidth(guiWidth / 4);
     SetHeight(InitialHeight);
     SetTitle(caption);
@@ -116,7 +116,7 @@ void MessageBoxForm::Show(String caption, String message, int type, std::functio
     visibleButtons_ = type & AllButtons;
     for (int i = 0; i < ButtonCount; ++i) buttons[std::size_t(i)]->SetHidden(!(visibleButtons_ & (1 << i)));
     ArrangeHeld();
-    SetPosition((guiHeight - GetHeight()) / 2, (guiWidth - GetWidth()) / 2);
+    CentreOnGui();
     Form::Show(true);
     callback_ = std::move(callback);
 }

@@ -209,6 +209,10 @@ void Form::OnLeftClick(MouseEventArgs& e) {
     e.consumed = true;
 }
 
+void Form::CentreOnGui() {
+    SetPosition((GL::ScaledCellHeight - GetHeight()) / 2, (GL::ScaledCellWidth - GetWidth()) / 2);
+}
+
 void Form::ToggleVisible(bool bringToFront) {
     toggleTime_ = MonotonicMilliseconds();
     SetHidden(!hidden);

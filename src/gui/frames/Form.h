@@ -74,6 +74,8 @@ public:
     // Shows a hidden form or hides a shown one, and brings it back into the
     // GUI when its top or its middle lies outside.
     virtual void ToggleVisible(bool bringToFront);
+    // Places the form in the middle of the GUI screen at its present size.
+    void CentreOnGui();
 
     // When the form was made or last toggled, in milliseconds on the
     // program's monotonic clock.

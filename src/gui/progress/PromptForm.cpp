@@ -41,7 +41,7 @@ PromptForm::PromptForm(String formName, Callback callback, String caption, Strin
     // to it and keeps no pointer, so a non-owning one serves.
     content->AddToParent(ControlPtr(ControlPtr(), this));
     Relayout();
-    SetPosition((GL::ScaledCellHeight - GetHeight()) / 2, (GL::ScaledCellWidth - GetWidth()) / 2);
+    CentreOnGui();
 }
 
 void PromptForm::InvokeCallback(const String& answer) { Answer(callback_, answer); }
