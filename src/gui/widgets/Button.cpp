@@ -31,8 +31,7 @@ void Button::SetTextPlacement(std::int32_t topValue, std::int32_t leftValue, std
 }
 
 void Button::SetBounds(int topValue, int leftValue, int, int) {
-    SetTop(topValue);
-    SetLeft(leftValue);
+    SetPosition(topValue, leftValue);
 }
 
 bool Button::IsHeldDown() { return GetCurrentMouseEvent().leftButton && IsMouseOver(); }

@@ -64,8 +64,7 @@ void CheckBox::SetText(String value) { Control::SetText(std::move(value)); }
 void CheckBox::SetTextColour(Color colour) { foregroundColor = colour; }
 
 void CheckBox::SetBounds(int topValue, int leftValue, int, int) {
-    SetTop(topValue);
-    SetLeft(leftValue);
+    SetPosition(topValue, leftValue);
 }
 
 bool CheckBox::IsShownOn() {

@@ -156,8 +156,7 @@ bool DropDownBox::HitTest(const MouseEventArgs& e) {
 bool DropDownBox::IsExpanded() { return expanded_; }
 
 void DropDownBox::SetBounds(int topValue, int leftValue, int widthValue, int) {
-    SetTop(topValue);
-    SetLeft(leftValue);
+    SetPosition(topValue, leftValue);
     SetWidth(widthValue);
 }
 

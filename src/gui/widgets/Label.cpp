@@ -62,8 +62,7 @@ std::int32_t Label::SetText(String value) {
 }
 
 void Label::SetBounds(int topValue, int leftValue, int widthValue, int heightValue) {
-    SetTop(topValue);
-    SetLeft(leftValue);
+    SetPosition(topValue, leftValue);
     if (widthValue > 0 && heightValue > 0 && GetWidth() == 0 && GetHeight() == 0) {
         SetWidth(widthValue);
         SetHeight(heightValue);

@@ -33,13 +33,10 @@ void DrawPicture(const TextureHandle& picture, int s0, int s1, int t0, int t1, i
 
 Slider::Slider(String name, int topValue, int leftValue, int widthValue, int heightValue, bool horizontalValue)
     : Control(std::move(name), topValue, leftValue, widthValue, heightValue),
-      endCapH_(Picture(HorizontalEndCapPicture)),
-      trackH_(Picture(HorizontalTrackPicture)),
-      handleH_(Picture(HandlePicture)),
-      endCapV_(Picture(VerticalEndCapPicture)),
-      trackV_(Picture(VerticalTrackPicture)),
-      handleV_(Picture(HandlePicture)),
-      horizontal_(horizontalValue) {}
+      horizontal_(horizontalValue),
+      endCap_(Picture(horizontal_ ? HorizontalEndCapPicture : VerticalEndCapPicture)),
+      track_(Picture(horizontal_ ? HorizontalTrackPicture : VerticalTrackPicture)),
+      handle_(Picture(HandlePicture)) {}
 
 // The picture handles go with the slider; the built-in pictures themselves
 // stay loaded for the whole run.
@@ -95,8 +92,7 @@ float Slider::GetValue() {
 }
 
 void Slider::SetBounds(int topValue, int leftValue, int widthValue, int heightValue) {
-    SetTop(topValue);
-    SetLeft(leftValue);
+    Control::SetPosition(topValue, leftValue);
     const int lineHeight = DefaultFont ? DefaultFont->GetLineHeight() : 0;
     SetWidth(horizontal_ ? widthValue : lineHeight);
     SetHeight(horizontal_ ? lineHeight : heightValue);
@@ -104,7 +100,7 @@ void Slider::SetBounds(int topValue, int leftValue, int widthValue, int heightVa
 
 void Slider::OnUpdate() { FollowVariable(); }
 
-int Slider::EndCapLength() const { return horizontal_ ? endCapH_->GetWidth() : endCapV_->GetHeight(); }
+int Slider::EndCapLength() const { return horizontal_ ? endCap_->GetWidth() : endCap_->GetHeight(); }
 
 int Slider::HandleOffset() {
     const int length = horizontal_ ? GetWidth() : GetHeight();
@@ -148,24 +144,23 @@ void Slider::DrawPictures() {
     const int d = HandleOffset();
     const int cap = EndCapLength();
     if (horizontal_) {
-        const int capHeight = endCapH_->GetHeight();
-        DrawPicture(*endCapH_, 0, 1, 0, 1, 0, cap, 0, capHeight);
-        DrawPicture(*trackH_, 0, 1, 0, 1, cap, w - cap, 0, trackH_->GetHeight());
-        DrawPicture(*endCapH_, 1, 0, 0, 1, w - cap, w, 0, capHeight);
+        const int capHeight = endCap_->GetHeight();
+        DrawPicture(*endCap_, 0, 1, 0, 1, 0, cap, 0, capHeight);
+        DrawPicture(*track_, 0, 1, 0, 1, cap, w - cap, 0, track_->GetHeight());
+        DrawPicture(*endCap_, 1, 0, 0, 1, w - cap, w, 0, capHeight);
     } else {
-        const int capWidth = endCapV_->GetWidth();
-        DrawPicture(*endCapV_, 0, 1, 0, 1, 0, capWidth, 0, cap);
-        DrawPicture(*trackV_, 0, 1, 0, 1, 0, trackV_->GetWidth(), cap, h - cap);
-        DrawPicture(*endCapV_, 0, 1, 1, 0, 0, capWidth, h - cap, h);
+        const int capWidth = endCap_->GetWidth();
+        DrawPicture(*endCap_, 0, 1, 0, 1, 0, capWidth, 0, cap);
+        DrawPicture(*track_, 0, 1, 0, 1, 0, track_->GetWidth(), cap, h - cap);
+        DrawPicture(*endCap_, 0, 1, 1, 0, 0, capWidth, h - cap, h);
     }
     const std::uint8_t tint = disabled ? 128 : 255;
     glColor4ub(tint, tint, tint, GuiOpacity);
-    const TextureHandle& handle = horizontal_ ? *handleH_ : *handleV_;
-    const int hw = handle.GetWidth(), hh = handle.GetHeight();
+    const int hw = handle_->GetWidth(), hh = handle_->GetHeight();
     if (horizontal_)
-        DrawPicture(handle, 0, 1, 0, 1, d + cap / 2 - hw / 2 + 2, d + cap / 2 + hw / 2 + 2, 0, hh);
+        DrawPicture(*handle_, 0, 1, 0, 1, d + cap / 2 - hw / 2 + 2, d + cap / 2 + hw / 2 + 2, 0, hh);
     else
-        DrawPicture(handle, 0, 1, 0, 1, 0, hw, d + cap / 2 - hh / 2 + 2, d + cap / 2 + hh / 2 + 2);
+        DrawPicture(*handle_, 0, 1, 0, 1, 0, hw, d + cap / 2 - hh / 2 + 2, d + cap / 2 + hh / 2 + 2);
 }
 
 void Slider::DrawValueBox() {

@@ -77,13 +77,11 @@ private:
     std::atomic<float> defaultValue_{0.5f};
     std::atomic<float> minimum_{0.0f};
     std::atomic<float> maximum_{1.0f};
-    std::unique_ptr<TextureHandle> endCapH_;
-    std::unique_ptr<TextureHandle> trackH_;
-    std::unique_ptr<TextureHandle> handleH_;
-    std::unique_ptr<TextureHandle> endCapV_;
-    std::unique_ptr<TextureHandle> trackV_;
-    std::unique_ptr<TextureHandle> handleV_;
     const bool horizontal_;
+    // The pictures of this slider's orientation.
+    std::unique_ptr<TextureHandle> endCap_;
+    std::unique_ptr<TextureHandle> track_;
+    std::unique_ptr<TextureHandle> handle_;
 };
 
 // A slider drawn with a filled bar from the track's start to the handle.

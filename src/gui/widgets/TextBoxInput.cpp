@@ -81,8 +81,7 @@ bool TextBox::OnKey(int key) {
 }
 
 void TextBox::SetBounds(int topValue, int leftValue, int widthValue, int heightValue) {
-    SetTop(topValue);
-    SetLeft(leftValue);
+    SetPosition(topValue, leftValue);
     SetWidth(widthValue);
     if (multiLine) SetHeight(heightValue);
 }

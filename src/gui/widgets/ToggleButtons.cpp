@@ -17,10 +17,6 @@ ToggleButton::ToggleButton(String name, int topValue, int leftValue, String capt
     SetText(std::move(caption));
 }
 
-void ToggleButton::OnUpdate() {}
-
-void ToggleButton::SetText(String value) { CheckBox::SetText(std::move(value)); }
-
 void ToggleButton::DrawOff() { ButtonLook::DrawRaised(*this); }
 
 void ToggleButton::DrawOn() { ButtonLook::DrawPressed(*this); }

@@ -16,9 +16,7 @@ public:
     // One DefaultFont line high and four lines wide; its own state.
     ToggleButton(String name, int topValue, int leftValue, String caption);
 
-    void OnUpdate() override;
     void OnDraw() override;
-    void SetText(String value) override;
 
     // As a button raised and pressed in.
     virtual void DrawOff();
