@@ -78,11 +78,12 @@ void VolumeDepthPeel::DepthPass(std::int32_t width, std::int32_t height, const s
     CurrentProgramId = program;
     glUseProgram(program);
     glUniform1i(glGetUniformLocation(program, "Displacement"), PeelDisplacementUnit);
+    SetMatrix(program, "PostClipMatrix", sceneMatrix);
+    glUniform1i(glGetUniformLocation(program, "LastDepth"), 0);
+    const GLint firstPass = glGetUniformLocation(program, "FirstPass");
     for (int i = 0; i < LayerCount; ++i) {
         const PeelLayer& layer = layers[std::size_t(i)];
-        glUniform1i(glGetUniformLocation(program, "FirstPass"), i == 0 ? 1 : 0);
-        SetMatrix(program, "PostClipMatrix", sceneMatrix);
-        glUniform1i(glGetUniformLocation(program, "LastDepth"), 0);
+        glUniform1i(firstPass, i == 0 ? 1 : 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, i == 0 ? 0 : layers[std::size_t(i - 1)].depth);
         glBindFramebuffer(GL_FRAMEBUFFER, layer.framebuffer);
@@ -109,6 +110,7 @@ void VolumeDepthPeel::AlignmentPass(std::int32_t width, std::int32_t height, con
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     const glm::dmat4 setModel = set->GetModelMatrix();
     const VolumeTexture::VolumeList volumes = set->GetVolumes();
+    SetMatrix(program, "PostClipMatrix", sceneMatrix);
     for (const auto& [framebuffer, depthFunction] :
          {std::pair{nearFramebuffer, GLenum(GL_LESS)}, {farFramebuffer, GLenum(GL_GREATER)}}) {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -118,7 +120,6 @@ void VolumeDepthPeel::AlignmentPass(std::int32_t width, std::int32_t height, con
         for (const BasicVolumeTexture::Pointer& volume : volumes) {
             MinMaxOctree& octree = volume->GetOctree();
             if (volume->hidden || octree.GetDisplayList() == 0) continue;
-            SetMatrix(program, "PostClipMatrix", sceneMatrix);
             // Inverted in single precision, as the ray-cast pass inverts it.
             const glm::mat4 inverse = glm::inverse(glm::mat4(volume->GetTextureMatrix() * setModel));
             SetMatrix(program, "InvTextureAlignment", inverse);

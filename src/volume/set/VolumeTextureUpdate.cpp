@@ -34,16 +34,12 @@ void VolumeTexture::Update() {
     Element::CreateElementFBO();
 
     const glm::dmat4 inverse = glm::inverse(ComposeAlignment());
-    bool changed = false;
     {
         Guard hold(transformLock);
-        // Exact: the outline is rebuilt only when the alignment really moved.
-        if (inverse != inverseAlignment) {
-            inverseAlignment = inverse;
-            changed = true;
-        }
+        inverseAlignment = inverse;
     }
-    if (changed) RefreshBoundingBox();
+    // Every frame: the volumes' own transforms move the bounds too. The
+    // outline is rebuilt only when the bounds differ from the last ones.
     RefreshBoundingBox();
 
     if (play) PlayStep();

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "gl/shaders/CurrentProgram.h"
-#include "gl/window/GLState.h"
 #include "support/GLTestWindow.h"
 #include "volume/raycast/VolumeDepthPeel.h"
 #include "volume/set/VolumeTexture.h"
+#include "volume/support/PeelWindow.h"
 #include "volume/support/SetVolumes.h"
 
 namespace {
@@ -60,14 +60,7 @@ class VolumeDepthPeelBounds : public setvolumes::DrainedQueue {
 protected:
     void SetUp() override {
         DrainedQueue::SetUp();
-        GL::DefaultFramebuffer = 0;
-        ASSERT_TRUE(peel.Init(Side, Side));
-        peel.ClearLayers();
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0.0, Side, 0.0, Side, -10.0, 10.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        ASSERT_TRUE(peelwindow::Ready(peel, Side));
         glDisable(GL_CULL_FACE);
         set = std::make_shared<VolumeTexture>();
         VolumeDepthPeel::SetScene({set, glm::dvec3(0.0)});
@@ -77,11 +70,7 @@ protected:
         set.reset();
         volumes.clear();
         for (GLuint list : lists) glDeleteLists(list, 1);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glDisable(GL_DEPTH_TEST);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        peelwindow::Restore();
         DrainedQueue::TearDown();
     }
 
@@ -106,14 +95,11 @@ protected:
         peel.AlignmentPass(Side, Side, nullptr, glm::dmat4(1.0));
     }
 
-    static float DepthAt(GLuint texture, int x, int y) {
-        std::vector<float> depth(Side * Side);
-        glGetTextureImage(texture, 0, GL_DEPTH_COMPONENT, GL_FLOAT, GLsizei(depth.size() * 4), depth.data());
-        return depth[std::size_t(y) * Side + std::size_t(x)];
-    }
     void ExpectBounds(int x, int y, double nearDepth, double farDepth) const {
-        EXPECT_NEAR(DepthAt(peel.GetNearBoundsDepth(), x, y), nearDepth, 1e-5) << "near at " << x << ", " << y;
-        EXPECT_NEAR(DepthAt(peel.GetFarBoundsDepth(), x, y), farDepth, 1e-5) << "far at " << x << ", " << y;
+        EXPECT_NEAR(peelwindow::DepthAt(peel.GetNearBoundsDepth(), Side, x, y), nearDepth, 1e-5)
+            << "near at " << x << ", " << y;
+        EXPECT_NEAR(peelwindow::DepthAt(peel.GetFarBoundsDepth(), Side, x, y), farDepth, 1e-5)
+            << "far at " << x << ", " << y;
     }
 
     VolumeDepthPeel peel;

@@ -15,11 +15,11 @@
 
 #include "gl/shaders/CurrentProgram.h"
 #include "gl/shaders/glShader.h"
-#include "gl/window/GLState.h"
 #include "volume/raycast/RayCastProgramTexts.h"
 #include "support/GLTestWindow.h"
 #include "support/PngWriter.h"
 #include "volume/raycast/VolumeDepthPeel.h"
+#include "volume/support/PeelWindow.h"
 
 namespace {
 
@@ -67,24 +67,11 @@ class VolumeDepthPeelPeeling : public testing::Test {
 protected:
     void SetUp() override {
         testsupport::TestWindow();
-        GL::DefaultFramebuffer = 0;
-        ASSERT_TRUE(peel.Init(Side, Side));
-        peel.ClearLayers();
         // Eye space straight onto the window: z = 5 lies at depth 0.25, z = 0
         // at 0.5, z = -5 at 0.75.
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glOrtho(0.0, Side, 0.0, Side, -10.0, 10.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        ASSERT_TRUE(peelwindow::Ready(peel, Side));
     }
-    void TearDown() override {
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glDisable(GL_DEPTH_TEST);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
+    void TearDown() override { peelwindow::Restore(); }
 
     void Peel(const std::vector<Quad>& quads) {
         peel.DepthPass(Side, Side, nullptr, glm::dmat4(1.0), [&](const glm::dmat4&) {
