@@ -17,7 +17,7 @@ DicomDirectory::Pointer WalkScansFolder(const String& folder) {
     ForEachFileInFolder(root, true, [&](String path) { paths.push_back(std::move(path)); });
 
     // Parsing is most of the walk, and every file parses on its own: the
-    // files are parsed on the pool, each into its own slot, and filed
+    // files are parsed several at once, each into its own slot, and filed
     // afterwards in the order they were listed, so the tree is the one a
     // file-by-file walk makes (the first file of a series still classifies it).
     // Each file's head is held until it is filed, so the values filing reads
