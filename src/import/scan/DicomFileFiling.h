@@ -3,12 +3,10 @@
 // the disc tab and the storage server's received-file slot both come here.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 #include "foundation/text/String.h"
 #include "import/dicom/DicomFile.h"
 
-class DcmDataset;
 class DicomDirectory;
 
 // Values longer than this stay on disk while a file is filed.

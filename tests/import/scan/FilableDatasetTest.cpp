@@ -6,22 +6,23 @@
 #include <dcmtk/dcmdata/dcelem.h>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "import/scan/DicomFileFiling.h"
 #include "import/support/DicomFixtures.h"
 
 using namespace importtest;
 
-TEST(FilableDataset, LongSopInstanceUidCountsWithoutBeingRead) {
-    // The UID is 36 characters, the read length 16.
-    const std::shared_ptr<DcmDataset> dataset = ReadFilableDataset(Fixture("ct/slice0000.dcm"), 16).dataset;
-    ASSERT_TRUE(dataset);
-    DcmElement* uid = nullptr;
-    ASSERT_TRUE(dataset->findAndGetElement(DCM_SOPInstanceUID, uid).good());
-    EXPECT_FALSE(uid->valueLoaded());
-}
-
-TEST(FilableDataset, ShortSopInstanceUidIsReadWithTheFile) {
-    EXPECT_TRUE(ReadFilableDataset(Fixture("ct/slice0000.dcm"), 64).dataset);
+// The UID is 36 characters: left on disk below that read length, read with
+// the file above it; the file is filed either way.
+TEST(FilableDataset, SopInstanceUidCountsWhetherReadOrLeftOnDisk) {
+    for (const auto& [readLength, uidRead] : {std::pair{16u, false}, std::pair{64u, true}}) {
+        const std::shared_ptr<DcmDataset> dataset = ReadFilableDataset(Fixture("ct/slice0000.dcm"), readLength).dataset;
+        ASSERT_TRUE(dataset) << readLength;
+        DcmElement* uid = nullptr;
+        ASSERT_TRUE(dataset->findAndGetElement(DCM_SOPInstanceUID, uid).good()) << readLength;
+        EXPECT_EQ(uid->valueLoaded(), uidRead) << readLength;
+    }
 }
 
 TEST(FilableDataset, FilesWithoutAUidOrNotDicomAreRefused) {

@@ -1,6 +1,6 @@
 // Compressed series load like their uncompressed sources, keep only the
-// compressed pixel data afterwards (uncompressed ones leave it on disk), and JPEG 2000 (no decoder here) fails
-// slice by slice with DCMTK's status.
+// compressed pixel data afterwards (uncompressed ones leave it on disk), and
+// JPEG 2000 (no decoder here) fails slice by slice with DCMTK's status.
 #include <gtest/gtest.h>
 
 #include <dcmtk/dcmdata/dcpixel.h>
