@@ -101,7 +101,11 @@ void RenderFrame() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     GL::DefaultDrawBuffer = GL_BACK;
     glDrawBuffer(GL_BACK);
-    ClearToBackground(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    // Passive stereo clears colour and depth itself; clearing them here too
+    // would fill the whole window twice a frame.
+    const bool passiveStereo = GL::StereoMode == 1;
+    ClearToBackground(passiveStereo ? GLbitfield(GL_STENCIL_BUFFER_BIT)
+                                    : GLbitfield(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT));
     GL::SelectViewportCell(GL::PackCell(0, 0));
     ResetViewScale();
     // Everything this frame draws reads the settings and the lighting from
@@ -109,7 +113,7 @@ void RenderFrame() {
     CurrentSettings.BeginFrame();
     CurrentLighting.BeginFrame();
 
-    if (GL::StereoMode == 1) {
+    if (passiveStereo) {
         GL::ApplyCellViewport();
         RenderPassiveStereo();
     } else {

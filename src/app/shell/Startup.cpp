@@ -53,7 +53,8 @@ void PrepareProcess() {
     const bool inOwnFolder = platform::MakeExecutableFolderCurrent();
     GetWorkingDirectory();
     SetDebuggerQuery(platform::IsDebuggerAttached);
-    if (platform::IsDebuggerAttached()) LogSetDebuggerOutput(platform::WriteDebuggerOutput);
+    const bool underDebugger = platform::IsDebuggerAttached();
+    if (underDebugger) LogSetDebuggerOutput(platform::WriteDebuggerOutput);
     LogOpenForThread("View");
     Log("Version: " + BuildStamp());
     Log("Current Working Directory: " + WorkingDirectory);
@@ -62,7 +63,7 @@ void PrepareProcess() {
     // may not be found.
     if (!inOwnFolder) Log("Cannot enter the executable's folder");
     // Under a debugger a crash stops there, where it can be looked at.
-    if (!platform::IsDebuggerAttached()) platform::CrashHandler::Install(new platform::CrashHandler());
+    if (!underDebugger) platform::CrashHandler::Install(new platform::CrashHandler());
     std::signal(SIGFPE, OnSigFpe);
     InstallVtkOutputChecker();
 }

@@ -1,7 +1,5 @@
 #include "capture/recorder/Recorder.h"
 
-Recorder::Recorder() : lastCapture_(std::chrono::steady_clock::now()) {}
-
 void Recorder::CaptureFrame() {
     std::lock_guard hold(lock_);
     ++framesOffered_;

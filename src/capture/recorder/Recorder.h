@@ -4,14 +4,11 @@
 // capturing a frame and finishing a recording do nothing. It keeps the
 // recorder's contract for its callers: one instance, made on first use from
 // any thread, its operations serialised by its own lock.
-#include <chrono>
 #include <cstdint>
 #include <mutex>
 
 class Recorder {
 public:
-    Recorder();
-
     // After every frame, main thread: captures and encodes while recording.
     void CaptureFrame();
     // Closes an open recording; nothing when none is open.
@@ -22,7 +19,6 @@ public:
 
 private:
     mutable std::mutex lock_;
-    std::chrono::steady_clock::time_point lastCapture_;
     std::uint64_t framesOffered_ = 0;
     bool recording_ = false;
 };

@@ -21,9 +21,7 @@ void Forward(int controller) {
 void Nothing(int) {}
 
 std::unordered_map<String, VRActionFunction> MakeRegistry() {
-    std::unordered_map<String, VRActionFunction> registry;
-    registry.max_load_factor(1.0f);
-    registry = {
+    return {
         {"", &Nothing},
         {"None", &Nothing},
         {"Reset View", &Forward<VRAction::ResetView>},
@@ -55,7 +53,6 @@ std::unordered_map<String, VRActionFunction> MakeRegistry() {
         {"Window Toggle Text", &Forward<VRAction::WindowToggleText>},
         {"Window Toggle View 2D", &Forward<VRAction::WindowToggleView2D>},
     };
-    return registry;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "foundation/threads/WorkerThreads.h"
 #include "platform/dialogs/OpenFileDialog.h"
 #include "platform/dialogs/SaveFileDialog.h"
+#include "platform/support/DialogChoices.h"
 
 namespace {
 
@@ -44,16 +45,7 @@ bool ReturnsInTime(std::function<void()> call) {
     return returned;
 }
 
-struct Choices {
-    std::vector<String> paths;
-    std::vector<std::thread::id> threads;
-    FileNameDialog::Callback Callback() {
-        return [this](String path) {
-            paths.push_back(path);
-            threads.push_back(std::this_thread::get_id());
-        };
-    }
-};
+using Choices = platformtest::DialogChoices;
 
 TEST(FileDialogTask, StartReturnsAtOnceAndTheCallbackRunsOnTheWorkerWithTheLockHeld) {
     InChildProcess([] {

@@ -13,6 +13,7 @@
 
 #include "platform/dialogs/OpenFileDialog.h"
 #include "platform/dialogs/SaveFileDialog.h"
+#include "platform/support/DialogChoices.h"
 #include "platform/support/ScriptedDialogs.h"
 #include "support/GLTestWindow.h"
 
@@ -22,17 +23,7 @@ using platform::FileDialogKind;
 using platform::FileDialogRequest;
 using FileNameDialogRun = platformtest::ScriptedDialogs;
 
-// What the callback saw.
-struct Choices {
-    std::vector<String> paths;
-    std::vector<std::thread::id> threads;
-    FileNameDialog::Callback Callback() {
-        return [this](String path) {
-            paths.push_back(path);
-            threads.push_back(std::this_thread::get_id());
-        };
-    }
-};
+using Choices = platformtest::DialogChoices;
 
 TEST_F(FileNameDialogRun, AChoiceReachesTheCallbackOnTheRunningThreadWhileTheDialogIsOpen) {
     Choices choices;
