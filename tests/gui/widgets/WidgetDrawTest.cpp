@@ -124,7 +124,9 @@ TEST_F(WidgetDraw, TheSliderHandleStandsWhereThePositionPutsIt) {
     int differing = 0;
     for (int x = 0; x < 200; ++x) {
         const bool inHandle = (x >= d1 + 3 && x < d1 + 19) || (x >= d3 + 3 && x < d3 + 19);
-        if (!inHandle) EXPECT_TRUE(Same(quarter[std::size_t(x)], threeQuarters[std::size_t(x)])) << "track at " << x;
+        if (!inHandle) {
+            EXPECT_TRUE(Same(quarter[std::size_t(x)], threeQuarters[std::size_t(x)])) << "track at " << x;
+        }
         if (!Same(quarter[std::size_t(x)], threeQuarters[std::size_t(x)])) ++differing;
     }
     EXPECT_GT(differing, 8) << "the handle differs from the track";
@@ -205,7 +207,9 @@ TEST_F(WidgetDraw, AnIncrementalSliderFillsABarFromTheTrackStartToTheHandle) {
             const Rgba& a = withBar[std::size_t(x)];
             const Rgba& b = without[std::size_t(x)];
             const bool inBar = x >= cap / 2 && x < barEnd && y >= h / 2 - 2 && y < h / 2 + 2;
-            if (!inBar) EXPECT_TRUE(Same(a, b)) << x << ", " << y;
+            if (!inBar) {
+                EXPECT_TRUE(Same(a, b)) << x << ", " << y;
+            }
             if (inBar && x >= cap && x < handleStart && (y == 7 || y == 8)) {
                 EXPECT_GT(a.r, b.r + 100) << "the bar lights the groove at " << x << ", " << y;
                 ++lit;
@@ -238,7 +242,9 @@ TEST_F(WidgetDraw, AVerticalSlidersHandleStandsWhereThePositionPutsIt) {
         const bool inHandle = (y >= d1 + 3 && y < d1 + 19) || (y >= d3 + 3 && y < d3 + 19);
         bool rowDiffers = false;
         for (std::size_t x = 0; x < now.size(); ++x) rowDiffers = rowDiffers || !Same(now[x], quarter[std::size_t(y)][x]);
-        if (!inHandle) EXPECT_FALSE(rowDiffers) << "track row " << y;
+        if (!inHandle) {
+            EXPECT_FALSE(rowDiffers) << "track row " << y;
+        }
         differing += rowDiffers ? 1 : 0;
     }
     EXPECT_GT(differing, 8) << "the handle differs from the track";

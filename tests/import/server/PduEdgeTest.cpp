@@ -162,7 +162,9 @@ TEST_P(BrokenStorePeer, StoresNothingAndGoesOnServing) {
         ASSERT_EQ(peer.ReceivePduType(), 0x02) << "no A-ASSOCIATE-AC";
         ASSERT_TRUE(peer.Send(GetParam().afterAssociation()));
         EXPECT_EQ(Echo(server.Port()), 0);
-        if (GetParam().serverEndsIt) EXPECT_TRUE(peer.ClosedByServer());
+        if (GetParam().serverEndsIt) {
+            EXPECT_TRUE(peer.ClosedByServer());
+        }
     }
     EXPECT_EQ(Echo(server.Port()), 0);
     EXPECT_TRUE(FileNames(server.Scratch()).empty());
