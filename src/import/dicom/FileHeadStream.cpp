@@ -8,45 +8,87 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
-#include <vector>
 
 struct FileHead {
-    std::vector<char> bytes;
+    // The first `size` bytes of the file.
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
     offile_off_t fileSize = 0;
 };
 
 namespace {
 
-// Enough for the attributes of any common image: what lies beyond (pixel
-// data, large private blocks) is read from the file when it is needed.
+// The first read: enough for the attributes of a common image, whose pixel
+// data the parse skips without reading. A longer header grows the head as
+// the parse reads on, up to HeadBytes; beyond that, values are read from the
+// file when they are needed.
+constexpr std::size_t FirstReadBytes = 4 * 1024;
 constexpr std::size_t HeadBytes = 64 * 1024;
 
-std::shared_ptr<FileHead> ReadHead(const std::string& nativePath) {
-    std::FILE* file = std::fopen(nativePath.c_str(), "rb");
-    if (!file) return nullptr;
-    auto head = std::make_shared<FileHead>();
-    head->bytes.resize(HeadBytes);
-    const std::size_t read = std::fread(head->bytes.data(), 1, head->bytes.size(), file);
-    head->bytes.resize(read);
-    bool sized = read < HeadBytes && !std::ferror(file);
-    if (sized) {
-        head->fileSize = offile_off_t(read);
-    } else if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long size = std::ftell(file);
-        sized = size >= 0;
-        head->fileSize = size;
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// Reads the head of one file for the parse and grows it while the parse
+// reads past its end; the file stays open for that until the parse is done.
+class HeadReader {
+public:
+    explicit HeadReader(const std::string& nativePath) : file(std::fopen(nativePath.c_str(), "rb")) {
+        if (!file) return;
+        // Reads go straight into the head: no second buffer to copy through.
+        std::setvbuf(file.get(), nullptr, _IONBF, 0);
+        auto read = std::make_shared<FileHead>();
+        read->bytes = std::make_unique_for_overwrite<char[]>(FirstReadBytes);
+        read->size = std::fread(read->bytes.get(), 1, FirstReadBytes, file.get());
+        if (std::ferror(file.get())) return;
+        if (read->size < FirstReadBytes) {
+            read->fileSize = offile_off_t(read->size);
+            file.reset();
+        } else {
+            if (std::fseek(file.get(), 0, SEEK_END) != 0) return;
+            const long size = std::ftell(file.get());
+            if (size < 0) return;
+            read->fileSize = size;
+        }
+        head = std::move(read);
     }
-    std::fclose(file);
-    return sized ? head : nullptr;
-}
+
+    const std::shared_ptr<FileHead>& Head() const { return head; }
+
+    // Grows the head to hold `end` bytes where the file and HeadBytes allow;
+    // false when a read fails, which leaves the head as it was.
+    bool GrowTo(offile_off_t end) {
+        if (!file || !head) return true;
+        const auto limit = std::size_t(std::min<offile_off_t>(head->fileSize, offile_off_t(HeadBytes)));
+        if (end <= offile_off_t(head->size) || head->size >= limit) return true;
+        const std::size_t size = std::min(limit, std::max(std::size_t(end), head->size * 2));
+        auto grown = std::make_unique_for_overwrite<char[]>(size);
+        std::memcpy(grown.get(), head->bytes.get(), head->size);
+        if (std::fseek(file.get(), long(head->size), SEEK_SET) != 0) return false;
+        const std::size_t read = std::fread(grown.get() + head->size, 1, size - head->size, file.get());
+        if (read != size - head->size) return false;
+        head->bytes = std::move(grown);
+        head->size = size;
+        if (size == limit) file.reset();
+        return true;
+    }
+
+private:
+    FileHandle file;
+    std::shared_ptr<FileHead> head;
+};
 
 // Reads from the head while the position lies in it, and from the file
 // beyond; the file is opened only when a read goes past the head.
 class FileHeadProducer : public DcmProducer {
 public:
-    FileHeadProducer(std::shared_ptr<const FileHead> head, const OFFilename& name, offile_off_t offset)
-        : head(std::move(head)), name(name), position(offset) {
+    // `reader`, when given, grows the head while this producer reads past it.
+    FileHeadProducer(std::shared_ptr<const FileHead> head, const OFFilename& name, offile_off_t offset,
+                     HeadReader* reader)
+        : head(std::move(head)), reader(reader), name(name), position(offset) {
         if (!this->head) condition = EC_InvalidStream;
     }
 
@@ -59,10 +101,14 @@ public:
         if (!good() || length <= 0) return 0;
         auto* target = static_cast<char*>(buffer);
         offile_off_t done = 0;
-        const auto headSize = offile_off_t(head->bytes.size());
+        if (reader && !reader->GrowTo(position + length)) {
+            condition = EC_InvalidStream;
+            return 0;
+        }
+        const auto headSize = offile_off_t(head->size);
         if (position < headSize) {
             done = std::min(length, headSize - position);
-            std::memcpy(target, head->bytes.data() + position, std::size_t(done));
+            std::memcpy(target, head->bytes.get() + position, std::size_t(done));
             position += done;
         }
         if (done < length && position < head->fileSize) {
@@ -104,6 +150,7 @@ private:
     }
 
     std::shared_ptr<const FileHead> head;
+    HeadReader* reader;
     OFFilename name;
     offile_off_t position;
     std::optional<DcmFileProducer> file;
@@ -116,7 +163,13 @@ public:
     // The producer exists before the base uses it: the base only keeps the
     // pointer while constructing, as with DCMTK's own file stream.
     FileHeadInputStream(std::shared_ptr<const FileHead> head, const OFFilename& name, offile_off_t offset)
-        : DcmInputStream(&producer), producer(head, name, offset), weakHead(head), name(name), offset(offset) {}
+        : DcmInputStream(&producer), producer(head, name, offset, nullptr), weakHead(head), name(name),
+          offset(offset) {}
+
+    // The parse's stream: it reads the head with `reader`, which it keeps.
+    FileHeadInputStream(std::unique_ptr<HeadReader> headReader, const OFFilename& name)
+        : DcmInputStream(&producer), producer(headReader->Head(), name, 0, headReader.get()),
+          weakHead(headReader->Head()), name(name), offset(0), reader(std::move(headReader)) {}
 
     // A deflated stream has a filter in front of the producer: its positions
     // are not file offsets, and DCMTK then reads every value at once.
@@ -127,6 +180,7 @@ private:
     std::weak_ptr<const FileHead> weakHead;
     OFFilename name;
     offile_off_t offset;
+    std::unique_ptr<HeadReader> reader;
 };
 
 // Reads a value left on disk from the head while it is held, from the file
@@ -157,6 +211,7 @@ DcmInputStreamFactory* FileHeadInputStream::newFactory() const {
 
 std::unique_ptr<DcmInputStream> OpenFileHeadStream(const std::string& nativePath,
                                                    std::shared_ptr<const FileHead>& head) {
-    head = ReadHead(nativePath);
-    return std::make_unique<FileHeadInputStream>(head, OFFilename(nativePath.c_str()), 0);
+    auto reader = std::make_unique<HeadReader>(nativePath);
+    head = reader->Head();
+    return std::make_unique<FileHeadInputStream>(std::move(reader), OFFilename(nativePath.c_str()));
 }

@@ -1,17 +1,19 @@
 #pragma once
-// Parsing a DICOM file from one read of its head. DCMTK leaves every value
+// Parsing a DICOM file from the read of its head. DCMTK leaves every value
 // longer than the read length on disk and opens the file again for each one
 // it is asked for: filing asks for five or more (UIDs, position,
 // orientation), each an open, a seek and a buffered read. While the head is
 // held, those values come from the bytes read for the parse; once it is let
 // go, a value still on disk is read from the file as DCMTK always does.
+// The head is only as long as the parse reads: a few kilobytes for a common
+// image, whose pixel data the parse skips.
 #include <memory>
 
 #include <string>
 
 class DcmInputStream;
 
-// The first bytes of one file, as read once.
+// The first bytes of one file, as far as its parse read them.
 struct FileHead;
 
 // A stream over the file at `nativePath` (native form) that reads its head
