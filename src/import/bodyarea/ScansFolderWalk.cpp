@@ -1,31 +1,18 @@
 #include "import/bodyarea/ScansFolderWalk.h"
 
-#include <dcmtk/config/osconfig.h>
-#include <dcmtk/dcmdata/dcdatset.h>
-
 #include <memory>
-#include <vector>
 
-#include "foundation/files/DirectoryTree.h"
-#include "foundation/threads/ParallelFor.h"
 #include "import/scan/DicomFileFiling.h"
 
 DicomDirectory::Pointer WalkScansFolder(const String& folder) {
     // The loader passes the folder with its backslash; one is enough.
     const String root = folder.EndsWith("\\") ? folder : String(folder + "\\");
-    std::vector<String> paths;
-    ForEachFileInFolder(root, true, [&](String path) { paths.push_back(std::move(path)); });
-
-    // Parsing is most of the walk, and every file parses on its own: the
-    // files are parsed several at once, each into its own slot, and filed
-    // afterwards in the order they were listed, so the tree is the one a
-    // file-by-file walk makes (the first file of a series still classifies it).
-    // Each file's head is held until it is filed, so the values filing reads
-    // come from memory.
-    std::vector<DicomFileRead> files(paths.size());
-    ParallelFor(paths.size(), [&](std::size_t i) { files[i] = ReadFilableDataset(paths[i], ScansWalkReadLength); });
+    // One file after the other, as the folder scan does. DCMTK's parser takes
+    // process-wide locks for its settings on every element it reads, so
+    // parsers on several threads queue on those locks, and on a busy machine
+    // a thread put aside while holding one stalls all the others: parsing in
+    // parallel measured several times slower than this under load.
     auto directory = std::make_shared<DicomDirectory>();
-    for (std::size_t i = 0; i < paths.size(); ++i)
-        if (files[i].dataset) directory->AddFile(files[i].dataset, paths[i]);
+    FileDicomFolder(*directory, root, true, ScansWalkReadLength);
     return directory;
 }
