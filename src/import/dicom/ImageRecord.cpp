@@ -2,6 +2,7 @@
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdatset.h>
+#include <dcmtk/dcmdata/dcelem.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
 // Colour pictures decode through dcmimage, which registers itself with the
@@ -17,6 +18,20 @@
 namespace {
 
 DcmTagKey Key(DicomTag tag) { return DcmTagKey(tag.group, tag.element); }
+
+// The top-level element with the tag; null without data set or element.
+DcmElement* FindElement(DcmDataset* dataset, DicomTag tag) {
+    DcmElement* element = nullptr;
+    if (!dataset || dataset->findAndGetElement(Key(tag), element).bad()) return nullptr;
+    return element;
+}
+
+// Value number `index` of the element as DicomNumber reads it; 0 without it.
+float NumberAt(DcmElement* element, unsigned long index) {
+    OFString value;
+    if (!element || element->getOFString(value, index).bad()) return 0.0f;
+    return DicomNumber(String(value.c_str()));
+}
 
 // Values longer than this are read after parsing, all at once.
 constexpr std::uint32_t FullReadLength = 32;
@@ -59,9 +74,13 @@ long ImageRecord::GetLongInt(DicomTag tag) const {
 
 float ImageRecord::GetNumber(DicomTag tag, unsigned long index) const {
     std::lock_guard guard(lock);
-    OFString value;
-    if (!dataset || dataset->findAndGetOFString(Key(tag), value, index).bad()) return 0.0f;
-    return DicomNumber(String(value.c_str()));
+    return NumberAt(FindElement(dataset.get(), tag), index);
+}
+
+void ImageRecord::GetNumbers(DicomTag tag, std::span<float> values) const {
+    std::lock_guard guard(lock);
+    DcmElement* element = FindElement(dataset.get(), tag);
+    for (std::size_t index = 0; index < values.size(); ++index) values[index] = NumberAt(element, index);
 }
 
 void ImageRecord::SetString(DicomTag tag, const String& text) {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 
 #include "foundation/text/String.h"
 #include "import/dicom/DicomTag.h"
@@ -35,6 +36,8 @@ public:
     long GetLongInt(DicomTag tag) const;
     // Value number `index` read as a 32-bit float (DicomNumber); 0 when absent.
     float GetNumber(DicomTag tag, unsigned long index) const;
+    // GetNumber for the first values.size() values, the element looked up once.
+    void GetNumbers(DicomTag tag, std::span<float> values) const;
 
     // Replaces the value of an existing element; an absent one is not created.
     void SetString(DicomTag tag, const String& text);

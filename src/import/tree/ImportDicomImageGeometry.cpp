@@ -33,12 +33,16 @@ bool ImportDicomImage::ReadGeometry() {
     g.size = {columns, rows, 1};
     if (columns == 0 || rows == 0) return false;
 
-    for (int axis = 0; axis < 3; ++axis)
-        g.position[axis] = Round4(source.GetNumber(DicomTags::ImagePositionPatient, axis));
+    // Each attribute is looked up once for all its values.
+    float position[3];
+    source.GetNumbers(DicomTags::ImagePositionPatient, position);
+    for (int axis = 0; axis < 3; ++axis) g.position[axis] = Round4(position[axis]);
 
+    float orientation[6];
+    source.GetNumbers(DicomTags::ImageOrientationPatient, orientation);
     for (int row = 0; row < 3; ++row) {
-        g.direction[row * 3 + 0] = source.GetNumber(DicomTags::ImageOrientationPatient, row);
-        g.direction[row * 3 + 1] = source.GetNumber(DicomTags::ImageOrientationPatient, row + 3);
+        g.direction[row * 3 + 0] = orientation[row];
+        g.direction[row * 3 + 1] = orientation[row + 3];
         g.direction[row * 3 + 2] = 0.0;
     }
     for (double& value : g.direction) value = Round4(value);
@@ -50,8 +54,10 @@ bool ImportDicomImage::ReadGeometry() {
     g.direction[2 * 3 + 2] = d(0, 0) * d(1, 1) - d(0, 1) * d(1, 0);
 
     // Pixel Spacing holds the spacing between rows first.
-    g.spacing[1] = source.GetNumber(DicomTags::PixelSpacing, 0);
-    g.spacing[0] = source.GetNumber(DicomTags::PixelSpacing, 1);
+    float pixelSpacing[2];
+    source.GetNumbers(DicomTags::PixelSpacing, pixelSpacing);
+    g.spacing[1] = pixelSpacing[0];
+    g.spacing[0] = pixelSpacing[1];
     g.spacing[2] = source.GetNumber(DicomTags::SliceThickness, 0);
     if (g.spacing[2] <= 0.0) {
         // An RT dose grid gives its slice distance as frame offsets.

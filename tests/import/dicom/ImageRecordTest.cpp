@@ -89,6 +89,24 @@ TEST(ImageRecord, ReadsNumbersByValueIndexAndIntegersOfAnyVr) {
     EXPECT_EQ(record.GetString(DicomTags::PixelSpacing), "0.5\\0.8");
 }
 
+// Read together, each value is what it reads alone: numbers, a text that is
+// no number, values past the last and an absent element.
+TEST(ImageRecord, NumbersReadTogetherEqualEachReadAlone) {
+    const ImageRecord record(MakeDataset({{DicomTags::ImagePositionPatient, "-12.5\\ 3e2\\nope"},
+                                          {DicomTags::PixelSpacing, "0.5\\0.8"}}));
+    for (const DicomTag tag : {DicomTags::ImagePositionPatient, DicomTags::PixelSpacing, DicomTags::SliceThickness}) {
+        float together[5];
+        record.GetNumbers(tag, together);
+        for (unsigned long index = 0; index < 5; ++index)
+            EXPECT_EQ(together[index], record.GetNumber(tag, index)) << tag.element << " value " << index;
+    }
+    float position[3];
+    record.GetNumbers(DicomTags::ImagePositionPatient, position);
+    EXPECT_EQ(position[0], -12.5f);
+    EXPECT_EQ(position[1], 300.0f);
+    EXPECT_EQ(position[2], 0.0f);
+}
+
 TEST(ImageRecord, WithoutDataSetEverythingIsNeutral) {
     ImageRecord record(std::shared_ptr<DcmDataset>{});
     EXPECT_FALSE(record.HasDataset());
@@ -96,6 +114,10 @@ TEST(ImageRecord, WithoutDataSetEverythingIsNeutral) {
     EXPECT_EQ(record.GetUint16(DicomTags::Rows), 0);
     EXPECT_EQ(record.GetLongInt(DicomTags::Rows), 0);
     EXPECT_EQ(record.GetNumber(DicomTags::PixelSpacing, 0), 0.0f);
+    float spacing[2] = {1.0f, 1.0f};
+    record.GetNumbers(DicomTags::PixelSpacing, spacing);
+    EXPECT_EQ(spacing[0], 0.0f);
+    EXPECT_EQ(spacing[1], 0.0f);
     record.SetString(DicomTags::PatientID, "x");
     record.Remove(DicomTags::PatientID);
     EXPECT_FALSE(record.CreateDicomImage());
