@@ -2,11 +2,14 @@
 // own file reading gives, value for value, in every encoding pydicom's files
 // and ours use, whether its long values are read while the head is held or
 // after; while held, they need no file; let go, they read from the file again.
+// A header longer than the first read grows the head as far as it reaches.
 #include <gtest/gtest.h>
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdatset.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcitem.h>
 
 #include <filesystem>
 #include <fstream>
@@ -91,5 +94,52 @@ TEST_F(CopiedFile, LongValuesLeftOnDiskAreGoneWithTheFileOnceTheHeadIsLetGo) {
     std::filesystem::remove(path);
     EXPECT_EQ(DicomTagString(*read.dataset, DicomTags::SOPInstanceUID), "");
 }
+
+// A CT slice whose header is made `items` items of a sequence longer: the
+// attributes after the sequence (the UIDs among them) lie that far from the
+// start of the file.
+class LongHeaderFile : public ::testing::TestWithParam<int> {
+protected:
+    // What one item adds at most: item and element headers and the UID.
+    static constexpr int ItemBytes = 8 + 8 + 14;
+
+    void SetUp() override {
+        DcmFileFormat file;
+        ASSERT_TRUE(file.loadFile(FixtureFiles("ct").front().c_str()).good());
+        DcmDataset& dataset = *file.getDataset();
+        for (int i = 0; i < GetParam(); ++i) {
+            DcmItem* item = nullptr;
+            ASSERT_TRUE(dataset.findOrCreateSequenceItem(DCM_ReferencedImageSequence, item, -2).good());
+            item->putAndInsertString(DCM_ReferencedSOPInstanceUID, ("1.2.3.4." + std::to_string(i)).c_str());
+        }
+        ASSERT_TRUE(file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good());
+    }
+    void TearDown() override { std::filesystem::remove(path); }
+    const std::string path = "dicom-long-header-" + std::to_string(GetParam()) + "-" +
+                             std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".dcm";
+};
+
+TEST_P(LongHeaderFile, ReadsAsDcmtkReadsIt) {
+    const std::string expected = PrintedByDcmtk(String(path));
+    ASSERT_NE(expected, "unreadable");
+    DicomFileRead read = ReadDicomFile(String(path), FilingLength);
+    ASSERT_TRUE(read.dataset);
+    EXPECT_EQ(Printed(*read.dataset), expected);
+}
+
+TEST_P(LongHeaderFile, LongValuesAfterTheSequenceReadTheSameWithTheFileGoneOrNot) {
+    const String expected = DicomTagString(*ReadDicomDataset(String(path), 1024), DicomTags::SeriesInstanceUID);
+    ASSERT_GT(expected.size(), FilingLength);
+    const DicomFileRead read = ReadDicomFile(String(path), FilingLength);
+    ASSERT_TRUE(read.dataset);
+    // Within the head's longest reach (64 KiB) the value comes from memory,
+    // so the file may go; beyond it, from the file, which must stay.
+    const bool withinHead = GetParam() * ItemBytes < 60 * 1024;
+    if (withinHead) std::filesystem::remove(path);
+    EXPECT_EQ(DicomTagString(*read.dataset, DicomTags::SeriesInstanceUID), expected);
+}
+
+// Fewer than the first read, a few times the first read, past the head's longest reach.
+INSTANTIATE_TEST_SUITE_P(Items, LongHeaderFile, ::testing::Values(0, 300, 5000));
 
 }  // namespace
