@@ -41,6 +41,12 @@ bool FileDicomPath(DicomDirectory& directory, const String& path, std::uint32_t 
 
 std::size_t FileDicomFolder(DicomDirectory& directory, const String& folder, bool recursive,
                             std::uint32_t maxReadLength) {
+    // One file after the other, on the calling thread. DCMTK's parser takes
+    // process-wide locks (its settings, its dictionary) several times for
+    // every element it reads, so parsers on several threads queue on them,
+    // and on a busy machine a thread put aside while holding one stalls the
+    // others: parsing ahead on helper threads, however the hand-over was
+    // arranged, measured slower than this under load.
     std::size_t filed = 0;
     ForEachFileInFolder(folder, recursive, [&](const String& path) {
         if (FileDicomPath(directory, path, maxReadLength)) ++filed;
