@@ -1,7 +1,8 @@
 // Receiving 300 CT slices (512 x 512) over loopback: our storage server with
 // its filing slot against DCMTK's storescp writing to a folder (run with
-// TCP_NODELAY=1), for several senders. The ratio shows whether any sender
-// still meets the 40 ms delayed-acknowledgement stall per object.
+// TCP_NODELAY=1), for several senders: storescu with and without
+// TCP_NODELAY, Orthanc, and four storescu at once. The ratio shows whether
+// any sender still meets the 40 ms delayed-acknowledgement stall per object.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -20,6 +21,8 @@
 #include "import/server/ReceivedFileFiling.h"
 #include "import/server/SCPSettings.h"
 #include "import/server/StoreSCP.h"
+#include "import/support/BenchmarkFolders.h"
+#include "import/support/OrthancSender.h"
 #include "import/tree/DicomDirectory.h"
 #include "support/BaselineRatio.h"
 #include "support/LoopbackPort.h"
@@ -30,30 +33,35 @@ namespace fs = std::filesystem;
 
 constexpr int Slices = 300;
 
+enum class SendingTool { Storescu, Orthanc };
+
 struct Sender {
     const char* name;
+    SendingTool tool;
+    // storescu's environment.
     const char* environment;
     int parallel;
 };
 
-const Sender Senders[] = {{"NoDelaySender", "TCP_NODELAY=1", 1},
-                          {"DefaultSender", "", 1},
-                          {"FourNoDelaySenders", "TCP_NODELAY=1", 4}};
+const Sender Senders[] = {{"NoDelaySender", SendingTool::Storescu, "TCP_NODELAY=1", 1},
+                          {"DefaultSender", SendingTool::Storescu, "", 1},
+                          {"Orthanc", SendingTool::Orthanc, "", 1},
+                          {"FourNoDelaySenders", SendingTool::Storescu, "TCP_NODELAY=1", 4}};
 
 const fs::path& SliceFolder() {
-    static const fs::path folder = [] {
-        const fs::path root = fs::temp_directory_path() / "velkora-dicom-bench";
-        std::error_code error;
-        std::size_t count = 0;
-        for (fs::directory_iterator it(root / "ct300", error), end; !error && it != end; it.increment(error)) ++count;
-        if (count != Slices) {
-            const std::string command = std::string(VELKORA_PYTHON) + " " + VELKORA_DICOM_FIXTURES_SCRIPT +
-                                        " --benchmark '" + root.string() + "'";
-            if (std::system(command.c_str()) != 0) std::abort();
-        }
-        return root / "ct300";
-    }();
+    static const fs::path folder = benchfolders::BenchmarkFilesRoot() / "ct300";
     return folder;
+}
+
+// One Orthanc for the whole run, the slices uploaded once; it stops at exit.
+benchorthanc::OrthancSender& OrthancPeer() {
+    static benchorthanc::OrthancSender orthanc(
+        fs::temp_directory_path() / ("velkora-orthanc-sender-" + std::to_string(getpid())), [] {
+            std::vector<fs::path> files;
+            for (const auto& entry : fs::directory_iterator(SliceFolder())) files.push_back(entry.path());
+            return files;
+        }());
+    return orthanc;
 }
 
 std::int64_t FolderBytes(const fs::path& folder) {
@@ -73,6 +81,7 @@ bool WaitForEcho(int port) {
 
 // Sends the slices with every sender process at once; true when all succeeded.
 bool SendAll(const Sender& sender, int port) {
+    if (sender.tool == SendingTool::Orthanc) return OrthancPeer().Send("BENCH", port) == Slices;
     std::vector<std::thread> threads;
     std::vector<int> results(sender.parallel, -1);
     for (int index = 0; index < sender.parallel; ++index)
@@ -87,6 +96,9 @@ bool SendAll(const Sender& sender, int port) {
     return true;
 }
 
+// Orthanc starts and uploads before the first timed sending.
+bool SenderReady(const Sender& sender) { return sender.tool != SendingTool::Orthanc || OrthancPeer().Ready(); }
+
 void Report(benchmark::State& state, const Sender& sender, double seconds, int iterations) {
     const std::int64_t bytes = FolderBytes(SliceFolder()) * sender.parallel;
     state.SetBytesProcessed(bytes * iterations);
@@ -100,10 +112,13 @@ void BM_Storescp(benchmark::State& state, const Sender& sender) {
     const pid_t child = fork();
     if (child == 0) {
         setenv("TCP_NODELAY", "1", 1);
+        // It warns on every file it overwrites.
+        if (freopen("/dev/null", "w", stderr) == nullptr || freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
         execlp("storescp", "storescp", "-od", out.c_str(), std::to_string(port).c_str(), nullptr);
         _exit(127);
     }
     if (!WaitForEcho(port)) state.SkipWithError("storescp did not start");
+    if (!SenderReady(sender)) state.SkipWithError("the sender did not start");
     double seconds = 0;
     int iterations = 0;
     for (auto _ : state) {
@@ -138,6 +153,7 @@ void BM_StoreSCP(benchmark::State& state, const Sender& sender) {
         });
         server->StartServer();
         if (!WaitForEcho(SCPSettings()[0].Port)) state.SkipWithError("server did not start");
+        if (!SenderReady(sender)) state.SkipWithError("the sender did not start");
         for (auto _ : state) {
             const auto start = std::chrono::steady_clock::now();
             if (!SendAll(sender, SCPSettings()[0].Port)) state.SkipWithError("sending failed");
