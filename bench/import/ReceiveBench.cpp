@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -142,15 +141,13 @@ void BM_StoreSCP(benchmark::State& state, const Sender& sender) {
     SCPSettings() = {SCPSetting{String("Bench " + std::to_string(getpid()) + " " + sender.name), "BENCH", testsupport::FreeLoopbackPort(),
                                 false, "", ""}};
     DicomDirectory::Pointer store = std::make_shared<DicomDirectory>();
-    std::mutex storeMutex;
     double seconds = 0;
     int iterations = 0;
     {
         auto server = std::make_shared<StoreSCP>();
-        server->FileReceived.connect([&](StoreSCP::Pointer, String path) {
-            std::lock_guard<std::mutex> lock(storeMutex);
-            FileReceivedFile(*store, path);
-        });
+        // As the document's slot does: each association files on its own
+        // thread, and the tree locks itself.
+        server->FileReceived.connect([&](StoreSCP::Pointer, String path) { FileReceivedFile(*store, path); });
         server->StartServer();
         if (!WaitForEcho(SCPSettings()[0].Port)) state.SkipWithError("server did not start");
         if (!SenderReady(sender)) state.SkipWithError("the sender did not start");
@@ -166,16 +163,24 @@ void BM_StoreSCP(benchmark::State& state, const Sender& sender) {
     fs::remove_all(folder);
     Report(state, sender, seconds, iterations);
     ReportAgainstBaseline(state, sender.name, 0, iterations / seconds);
+    // A sender that waits for acknowledgements against the no-delay one:
+    // about 1 unless the delayed-acknowledgement stall is back.
+    static double noDelaySeconds = 0;
+    const double secondsPerSending = seconds / iterations;
+    if (std::string(sender.name) == Senders[0].name)
+        noDelaySeconds = secondsPerSending;
+    else if (sender.parallel == 1 && noDelaySeconds > 0)
+        state.counters["time_vs_nodelay"] = secondsPerSending / noDelaySeconds;
 }
 
 const bool registered = [] {
     for (const Sender& sender : Senders) {
         benchmark::RegisterBenchmark((std::string("Receive300/storescp/") + sender.name).c_str(), BM_Storescp, sender)
-            ->Iterations(2)
+            ->Iterations(3)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         benchmark::RegisterBenchmark((std::string("Receive300/StoreSCP/") + sender.name).c_str(), BM_StoreSCP, sender)
-            ->Iterations(2)
+            ->Iterations(3)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
