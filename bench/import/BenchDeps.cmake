@@ -9,3 +9,6 @@ target_compile_definitions(velkora_import_bench PRIVATE
   VELKORA_PYTHON="${VELKORA_PYTHON}")
 # The receiving benchmark starts servers on free loopback ports, as the tests do.
 target_include_directories(velkora_import_bench PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+# Orthanc sends to the receivers through the peer script the tests use.
+target_compile_definitions(velkora_import_bench PRIVATE
+  VELKORA_ORTHANC_PEER_SCRIPT="${PROJECT_SOURCE_DIR}/tests/tools/orthanc_peer.py")

@@ -1,7 +1,8 @@
 // Receiving 300 CT slices (512 x 512) over loopback: our storage server with
 // its filing slot against DCMTK's storescp writing to a folder (run with
-// TCP_NODELAY=1), for several senders. The ratio shows whether any sender
-// still meets the 40 ms delayed-acknowledgement stall per object.
+// TCP_NODELAY=1), for several senders: storescu with and without
+// TCP_NODELAY, Orthanc, and four storescu at once. The ratio shows whether
+// any sender still meets the 40 ms delayed-acknowledgement stall per object.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -11,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +20,8 @@
 #include "import/server/ReceivedFileFiling.h"
 #include "import/server/SCPSettings.h"
 #include "import/server/StoreSCP.h"
+#include "import/support/BenchmarkFolders.h"
+#include "import/support/OrthancSender.h"
 #include "import/tree/DicomDirectory.h"
 #include "support/BaselineRatio.h"
 #include "support/LoopbackPort.h"
@@ -30,30 +32,35 @@ namespace fs = std::filesystem;
 
 constexpr int Slices = 300;
 
+enum class SendingTool { Storescu, Orthanc };
+
 struct Sender {
     const char* name;
+    SendingTool tool;
+    // storescu's environment.
     const char* environment;
     int parallel;
 };
 
-const Sender Senders[] = {{"NoDelaySender", "TCP_NODELAY=1", 1},
-                          {"DefaultSender", "", 1},
-                          {"FourNoDelaySenders", "TCP_NODELAY=1", 4}};
+const Sender Senders[] = {{"NoDelaySender", SendingTool::Storescu, "TCP_NODELAY=1", 1},
+                          {"DefaultSender", SendingTool::Storescu, "", 1},
+                          {"Orthanc", SendingTool::Orthanc, "", 1},
+                          {"FourNoDelaySenders", SendingTool::Storescu, "TCP_NODELAY=1", 4}};
 
 const fs::path& SliceFolder() {
-    static const fs::path folder = [] {
-        const fs::path root = fs::temp_directory_path() / "velkora-dicom-bench";
-        std::error_code error;
-        std::size_t count = 0;
-        for (fs::directory_iterator it(root / "ct300", error), end; !error && it != end; it.increment(error)) ++count;
-        if (count != Slices) {
-            const std::string command = std::string(VELKORA_PYTHON) + " " + VELKORA_DICOM_FIXTURES_SCRIPT +
-                                        " --benchmark '" + root.string() + "'";
-            if (std::system(command.c_str()) != 0) std::abort();
-        }
-        return root / "ct300";
-    }();
+    static const fs::path folder = benchfolders::BenchmarkFilesRoot() / "ct300";
     return folder;
+}
+
+// One Orthanc for the whole run, the slices uploaded once; it stops at exit.
+benchorthanc::OrthancSender& OrthancPeer() {
+    static benchorthanc::OrthancSender orthanc(
+        fs::temp_directory_path() / ("velkora-orthanc-sender-" + std::to_string(getpid())), [] {
+            std::vector<fs::path> files;
+            for (const auto& entry : fs::directory_iterator(SliceFolder())) files.push_back(entry.path());
+            return files;
+        }());
+    return orthanc;
 }
 
 std::int64_t FolderBytes(const fs::path& folder) {
@@ -73,6 +80,7 @@ bool WaitForEcho(int port) {
 
 // Sends the slices with every sender process at once; true when all succeeded.
 bool SendAll(const Sender& sender, int port) {
+    if (sender.tool == SendingTool::Orthanc) return OrthancPeer().Send("BENCH", port) == Slices;
     std::vector<std::thread> threads;
     std::vector<int> results(sender.parallel, -1);
     for (int index = 0; index < sender.parallel; ++index)
@@ -87,6 +95,9 @@ bool SendAll(const Sender& sender, int port) {
     return true;
 }
 
+// Orthanc starts and uploads before the first timed sending.
+bool SenderReady(const Sender& sender) { return sender.tool != SendingTool::Orthanc || OrthancPeer().Ready(); }
+
 void Report(benchmark::State& state, const Sender& sender, double seconds, int iterations) {
     const std::int64_t bytes = FolderBytes(SliceFolder()) * sender.parallel;
     state.SetBytesProcessed(bytes * iterations);
@@ -100,10 +111,13 @@ void BM_Storescp(benchmark::State& state, const Sender& sender) {
     const pid_t child = fork();
     if (child == 0) {
         setenv("TCP_NODELAY", "1", 1);
+        // It warns on every file it overwrites.
+        if (freopen("/dev/null", "w", stderr) == nullptr || freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
         execlp("storescp", "storescp", "-od", out.c_str(), std::to_string(port).c_str(), nullptr);
         _exit(127);
     }
     if (!WaitForEcho(port)) state.SkipWithError("storescp did not start");
+    if (!SenderReady(sender)) state.SkipWithError("the sender did not start");
     double seconds = 0;
     int iterations = 0;
     for (auto _ : state) {
@@ -127,17 +141,16 @@ void BM_StoreSCP(benchmark::State& state, const Sender& sender) {
     SCPSettings() = {SCPSetting{String("Bench " + std::to_string(getpid()) + " " + sender.name), "BENCH", testsupport::FreeLoopbackPort(),
                                 false, "", ""}};
     DicomDirectory::Pointer store = std::make_shared<DicomDirectory>();
-    std::mutex storeMutex;
     double seconds = 0;
     int iterations = 0;
     {
         auto server = std::make_shared<StoreSCP>();
-        server->FileReceived.connect([&](StoreSCP::Pointer, String path) {
-            std::lock_guard<std::mutex> lock(storeMutex);
-            FileReceivedFile(*store, path);
-        });
+        // As the document's slot does: each association files on its own
+        // thread, and the tree locks itself.
+        server->FileReceived.connect([&](StoreSCP::Pointer, String path) { FileReceivedFile(*store, path); });
         server->StartServer();
         if (!WaitForEcho(SCPSettings()[0].Port)) state.SkipWithError("server did not start");
+        if (!SenderReady(sender)) state.SkipWithError("the sender did not start");
         for (auto _ : state) {
             const auto start = std::chrono::steady_clock::now();
             if (!SendAll(sender, SCPSettings()[0].Port)) state.SkipWithError("sending failed");
@@ -150,16 +163,24 @@ void BM_StoreSCP(benchmark::State& state, const Sender& sender) {
     fs::remove_all(folder);
     Report(state, sender, seconds, iterations);
     ReportAgainstBaseline(state, sender.name, 0, iterations / seconds);
+    // A sender that waits for acknowledgements against the no-delay one:
+    // about 1 unless the delayed-acknowledgement stall is back.
+    static double noDelaySeconds = 0;
+    const double secondsPerSending = seconds / iterations;
+    if (std::string(sender.name) == Senders[0].name)
+        noDelaySeconds = secondsPerSending;
+    else if (sender.parallel == 1 && noDelaySeconds > 0)
+        state.counters["time_vs_nodelay"] = secondsPerSending / noDelaySeconds;
 }
 
 const bool registered = [] {
     for (const Sender& sender : Senders) {
         benchmark::RegisterBenchmark((std::string("Receive300/storescp/") + sender.name).c_str(), BM_Storescp, sender)
-            ->Iterations(2)
+            ->Iterations(3)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         benchmark::RegisterBenchmark((std::string("Receive300/StoreSCP/") + sender.name).c_str(), BM_StoreSCP, sender)
-            ->Iterations(2)
+            ->Iterations(3)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }

@@ -8,6 +8,7 @@
 #include "gui/controls/TreeState.h"
 #include "gui/files/FileFormsInstall.h"
 #include "gui/forms/MessageBoxForm.h"
+#include "import/server/ReceivedFileFiling.h"
 #include "import/server/StoreSCP.h"
 
 std::shared_ptr<GLDocument> PrimaryDocument;
@@ -39,4 +40,10 @@ void GLDocument::Draw() {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     DrawGuiFramebuffer();
+}
+
+void GLDocument::OnFileReceived(std::shared_ptr<StoreSCP> /*server*/, String path) {
+    // An association thread: the document comes through its lock.
+    const std::shared_ptr<GLDocument> document = GetDocument();
+    if (document) FileReceivedFile(*document->ReceivedPatients, path);
 }

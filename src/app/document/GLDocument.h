@@ -4,7 +4,9 @@
 // forms, the scene and its modes join it as they are written.
 #include <memory>
 
+#include "foundation/text/String.h"
 #include "gui/root/HeadControl.h"
+#include "import/tree/DicomDirectory.h"
 
 class StoreSCP;
 
@@ -24,6 +26,16 @@ public:
 
     // The DICOM storage server; made with the document, never replaced.
     std::shared_ptr<StoreSCP> StoreServer;
+
+    // The patients the storage server received (the browser's "PACS" tab);
+    // never replaced.
+    DicomDirectory::Pointer ReceivedPatients = std::make_shared<DicomDirectory>();
+
+    // The storage server's received-file slot: files the file at `path` into
+    // the document's ReceivedPatients. A file that does not load, or has no
+    // SOP Instance UID, is left alone. Runs on the thread of the association
+    // that delivered the file, several at once; the directory locks itself.
+    static void OnFileReceived(std::shared_ptr<StoreSCP> server, String path);
 };
 
 // The document, set once by start-up before the first frame and never

@@ -27,7 +27,12 @@ bool IsReceptionTemporaryName(const String& fileName) { return fileName.rfind(Te
 
 std::optional<String> WriteReceivedFile(DcmFileFormat& file, const String& folder, const String& baseName,
                                         const String& extension) {
-    const std::string temporary = ToNativePath(folder + TemporaryName());
+    // The folder is converted once: for a name that does not exist yet the
+    // conversion lists the whole folder in search of another spelling, and
+    // the names written here are the server's own.
+    std::string nativeFolder = ToNativePath(folder);
+    if (!nativeFolder.empty() && nativeFolder.back() != '/') nativeFolder += '/';
+    const std::string temporary = nativeFolder + TemporaryName();
     E_TransferSyntax transferSyntax = file.getDataset()->getOriginalXfer();
     if (transferSyntax == EXS_Unknown) transferSyntax = EXS_LittleEndianExplicit;
     const OFCondition written = file.saveFile(temporary.c_str(), transferSyntax, EET_UndefinedLength, EGL_recalcGL,
@@ -36,10 +41,9 @@ std::optional<String> WriteReceivedFile(DcmFileFormat& file, const String& folde
     if (written.good()) {
         for (int attempt = 0; attempt < MaximumNameAttempts && !result; ++attempt) {
             const String name = baseName + (attempt == 0 ? String() : "_" + String(attempt)) + extension;
-            const String path = folder + name;
             // link fails with EEXIST instead of replacing an earlier reception.
-            if (link(temporary.c_str(), ToNativePath(path).c_str()) == 0)
-                result = path;
+            if (link(temporary.c_str(), (nativeFolder + std::string(name)).c_str()) == 0)
+                result = folder + name;
             else if (errno != EEXIST)
                 break;
         }

@@ -25,7 +25,7 @@
 namespace {
 
 constexpr std::size_t MaximumRecords = 64;
-constexpr long MaximumReceivePDU = 16384;
+constexpr long MaximumReceivePDU = ASC_MAXIMUMPDUSIZE;
 constexpr int DropTimeoutSeconds = 180;
 // How often the accept loop looks at the stop flag while nobody connects.
 constexpr int AcceptPollSeconds = 1;
