@@ -5,6 +5,7 @@
 #include "gui/controls/TreeState.h"
 #include "gui/layouts/ListLayouts.h"
 #include "gui/layouts/SharedSpacers.h"
+#include "gui/layouts/SingleChildLayouts.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/TextBox.h"
 
@@ -46,7 +47,9 @@ void MatrixForm::LayOut() {
     for (int r = 0; r < 4; ++r) {
         auto row = std::make_shared<HorizontalLayout>();
         for (int c = 0; c < 4; ++c) {
-            row->AddChild(boxes[c][r]);
+            // A row offers each field all the length left; fixed, each keeps
+            // its own width.
+            row->AddChild(std::make_shared<FixedSizeLayout>(boxes[c][r]));
             row->AddChild(DefaultSpacer);
         }
         column->AddChild(row);
