@@ -19,20 +19,10 @@ constexpr int ScreenWidth = 640, ScreenHeight = 400;
 
 class ConfigFormDraw : public widgettest::WidgetDrawFixture {
 protected:
-    // The first and last column of near-white (text) pixels inside a part of
-    // the form; (-1, -1) when there is none.
+    // TextColumns over a part of the form.
     std::pair<int, int> TextColumns(const Control::ControlPtr& part) {
-        const int x0 = form->left + part->left, y0 = form->top + part->top;
-        int first = -1, last = -1;
-        for (int y = y0; y < y0 + int(part->height); ++y) {
-            for (int x = x0; x < x0 + int(part->width); ++x) {
-                const testsupport::Rgba p = WindowPixel(x, y);
-                if (std::min({p.r, p.g, p.b}) < 200) continue;
-                if (first < 0 || x - x0 < first) first = x - x0;
-                last = std::max(last, x - x0);
-            }
-        }
-        return {first, last};
+        return WidgetDrawFixture::TextColumns(form->left + part->left, form->top + part->top, part->width,
+                                              part->height);
     }
     // The rows of the part that hold text pixels, counted in runs.
     int TextLineRuns(const Control::ControlPtr& part) {
