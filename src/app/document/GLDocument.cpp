@@ -5,6 +5,7 @@
 #include "app/state/AppState.h"
 #include "foundation/logging/Log.h"
 #include "gui/colour/ColorForm.h"
+#include "gui/config/ConfigFormsInstall.h"
 #include "gui/controls/TreeState.h"
 #include "gui/files/FileFormsInstall.h"
 #include "gui/forms/MessageBoxForm.h"
@@ -22,6 +23,7 @@ void GLDocument::Initialize() {
     // makers first, so the root makes them in their places.
     InstallFileForms();
     InstallColorForm();
+    InstallConfigForms();
     HeadControl::Initialize();
 }
 

@@ -25,12 +25,6 @@ namespace {
 String ConfigPath() { return WorkingDirectory + "\\config.cfg"; }
 String OldConfigPath() { return WorkingDirectory + "\\Viewer\\config.cfg"; }
 
-// Window systems keep window geometry in 16-bit signed numbers: a side
-// beyond this is no size any window can have.
-constexpr std::int32_t LargestWindowSide = 32767;
-// The largest GUI scale the configuration form lets a user choose.
-constexpr std::int32_t LargestGuiScalePercent = 500;
-
 // One value of the file and the range a window can have; a value outside it
 // is taken as not given.
 struct ConfigValue {

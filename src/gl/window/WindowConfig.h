@@ -14,6 +14,12 @@ namespace GL {
 
 using MonitorInfo = platform::DisplayInfo;
 
+// Window systems keep window geometry in 16-bit signed numbers: a side
+// beyond this is no size any window can have.
+inline constexpr std::int32_t LargestWindowSide = 32767;
+// The largest GUI scale the configuration form lets a user choose.
+inline constexpr std::int32_t LargestGuiScalePercent = 500;
+
 // The attached monitors, the primary one first, as the last placement found
 // them.
 extern std::vector<MonitorInfo> Monitors;

@@ -346,6 +346,8 @@ bool GLWindow::PumpEvents(const std::function<void(int width, int height)>& onRe
     return running;
 }
 
+void GLWindow::SetClientSize(int width, int height) { SDL_SetWindowSize(window_, width, height); }
+
 int GLWindow::Width() const {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);

@@ -140,6 +140,9 @@ public:
     bool PumpEvents(const std::function<void(int width, int height)>& onResize = {},
                     const std::function<void()>& onKey = {});
 
+    // Makes the client area width x height; the position and the frame stay.
+    // Main thread: the window belongs to it.
+    void SetClientSize(int width, int height);
     // Client (drawable) size.
     int Width() const;
     int Height() const;

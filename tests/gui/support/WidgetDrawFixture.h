@@ -7,6 +7,8 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "gl/window/GLState.h"
@@ -49,6 +51,20 @@ protected:
         std::vector<Rgba> row;
         for (int x = x0; x < x1; ++x) row.push_back(WindowPixel(x, y));
         return row;
+    }
+    // The first and last column, counted from x0, of near-white (text)
+    // pixels in the window rectangle; (-1, -1) when there is none.
+    static std::pair<int, int> TextColumns(int x0, int y0, int width, int height) {
+        int first = -1, last = -1;
+        for (int y = y0; y < y0 + height; ++y) {
+            for (int x = x0; x < x0 + width; ++x) {
+                const Rgba p = WindowPixel(x, y);
+                if (std::min({p.r, p.g, p.b}) < 200) continue;
+                if (first < 0 || x - x0 < first) first = x - x0;
+                last = std::max(last, x - x0);
+            }
+        }
+        return {first, last};
     }
     // The left button held or not with the mouse at (x, y) over `control`.
     static void HoldOver(const Control::ControlPtr& control, double x, double y, bool held) {
