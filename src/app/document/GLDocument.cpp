@@ -6,8 +6,10 @@
 #include "foundation/logging/Log.h"
 #include "gui/colour/ColorForm.h"
 #include "gui/controls/TreeState.h"
+#include "gui/fbopreview/FBOPreviewForm.h"
 #include "gui/files/FileFormsInstall.h"
 #include "gui/forms/MessageBoxForm.h"
+#include "gui/textureviewer/TextureViewerForm.h"
 #include "import/server/StoreSCP.h"
 
 std::shared_ptr<GLDocument> PrimaryDocument;
@@ -21,6 +23,8 @@ void GLDocument::Initialize() {
     // makers first, so the root makes them in their places.
     InstallFileForms();
     InstallColorForm();
+    InstallFBOPreviewForm();
+    InstallTextureViewerForm();
     HeadControl::Initialize();
 }
 
