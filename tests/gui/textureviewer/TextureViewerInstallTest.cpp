@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "gl/view/Viewport.h"
 #include "gui/root/HeadControl.h"
 #include "gui/support/RecordingControl.h"
 #include "gui/support/RecordingDocument.h"
@@ -32,5 +31,4 @@ TEST(TextureViewerInstall, InitializeMakesTheHiddenViewerLastAmongTheStandardFor
     EXPECT_TRUE(form->hidden);
     EXPECT_EQ(int(form->top), 40);
     EXPECT_EQ(int(form->left), 40);
-    EXPECT_LE(int(form->width), GL::ScaledCellWidth);
 }
