@@ -15,7 +15,11 @@ FBOPreview::FBOPreview(String controlName, int topValue, int leftValue, int widt
 FBOPreview::~FBOPreview() = default;
 
 void FBOPreview::SetFramebuffer(std::shared_ptr<FrameBufferObject> framebuffer) {
-    std::shared_ptr<FrameBufferObject> previous = framebuffer_.exchange(std::move(framebuffer));
+    std::shared_ptr<FrameBufferObject> previous = std::move(framebuffer);
+    {
+        std::lock_guard hold(framebufferLock_);
+        framebuffer_.swap(previous);
+    }
     if (!previous || GL::IsMainThread()) return;
     // The registry may have replaced it since, leaving this the last owner;
     // its deletion must run where the render context is.
@@ -23,7 +27,10 @@ void FBOPreview::SetFramebuffer(std::shared_ptr<FrameBufferObject> framebuffer) 
                           "FBOPreview::ReleaseFramebuffer");
 }
 
-std::shared_ptr<FrameBufferObject> FBOPreview::GetFramebuffer() const { return framebuffer_.load(); }
+std::shared_ptr<FrameBufferObject> FBOPreview::GetFramebuffer() const {
+    std::lock_guard hold(framebufferLock_);
+    return framebuffer_;
+}
 
 bool FBOPreview::ShowsDepth() { return std::atomic_ref<bool>(showDepth).load(); }
 

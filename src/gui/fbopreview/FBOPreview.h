@@ -9,13 +9,16 @@
 //
 // Threads: drawing runs on the main thread; the framebuffer and the index
 // are chosen on the mouse input thread. The framebuffer is handed over
-// whole through an atomic shared pointer, and the one it replaces is let go
-// on the main thread: a framebuffer's GL objects can only be deleted there.
+// whole: its pointer is swapped and copied under a lock held for nothing
+// else, so the drawing gets the old or the new one and keeps it alive while
+// it draws. The one it replaces is let go on the main thread, as a
+// framebuffer's GL objects can only be deleted there.
 // The two flags are bound to check boxes, which read and write them
 // through atomic references; drawing reads them the same way.
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "gui/controls/Control.h"
 
@@ -40,5 +43,6 @@ public:
     bool blend = false;
 
 private:
-    std::atomic<std::shared_ptr<FrameBufferObject>> framebuffer_;
+    mutable std::mutex framebufferLock_;
+    std::shared_ptr<FrameBufferObject> framebuffer_;  // guarded by framebufferLock_
 };

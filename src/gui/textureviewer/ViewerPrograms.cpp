@@ -71,6 +71,12 @@ glShader* ProgramOf(Kind kind) {
     return nullptr;
 }
 
+// 0 before Build or when the program failed to build.
+GLuint Program(Kind kind) {
+    const glShader* program = ProgramOf(kind);
+    return program && program->IsLinked() ? program->GetProgram() : 0;
+}
+
 }  // namespace
 
 void Build() {
@@ -79,11 +85,6 @@ void Build() {
     if (!depthProgram) depthProgram = new glShader(VertexSource, "", DepthSource);
     if (!multisampleDepthProgram) multisampleDepthProgram = new glShader(VertexSource, "", MultisampleDepthSource);
     if (!multisampleColourProgram) multisampleColourProgram = new glShader(VertexSource, "", MultisampleColourSource);
-}
-
-GLuint Program(Kind kind) {
-    const glShader* program = ProgramOf(kind);
-    return program && program->IsLinked() ? program->GetProgram() : 0;
 }
 
 bool Use(Kind kind, float zNear, float zFar) {

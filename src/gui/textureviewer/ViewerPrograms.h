@@ -13,8 +13,6 @@ enum class Kind { Depth, MultisampleDepth, MultisampleColour };
 
 // Builds the programs that do not exist yet.
 void Build();
-// The program of that kind; 0 before Build or when it failed to build.
-GLuint Program(Kind kind);
 // Makes the program current with its near and far distances set (the
 // colour program has none); false when it is not usable.
 bool Use(Kind kind, float zNear, float zFar);
