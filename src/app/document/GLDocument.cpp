@@ -7,8 +7,10 @@
 #include "gui/colour/ColorForm.h"
 #include "gui/config/ConfigFormsInstall.h"
 #include "gui/controls/TreeState.h"
+#include "gui/fbopreview/FBOPreviewForm.h"
 #include "gui/files/FileFormsInstall.h"
 #include "gui/forms/MessageBoxForm.h"
+#include "gui/textureviewer/TextureViewerForm.h"
 #include "import/server/ReceivedFileFiling.h"
 #include "import/server/StoreSCP.h"
 
@@ -24,6 +26,8 @@ void GLDocument::Initialize() {
     InstallFileForms();
     InstallColorForm();
     InstallConfigForms();
+    InstallFBOPreviewForm();
+    InstallTextureViewerForm();
     HeadControl::Initialize();
 }
 

@@ -72,6 +72,15 @@ FrameBufferObject::RegistryMap FrameBufferObject::Registry() {
     return registry.framebuffers;
 }
 
+std::vector<String> FrameBufferObject::RegistryNames() {
+    RegistryState& registry = TheRegistry();
+    std::lock_guard<std::recursive_mutex> hold(registry.lock);
+    std::vector<String> names;
+    names.reserve(registry.framebuffers.size());
+    for (const auto& entry : registry.framebuffers) names.push_back(entry.first);
+    return names;
+}
+
 FrameBufferObject::~FrameBufferObject() {
     if (id != 0) glDeleteFramebuffers(1, &id);
     // The textures of a framebuffer that proved incomplete are GL objects

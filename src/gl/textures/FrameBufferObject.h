@@ -31,6 +31,11 @@ public:
     // A copy of the registry taken under its lock (the framebuffer viewer
     // lists names and textures from it).
     static RegistryMap Registry();
+    // The registered names in the registry's order, copied under its lock.
+    // Holds no framebuffer, so any thread may call it: a copy of the map
+    // could end as the last owner of a replaced framebuffer on a thread
+    // without a context, where its GL objects cannot be deleted.
+    static std::vector<String> RegistryNames();
 
     FrameBufferObject() = default;
     ~FrameBufferObject();

@@ -171,6 +171,19 @@ TEST(FrameBufferObjects, FindOfAnUnknownNameListsItWithoutAFramebuffer) {
     EXPECT_EQ(FrameBufferObject::Find("Fbo.Listed").lock(), made);
 }
 
+TEST(FrameBufferObjects, RegistryNamesAreTheRegistrysNamesInItsOrder) {
+    GetFramebuffer("Fbo.Names.B", 1, 8, 8);
+    GetFramebuffer("Fbo.Names.A", 1, 8, 8);
+    FrameBufferObject::Find("Fbo.Names.C");
+    const std::vector<String> names = FrameBufferObject::RegistryNames();
+    std::vector<String> expected;
+    for (const auto& entry : FrameBufferObject::Registry()) expected.push_back(entry.first);
+    EXPECT_EQ(names, expected);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end()));
+    for (const char* name : {"Fbo.Names.A", "Fbo.Names.B", "Fbo.Names.C"})
+        EXPECT_EQ(std::count(names.begin(), names.end(), String(name)), 1) << name;
+}
+
 TEST(FrameBufferObjects, IncompleteFramebufferIsKeptWithIdZeroAndNotRetried) {
     testsupport::LogCapture log;
     auto broken = GetFramebuffer("Fbo.Broken", 1, 0, 0);

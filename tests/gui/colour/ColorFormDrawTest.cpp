@@ -12,7 +12,6 @@
 #include "gui/support/WidgetDrawFixture.h"
 #include "gui/widgets/ColorKey.h"
 #include "gui/widgets/ColorSwatches.h"
-#include "support/GLTestWindow.h"
 
 using widgettest::IsColour;
 

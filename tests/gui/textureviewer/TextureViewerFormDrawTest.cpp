@@ -1,0 +1,67 @@
+// The shown viewer form, read back and saved as a PNG: the option row, the
+// list of textures with thumbnails, and the chosen texture large with its
+// description as the title. Drawn into an offscreen target of a GUI
+// screen's size, as the form is larger than the test window.
+#include <gtest/gtest.h>
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "gui/support/OffscreenScreen.h"
+#include "gui/textureviewer/ViewerFixture.h"
+#include "gui/widgets/TextBox.h"
+
+using widgettest::IsColour;
+
+namespace {
+
+constexpr int ScreenWidth = 1000, ScreenHeight = 760;
+
+class ViewerFormDraw : public viewertest::ViewerFixture {};
+
+// 64 x 64 in four quadrants, bottom row first: red, green below; blue,
+// yellow above.
+std::vector<viewertest::Rgba> Quadrants() {
+    std::vector<viewertest::Rgba> texels;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            if (y < 32)
+                texels.push_back(x < 32 ? viewertest::Rgba{255, 0, 0, 255} : viewertest::Rgba{0, 255, 0, 255});
+            else
+                texels.push_back(x < 32 ? viewertest::Rgba{0, 0, 255, 255} : viewertest::Rgba{255, 255, 0, 255});
+        }
+    return texels;
+}
+
+}  // namespace
+
+TEST_F(ViewerFormDraw, TheShownFormListsTexturesAndShowsTheChosenOneLarge) {
+    widgettest::OffscreenScreen screen(ScreenWidth, ScreenHeight);
+    root = std::make_shared<testsupport::StandInRoot>();
+    SetLockedDocument(root);
+    const auto form =
+        std::make_shared<TextureViewerForm>("TextureViewerForm", 40, 40, ScreenWidth - 80, ScreenHeight - 80);
+    SetTextureViewerForm(form);
+    root->AddChild(form);
+    const GLuint texture = MakeRgbaTexture(64, 64, Quadrants());
+    form->Show(true);
+    form->Update();
+    ASSERT_EQ(form->pictureTexture->texture, texture) << "the newest texture found is shown";
+    form->textTextureID->SetText(std::to_string(texture));
+    Redraw();
+    SaveWindowPng("texture-viewer-form.png");
+
+    EXPECT_EQ(form->GetText(), std::to_string(texture) + " = 64x64x1 w/ 4 channels, format: 0x00008058");
+    const auto& picture = form->pictureTexture;
+    const int left = Control::GetAbsoluteLeft(picture);
+    const int top = GL::ScaledCellHeight - Control::GetAbsoluteTopInverted(picture);
+    const int side = std::min(int(picture->width), int(picture->height));
+    ASSERT_GT(side, 100) << "the picture fills its part of the form";
+    EXPECT_TRUE(IsColour(WindowPixel(left + side / 4, top + side / 4), 0, 0, 255)) << "top left";
+    EXPECT_TRUE(IsColour(WindowPixel(left + 3 * side / 4, top + side / 4), 255, 255, 0)) << "top right";
+    EXPECT_TRUE(IsColour(WindowPixel(left + side / 4, top + 3 * side / 4), 255, 0, 0)) << "bottom left";
+    EXPECT_TRUE(IsColour(WindowPixel(left + 3 * side / 4, top + 3 * side / 4), 0, 255, 0)) << "bottom right";
+}
