@@ -140,6 +140,10 @@ public:
     bool PumpEvents(const std::function<void(int width, int height)>& onResize = {},
                     const std::function<void()>& onKey = {});
 
+    // The smallest size the user can make the window (client pixels).
+    void SetMinimumSize(int width, int height);
+    void GetMinimumSize(int* width, int* height) const;
+
     // Client (drawable) size.
     int Width() const;
     int Height() const;
