@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -74,18 +75,14 @@ public:
         Run("xdotool mousemove --sync --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) +
             " click 1");
     }
-    bool WaitFor(const std::string& line) { return testsupport::WaitForLogLine(folder_, line, pid_, std::chrono::seconds(60)); }
+    bool WaitFor(const std::string& line, std::chrono::seconds patience = std::chrono::seconds(60)) {
+        return testsupport::WaitForLogLine(folder_, line, pid_, patience);
+    }
     int WaitForExit() {
         ended_ = true;
         return testsupport::WaitForExit(pid_, std::chrono::seconds(60));
     }
     std::string Log() const { return testsupport::ReadThreadLog(folder_, "View"); }
-    std::string AllLogs() const {
-        std::string all;
-        for (const auto& entry : fs::recursive_directory_iterator(folder_))
-            if (entry.path().extension() == ".log") all += testsupport::ReadFileText(entry.path());
-        return all;
-    }
 
 private:
     fs::path folder_;
@@ -123,11 +120,17 @@ TEST(WindowInputEndToEnd, ShiftEscapeAsksToQuitAndYesEndsTheProgramWithZero) {
     EXPECT_EQ(program.Log().find("CAPTION = Quit?"), program.Log().rfind("CAPTION = Quit?"))
         << "Escape alone asks nothing";
 
-    program.ClickAt(yesX, yesY);
+    // A window another test opens at that moment may lie over the button:
+    // the click is tried again while no answer arrived.
+    for (int attempt = 0; attempt < 3 && program.Log().find("User Selected To Quit") == std::string::npos;
+         ++attempt) {
+        program.ClickAt(yesX, yesY);
+        static_cast<void>(program.WaitFor("User Selected To Quit", std::chrono::seconds(10)));
+    }
     const int status = program.WaitForExit();
-    ASSERT_TRUE(WIFEXITED(status)) << program.AllLogs();
+    ASSERT_TRUE(WIFEXITED(status)) << program.Log();
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_NE(program.AllLogs().find("User Selected To Quit"), std::string::npos) << program.AllLogs();
+    EXPECT_NE(program.Log().find("User Selected To Quit"), std::string::npos) << program.Log();
 }
 
 TEST(WindowInputEndToEnd, F5PressedTwiceLogsItsToggleOnAndOff) {
