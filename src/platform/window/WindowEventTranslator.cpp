@@ -88,7 +88,9 @@ std::uint32_t ModifierBits() {
 
 // Down, up and double-click messages of the left, right and middle button.
 std::uint32_t ButtonMessage(std::uint32_t bit, bool down, bool doubleClick) {
-    const std::uint32_t first = bit == MouseKeys::Left ? 513 : bit == MouseKeys::Right ? 516 : 519;
+    const std::uint32_t first = bit == MouseKeys::Left    ? WindowMessageId::LeftButtonDown
+                                : bit == MouseKeys::Right ? WindowMessageId::RightButtonDown
+                                                          : WindowMessageId::MiddleButtonDown;
     if (!down) return first + 1;
     return doubleClick ? first + 2 : first;
 }
@@ -189,7 +191,7 @@ void WindowEventTranslator::TranslateMouse(const SDL_Event& event, std::deque<Wi
     switch (event.type) {
         case SDL_MOUSEMOTION:
             buttons_ = ButtonBits(event.motion.state);
-            out.push_back(Message(512, buttons_ | ModifierBits(), Position(event.motion.x, event.motion.y)));
+            out.push_back(Message(WindowMessageId::MouseMove, buttons_ | ModifierBits(), Position(event.motion.x, event.motion.y)));
             return;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP: {
@@ -212,7 +214,7 @@ void WindowEventTranslator::TranslateMouse(const SDL_Event& event, std::deque<Wi
             if (step == 0) return;
             const std::uint32_t wParam =
                 (std::uint32_t(step * kWheelNotch) & 0xFFFFu) << 16 | buttons_ | ModifierBits();
-            out.push_back(Message(522, wParam, Position(event.wheel.mouseX, event.wheel.mouseY)));
+            out.push_back(Message(WindowMessageId::MouseWheel, wParam, Position(event.wheel.mouseX, event.wheel.mouseY)));
             return;
         }
         default:

@@ -23,8 +23,15 @@ constexpr std::uint32_t Char = 258;  // wParam: character code below 256
 constexpr std::uint32_t SysKeyDown = 260;  // a key-down with Alt held, or Alt itself
 constexpr std::uint32_t SysKeyUp = 261;
 constexpr std::uint32_t Timer = 275;  // wParam: timer id
-// 512..522: the mouse (see gui/root/MouseMessages.h for the single ones).
+// 512..522: the mouse. wParam: MouseKeys bits (a wheel's step, 120 a notch,
+// in its high word); lParam: client x | y << 16. Each button has its down,
+// up and double-click message in that order.
 constexpr std::uint32_t FirstMouse = 512;
+constexpr std::uint32_t MouseMove = 512;
+constexpr std::uint32_t LeftButtonDown = 513;
+constexpr std::uint32_t RightButtonDown = 516;
+constexpr std::uint32_t MiddleButtonDown = 519;
+constexpr std::uint32_t MouseWheel = 522;
 constexpr std::uint32_t LastMouse = 522;
 constexpr std::uint32_t DropFiles = 563;  // `files` holds the batch
 
