@@ -1,7 +1,8 @@
 // The program itself, typed at and clicked on through the X server's own
 // input (XTEST, as a user's keyboard and mouse; SDL ignores sent events),
 // with xdotool. There is no window manager under Xvfb: the window gets the
-// keyboard focus directly.
+// keyboard focus directly, and any window shown meanwhile takes it away, so
+// CTest runs these tests alone (src/app/CMakeLists.txt).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -18,7 +19,6 @@
 #include "gui/fonts/StartupFonts.h"
 #include "gui/forms/MessageBoxForm.h"
 #include "gui/widgets/PictureButtons.h"
-#include "support/DisplayLock.h"
 #include "support/FileText.h"
 #include "support/GLTestWindow.h"
 #include "support/LogCapture.h"
@@ -110,7 +110,6 @@ std::pair<int, int> YesButtonCentre() {
 
 TEST(WindowInputEndToEnd, ShiftEscapeAsksToQuitAndYesEndsTheProgramWithZero) {
     const auto [yesX, yesY] = YesButtonCentre();
-    testsupport::XInputLock input;
     RunningProgram program("quit-by-keys");
     ASSERT_TRUE(program.Ready()) << program.Log();
 
@@ -134,7 +133,6 @@ TEST(WindowInputEndToEnd, ShiftEscapeAsksToQuitAndYesEndsTheProgramWithZero) {
 }
 
 TEST(WindowInputEndToEnd, F5PressedTwiceLogsItsToggleOnAndOff) {
-    testsupport::XInputLock input;
     RunningProgram program("function-keys");
     ASSERT_TRUE(program.Ready()) << program.Log();
 

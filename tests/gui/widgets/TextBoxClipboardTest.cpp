@@ -12,7 +12,7 @@
 #include "foundation/threads/RenderTaskQueue.h"
 #include "gui/support/TextBoxFixture.h"
 #include "platform/clipboard/Clipboard.h"
-#include "support/DisplayLock.h"
+#include "support/XClipboardLock.h"
 
 using namespace textboxtest;
 

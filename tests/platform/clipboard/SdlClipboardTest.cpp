@@ -12,7 +12,7 @@
 #include "platform/clipboard/Clipboard.h"
 #include "platform/clipboard/ClipboardBackend.h"
 #include "support/GLTestWindow.h"
-#include "support/DisplayLock.h"
+#include "support/XClipboardLock.h"
 
 namespace {
 
