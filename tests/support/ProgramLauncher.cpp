@@ -48,6 +48,9 @@ pid_t StartProgram(const ProgramStart& start) {
     posix_spawn_file_actions_init(&actions);
     if (!start.errorOutput.empty())
         posix_spawn_file_actions_addopen(&actions, 2, start.errorOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!start.standardOutput.empty())
+        posix_spawn_file_actions_addopen(&actions, 1, start.standardOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
     pid_t pid = 0;
     const int result = posix_spawn(&pid, arguments[0].c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);

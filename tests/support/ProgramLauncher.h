@@ -27,6 +27,8 @@ struct ProgramStart {
     std::vector<std::string> arguments;
     // Where standard error goes; empty to keep the test's.
     std::filesystem::path errorOutput;
+    // Where standard output goes; empty to keep the test's.
+    std::filesystem::path standardOutput;
 };
 
 // The child's process id; 0 when it could not be started.

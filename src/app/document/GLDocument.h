@@ -2,7 +2,10 @@
 // The window's root control: every form is its child. For now it is the GUI
 // root with the storage-server object the shutdown cleans up after; the tool
 // forms, the scene and its modes join it as they are written.
+#include <boost/signals2/signal.hpp>
+
 #include <memory>
+#include <vector>
 
 #include "foundation/text/String.h"
 #include "gui/root/HeadControl.h"
@@ -23,6 +26,10 @@ public:
     // The answer to "Quit?": Yes ends the main loop after its current pass,
     // No only logs. Runs on the thread that pressed the button.
     void OnQuitAnswer(int answer);
+
+    // The files of one drop on the window, full paths; emitted on the
+    // OpenGL worker, so the slots run there.
+    boost::signals2::signal<void(const std::vector<String>&)> FilesDropped;
 
     // The DICOM storage server; made with the document, never replaced.
     std::shared_ptr<StoreSCP> StoreServer;

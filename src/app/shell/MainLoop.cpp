@@ -5,7 +5,9 @@
 #include <limits>
 
 #include "app/document/GLDocument.h"
+#include "app/shell/WindowMinimumSize.h"
 #include "app/shell/WindowProcedure.h"
+#include "app/shell/WindowTimers.h"
 #include "app/state/AppState.h"
 #include "capture/recorder/Recorder.h"
 #include "capture/screenshots/Screenshot.h"
@@ -80,7 +82,10 @@ void TakeRequestedScreenshot() {
 bool PumpMessages() {
     platform::WindowMessage message;
     for (int dispatched = 0; dispatched < kMessagesPerPass && platform::PeekWindowMessage(message); ++dispatched)
-        WindowProcedure(message);
+        WndProc(message);
+    for (const std::uint32_t timer : TakeDueTimers())
+        WndProc(platform::WindowMessage{platform::WindowMessageId::Timer, timer, 0, {}});
+    UpdateMinimumWindowSize();
     if (const std::shared_ptr<VRWrapperBase> wrapper = GetVRWrapper()) {
         // The runtime stopped rendering: from now on the desktop alone.
         if (!wrapper->RenderFrame()) ReleaseVRWrapper();

@@ -7,6 +7,7 @@
 #include "app/shell/MainLoop.h"
 #include "app/shell/Shutdown.h"
 #include "app/shell/StartupHotkeys.h"
+#include "app/shell/WindowTimers.h"
 #include "app/state/AppState.h"
 #include "app/vtk/vtkOutputChecker.h"
 #include "foundation/files/File.h"
@@ -157,6 +158,7 @@ void RunApplication() {
         return;
     }
     LogEnd("CreateGLWindow");
+    StartTimers();
     GL::ResizeWindow(GL::Window->Width(), GL::Window->Height());
     // The loop never waits for the display: it must keep turning to serve
     // the mouse and the render tasks.

@@ -44,7 +44,26 @@ constexpr ScancodeKey kKeys[] = {
     {SDL_SCANCODE_RALT, VK_RMENU},          {SDL_SCANCODE_RGUI, VK_RWIN},
 };
 
+// Which keys are down, in the order the window's key events were handed
+// out. SDL's own state is read when events are pumped, which is already past
+// a press and release that arrived within one pump (scripted input types
+// that fast): a key-down handled afterwards would find its key released.
+bool g_held[SDL_NUM_SCANCODES] = {};
+
 }  // namespace
+
+void NoteKeyEvent(int scancode, bool down) {
+    if (scancode <= 0 || scancode >= SDL_NUM_SCANCODES) return;
+    g_held[scancode] = down;
+}
+
+bool IsScancodeDown(int scancode) {
+    return scancode > 0 && scancode < SDL_NUM_SCANCODES && g_held[scancode];
+}
+
+void ReleaseAllKeys() {
+    for (bool& held : g_held) held = false;
+}
 
 int VirtualKeyFromScancode(int scancode) {
     if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z)
@@ -66,10 +85,8 @@ int VirtualKeyFromScancode(int scancode) {
 
 void ReadKeyboardState(KeyStateTable& table) {
     table.fill(0);
-    int count = 0;
-    const Uint8* held = SDL_GetKeyboardState(&count);
-    for (int scancode = 0; held && scancode < count; ++scancode) {
-        if (!held[scancode]) continue;
+    for (int scancode = 0; scancode < SDL_NUM_SCANCODES; ++scancode) {
+        if (!g_held[scancode]) continue;
         const int vk = VirtualKeyFromScancode(scancode);
         if (vk != 0) table[vk] |= kHeld;
     }

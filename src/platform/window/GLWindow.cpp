@@ -348,6 +348,10 @@ bool GLWindow::PumpEvents(const std::function<void(int width, int height)>& onRe
 
 void GLWindow::SetClientSize(int width, int height) { SDL_SetWindowSize(window_, width, height); }
 
+void GLWindow::SetMinimumSize(int width, int height) { SDL_SetWindowMinimumSize(window_, width, height); }
+
+void GLWindow::GetMinimumSize(int* width, int* height) const { SDL_GetWindowMinimumSize(window_, width, height); }
+
 int GLWindow::Width() const {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);

@@ -143,6 +143,11 @@ public:
     // Makes the client area width x height; the position and the frame stay.
     // Main thread: the window belongs to it.
     void SetClientSize(int width, int height);
+
+    // The smallest size the user can make the window (client pixels).
+    void SetMinimumSize(int width, int height);
+    void GetMinimumSize(int* width, int* height) const;
+
     // Client (drawable) size.
     int Width() const;
     int Height() const;

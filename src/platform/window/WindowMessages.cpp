@@ -2,32 +2,30 @@
 
 #include <SDL.h>
 
+#include <deque>
+
+#include "platform/window/WindowEventTranslator.h"
+
 namespace platform {
 
 namespace {
 
-WindowMessageKind KindOf(const SDL_Event& event) {
-    switch (event.type) {
-        case SDL_QUIT:
-            return WindowMessageKind::Quit;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP:
-            return WindowMessageKind::Key;
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) return WindowMessageKind::Close;
-            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) return WindowMessageKind::Resized;
-            return WindowMessageKind::Other;
-        default:
-            return WindowMessageKind::Other;
-    }
-}
+// The messages of the last event translated that are not handed out yet.
+// The next event is translated only when they are all gone, which keeps the
+// key state in step with the messages handed out.
+std::deque<WindowMessage> g_pending;
+WindowEventTranslator g_translator;
 
 }  // namespace
 
 bool PeekWindowMessage(WindowMessage& message) {
-    SDL_Event event;
-    if (SDL_PollEvent(&event) == 0) return false;
-    message.kind = KindOf(event);
+    if (g_pending.empty()) {
+        SDL_Event event;
+        if (SDL_PollEvent(&event) == 0) return false;
+        g_translator.Translate(event, g_pending);
+    }
+    message = std::move(g_pending.front());
+    g_pending.pop_front();
     return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include "app/document/GLDocument.h"
 #include "app/shell/MainLoop.h"
+#include "app/shell/WindowMinimumSize.h"
 #include "app/state/AppState.h"
 #include "capture/screenshots/Screenshot.h"
 #include "foundation/files/File.h"
@@ -81,6 +82,11 @@ protected:
     void SetUp() override {
         window_ = &testsupport::TestWindow();
         GL::Window = window_;
+        // Every pass keeps the window at least at its minimum size, which
+        // grows the small test window: let that happen before sizes are read.
+        // A swap lets the driver's buffers follow the new size.
+        UpdateMinimumWindowSize();
+        window_->SwapBuffers();
         GL::ResizeWindow(window_->Width(), window_->Height());
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);

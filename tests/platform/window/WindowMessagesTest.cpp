@@ -1,0 +1,118 @@
+// SDL events handed out as the system's window messages: the numbers and
+// parameters of key, character, size and close messages, and the key state
+// kept in the order the messages are handed out.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <tuple>
+#include <vector>
+
+#include "platform/input/KeyboardState.h"
+#include "platform/input/VirtualKeys.h"
+#include "platform/window/WindowMessages.h"
+#include "support/GLTestWindow.h"
+
+namespace {
+
+using namespace platform;
+using Seen = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>;  // message, wParam, lParam's flag bits
+
+SDL_Event Key(bool down, SDL_Scancode scancode, Uint16 modifiers = KMOD_NONE, bool repeat = false) {
+    SDL_Event event{};
+    event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.key.repeat = repeat ? 1 : 0;
+    event.key.keysym.scancode = scancode;
+    event.key.keysym.mod = modifiers;
+    return event;
+}
+
+class WindowMessages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static_cast<void>(testsupport::TestWindow());
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        Drain();
+        ReleaseAllKeys();
+    }
+    void TearDown() override { ReleaseAllKeys(); }
+
+    static std::vector<WindowMessage> Drain() {
+        std::vector<WindowMessage> messages;
+        WindowMessage message;
+        while (PeekWindowMessage(message)) messages.push_back(message);
+        return messages;
+    }
+    static std::vector<Seen> Handled(const std::vector<SDL_Event>& events) {
+        for (SDL_Event event : events) EXPECT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        std::vector<Seen> seen;
+        for (const WindowMessage& m : Drain())
+            seen.emplace_back(m.message, m.wParam, std::uint32_t(m.lParam) & 0xC0000000u);
+        return seen;
+    }
+};
+
+constexpr std::uint32_t kRepeat = 0x40000000u;
+constexpr std::uint32_t kReleased = 0xC0000000u;
+
+}  // namespace
+
+TEST_F(WindowMessages, KeysBecomeKeyMessagesWithSideNeutralModifiersAndAltMakesThemSystemKeys) {
+    const struct {
+        const char* what;
+        std::vector<SDL_Event> events;
+        std::vector<Seen> expected;
+    } cases[] = {
+        {"a key, repeated and released",
+         {Key(true, SDL_SCANCODE_W), Key(true, SDL_SCANCODE_W, KMOD_NONE, true), Key(false, SDL_SCANCODE_W)},
+         {{256, 'W', 0}, {256, 'W', kRepeat}, {257, 'W', kReleased}}},
+        {"right Ctrl", {Key(true, SDL_SCANCODE_RCTRL, KMOD_RCTRL), Key(false, SDL_SCANCODE_RCTRL)},
+         {{256, VK_CONTROL, 0}, {257, VK_CONTROL, kReleased}}},
+        {"Alt and a key with it",
+         {Key(true, SDL_SCANCODE_RALT, KMOD_RALT), Key(true, SDL_SCANCODE_F4, KMOD_RALT),
+          Key(false, SDL_SCANCODE_F4, KMOD_RALT), Key(false, SDL_SCANCODE_RALT)},
+         {{260, VK_MENU, 0}, {260, VK_F1 + 3, 0}, {261, VK_F1 + 3, kReleased}, {261, VK_MENU, kReleased}}},
+        {"Enter gives its character", {Key(true, SDL_SCANCODE_KP_ENTER)}, {{256, VK_RETURN, 0}, {258, 13, 0}}},
+        {"Ctrl+Alt+A gives no character",
+         {Key(true, SDL_SCANCODE_A, KMOD_LCTRL | KMOD_LALT)}, {{260, 'A', 0}}},
+        {"a key without a virtual key", {Key(true, SDL_SCANCODE_MUTE)}, {{0, 0, 0}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Handled(c.events), c.expected) << c.what;
+}
+
+TEST_F(WindowMessages, SizeAndCloseAndTheSessionsEndHaveTheirMessages) {
+    SDL_Event size{};
+    size.type = SDL_WINDOWEVENT;
+    size.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+    size.window.data1 = 1000;
+    size.window.data2 = 700;
+    ASSERT_EQ(SDL_PushEvent(&size), 1);
+    std::vector<WindowMessage> messages = Drain();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].message, WindowMessageId::Size);
+    EXPECT_EQ(messages[0].lParam, 700 << 16 | 1000);
+
+    SDL_Event close = size;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    EXPECT_EQ(Handled({close, quit}), (std::vector<Seen>{{16, 0, 0}, {18, 0, 0}}));
+}
+
+TEST_F(WindowMessages, TheKeyStateFollowsTheMessagesHandedOutNotTheEventsWaiting) {
+    SDL_Event down = Key(true, SDL_SCANCODE_F5), up = Key(false, SDL_SCANCODE_F5);
+    ASSERT_EQ(SDL_PushEvent(&down), 1);
+    ASSERT_EQ(SDL_PushEvent(&up), 1);
+    KeyStateTable table{};
+    WindowMessage message;
+    ASSERT_TRUE(PeekWindowMessage(message));
+    EXPECT_EQ(message.message, WindowMessageId::KeyDown);
+    ReadKeyboardState(table);
+    EXPECT_EQ(table[VK_F1 + 4] & 0x80, 0x80) << "down while its key-down is handled";
+    ASSERT_TRUE(PeekWindowMessage(message));
+    EXPECT_EQ(message.message, WindowMessageId::KeyUp);
+    ReadKeyboardState(table);
+    EXPECT_EQ(table[VK_F1 + 4] & 0x80, 0);
+}
