@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "volume/raycast/RayCastOccupancy.h"
+
 // Per-pixel values live in plain variables, or in arrays read only with
 // indices known when compiling (the unrolled volume loops): an array indexed
 // by a variable becomes a gather per element on a driver that runs the
@@ -21,7 +23,8 @@
 // still fetch the other side's textures at every sample, and a volume loop
 // of constant length unrolls to constant sampler indices. Along the ray each
 // volume's texture coordinate moves by a constant step instead of being
-// transformed anew per sample.
+// transformed anew per sample, and runs of samples in cells of the
+// occupancy grid where no volume can contribute are leapt over at once.
 const char* const RayCastFragmentBody = R"(
 uniform sampler2D Depths[4];
 uniform sampler2D Colors[4];
@@ -31,6 +34,7 @@ uniform sampler3D Greys[4];
 uniform sampler3D Gradients[4];
 uniform sampler3D Masks[4];
 uniform sampler2D TF[4];
+uniform sampler3D Occupancy;
 uniform mat4 InvTextureAlignment[4];
 uniform float Threshold[4];
 uniform float ThresholdHigh[4];
@@ -135,6 +139,33 @@ void Advance() {
     for (int t = 0; t < TextureCount; ++t) coordinate[t] += coordinateStep[t];
 }
 
+void Move(float steps) {
+    cur += step * steps;
+    for (int t = 0; t < TextureCount; ++t) coordinate[t] += coordinateStep[t] * steps;
+}
+
+// How many samples from the current one on lie in occupancy cells where no
+// volume can contribute, counting no further than the first sample at or
+// past the distance limit. 0 when the current sample may contribute. A
+// sample closer to a cell's face than a thousandth of a step is not
+// skipped, so rounding never carries a skipped sample out of its cell.
+// The outermost cells reach on past the cube's faces.
+float EmptyRun(float limit) {
+    float run = NoLayer;
+    for (int t = 0; t < TextureCount; ++t) {
+        vec3 c = coordinate[t] * OccupancyCells;
+        vec3 cell = clamp(floor(c), 0.0, OccupancyCells - 1.0);
+        if (texelFetch(Occupancy, ivec3(cell), 0)[t] > 0.5) return 0.0;
+        vec3 d = coordinateStep[t] * OccupancyCells;
+        vec3 low = mix(cell, vec3(-NoLayer), equal(cell, vec3(0.0)));
+        vec3 high = mix(cell + 1.0, vec3(NoLayer), equal(cell, vec3(OccupancyCells - 1.0)));
+        vec3 exits = (mix(low, high, greaterThan(d, vec3(0.0))) - c) / d;
+        exits = mix(exits, vec3(NoLayer), equal(d, vec3(0.0)));
+        run = min(run, min(exits.x, min(exits.y, exits.z)));
+    }
+    return min(max(ceil(run - 1.0e-3), 0.0), max(ceil((limit - cur.w) / StepSize), 1.0));
+}
+
 // A zero gradient has no direction: the surface stays unlit there.
 vec4 SurfaceNormal(vec3 x) {
     vec4 g = textureLod(Gradients[0], Coordinate(0, x), 0.0);
@@ -208,6 +239,11 @@ void March(vec4 stop) {
     for (;;) {
         for (; cur.w < stop.w && colour.a < 0.99 && (cur.w <= pendingDistance || InClipSphere(cur.xyz)); Advance()) {
             if (InClipSphere(cur.xyz)) continue;
+            float run = EmptyRun(stop.w);
+            if (run > 0.0) {
+                Move(run - 1.0);
+                continue;
+            }
             for (int t = TextureCount - 1; t >= 0; --t) CompositeVolume(t, previous[t]);
         }
         if (!(cur.w < stop.w && colour.a < 0.99)) break;
@@ -231,6 +267,11 @@ void main() {
         for (int t = 0; t < TextureCount; ++t) coordinateStep[t] = mat3(toTexture[t]) * step.xyz;
         for (MoveTo(start); cur.w < stop.w; Advance()) {
             if (InClipSphere(cur.xyz)) continue;
+            float run = EmptyRun(stop.w);
+            if (run > 0.0) {
+                Move(run - 1.0);
+                continue;
+            }
             bool hit = false;
             for (int t = 0; t < TextureCount; ++t) hit = hit || !Outside(t, SampleAt(t, coordinate[t]));
             if (hit) break;
@@ -268,7 +309,8 @@ std::string RayCastFragmentText(const RayCastVariant& variant) {
     return std::string("#version 430 compatibility\n") +
            "const int TextureCount = " + std::to_string(variant.volumeCount) + ";\n" +
            "const bool UsePreInt = " + (variant.preIntegration ? "true" : "false") + ";\n" +
-           "const bool UseNormals = " + (variant.gradientOpacity ? "true" : "false") + ";\n" + RayCastFragmentBody;
+           "const bool UseNormals = " + (variant.gradientOpacity ? "true" : "false") + ";\n" +
+           "const float OccupancyCells = " + std::to_string(raycastoccupancy::Cells) + ".0;\n" + RayCastFragmentBody;
 }
 
 // Lights the ray-cast picture: the eight lights move with the scene; a

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "gl/shaders/CurrentProgram.h"
 #include "gl/shaders/glShader.h"
@@ -15,6 +16,7 @@
 #include "gl/window/ThreadContract.h"
 #include "volume/lighting/LightingSettings.h"
 #include "volume/raycast/PassUniforms.h"
+#include "volume/raycast/RayCastOccupancy.h"
 #include "volume/raycast/RayCastProgramTexts.h"
 #include "volume/raycast/VolumeDepthPeel.h"
 #include "volume/set/VolumeTexture.h"
@@ -35,6 +37,8 @@ struct Program {
 };
 
 constexpr int VolumeSlots = 4;
+// After the layers' twelve, the bounds' two and four per volume slot.
+constexpr int OccupancyUnit = 30;
 
 // Built on first use and kept to the end; main thread only. One ray-cast
 // program per variant, found by VariantIndex.
@@ -134,8 +138,9 @@ void VolumeDepthPeel::RayCastPass(std::int32_t width, std::int32_t height, const
     // Every slot is set, empty ones to texture 0: a sampler left alone stays
     // on unit 0, where a 2D depth texture is bound, and the draw is refused.
     const glm::dmat4 setModel = set->GetModelMatrix();
+    std::vector<raycastoccupancy::Source> occupancy;
     for (int t = 0; t < VolumeSlots; ++t) {
-        const BasicVolumeTexture* volume = t < int(volumes.size()) ? volumes[std::size_t(t)].get() : nullptr;
+        BasicVolumeTexture* volume = t < int(volumes.size()) ? volumes[std::size_t(t)].get() : nullptr;
         const TransferFunction* transfer = volume ? &volume->transferFunction : nullptr;
         SetSampler(at(Element("Greys", t)), 14 + 4 * t, volume ? volume->GetTextureId() : 0);
         SetSampler(at(Element("Gradients", t)), 15 + 4 * t, volume ? volume->GetGradientTextureId() : 0);
@@ -145,10 +150,16 @@ void VolumeDepthPeel::RayCastPass(std::int32_t width, std::int32_t height, const
                              : TextureOf(settings.VolumeUsePreInt ? transfer->GetPreIntegrationTexture()
                                                                   : transfer->GetTableTexture()));
         if (!volume) continue;
+        // Read once: the thresholds may move on another thread meanwhile.
+        const raycastoccupancy::Band band{volume->lowerThreshold - ThresholdWidening,
+                                          volume->upperThreshold + ThresholdWidening};
+        const glm::ivec3 size = volume->dimensions;
+        occupancy.push_back({&volume->GetOctree(), size.x, size.y, size.z, band});
         SetMatrix(at(Element("InvTextureAlignment", t)), glm::inverse(glm::mat4(volume->GetTextureMatrix() * setModel)));
-        glUniform1f(at(Element("Threshold", t)), volume->lowerThreshold - ThresholdWidening);
-        glUniform1f(at(Element("ThresholdHigh", t)), volume->upperThreshold + ThresholdWidening);
+        glUniform1f(at(Element("Threshold", t)), band.low);
+        glUniform1f(at(Element("ThresholdHigh", t)), band.high);
     }
+    SetSampler(at("Occupancy"), OccupancyUnit, raycastoccupancy::Upload(occupancy));
     SetVec3(at("EyePosition"), glm::vec3(camera->Position));
     glUniform2f(at("ScaledWindowSize"), float(allocatedWidth) / float(width), float(allocatedHeight) / float(height));
     glUniform1f(at("StepSize"), stepSize);
