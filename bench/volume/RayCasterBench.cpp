@@ -23,6 +23,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -312,6 +313,9 @@ void BM_RayCasterRender(benchmark::State& state) {
     ReportAgainstBaseline(state, "vtk gpu cpu", 0, processorRate, "cpu_vs_gpu_mapper");
     ReportAgainstBaseline(state, "vtk fixed point cpu", 0, processorRate, "cpu_vs_fixed_point_mapper");
     state.counters["step"] = VolumeDepthPeel::GetStepSize();
+    // Both sides run in this process, so llvmpipe has the same threads for each.
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    state.SetLabel("LP_NUM_THREADS=" + std::string(threads ? threads : "unset"));
 }
 
 // One pass alone, over the images the passes before it left.
