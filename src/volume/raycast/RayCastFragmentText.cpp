@@ -144,21 +144,25 @@ void Move(float steps) {
     for (int t = 0; t < TextureCount; ++t) coordinate[t] += coordinateStep[t] * steps;
 }
 
-// How many samples from the current one on lie in occupancy cells where no
-// volume can contribute, counting no further than the first sample at or
-// past the distance limit. 0 when the current sample may contribute. A
-// sample closer to a cell's face than a thousandth of a step is not
-// skipped, so rounding never carries a skipped sample out of its cell.
-// The outermost cells reach on past the cube's faces.
+// How many samples from the current one on lie in the empty space of
+// every volume, counting no further than the first sample at or past the
+// distance limit. 0 when the current sample may contribute. The empty space
+// is the box of cells closer than the grid's radius to the current cell,
+// open past the cube's faces. A sample closer to the box's face than a
+// thousandth of a step is not skipped, so rounding never carries a skipped
+// sample out of it.
 float EmptyRun(float limit) {
     float run = NoLayer;
     for (int t = 0; t < TextureCount; ++t) {
         vec3 c = coordinate[t] * OccupancyCells;
         vec3 cell = clamp(floor(c), 0.0, OccupancyCells - 1.0);
-        if (texelFetch(Occupancy, ivec3(cell), 0)[t] > 0.5) return 0.0;
+        float radius = round(texelFetch(Occupancy, ivec3(cell), 0)[t] * 255.0);
+        if (radius < 0.5) return 0.0;
         vec3 d = coordinateStep[t] * OccupancyCells;
-        vec3 low = mix(cell, vec3(-NoLayer), equal(cell, vec3(0.0)));
-        vec3 high = mix(cell + 1.0, vec3(NoLayer), equal(cell, vec3(OccupancyCells - 1.0)));
+        vec3 low = cell - (radius - 1.0);
+        vec3 high = cell + radius;
+        low = mix(low, vec3(-NoLayer), lessThanEqual(low, vec3(0.0)));
+        high = mix(high, vec3(NoLayer), greaterThanEqual(high, vec3(OccupancyCells)));
         vec3 exits = (mix(low, high, greaterThan(d, vec3(0.0))) - c) / d;
         exits = mix(exits, vec3(NoLayer), equal(d, vec3(0.0)));
         run = min(run, min(exits.x, min(exits.y, exits.z)));

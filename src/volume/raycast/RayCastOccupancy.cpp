@@ -68,11 +68,39 @@ bool Misses(const Range& range, const Band& band) {
     return range.maximum < band.low - margin(band.low) || range.minimum > band.high + margin(band.high);
 }
 
+// Per cell, the L-infinity distance in cells to the nearest cell flagged
+// may-contribute (0 for those), capped at 255; outside the grid counts as
+// empty. Separable: along x, then the larger of the y offset and that, then
+// the same in z.
+std::vector<int> EmptyRadii(const std::vector<bool>& may) {
+    constexpr int Far = 255;
+    std::vector<int> along(may.size()), next(may.size());
+    for (std::size_t i = 0; i < may.size(); ++i) along[i] = may[i] ? 0 : Far;
+    const auto pass = [&](int stride) {
+        for (int z = 0; z < Cells; ++z)
+            for (int y = 0; y < Cells; ++y)
+                for (int x = 0; x < Cells; ++x) {
+                    const int index = stride == 1 ? x : stride == Cells ? y : z;
+                    const std::size_t base = CellIndex(x, y, z) - std::size_t(index * stride);
+                    int best = Far;
+                    for (int other = 0; other < Cells; ++other)
+                        best = std::min(best, std::max(std::abs(other - index), along[base + std::size_t(other * stride)]));
+                    next[CellIndex(x, y, z)] = best;
+                }
+        along.swap(next);
+    };
+    pass(1);
+    pass(Cells);
+    pass(Cells * Cells);
+    return along;
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> BuildGrid(const std::vector<Source>& sources) {
-    std::vector<std::uint8_t> grid(std::size_t(Cells) * Cells * Cells * Slots, 0);
+    std::vector<std::uint8_t> grid(std::size_t(Cells) * Cells * Cells * Slots, 255);
     std::vector<Range> cells(std::size_t(Cells) * Cells * Cells);
+    std::vector<bool> may(cells.size());
     for (std::size_t t = 0; t < sources.size() && t < std::size_t(Slots); ++t) {
         const Source& source = sources[t];
         const bool zeroCounts = !Misses(Range{0.0f, 0.0f}, source.band);
@@ -87,9 +115,10 @@ std::vector<std::uint8_t> BuildGrid(const std::vector<Source>& sources) {
                     Range range = cells[CellIndex(x, y, z)];
                     if (NearFace(x, source.nx) || NearFace(y, source.ny) || NearFace(z, source.nz))
                         range.Take(0.0f, 0.0f);
-                    const bool may = zeroCounts || !source.octree || !Misses(range, source.band);
-                    grid[CellIndex(x, y, z) * Slots + t] = may ? 255 : 0;
+                    may[CellIndex(x, y, z)] = zeroCounts || !source.octree || !Misses(range, source.band);
                 }
+        const std::vector<int> radii = EmptyRadii(may);
+        for (std::size_t i = 0; i < radii.size(); ++i) grid[i * Slots + t] = std::uint8_t(radii[i]);
     }
     return grid;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Where the ray caster may skip samples: a coarse grid over each sampled
 // volume's texture-coordinate cube telling which cells can hold a sample
-// inside the volume's threshold band. Rays leap over runs of cells empty in
-// every volume instead of sampling them one by one; what they composite
+// inside the volume's threshold band and, for the others, how far the empty
+// space around them reaches. Rays leap over runs of samples in space empty
+// in every volume instead of sampling them one by one; what they composite
 // stays the same, since a sample outside every band adds nothing.
 //
 // The cells take their value ranges from the volumes' min/max octrees, the
@@ -11,7 +12,7 @@
 // 0, and so does the zero border near the cube's faces, so a volume whose
 // band holds 0 can be skipped nowhere, and the cells along the faces count
 // 0 among their values. A leaf without a range (no voxels on the CPU side)
-// may hold anything.
+// may hold anything. Past the faces only the border is read: empty.
 #include <GL/glew.h>
 
 #include <cstdint>
@@ -41,8 +42,11 @@ struct Source {
     Band band;
 };
 
-// Cells^3 texels of four channels, x fastest; channel t is 255 where volume
-// t may contribute and 0 where it cannot. Channels past the sources are 0.
+// Cells^3 texels of four channels, x fastest. Channel t is 0 where volume t
+// may contribute; elsewhere r, the distance in cells (the largest of the
+// three axes' offsets) to the nearest cell where it may, at most 255: the
+// cells less than r from this one, and the space past the faces beyond
+// them, are empty. Channels past the sources are 255.
 std::vector<std::uint8_t> BuildGrid(const std::vector<Source>& sources);
 
 // Uploads the grid into the ray caster's occupancy texture (made on first
