@@ -18,7 +18,7 @@
 // the mesh layers by their distance from the eye.
 //
 // The number of volumes, pre-integration and the gradient's part in the
-// opacity are constants of the program (RayCastVariantHeader): llvmpipe runs
+// opacity are constants of the program (RayCastFragmentText): llvmpipe runs
 // both sides of every branch under a mask, so a branch on a uniform would
 // still fetch the other side's textures at every sample, and a volume loop
 // of constant length unrolls to constant sampler indices. Along the ray each

@@ -69,6 +69,7 @@ VolumeTexture::VolumeList SampledVolumes(const VolumeTexture& set) {
     }
     return sampled;
 }
+
 // Thresholds are widened by this so that a value equal to one is inside.
 constexpr float ThresholdWidening = std::numeric_limits<float>::epsilon();
 
