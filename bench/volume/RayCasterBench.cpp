@@ -8,9 +8,13 @@
 // a finish on every side. Goal: at least 1.5 times the GPU mapper's frame
 // rate (vs_gpu_mapper >= 1.5); the fixed-point mapper's rate is the mark.
 //
-// Throughput counts frames (shown as bytes_per_second). The passes are also
-// timed one by one (BM_RayCasterPass: 0 depth peeling, 1 bounds, 2 ray
-// casting, 3 lighting).
+// Throughput counts frames (shown as bytes_per_second). Under a loaded
+// machine the wall clock swings from run to run, so every side also counts
+// the processor time of the whole process (llvmpipe's and VTK's threads
+// included) per frame, cpu_ms, and ours sets it against VTK's
+// (cpu_vs_gpu_mapper, cpu_vs_fixed_point_mapper: frames per processor
+// second, ours over theirs). The passes are also timed one by one
+// (BM_RayCasterPass: 0 depth peeling, 1 bounds, 2 ray casting, 3 lighting).
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
@@ -19,6 +23,8 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
 
@@ -170,6 +176,30 @@ bool Ready(benchmark::State& state, Scene& scene) {
 
 void NoMeshes(const glm::dmat4&) {}
 
+// Processor time of every thread of the process since it was made.
+class ProcessorTimer {
+public:
+    explicit ProcessorTimer(benchmark::State& state) : state_(state), start_(Now()) {}
+
+    // Frames per processor second; shows the milliseconds per frame.
+    double Finish() {
+        const double seconds = Now() - start_;
+        const double frames = double(state_.iterations());
+        if (frames > 0) state_.counters["cpu_ms"] = 1000.0 * seconds / frames;
+        return seconds > 0 ? frames / seconds : 0.0;
+    }
+
+private:
+    static double Now() {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+    }
+
+    benchmark::State& state_;
+    double start_;
+};
+
 // VTK's side: its own window and context, the same voxels and table.
 struct VtkSide {
     vtkNew<vtkRenderWindow> window;
@@ -247,8 +277,10 @@ void RunVtk(benchmark::State& state, vtkSmartPointer<vtkVolumeMapper> mapper, co
     double angle = 0.0;
     vtk.Frame(angle);  // the first frame uploads the volume: not timed
     ThroughputTimer timer(state);
+    ProcessorTimer processor(state);
     for (auto _ : state) vtk.Frame(angle += OrbitStep);
     RecordBaseline(task, 0, timer.Finish(1));
+    RecordBaseline(std::string(task) + " cpu", 0, processor.Finish());
     state.SetLabel(vtk.mapper->GetClassName());
 }
 
@@ -268,15 +300,22 @@ void BM_RayCasterRender(benchmark::State& state) {
     scene.peel.Render(scene.framebuffer, Side, Side, scene.camera, glm::dmat4(1.0), NoMeshes);
     glFinish();
     ThroughputTimer timer(state);
+    ProcessorTimer processor(state);
     for (auto _ : state) {
         NextView(scene);
         scene.peel.Render(scene.framebuffer, Side, Side, scene.camera, glm::dmat4(1.0), NoMeshes);
         glFinish();
     }
     const double rate = timer.Finish(1);
+    const double processorRate = processor.Finish();
     ReportAgainstBaseline(state, "vtk gpu", 0, rate, "vs_gpu_mapper");
     ReportAgainstBaseline(state, "vtk fixed point", 0, rate, "vs_fixed_point_mapper");
+    ReportAgainstBaseline(state, "vtk gpu cpu", 0, processorRate, "cpu_vs_gpu_mapper");
+    ReportAgainstBaseline(state, "vtk fixed point cpu", 0, processorRate, "cpu_vs_fixed_point_mapper");
     state.counters["step"] = VolumeDepthPeel::GetStepSize();
+    // Both sides run in this process, so llvmpipe has the same threads for each.
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    state.SetLabel("LP_NUM_THREADS=" + std::string(threads ? threads : "unset"));
 }
 
 // One pass alone, over the images the passes before it left.
@@ -288,6 +327,7 @@ void BM_RayCasterPass(benchmark::State& state) {
     peel.Render(scene.framebuffer, Side, Side, scene.camera, glm::dmat4(1.0), NoMeshes);
     glFinish();
     const auto pass = state.range(0);
+    ProcessorTimer processor(state);
     for (auto _ : state) {
         if (pass == 0) peel.DepthPass(Side, Side, scene.camera, glm::dmat4(1.0), NoMeshes);
         if (pass == 1) peel.AlignmentPass(Side, Side, scene.camera, glm::dmat4(1.0));
@@ -295,6 +335,7 @@ void BM_RayCasterPass(benchmark::State& state) {
         if (pass == 3) peel.LightingPass(Side, Side, scene.camera, glm::dmat4(1.0));
         glFinish();
     }
+    processor.Finish();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     state.SetLabel(pass == 0 ? "depth peeling" : pass == 1 ? "bounds" : pass == 2 ? "ray casting" : "lighting");
 }

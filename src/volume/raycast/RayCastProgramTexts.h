@@ -1,5 +1,7 @@
 #pragma once
 // The GLSL texts of the ray caster's programs.
+#include <string>
+
 extern const char* const PeelVertexSource;
 extern const char* const PeelFragmentSource;
 extern const char* const BoundsVertexSource;
@@ -11,8 +13,17 @@ extern const char* const BoundsFragmentSource;
 extern const char* const ScreenQuadVertexSource;
 // The full-screen fragment stages: ray casting with the merge of the mesh
 // layers, and the deferred lighting of its result.
-extern const char* const RayCastFragmentSource;
 extern const char* const LightingFragmentSource;
+
+// What the ray-cast program is built for: how many volumes it samples
+// (0 to 4), whether the table is pre-integrated and whether the gradient's
+// magnitude scales the opacity.
+struct RayCastVariant {
+    int volumeCount = 1;
+    bool preIntegration = false;
+    bool gradientOpacity = false;
+};
+std::string RayCastFragmentText(const RayCastVariant& variant);
 
 // The texture unit of the peel program's "Displacement" sampler. "LastDepth"
 // (a 2D sampler) takes unit 0, and a program may not sample two kinds of

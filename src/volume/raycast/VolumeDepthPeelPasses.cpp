@@ -78,7 +78,7 @@ void VolumeDepthPeel::DepthPass(std::int32_t width, std::int32_t height, const s
     CurrentProgramId = program;
     glUseProgram(program);
     glUniform1i(glGetUniformLocation(program, "Displacement"), PeelDisplacementUnit);
-    SetMatrix(program, "PostClipMatrix", sceneMatrix);
+    SetMatrix(glGetUniformLocation(program, "PostClipMatrix"), sceneMatrix);
     glUniform1i(glGetUniformLocation(program, "LastDepth"), 0);
     const GLint firstPass = glGetUniformLocation(program, "FirstPass");
     for (int i = 0; i < LayerCount; ++i) {
@@ -110,7 +110,7 @@ void VolumeDepthPeel::AlignmentPass(std::int32_t width, std::int32_t height, con
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     const glm::dmat4 setModel = set->GetModelMatrix();
     const VolumeTexture::VolumeList volumes = set->GetVolumes();
-    SetMatrix(program, "PostClipMatrix", sceneMatrix);
+    SetMatrix(glGetUniformLocation(program, "PostClipMatrix"), sceneMatrix);
     for (const auto& [framebuffer, depthFunction] :
          {std::pair{nearFramebuffer, GLenum(GL_LESS)}, {farFramebuffer, GLenum(GL_GREATER)}}) {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -122,7 +122,7 @@ void VolumeDepthPeel::AlignmentPass(std::int32_t width, std::int32_t height, con
             if (volume->hidden || octree.GetDisplayList() == 0) continue;
             // Inverted in single precision, as the ray-cast pass inverts it.
             const glm::mat4 inverse = glm::inverse(glm::mat4(volume->GetTextureMatrix() * setModel));
-            SetMatrix(program, "InvTextureAlignment", inverse);
+            SetMatrix(glGetUniformLocation(program, "InvTextureAlignment"), inverse);
             std::lock_guard guard(octree.Lock());
             glCallList(octree.GetDisplayList());
         }

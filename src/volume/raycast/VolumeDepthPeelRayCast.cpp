@@ -3,8 +3,11 @@
 #include <glm/matrix.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <vector>
 
 #include "gl/shaders/CurrentProgram.h"
 #include "gl/shaders/glShader.h"
@@ -13,30 +16,64 @@
 #include "gl/window/ThreadContract.h"
 #include "volume/lighting/LightingSettings.h"
 #include "volume/raycast/PassUniforms.h"
+#include "volume/raycast/RayCastOccupancy.h"
 #include "volume/raycast/RayCastProgramTexts.h"
 #include "volume/raycast/VolumeDepthPeel.h"
 #include "volume/set/VolumeTexture.h"
 #include "gl/textures/TextureHandle.h"
 
-using passuniforms::At;
 using passuniforms::Element;
+using passuniforms::Locations;
 using passuniforms::SetMatrix;
 using passuniforms::SetSampler;
+using passuniforms::SetVec3;
 
 namespace {
 
-// Built on first use and kept to the end; main thread only.
-std::shared_ptr<glShader> rayCastProgram;
-std::shared_ptr<glShader> lightingProgram;
-float stepSize = 1.0f;
+// A program with the locations of its uniforms.
+struct Program {
+    std::shared_ptr<glShader> shader;
+    Locations at;
+};
 
 constexpr int VolumeSlots = 4;
+// After the layers' twelve, the bounds' two and four per volume slot.
+constexpr int OccupancyUnit = 30;
+
+// Built on first use and kept to the end; main thread only. One ray-cast
+// program per variant, found by VariantIndex.
+std::array<std::optional<Program>, (VolumeSlots + 1) * 4> rayCastPrograms;
+std::shared_ptr<glShader> rayCastProgram;
+std::optional<Program> lightingProgram;
+float stepSize = 1.0f;
+
+std::size_t VariantIndex(const RayCastVariant& variant) {
+    return std::size_t(variant.volumeCount * 4 + (variant.preIntegration ? 2 : 0) + (variant.gradientOpacity ? 1 : 0));
+}
+
+Program& ProgramFor(const RayCastVariant& variant) {
+    std::optional<Program>& program = rayCastPrograms[VariantIndex(variant)];
+    if (!program) {
+        auto shader = std::make_shared<glShader>(ScreenQuadVertexSource, nullptr, RayCastFragmentText(variant).c_str());
+        program.emplace(Program{shader, Locations(shader->GetProgram())});
+    }
+    return *program;
+}
+
+// The first four shown volumes: the ones the ray-cast program samples.
+VolumeTexture::VolumeList SampledVolumes(const VolumeTexture& set) {
+    VolumeTexture::VolumeList sampled;
+    for (const BasicVolumeTexture::Pointer& volume : set.GetVolumes()) {
+        if (sampled.size() == VolumeSlots) break;
+        if (!volume->hidden) sampled.push_back(volume);
+    }
+    return sampled;
+}
+
 // Thresholds are widened by this so that a value equal to one is inside.
 constexpr float ThresholdWidening = std::numeric_limits<float>::epsilon();
 
 GLuint TextureOf(const TextureHandle* handle) { return handle ? handle->GetId() : 0; }
-
-void SetVec3(GLuint program, const std::string& name, const glm::vec3& v) { glUniform3f(At(program, name), v.x, v.y, v.z); }
 
 void DrawScreenQuad() {
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
@@ -62,8 +99,6 @@ void VolumeDepthPeel::RayCastPass(std::int32_t width, std::int32_t height, const
     CHECK_CURRENT_CONTEXT();
     const std::shared_ptr<VolumeTexture> set = GetScene().set;
     if (!set || !camera) return;
-    if (!rayCastProgram)
-        rayCastProgram = std::make_shared<glShader>(ScreenQuadVertexSource, nullptr, RayCastFragmentSource);
     glDisable(GL_BLEND);
     const CurrentDrawSettings& settings = CurrentSettings.Frame();
 
@@ -76,7 +111,7 @@ void VolumeDepthPeel::RayCastPass(std::int32_t width, std::int32_t height, const
     const double v = 0.5 * d + double(settings.NearPlane) - 0.5 * f;
     const glm::dvec3 nearPlanePosition = eye - v * n;
     const bool inside = 0.5 * f > d;
-    const VolumeTexture::VolumeList volumes = set->GetVolumes();
+    const VolumeTexture::VolumeList volumes = SampledVolumes(*set);
     const BasicVolumeTexture::Pointer first = set->GetFirst().lock();
     stepSize = StepSizeFor(first ? first->spacing : glm::dvec3(0.0), sceneMatrix);
 
@@ -86,68 +121,65 @@ void VolumeDepthPeel::RayCastPass(std::int32_t width, std::int32_t height, const
     glViewport(0, 0, allocatedWidth, allocatedHeight);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_ALWAYS);
-    const GLuint program = rayCastProgram->GetProgram();
-    CurrentProgramId = program;
-    glUseProgram(program);
+    Program& program = ProgramFor({int(volumes.size()), settings.VolumeUsePreInt, settings.VolumeUseNormals});
+    rayCastProgram = program.shader;
+    Locations& at = program.at;
+    CurrentProgramId = at.Program();
+    glUseProgram(at.Program());
 
     for (int k = 0; k < LayerCount; ++k) {
         const PeelLayer& layer = layers[std::size_t(k)];
-        SetSampler(program, Element("Depths", k), 3 * k, layer.depth);
-        SetSampler(program, Element("Colors", k), 3 * k + 1, layer.colour);
-        SetSampler(program, Element("Normals", k), 3 * k + 2, layer.normal);
+        SetSampler(at(Element("Depths", k)), 3 * k, layer.depth);
+        SetSampler(at(Element("Colors", k)), 3 * k + 1, layer.colour);
+        SetSampler(at(Element("Normals", k)), 3 * k + 2, layer.normal);
     }
-    SetSampler(program, "OctreeDepths[0]", 12, nearDepth);
-    SetSampler(program, "OctreeDepths[1]", 13, farDepth);
+    SetSampler(at("OctreeDepths[0]"), 12, nearDepth);
+    SetSampler(at("OctreeDepths[1]"), 13, farDepth);
 
     // Every slot is set, empty ones to texture 0: a sampler left alone stays
     // on unit 0, where a 2D depth texture is bound, and the draw is refused.
     const glm::dmat4 setModel = set->GetModelMatrix();
-    int count = 0;
-    for (const BasicVolumeTexture::Pointer& volume : volumes) {
-        if (count == VolumeSlots) break;
-        if (volume->hidden) continue;
-        const int t = count++;
-        SetSampler(program, Element("Greys", t), 14 + 4 * t, volume->GetTextureId());
-        SetSampler(program, Element("Gradients", t), 15 + 4 * t, volume->GetGradientTextureId());
-        SetSampler(program, Element("Masks", t), 16 + 4 * t, volume->GetMaskTextureId());
-        const TransferFunction& transfer = volume->transferFunction;
-        SetSampler(program, Element("TF", t), 17 + 4 * t,
-                   TextureOf(settings.VolumeUsePreInt ? transfer.GetPreIntegrationTexture()
-                                                      : transfer.GetTableTexture()));
-        SetMatrix(program, Element("InvTextureAlignment", t),
-                  glm::inverse(glm::mat4(volume->GetTextureMatrix() * setModel)));
-        glUniform1f(At(program, Element("Threshold", t)), volume->lowerThreshold - ThresholdWidening);
-        glUniform1f(At(program, Element("ThresholdHigh", t)), volume->upperThreshold + ThresholdWidening);
+    std::vector<raycastoccupancy::Source> occupancy;
+    for (int t = 0; t < VolumeSlots; ++t) {
+        BasicVolumeTexture* volume = t < int(volumes.size()) ? volumes[std::size_t(t)].get() : nullptr;
+        const TransferFunction* transfer = volume ? &volume->transferFunction : nullptr;
+        SetSampler(at(Element("Greys", t)), 14 + 4 * t, volume ? volume->GetTextureId() : 0);
+        SetSampler(at(Element("Gradients", t)), 15 + 4 * t, volume ? volume->GetGradientTextureId() : 0);
+        SetSampler(at(Element("Masks", t)), 16 + 4 * t, volume ? volume->GetMaskTextureId() : 0);
+        SetSampler(at(Element("TF", t)), 17 + 4 * t,
+                   !transfer ? 0
+                             : TextureOf(settings.VolumeUsePreInt ? transfer->GetPreIntegrationTexture()
+                                                                  : transfer->GetTableTexture()));
+        if (!volume) continue;
+        // Read once: the thresholds may move on another thread meanwhile.
+        const raycastoccupancy::Band band{volume->lowerThreshold - ThresholdWidening,
+                                          volume->upperThreshold + ThresholdWidening};
+        const glm::ivec3 size = volume->dimensions;
+        occupancy.push_back({&volume->GetOctree(), size.x, size.y, size.z, band});
+        SetMatrix(at(Element("InvTextureAlignment", t)), glm::inverse(glm::mat4(volume->GetTextureMatrix() * setModel)));
+        glUniform1f(at(Element("Threshold", t)), band.low);
+        glUniform1f(at(Element("ThresholdHigh", t)), band.high);
     }
-    for (int t = count; t < VolumeSlots; ++t) {
-        SetSampler(program, Element("Greys", t), 14 + 4 * t, 0);
-        SetSampler(program, Element("Gradients", t), 15 + 4 * t, 0);
-        SetSampler(program, Element("Masks", t), 16 + 4 * t, 0);
-        SetSampler(program, Element("TF", t), 17 + 4 * t, 0);
-    }
-    glUniform1i(At(program, "TextureCount"), count);
-    glUniform1i(At(program, "UsePreInt"), settings.VolumeUsePreInt);
-    SetVec3(program, "EyePosition", glm::vec3(camera->Position));
-    glUniform2f(At(program, "ScaledWindowSize"), float(allocatedWidth) / float(width),
-                float(allocatedHeight) / float(height));
-    glUniform1f(At(program, "StepSize"), stepSize);
-    glUniform1i(At(program, "UseConfocal"), settings.UseConfocal);
-    glUniform1f(At(program, "Confocal"), settings.Confocal);
-    glUniform1i(At(program, "UseNearPlane"), settings.UseNearPlane);
-    SetVec3(program, "NearPlaneNormal", glm::vec3(n));
-    SetVec3(program, "NearPlanePosition", glm::vec3(nearPlanePosition));
-    glUniform1i(At(program, "InsideVolume"), inside);
-    SetMatrix(program, "PostClipMatrix", sceneMatrix);
-    glUniform1f(At(program, "GlobalOpacity"), settings.Opacity3DScan);
-    glUniform1i(At(program, "UseLuminance"), settings.VolumeUseLuminance);
-    glUniform1i(At(program, "UseNormals"), settings.VolumeUseNormals);
-    glUniform1f(At(program, "NormalGradientInfluence"), float(settings.VolumeNormalGradientInfluence / M_PI));
-    glUniform1i(At(program, "UseStipple"), settings.VolumeUseStipple);
-    glUniform1i(At(program, "ClipPlaneCount"), settings.ClipPlaneActive >= 0 ? 1 : 0);
-    SetVec3(program, "ClipPlaneNormal", glm::vec3(settings.ClipPlaneNormal));
-    SetVec3(program, "ClipPlanePosition", glm::vec3(settings.ClipPlanePosition));
-    glUniform1i(At(program, "ClipSphereActive"), settings.ClipSphereActive);
-    glUniform4f(At(program, "ClipSphere"), settings.ClipSphereCenter.x, settings.ClipSphereCenter.y,
+    SetSampler(at("Occupancy"), OccupancyUnit, raycastoccupancy::Upload(occupancy));
+    SetVec3(at("EyePosition"), glm::vec3(camera->Position));
+    glUniform2f(at("ScaledWindowSize"), float(allocatedWidth) / float(width), float(allocatedHeight) / float(height));
+    glUniform1f(at("StepSize"), stepSize);
+    glUniform1i(at("UseConfocal"), settings.UseConfocal);
+    glUniform1f(at("Confocal"), settings.Confocal);
+    glUniform1i(at("UseNearPlane"), settings.UseNearPlane);
+    SetVec3(at("NearPlaneNormal"), glm::vec3(n));
+    SetVec3(at("NearPlanePosition"), glm::vec3(nearPlanePosition));
+    glUniform1i(at("InsideVolume"), inside);
+    SetMatrix(at("PostClipMatrix"), sceneMatrix);
+    glUniform1f(at("GlobalOpacity"), settings.Opacity3DScan);
+    glUniform1i(at("UseLuminance"), settings.VolumeUseLuminance);
+    glUniform1f(at("NormalGradientInfluence"), float(settings.VolumeNormalGradientInfluence / M_PI));
+    glUniform1i(at("UseStipple"), settings.VolumeUseStipple);
+    glUniform1i(at("ClipPlaneCount"), settings.ClipPlaneActive >= 0 ? 1 : 0);
+    SetVec3(at("ClipPlaneNormal"), glm::vec3(settings.ClipPlaneNormal));
+    SetVec3(at("ClipPlanePosition"), glm::vec3(settings.ClipPlanePosition));
+    glUniform1i(at("ClipSphereActive"), settings.ClipSphereActive);
+    glUniform4f(at("ClipSphere"), settings.ClipSphereCenter.x, settings.ClipSphereCenter.y,
                 settings.ClipSphereCenter.z, settings.ClipSphereRadius);
     DrawScreenQuad();
 }
@@ -157,32 +189,33 @@ void VolumeDepthPeel::LightingPass(std::int32_t width, std::int32_t height, cons
     CHECK_MAIN_THREAD();
     CHECK_CURRENT_CONTEXT();
     if (!GetScene().set || !camera) return;
-    if (!lightingProgram)
-        lightingProgram = std::make_shared<glShader>(ScreenQuadVertexSource, nullptr, LightingFragmentSource);
+    if (!lightingProgram) {
+        auto shader = std::make_shared<glShader>(ScreenQuadVertexSource, nullptr, LightingFragmentSource);
+        lightingProgram.emplace(Program{shader, Locations(shader->GetProgram())});
+    }
     glDisable(GL_BLEND);
     glBindFramebuffer(GL_FRAMEBUFFER, outputFramebuffer);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
     glViewport(0, 0, allocatedWidth, allocatedHeight);
-    const GLuint program = lightingProgram->GetProgram();
-    CurrentProgramId = program;
-    glUseProgram(program);
+    Locations& at = lightingProgram->at;
+    CurrentProgramId = at.Program();
+    glUseProgram(at.Program());
 
     const LightingSettings& lighting = CurrentLighting.Frame();
-    SetSampler(program, "Depth", 0, rayCastDepth);
-    SetSampler(program, "Color", 1, rayCastColour);
-    SetSampler(program, "Normal", 2, rayCastNormal);
-    SetMatrix(program, "PostClipMatrix", sceneMatrix);
-    SetVec3(program, "EyePosition", glm::vec3(camera->Position));
-    glUniform2f(At(program, "ScaledWindowSize"), float(allocatedWidth) / float(width),
-                float(allocatedHeight) / float(height));
-    SetVec3(program, "LightingAmbient", lighting.LightingAmbientContribution * lighting.LightingAmbient);
-    glUniform1f(At(program, "LightingShininess"), std::clamp(lighting.LightingShininess, 1.0f, 64.0f));
+    SetSampler(at("Depth"), 0, rayCastDepth);
+    SetSampler(at("Color"), 1, rayCastColour);
+    SetSampler(at("Normal"), 2, rayCastNormal);
+    SetMatrix(at("PostClipMatrix"), sceneMatrix);
+    SetVec3(at("EyePosition"), glm::vec3(camera->Position));
+    glUniform2f(at("ScaledWindowSize"), float(allocatedWidth) / float(width), float(allocatedHeight) / float(height));
+    SetVec3(at("LightingAmbient"), lighting.LightingAmbientContribution * lighting.LightingAmbient);
+    glUniform1f(at("LightingShininess"), std::clamp(lighting.LightingShininess, 1.0f, 64.0f));
     for (int i = 0; i < LightingSettings::LightCount; ++i) {
         const LightingSettings::Light& light = lighting.Lights[std::size_t(i)];
-        glUniform1i(At(program, Element("LightingEnabled", i)), light.Enabled);
-        SetVec3(program, Element("LightingPosition", i), light.Position);
-        SetVec3(program, Element("LightingDiffuse", i), light.DiffuseContribution * light.Diffuse);
-        SetVec3(program, Element("LightingSpecular", i), light.SpecularContribution * light.Specular);
+        glUniform1i(at(Element("LightingEnabled", i)), light.Enabled);
+        SetVec3(at(Element("LightingPosition", i)), light.Position);
+        SetVec3(at(Element("LightingDiffuse", i)), light.DiffuseContribution * light.Diffuse);
+        SetVec3(at(Element("LightingSpecular", i)), light.SpecularContribution * light.Specular);
     }
     DrawScreenQuad();
 }

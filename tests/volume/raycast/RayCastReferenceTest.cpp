@@ -143,6 +143,20 @@ TEST_F(RayCastReference, PreIntegratedTablesAgreeWithTheReference) {
     ExpectAgreement(Compare("RayCastPreIntegrated.png"));
 }
 
+TEST_F(RayCastReference, GradientScaledOpacityAgreesWithTheReference) {
+    AddSphere();
+    LookFrom(Front);
+    Render();
+    const glm::vec4 unscaled = ReadRayCast().At(Mid, Mid).colour;
+    ChangeSettings([](CurrentDrawSettings& s) {
+        s.VolumeUseNormals = true;
+        s.VolumeNormalGradientInfluence = 0.3;
+    });
+    ExpectAgreement(Compare("RayCastGradientOpacity.png"));
+    // The flat middle of the ball has almost no gradient: its samples thin out.
+    EXPECT_LT(ReadRayCast().At(Mid, Mid).colour.a, unscaled.a - 0.05f);
+}
+
 TEST_F(RayCastReference, ClipPlaneLeavesAFlatFaceWithThePlanesNormal) {
     AddSphere();
     LookFrom(Front);
@@ -180,6 +194,26 @@ TEST_F(RayCastReference, ClipSphereCutsAHole) {
     EXPECT_GT(gpu.At(Mid, Mid).depth, solid);
     const glm::dvec4 clip = projection * view * glm::dvec4(surface, 1.0);
     EXPECT_GT(gpu.At(Mid, Mid).depth, 0.5 * clip.z / clip.w + 0.5);
+}
+
+TEST_F(RayCastReference, MeshLayerInsideTheClipSphereMergesWhereTheRayLeavesIt) {
+    AddSphere();
+    LookFrom(Front);
+    // A half-transparent quad through the middle of a hole reaching past
+    // the sphere's centre: the layer lies among skipped samples.
+    const glm::dvec3 inward = -glm::normalize(Front);
+    const glm::dvec3 hole = SceneCentre() - 4.0 * inward;
+    ChangeSettings([&](CurrentDrawSettings& s) {
+        s.ClipSphereActive = true;
+        s.ClipSphereCenter = glm::vec4(glm::vec3(hole), 1.0f);
+        s.ClipSphereRadius = 9.0f;
+    });
+    const auto quad = Quad(hole, glm::vec4(0.2f, 0.9f, 0.2f, 0.5f));
+    ExpectAgreement(Compare("RayCastLayerInClipSphere.png", quad));
+    const Gpu gpu = ReadRayCast();
+    // Behind the hole the sphere still adds its cyan over the quad's green.
+    EXPECT_GT(gpu.At(Mid, Mid).colour.a, 0.55f);
+    EXPECT_GT(gpu.At(Mid, Mid).colour.g, 0.3f);
 }
 
 TEST_F(RayCastReference, NearPlaneCutsTheSphereWithItsNormal) {
