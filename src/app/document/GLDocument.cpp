@@ -8,6 +8,7 @@
 #include "gui/controls/TreeState.h"
 #include "gui/files/FileFormsInstall.h"
 #include "gui/forms/MessageBoxForm.h"
+#include "gui/shadereditor/ShaderEditorsInstall.h"
 #include "import/server/StoreSCP.h"
 
 std::shared_ptr<GLDocument> PrimaryDocument;
@@ -21,6 +22,7 @@ void GLDocument::Initialize() {
     // makers first, so the root makes them in their places.
     InstallFileForms();
     InstallColorForm();
+    InstallShaderEditorForms();
     HeadControl::Initialize();
 }
 
