@@ -8,6 +8,7 @@
 
 #include "gui/colour/ColorForm.h"
 #include "gui/controls/GuiColors.h"
+#include "gui/support/OffscreenScreen.h"
 #include "gui/support/WidgetDrawFixture.h"
 #include "gui/widgets/ColorKey.h"
 #include "gui/widgets/ColorSwatches.h"
@@ -19,46 +20,12 @@ namespace {
 
 constexpr int ScreenWidth = 900, ScreenHeight = 800;
 
-// A colour and depth-stencil target bound for drawing and reading, with
-// the GUI sized to it while it lives.
-class OffscreenScreen {
-public:
-    OffscreenScreen() {
-        glGenRenderbuffers(2, buffers_);
-        glBindRenderbuffer(GL_RENDERBUFFER, buffers_[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, ScreenWidth, ScreenHeight);
-        glBindRenderbuffer(GL_RENDERBUFFER, buffers_[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, ScreenWidth, ScreenHeight);
-        glGenFramebuffers(1, &framebuffer_);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers_[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, buffers_[1]);
-        EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
-        glDrawBuffer(GL_COLOR_ATTACHMENT0);
-        glReadBuffer(GL_COLOR_ATTACHMENT0);
-        GL::ResizeWindow(ScreenWidth, ScreenHeight);
-    }
-    ~OffscreenScreen() {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDrawBuffer(GL_BACK);
-        glReadBuffer(GL_BACK);
-        glDeleteFramebuffers(1, &framebuffer_);
-        glDeleteRenderbuffers(2, buffers_);
-        platform::GLWindow& window = testsupport::TestWindow();
-        GL::ResizeWindow(window.Width(), window.Height());
-    }
-
-private:
-    GLuint framebuffer_ = 0;
-    GLuint buffers_[2] = {0, 0};
-};
-
 class ColorFormDraw : public widgettest::WidgetDrawFixture {};
 
 }  // namespace
 
 TEST_F(ColorFormDraw, TheOpenFormShowsTheWheelBothColoursAndThePalette) {
-    OffscreenScreen screen;
+    widgettest::OffscreenScreen screen(ScreenWidth, ScreenHeight);
     root = std::make_shared<testsupport::StandInRoot>();
     SetLockedDocument(root);
     const auto form = std::make_shared<ColorForm>("ColorForm", ScreenHeight / 4, ScreenWidth / 4, 100, 100);
