@@ -60,9 +60,12 @@ void ComputeShaderEditorForm::OnShaderChosen(const String& label) {
     std::weak_ptr<TextBox> box = editorTextbox;
     RenderTaskQueue::Post(
         [label, box] {
-            const glComputeShader* kernel = glComputeShader::Registered(label);
-            const std::shared_ptr<TextBox> text = box.lock();
-            if (kernel && text) text->SetText(ReadKernelSource(*kernel));
+            String source;
+            if (!glComputeShader::WithRegistered(label, [&](glComputeShader& kernel) {
+                    source = ReadKernelSource(kernel);
+                }))
+                return;
+            if (const std::shared_ptr<TextBox> text = box.lock()) text->SetText(source);
         },
         "ComputeShaderEditorForm::OnShaderChosen");
 }
@@ -82,12 +85,17 @@ String ComputeShaderEditorForm::GetSelectedLabel() {
 void ComputeShaderEditorForm::CompileEdit(const String& label, const String& text) {
     CHECK_MAIN_THREAD();
     CHECK_CURRENT_CONTEXT();
-    glComputeShader* kernel = glComputeShader::Registered(label);
-    if (!kernel) return;
-    SetClipboardText(text);
-    if (!kernel->Compile(text))
-        ShowEditorMessage("Compute Shader Compile Error",
-                          "The compute shader failed to compile properly.\n\n\n" + kernel->GetLastError());
+    // The kernel is used only while the registry holds it; the box is shown
+    // after, outside the registry's lock.
+    bool compiled = true;
+    String log;
+    const bool found = glComputeShader::WithRegistered(label, [&](glComputeShader& kernel) {
+        SetClipboardText(text);
+        compiled = kernel.Compile(text);
+        if (!compiled) log = kernel.GetLastError();
+    });
+    if (found && !compiled)
+        ShowEditorMessage("Compute Shader Compile Error", "The compute shader failed to compile properly.\n\n\n" + log);
 }
 
 String ComputeShaderEditorForm::ReadKernelSource(const glComputeShader& kernel) {
