@@ -10,6 +10,7 @@
 #include "gui/fbopreview/FBOPreviewForm.h"
 #include "gui/files/FileFormsInstall.h"
 #include "gui/forms/MessageBoxForm.h"
+#include "gui/shadereditor/ShaderEditorsInstall.h"
 #include "gui/textureviewer/TextureViewerForm.h"
 #include "import/server/ReceivedFileFiling.h"
 #include "import/server/StoreSCP.h"
@@ -28,6 +29,7 @@ void GLDocument::Initialize() {
     InstallConfigForms();
     InstallFBOPreviewForm();
     InstallTextureViewerForm();
+    InstallShaderEditorForms();
     HeadControl::Initialize();
 }
 

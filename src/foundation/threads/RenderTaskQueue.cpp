@@ -22,6 +22,17 @@ Queue& TheQueue() {
     return *queue;
 }
 
+// Set while this thread drains the queue.
+thread_local bool drainingHere = false;
+
+class DrainMark {
+public:
+    DrainMark() { drainingHere = true; }
+    ~DrainMark() { drainingHere = false; }
+    DrainMark(const DrainMark&) = delete;
+    DrainMark& operator=(const DrainMark&) = delete;
+};
+
 }  // namespace
 
 void Post(std::function<void()> task, String name) {
@@ -43,8 +54,12 @@ void PostOrReplace(std::function<void()> task, String name) {
 }
 
 void RunAll() {
+    // A nested drain would run the tasks behind the current one inside it,
+    // under whatever state that task has half set up.
+    if (drainingHere) return;
     Queue& queue = TheQueue();
     std::lock_guard<std::recursive_mutex> hold(queue.lock);
+    const DrainMark mark;
     while (!queue.tasks.empty()) {
         // Out of the queue before it runs: a PostOrReplace of the same name
         // from inside the task must queue a new request, not overwrite the
@@ -58,6 +73,8 @@ void RunAll() {
         }
     }
 }
+
+bool IsDraining() { return drainingHere; }
 
 std::size_t WaitingCount() {
     Queue& queue = TheQueue();

@@ -8,6 +8,10 @@
 // drain; another thread that posts meanwhile waits until the drain ends and
 // its task runs at the next one. Hence: never post while holding a lock that
 // a render task takes, and never let a task wait for a thread that posts.
+//
+// A task that starts a drain of its own (a forced frame drawn from inside a
+// task) gets none: the inner RunAll returns at once and the outer drain goes
+// on with the tasks still waiting, so no task runs inside another.
 #include <functional>
 #include <vector>
 
@@ -28,7 +32,11 @@ void PostOrReplace(std::function<void()> task, String name);
 // thread while it runs. A task is taken out of the queue before it runs, so
 // the queue never holds a task that has run or is running. A task that
 // throws is logged "Crashed: " + its name and dropped; the drain goes on.
+// Called again on the draining thread (from inside a task) it does nothing.
 void RunAll();
+
+// True while a drain runs on the calling thread.
+bool IsDraining();
 
 // Number of tasks waiting; waits for a running drain like a post does.
 std::size_t WaitingCount();

@@ -12,6 +12,8 @@ namespace GL {
 std::atomic<bool> ShadersEnabled{true};
 }  // namespace GL
 
+std::atomic<std::int32_t> ShaderObjectCount{1};
+
 Shader* Shader::Current = nullptr;
 
 namespace {
@@ -102,6 +104,7 @@ Shader::Shader(const String& fragmentSource, const String& vertexSource, const S
                std::int32_t vertexCount, std::int32_t inputType, std::int32_t outputType,
                const DefineList& defines)
     : vertexCount_(vertexCount), inputType_(inputType), outputType_(outputType) {
+    ++ShaderObjectCount;
     // The result stays in IsLinked(), which the maker asks.
     static_cast<void>(SetSources(fragmentSource, vertexSource, geometrySource, defines));
 }

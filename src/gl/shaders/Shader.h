@@ -20,6 +20,11 @@ namespace GL {
 extern std::atomic<bool> ShadersEnabled;
 }  // namespace GL
 
+// How many Shader objects the process has made, starting at 1; a rebuild of
+// an existing one does not count. The shader editor refills its list when
+// this changes.
+extern std::atomic<std::int32_t> ShaderObjectCount;
+
 class Shader {
 public:
     // (name, value) pairs, injected into the fragment source in order.

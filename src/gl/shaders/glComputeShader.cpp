@@ -79,3 +79,11 @@ glComputeShader* glComputeShader::Registered(const String& name) {
     auto entry = RegistryMap().find(name);
     return entry == RegistryMap().end() ? nullptr : entry->second;
 }
+
+bool glComputeShader::WithRegistered(const String& name, const std::function<void(glComputeShader&)>& use) {
+    std::lock_guard<std::mutex> guard(RegistryLock());
+    auto entry = RegistryMap().find(name);
+    if (entry == RegistryMap().end() || !entry->second) return false;
+    use(*entry->second);
+    return true;
+}

@@ -5,6 +5,7 @@
 // current context.
 #include <GL/glew.h>
 
+#include <functional>
 #include <map>
 
 #include "foundation/text/String.h"
@@ -36,6 +37,11 @@ public:
     static std::map<String, glComputeShader*> Registry();
     // The program registered under `name`; null when none or gone.
     static glComputeShader* Registered(const String& name);
+    // Runs `use` with the program registered under `name` while the registry
+    // is held, so another thread cannot destroy the program meanwhile; false,
+    // running nothing, when none is registered or it is gone. `use` must not
+    // make or destroy a named program.
+    static bool WithRegistered(const String& name, const std::function<void(glComputeShader&)>& use);
 
 private:
     String name_;

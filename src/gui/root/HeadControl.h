@@ -68,7 +68,8 @@ public:
     // Hides every top-level child, last to first.
     void HideAllChildren();
     // One whole frame at once on the main thread: clear, a move to the GUI
-    // screen's centre, update, draw, swap.
+    // screen's centre, update, draw, swap. Nothing from inside a render task:
+    // the frame that runs the task is the one drawn next.
     void RenderFrameNow();
     // The number of saved visibility states.
     std::size_t VisibilityDepth() const;

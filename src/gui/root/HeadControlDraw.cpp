@@ -154,6 +154,10 @@ void HeadControl::ReleaseGuiFramebuffer() { guiFramebuffer.reset(); }
 
 void HeadControl::RenderFrameNow() {
     CHECK_MAIN_THREAD();
+    // Asked from a render task, the frame would drain the queue inside the
+    // drain and swap in the middle of the frame that runs the task; the
+    // frame being drawn shows the task's work instead.
+    if (RenderTaskQueue::IsDraining()) return;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     MouseEventArgs centre(GL::ScaledCellWidth / 2, GL::ScaledCellHeight / 2, 0);
     OnMouseMove(centre);

@@ -68,6 +68,44 @@ TEST_F(RenderTaskQueueTest, TaskPostedDuringTheDrainRunsInTheSameDrainAfterTheWa
     EXPECT_EQ(RenderTaskQueue::WaitingCount(), 0u);
 }
 
+TEST_F(RenderTaskQueueTest, DrainStartedInsideATaskReturnsAtOnceAndTheOuterDrainGoesOn) {
+    RenderTaskQueue::Post(
+        [this] {
+            order.push_back("A");
+            RenderTaskQueue::Post(Record("C"), "Doc::C");
+            RenderTaskQueue::RunAll();
+            order.push_back("A after its drain");
+        },
+        "Doc::A");
+    RenderTaskQueue::Post(Record("B"), "Doc::B");
+    RenderTaskQueue::RunAll();
+    EXPECT_EQ(order, (Order{"A", "A after its drain", "B", "C"})) << "nothing runs inside a task";
+    EXPECT_EQ(RenderTaskQueue::WaitingCount(), 0u);
+}
+
+TEST_F(RenderTaskQueueTest, DrainingIsTrueOnlyOnTheDrainingThreadWhileTasksRun) {
+    bool insideTask = false;
+    std::atomic<bool> onOtherThread{true};
+    RenderTaskQueue::Post(
+        [&] {
+            insideTask = RenderTaskQueue::IsDraining();
+            std::thread([&] { onOtherThread = RenderTaskQueue::IsDraining(); }).join();
+        },
+        "Doc::A");
+    RenderTaskQueue::Post([] { throw std::runtime_error("lost context"); }, "Doc::Fails");
+    EXPECT_FALSE(RenderTaskQueue::IsDraining());
+    {
+        testsupport::LogCapture log;
+        RenderTaskQueue::RunAll();
+    }
+    EXPECT_TRUE(insideTask);
+    EXPECT_FALSE(onOtherThread);
+    EXPECT_FALSE(RenderTaskQueue::IsDraining()) << "a failing task ends the drain like any other";
+    RenderTaskQueue::Post(Record("next frame"), "Doc::B");
+    RenderTaskQueue::RunAll();
+    EXPECT_EQ(order, (Order{"next frame"}));
+}
+
 TEST_F(RenderTaskQueueTest, TaskThatReplacesItsOwnNameQueuesTheNewRequest) {
     // The running task is no longer waiting: its latest request must not be
     // folded into the callable that is executing, and must not be lost.

@@ -239,6 +239,19 @@ TEST_F(ShaderBuild, RebuildPicksUpAnEditedHeaderAndABrokenIncludeUnlinksTheOldPr
     EXPECT_EQ(shader->GetProgram(), 0u);
 }
 
+TEST_F(ShaderBuild, ObjectCountGrowsWhenAProgramIsFirstMadeAndNotWhenRebuilt) {
+    MakeCatalogue({Document("Version", "Header", kVersionHeader, kVersionHeader),
+                   Document("Color", "Full", kVertex, kColorFragment),
+                   Document("Other", "Full", kVertex, kColorFragment)});
+    EXPECT_GE(ShaderObjectCount.load(), 1);
+    const std::int32_t before = ShaderObjectCount;
+    ASSERT_TRUE(ShaderManager::BuildAll());
+    EXPECT_EQ(ShaderObjectCount.load(), before + 2);
+    ShaderManager::FindInfo("Color")->fragmentSource = kColorFragment;
+    ASSERT_TRUE(ShaderManager::BuildAll());
+    EXPECT_EQ(ShaderObjectCount.load(), before + 2);
+}
+
 TEST_F(ShaderBuild, RebuildForgetsUniformsTheNewProgramLacks) {
     MakeCatalogue({Document("Version", "Header", kVersionHeader, kVersionHeader),
                    Document("Color", "Full", kVertex, kColorFragment)});

@@ -3,6 +3,8 @@
 // uniform setters.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -112,6 +114,34 @@ TEST(glShaderBuild, GeometryStageTakesPart) {
     shadertest::DrawSquare();
     EXPECT_EQ(target.Pixel(6, 1)[0], 255);
     EXPECT_EQ(target.Pixel(1, 6)[0], 0);
+}
+
+TEST(glComputeShaderBuild, RegisteredProgramInUseOutlivesADestroyOnAnotherThread) {
+    testsupport::TestWindow();
+    const char* nothing = "#version 430\nlayout(local_size_x = 1) in;\nvoid main(){}";
+    auto program = std::make_unique<glComputeShader>(nothing, "Test Held");
+    ASSERT_TRUE(program->IsLinked()) << program->GetLastError();
+    std::atomic<bool> destroyed{false};
+    std::thread destroyer;
+    const bool ran = glComputeShader::WithRegistered("Test Held", [&](glComputeShader& held) {
+        destroyer = std::thread([&] {
+            program.reset();
+            destroyed = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(destroyed) << "the destroy waits for the use to end";
+        EXPECT_EQ(held.GetName(), "Test Held");
+        EXPECT_NE(held.GetProgram(), 0u);
+    });
+    destroyer.join();
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(destroyed);
+    // The program's deletion was handed to the main thread.
+    RenderTaskQueue::RunAll();
+    int runs = 0;
+    EXPECT_FALSE(glComputeShader::WithRegistered("Test Held", [&](glComputeShader&) { ++runs; }));
+    EXPECT_FALSE(glComputeShader::WithRegistered("Test Never Made", [&](glComputeShader&) { ++runs; }));
+    EXPECT_EQ(runs, 0);
 }
 
 TEST(glComputeShaderBuild, RunsAndRegistersUnderItsName) {

@@ -241,6 +241,26 @@ TEST_F(GuiFramebuffer, RenderFrameNowMovesTheMouseToTheCentreAndDraws) {
     EXPECT_TRUE(IsColour(WindowPixel(200, 200), kClear[0], kClear[1], kClear[2]));
 }
 
+TEST_F(GuiFramebuffer, RenderFrameNowFromARenderTaskLeavesTheFrameToTheRunningDraw) {
+    AddBox("Panel", Color(51, 51, 51), 40, 30, 100, 60);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDrawBuffer(GL_BACK);
+    glClearColor(kClear[0] / 255.0f, kClear[1] / 255.0f, kClear[2] / 255.0f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    int ran = 0;
+    RenderTaskQueue::Post(
+        [&] {
+            ++ran;
+            doc->RenderFrameNow();
+        },
+        "Test::ForcedFrame");
+    RenderTaskQueue::RunAll();
+    glFinish();
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(doc->handlers.empty()) << "no mouse move, no draw";
+    EXPECT_TRUE(IsColour(WindowPixel(80, 70), kClear[0], kClear[1], kClear[2])) << "nothing drawn or cleared";
+}
+
 // The tooltip's box: black from two units left of (mouse + 20) and from
 // (mouse + 20) down, the text over it in the root's foreground colour.
 class Tooltip : public GuiFramebuffer {
