@@ -1,7 +1,6 @@
 #include "gui/fbopreview/FBOPreviewForm.h"
 
 #include <initializer_list>
-#include <mutex>
 #include <utility>
 
 #include "gl/textures/FrameBufferObject.h"
@@ -9,6 +8,7 @@
 #include "gui/layouts/ListLayouts.h"
 #include "gui/layouts/SharedSpacers.h"
 #include "gui/layouts/SingleChildLayouts.h"
+#include "gui/root/ControlSlot.h"
 #include "gui/root/HeadControl.h"
 #include "gui/widgets/DropDownBox.h"
 #include "gui/widgets/ToggleButtons.h"
@@ -21,21 +21,10 @@ constexpr int FBOPreviewFormPlace = 6;
 constexpr int NameListWidth = 250;
 constexpr int IndexListWidth = 50;
 
-std::mutex formLock;
+// Set on the main thread, read by the mouse input thread.
+SharedSlot<FBOPreviewForm> formSlot;
 
-std::shared_ptr<FBOPreviewForm>& TheForm() {
-    static std::shared_ptr<FBOPreviewForm> form;
-    return form;
-}
-
-void SetFBOPreviewForm(std::shared_ptr<FBOPreviewForm> form) {
-    std::shared_ptr<FBOPreviewForm> previous;
-    {
-        std::lock_guard hold(formLock);
-        previous = std::exchange(TheForm(), std::move(form));
-    }
-    // A replaced form goes outside the lock.
-}
+void SetFBOPreviewForm(std::shared_ptr<FBOPreviewForm> form) { formSlot.Set(std::move(form)); }
 
 using ControlPtr = Control::ControlPtr;
 
@@ -43,10 +32,7 @@ ControlPtr Fixed(const ControlPtr& control) { return std::make_shared<FixedSizeL
 
 }  // namespace
 
-std::shared_ptr<FBOPreviewForm> GetFBOPreviewForm() {
-    std::lock_guard hold(formLock);
-    return TheForm();
-}
+std::shared_ptr<FBOPreviewForm> GetFBOPreviewForm() { return formSlot.Get(); }
 
 FBOPreviewForm::FBOPreviewForm(String formName, int topValue, int leftValue, int widthValue, int heightValue)
     : Form(std::move(formName), topValue, leftValue, widthValue, heightValue, true),

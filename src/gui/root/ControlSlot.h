@@ -1,28 +1,31 @@
 #pragma once
-// One shared control that the main thread sets and the mouse input thread
-// reads: a reader gets either the old or the new control, whole, and keeps
-// it alive while it uses it.
+// One shared object that one thread sets and another reads (the main thread
+// and the mouse input thread): a reader gets either the old or the new
+// object, whole, and keeps it alive while it uses it.
 #include <memory>
 #include <mutex>
 #include <utility>
 
 class Control;
 
-class ControlSlot {
+template <typename T>
+class SharedSlot {
 public:
-    std::shared_ptr<Control> Get() const {
+    std::shared_ptr<T> Get() const {
         std::lock_guard hold(lock_);
-        return control_;
+        return object_;
     }
 
-    // The control that leaves the slot is released after the unlock, so its
+    // The object that leaves the slot is released after the unlock, so its
     // destructor never runs under the lock.
-    void Set(std::shared_ptr<Control> control) {
+    void Set(std::shared_ptr<T> object) {
         std::lock_guard hold(lock_);
-        control_.swap(control);
+        object_.swap(object);
     }
 
 private:
     mutable std::mutex lock_;
-    std::shared_ptr<Control> control_;
+    std::shared_ptr<T> object_;
 };
+
+using ControlSlot = SharedSlot<Control>;

@@ -4,7 +4,6 @@
 #include "gui/textureviewer/TextureViewerForm.h"
 
 #include <initializer_list>
-#include <mutex>
 #include <utility>
 
 #include "foundation/threads/RenderTaskQueue.h"
@@ -12,6 +11,7 @@
 #include "gui/layouts/ListLayouts.h"
 #include "gui/layouts/SharedSpacers.h"
 #include "gui/layouts/SingleChildLayouts.h"
+#include "gui/root/ControlSlot.h"
 #include "gui/root/HeadControl.h"
 #include "gui/scrolling/ScrollingControl.h"
 #include "gui/textureviewer/TextureFacts.h"
@@ -26,12 +26,8 @@ constexpr int TextureViewerFormPlace = 9;
 constexpr int PictureSide = 400;
 constexpr int IdBoxWidth = 100;
 
-std::mutex formLock;
-
-std::shared_ptr<TextureViewerForm>& TheForm() {
-    static std::shared_ptr<TextureViewerForm> form;
-    return form;
-}
+// Set on the main thread, read by the mouse input thread.
+SharedSlot<TextureViewerForm> formSlot;
 
 using ControlPtr = Control::ControlPtr;
 
@@ -43,19 +39,9 @@ std::shared_ptr<HorizontalLayout> Row(std::initializer_list<ControlPtr> children
 
 }  // namespace
 
-std::shared_ptr<TextureViewerForm> GetTextureViewerForm() {
-    std::lock_guard hold(formLock);
-    return TheForm();
-}
+std::shared_ptr<TextureViewerForm> GetTextureViewerForm() { return formSlot.Get(); }
 
-void SetTextureViewerForm(std::shared_ptr<TextureViewerForm> form) {
-    std::shared_ptr<TextureViewerForm> previous;
-    {
-        std::lock_guard hold(formLock);
-        previous = std::exchange(TheForm(), std::move(form));
-    }
-    // A replaced form goes outside the lock.
-}
+void SetTextureViewerForm(std::shared_ptr<TextureViewerForm> form) { formSlot.Set(std::move(form)); }
 
 TextureViewerForm::TextureViewerForm(String formName, int topValue, int leftValue, int widthValue, int heightValue)
     : Form(std::move(formName), topValue, leftValue, widthValue, heightValue, true) {

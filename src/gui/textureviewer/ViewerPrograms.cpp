@@ -1,5 +1,7 @@
 #include "gui/textureviewer/ViewerPrograms.h"
 
+#include <string>
+
 #include "gl/shaders/CurrentProgram.h"
 #include "gl/shaders/glShader.h"
 #include "gl/window/ThreadContract.h"
@@ -16,36 +18,23 @@ void main() {
 )";
 
 // Depth is stored non-linearly; the grey is one minus the linear distance
-// between the planes, so what is near shows bright.
-const char* const DepthSource = R"(#version 430 compatibility
-layout(binding = 0) uniform sampler2D DepthBuffer;
+// between the planes, so what is near shows bright. The two depth programs
+// differ only in their sampler and how they read it.
+std::string DepthSource(const char* sampler, const char* read) {
+    return std::string("#version 430 compatibility\nlayout(binding = 0) uniform ") + sampler + R"( DepthBuffer;
 uniform float zNear = 1.0;
 uniform float zFar = 1024.0;
 in vec2 UV;
 out vec4 colour;
 void main() {
-    float depth = texture(DepthBuffer, UV).r;
+    float depth = )" + read + R"(.r;
     float z_n = 2.0 * depth - 1.0;
     float linear = 2.0 * zNear / (zFar + zNear - z_n * (zFar - zNear));
     float c = 1.0 - linear;
     colour = vec4(c, c, c, 1.0);
 }
 )";
-
-const char* const MultisampleDepthSource = R"(#version 430 compatibility
-layout(binding = 0) uniform sampler2DMS DepthBuffer;
-uniform float zNear = 1.0;
-uniform float zFar = 1024.0;
-in vec2 UV;
-out vec4 colour;
-void main() {
-    float depth = texelFetch(DepthBuffer, ivec2(vec2(textureSize(DepthBuffer)) * UV), gl_SampleID).r;
-    float z_n = 2.0 * depth - 1.0;
-    float linear = 2.0 * zNear / (zFar + zNear - z_n * (zFar - zNear));
-    float c = 1.0 - linear;
-    colour = vec4(c, c, c, 1.0);
 }
-)";
 
 const char* const MultisampleColourSource = R"(#version 430 compatibility
 layout(binding = 0) uniform sampler2DMS Buffer;
@@ -82,8 +71,15 @@ GLuint Program(Kind kind) {
 void Build() {
     CHECK_MAIN_THREAD();
     CHECK_CURRENT_CONTEXT();
-    if (!depthProgram) depthProgram = new glShader(VertexSource, "", DepthSource);
-    if (!multisampleDepthProgram) multisampleDepthProgram = new glShader(VertexSource, "", MultisampleDepthSource);
+    if (!depthProgram) {
+        const std::string source = DepthSource("sampler2D", "texture(DepthBuffer, UV)");
+        depthProgram = new glShader(VertexSource, "", source.c_str());
+    }
+    if (!multisampleDepthProgram) {
+        const std::string source = DepthSource(
+            "sampler2DMS", "texelFetch(DepthBuffer, ivec2(vec2(textureSize(DepthBuffer)) * UV), gl_SampleID)");
+        multisampleDepthProgram = new glShader(VertexSource, "", source.c_str());
+    }
     if (!multisampleColourProgram) multisampleColourProgram = new glShader(VertexSource, "", MultisampleColourSource);
 }
 
