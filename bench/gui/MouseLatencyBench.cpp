@@ -3,7 +3,8 @@
 // bordered controls without pause (the click brings its control to the
 // front, which waits for the draw to let go of the draw lock), against a
 // bare semaphore hand-off between two threads. Reports the latencies' p50
-// and p99, the mean and p99 time of one tree draw and p99 over the mean.
+// and p99, the mean and p99 time of one tree draw, p99 over the mean, and
+// the most draws that ended while one release waited.
 // Run under a virtual X server: the benchmarks need a window's context.
 #include <benchmark/benchmark.h>
 
@@ -111,15 +112,32 @@ void BM_Latency_SemaphoreHandOff(benchmark::State& state) {
     RecordBaseline("latency", 0, p99 > 0 ? 1.0 / p99 : 0.0);
 }
 
+// When the release was queued, and how many tree draws had ended then: a
+// release that the hand-off serves in turn sees at most one more end, the
+// draw it arrived in (or, arriving between draws, the one that got in first).
+struct ReleaseStamp {
+    std::atomic<std::int64_t> nanoseconds{0};
+    std::atomic<std::int64_t> drawsEnded{0};
+};
+
 // The control the clicks are for, below the grid of the others.
 class ClickTarget : public Control {
 public:
-    ClickTarget(std::atomic<std::int64_t>& stamp, Latencies& latencies)
-        : Control("Target", 680, 10, 100, 30), stamp_(stamp), latencies_(latencies) {}
-    void OnLeftClick(MouseEventArgs&) override { latencies_.Add(NowNanoseconds() - stamp_); }
+    ClickTarget(const ReleaseStamp& stamp, const std::atomic<std::int64_t>& drawsEnded, Latencies& latencies)
+        : Control("Target", 680, 10, 100, 30), stamp_(stamp), drawsEnded_(drawsEnded), latencies_(latencies) {}
+
+    void OnLeftClick(MouseEventArgs&) override {
+        latencies_.Add(NowNanoseconds() - stamp_.nanoseconds);
+        const std::int64_t waited = drawsEnded_ - stamp_.drawsEnded;
+        if (waited > mostDrawsWaited) mostDrawsWaited = waited;
+    }
+
+    // The most draws that ended while one release waited for its handler.
+    std::atomic<std::int64_t> mostDrawsWaited{0};
 
 private:
-    std::atomic<std::int64_t>& stamp_;
+    const ReleaseStamp& stamp_;
+    const std::atomic<std::int64_t>& drawsEnded_;
     Latencies& latencies_;
 };
 
@@ -135,9 +153,11 @@ void BM_Latency_InputThread(benchmark::State& state) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
     auto document = MakeGuiBenchDocument(controls);
-    std::atomic<std::int64_t> stamp{0};
+    ReleaseStamp stamp;
+    std::atomic<std::int64_t> drawsEnded{0};
     Latencies latencies;
-    document->AddChild(std::make_shared<ClickTarget>(stamp, latencies));
+    const auto target = std::make_shared<ClickTarget>(stamp, drawsEnded, latencies);
+    document->AddChild(target);
     MouseInputThread::Start();
 
     std::atomic<bool> done{false};
@@ -150,7 +170,8 @@ void BM_Latency_InputThread(benchmark::State& state) {
             const std::uint64_t handled = TheMouseInput().Processed();
             HeadControl::QueueMouseMessage(MouseMessage::LeftDown, MouseMessage::LeftButton, position);
             TheMouseInput().WaitForProcessed(handled + 1, 1000);
-            stamp = NowNanoseconds();
+            stamp.drawsEnded = drawsEnded.load();
+            stamp.nanoseconds = NowNanoseconds();
             HeadControl::QueueMouseMessage(MouseMessage::LeftUp, 0, position);
         });
     });
@@ -165,6 +186,7 @@ void BM_Latency_InputThread(benchmark::State& state) {
         document->Update();
         const auto start = Clock::now();
         document->Draw();
+        ++drawsEnded;
         draws.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
         glFinish();
     }
@@ -183,6 +205,7 @@ void BM_Latency_InputThread(benchmark::State& state) {
         state.counters["tree_draw_p99_us"] = draws[draws.size() * 99 / 100];
         if (drawMicroseconds > 0) state.counters["p99_over_draw"] = p99 / drawMicroseconds;
     }
+    state.counters["most_draws_waited"] = double(target->mostDrawsWaited);
     ReportAgainstBaseline(state, "latency", 0, p99 > 0 ? 1.0 / p99 : 0.0);
 }
 
