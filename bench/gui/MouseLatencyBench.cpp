@@ -115,6 +115,8 @@ void BM_Latency_SemaphoreHandOff(benchmark::State& state) {
 // When the release was queued, and how many tree draws had ended then: a
 // release that the hand-off serves in turn sees at most one more end, the
 // draw it arrived in (or, arriving between draws, the one that got in first).
+// With an empty tree a draw is shorter than waking the input thread, so
+// several draws end during the wake-up alone.
 struct ReleaseStamp {
     std::atomic<std::int64_t> nanoseconds{0};
     std::atomic<std::int64_t> drawsEnded{0};
