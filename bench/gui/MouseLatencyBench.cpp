@@ -3,7 +3,8 @@
 // bordered controls without pause (the click brings its control to the
 // front, which waits for the draw to let go of the draw lock), against a
 // bare semaphore hand-off between two threads. Reports the latencies' p50
-// and p99, the mean time of one tree draw and p99 over that draw.
+// and p99, the mean and p99 time of one tree draw, p99 over the mean, and
+// the most draws that ended while one release waited.
 // Run under a virtual X server: the benchmarks need a window's context.
 #include <benchmark/benchmark.h>
 
@@ -12,7 +13,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <numeric>
 #include <random>
 #include <thread>
 #include <vector>
@@ -38,11 +41,19 @@ std::int64_t NowNanoseconds() {
 class Latencies {
 public:
     void Add(std::int64_t nanoseconds) {
-        std::lock_guard hold(lock_);
-        samples_.push_back(nanoseconds);
-        ++count_;
+        {
+            std::lock_guard hold(lock_);
+            samples_.push_back(nanoseconds);
+        }
+        added_.notify_all();
     }
-    std::int64_t Count() const { return count_; }
+
+    // Waits up to a second for `count` samples. The sender sleeps rather
+    // than spins: a spinning sender takes a core from the draw it measures.
+    void AwaitCount(std::size_t count) {
+        std::unique_lock hold(lock_);
+        added_.wait_for(hold, std::chrono::seconds(1), [&] { return samples_.size() >= count; });
+    }
 
     // p50 and p99 in microseconds as counters; returns p99.
     double Report(benchmark::State& state) {
@@ -59,26 +70,20 @@ public:
 
 private:
     std::mutex lock_;
+    std::condition_variable added_;
     std::vector<std::int64_t> samples_;
-    std::atomic<std::int64_t> count_{0};
 };
-
-// Waits up to a second for the receiver to have counted `count`.
-void AwaitCount(const Latencies& latencies, std::int64_t count) {
-    const auto deadline = Clock::now() + std::chrono::seconds(1);
-    while (latencies.Count() < count && Clock::now() < deadline) std::this_thread::yield();
-}
 
 // Sends one hand-off at a time, with a short random pause between them, so
 // the receiver is always waiting when the next one comes.
 template <typename Send>
-void SendUntil(const std::atomic<bool>& done, const Latencies& latencies, Send send) {
+void SendUntil(const std::atomic<bool>& done, Latencies& latencies, Send send) {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> pause(50, 500);
-    std::int64_t sent = 0;
+    std::size_t sent = 0;
     while (!done) {
         send();
-        AwaitCount(latencies, ++sent);
+        latencies.AwaitCount(++sent);
         std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
     }
 }
@@ -107,15 +112,34 @@ void BM_Latency_SemaphoreHandOff(benchmark::State& state) {
     RecordBaseline("latency", 0, p99 > 0 ? 1.0 / p99 : 0.0);
 }
 
+// When the release was queued, and how many tree draws had ended then: a
+// release that the hand-off serves in turn sees at most one more end, the
+// draw it arrived in (or, arriving between draws, the one that got in first).
+// With an empty tree a draw is shorter than waking the input thread, so
+// several draws end during the wake-up alone.
+struct ReleaseStamp {
+    std::atomic<std::int64_t> nanoseconds{0};
+    std::atomic<std::int64_t> drawsEnded{0};
+};
+
 // The control the clicks are for, below the grid of the others.
 class ClickTarget : public Control {
 public:
-    ClickTarget(std::atomic<std::int64_t>& stamp, Latencies& latencies)
-        : Control("Target", 680, 10, 100, 30), stamp_(stamp), latencies_(latencies) {}
-    void OnLeftClick(MouseEventArgs&) override { latencies_.Add(NowNanoseconds() - stamp_); }
+    ClickTarget(const ReleaseStamp& stamp, const std::atomic<std::int64_t>& drawsEnded, Latencies& latencies)
+        : Control("Target", 680, 10, 100, 30), stamp_(stamp), drawsEnded_(drawsEnded), latencies_(latencies) {}
+
+    void OnLeftClick(MouseEventArgs&) override {
+        latencies_.Add(NowNanoseconds() - stamp_.nanoseconds);
+        const std::int64_t waited = drawsEnded_ - stamp_.drawsEnded;
+        if (waited > mostDrawsWaited) mostDrawsWaited = waited;
+    }
+
+    // The most draws that ended while one release waited for its handler.
+    std::atomic<std::int64_t> mostDrawsWaited{0};
 
 private:
-    std::atomic<std::int64_t>& stamp_;
+    const ReleaseStamp& stamp_;
+    const std::atomic<std::int64_t>& drawsEnded_;
     Latencies& latencies_;
 };
 
@@ -131,9 +155,11 @@ void BM_Latency_InputThread(benchmark::State& state) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
     auto document = MakeGuiBenchDocument(controls);
-    std::atomic<std::int64_t> stamp{0};
+    ReleaseStamp stamp;
+    std::atomic<std::int64_t> drawsEnded{0};
     Latencies latencies;
-    document->AddChild(std::make_shared<ClickTarget>(stamp, latencies));
+    const auto target = std::make_shared<ClickTarget>(stamp, drawsEnded, latencies);
+    document->AddChild(target);
     MouseInputThread::Start();
 
     std::atomic<bool> done{false};
@@ -146,12 +172,15 @@ void BM_Latency_InputThread(benchmark::State& state) {
             const std::uint64_t handled = TheMouseInput().Processed();
             HeadControl::QueueMouseMessage(MouseMessage::LeftDown, MouseMessage::LeftButton, position);
             TheMouseInput().WaitForProcessed(handled + 1, 1000);
-            stamp = NowNanoseconds();
+            stamp.drawsEnded = drawsEnded.load();
+            stamp.nanoseconds = NowNanoseconds();
             HeadControl::QueueMouseMessage(MouseMessage::LeftUp, 0, position);
         });
     });
 
-    double drawSeconds = 0;
+    // Each tree draw's time: the draw lock is held about that long, and a
+    // release waits at most for the rest of the one under way.
+    std::vector<double> draws;
     for (auto _ : state) {
         glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         glMatrixMode(GL_MODELVIEW);
@@ -159,7 +188,8 @@ void BM_Latency_InputThread(benchmark::State& state) {
         document->Update();
         const auto start = Clock::now();
         document->Draw();
-        drawSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        ++drawsEnded;
+        draws.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
         glFinish();
     }
     done = true;
@@ -168,9 +198,16 @@ void BM_Latency_InputThread(benchmark::State& state) {
     SetLockedDocument(nullptr);
 
     const double p99 = latencies.Report(state);
-    const double drawMicroseconds = drawSeconds * 1e6 / double(std::max<std::int64_t>(state.iterations(), 1));
-    state.counters["tree_draw_us"] = drawMicroseconds;
-    if (drawMicroseconds > 0) state.counters["p99_over_draw"] = p99 / drawMicroseconds;
+    if (!draws.empty()) {
+        const double drawMicroseconds = std::accumulate(draws.begin(), draws.end(), 0.0) / double(draws.size());
+        std::sort(draws.begin(), draws.end());
+        state.counters["tree_draw_us"] = drawMicroseconds;
+        // A busy machine stretches some draws well past the mean: the
+        // slowest draws bound the slowest releases.
+        state.counters["tree_draw_p99_us"] = draws[draws.size() * 99 / 100];
+        if (drawMicroseconds > 0) state.counters["p99_over_draw"] = p99 / drawMicroseconds;
+    }
+    state.counters["most_draws_waited"] = double(target->mostDrawsWaited);
     ReportAgainstBaseline(state, "latency", 0, p99 > 0 ? 1.0 / p99 : 0.0);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -54,6 +55,55 @@ TEST(HandOffRecursiveMutex, ImmediateRelockLetsTheWaiterInFirst) {
         mutex.unlock();
         waiter.join();
     }
+}
+
+// Each of the two threads takes the mutex again and again, as the drawing
+// thread and the mouse input thread do; whenever one lets go while the other
+// is counted as waiting, the other must get in before the first's next hold.
+class TakingTurns {
+public:
+    explicit TakingTurns(HandOffRecursiveMutex& mutex) : mutex_(mutex) {}
+
+    void Run(int rounds, std::chrono::microseconds hold, std::chrono::microseconds pause) {
+        bool otherWasWaiting = false;
+        int otherHoldsThen = 0;
+        for (int round = 0; round < rounds; ++round) {
+            {
+                std::lock_guard holding(mutex_);
+                if (otherWasWaiting && other->holds == otherHoldsThen) ++jumpedTheQueue;
+                ++holds;
+                std::this_thread::sleep_for(hold);
+                otherWasWaiting = mutex_.Waiting() > 0;
+                otherHoldsThen = other->holds;
+            }
+            std::this_thread::sleep_for(pause);
+        }
+    }
+
+    TakingTurns* other = nullptr;
+    std::atomic<int> holds{0};
+    std::atomic<int> jumpedTheQueue{0};
+
+private:
+    HandOffRecursiveMutex& mutex_;
+};
+
+TEST(HandOffRecursiveMutex, TwoThreadsLockingInTurnNeverRelockAheadOfAWaiter) {
+    HandOffRecursiveMutex mutex;
+    TakingTurns drawing(mutex), input(mutex);
+    drawing.other = &input;
+    input.other = &drawing;
+    using std::chrono::microseconds;
+    // The drawing side holds long and comes back at once; the input side
+    // holds briefly and comes back after a short pause.
+    std::thread drawingThread([&] { drawing.Run(150, microseconds(300), microseconds(0)); });
+    std::thread inputThread([&] { input.Run(300, microseconds(20), microseconds(100)); });
+    drawingThread.join();
+    inputThread.join();
+    EXPECT_GT(drawing.holds, 0);
+    EXPECT_GT(input.holds, 0);
+    EXPECT_EQ(drawing.jumpedTheQueue, 0);
+    EXPECT_EQ(input.jumpedTheQueue, 0);
 }
 
 TEST(HandOffRecursiveMutex, RelockWithoutWaitersDoesNotStepBack) {
