@@ -1,64 +1,66 @@
 #include "gui/fonts/DistanceField.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
 
 constexpr int kReach = kGlyphMargin;
 constexpr int kNone = 1 << 20;  // no differing byte within reach
+constexpr int kMaxSquared = 2 * kReach * kReach;
 
-// Distances to the nearest column of each bitmap row whose byte is not
-// `value`, for every column a cell position can have (-8 .. width + 7):
-// kNone when there is none within reach. Empty rows (all `value`) are marked
-// so that they cost nothing.
+// Squared distances to the nearest column of each bitmap row whose byte is
+// not `value`, for every column a cell position can have (-8 .. width + 7):
+// kNone when there is none within reach. Rows without such a byte are
+// marked so that they cost nothing.
 class RowDistances {
 public:
     RowDistances(const GlyphBitmap& bitmap, std::uint8_t value)
-        : span_(bitmap.width + 2 * kReach), distances_(std::size_t(bitmap.rows) * std::size_t(span_), kNone),
-          anyDifferent_(std::size_t(bitmap.rows), 0) {
+        : span_(bitmap.width + 2 * kReach), rows_(bitmap.rows),
+          squared_(std::size_t(bitmap.rows) * std::size_t(span_), kNone), anyDifferent_(std::size_t(bitmap.rows), 0) {
         for (int row = 0; row < bitmap.rows; ++row) {
             const std::uint8_t* bytes = bitmap.bytes + std::ptrdiff_t(row) * bitmap.pitch;
-            int* out = &distances_[std::size_t(row) * std::size_t(span_)];
+            int* out = &squared_[std::size_t(row) * std::size_t(span_)];
             // Two sweeps: nearest differing column on the left, then on the right.
             int last = -kNone;
             for (int x = -kReach; x < bitmap.width + kReach; ++x) {
                 if (x >= 0 && x < bitmap.width && bytes[x] != value) last = x;
                 out[x + kReach] = x - last;
             }
-            if (last == -kNone) continue;
+            if (last == -kNone) {
+                std::fill(out, out + span_, kNone);
+                continue;
+            }
             anyDifferent_[std::size_t(row)] = 1;
             int next = kNone;
             for (int x = bitmap.width + kReach - 1; x >= -kReach; --x) {
                 if (x >= 0 && x < bitmap.width && bytes[x] != value) next = x;
-                int& distance = out[x + kReach];
-                distance = std::min(distance, next - x);
-                if (distance > kReach) distance = kNone;
+                const int distance = std::min(out[x + kReach], next - x);
+                out[x + kReach] = distance > kReach ? kNone : distance * distance;
             }
         }
     }
 
-    // Smallest dx^2 + dy^2 over the rows l - 8 .. l + 8, 0 when none. Rows
-    // are visited nearest first, so the walk ends once dy^2 alone is no
-    // better than the best found.
-    int NearestSquared(int m, int l, int rows) const {
-        int best = kNone;
-        for (int dy = 0; dy <= kReach && dy * dy < best; ++dy) {
-            Visit(l - dy, dy, m, rows, best);
-            if (dy != 0) Visit(l + dy, dy, m, rows, best);
+    // For every column of cell row l (-8 .. rows + 7): the smallest
+    // dx^2 + dy^2 over the bitmap rows l - 8 .. l + 8, kNone or more when
+    // there is none. Whole rows at a time, so the compiler can keep the
+    // columns in vector registers.
+    void NearestSquaredRow(int l, int* best) const {
+        std::fill(best, best + span_, kNone);
+        for (int dy = -kReach; dy <= kReach; ++dy) {
+            const int row = l + dy;
+            if (row < 0 || row >= rows_ || !anyDifferent_[std::size_t(row)]) continue;
+            const int* squared = &squared_[std::size_t(row) * std::size_t(span_)];
+            const int vertical = dy * dy;
+            for (int m = 0; m < span_; ++m) best[m] = std::min(best[m], squared[m] + vertical);
         }
-        return best == kNone ? 0 : best;
     }
 
 private:
-    void Visit(int row, int dy, int m, int rows, int& best) const {
-        if (row < 0 || row >= rows || !anyDifferent_[std::size_t(row)]) return;
-        const int dx = distances_[std::size_t(row) * std::size_t(span_) + std::size_t(m + kReach)];
-        if (dx != kNone) best = std::min(best, dx * dx + dy * dy);
-    }
-
     int span_;
-    std::vector<int> distances_;
+    int rows_;
+    std::vector<int> squared_;
     std::vector<std::uint8_t> anyDifferent_;
 };
 
@@ -98,28 +100,51 @@ float DistanceTexel(std::uint8_t c, int squared) {
     return c >= 128 ? 0.5f + e / 2 : 0.5f - e / 2;
 }
 
-std::vector<float> MakeGlyphCell(const GlyphBitmap& bitmap, int left) {
-    const int cellWidth = left + bitmap.width + 2 * kReach;
-    const int cellRows = bitmap.rows + 2 * kReach;
-    std::vector<float> texels(std::size_t(cellWidth) * std::size_t(cellRows), 0.0f);
+void WriteGlyphCell(const GlyphBitmap& bitmap, int left, float* cell, std::size_t stride) {
+    // Every texel is one of 2 x 129 values: look them up instead of taking
+    // a square root per texel.
+    static const std::array<std::array<float, kMaxSquared + 1>, 2> texelOf = [] {
+        std::array<std::array<float, kMaxSquared + 1>, 2> table{};
+        for (int squared = 0; squared <= kMaxSquared; ++squared) {
+            table[0][std::size_t(squared)] = DistanceTexel(0, squared);
+            table[1][std::size_t(squared)] = DistanceTexel(255, squared);
+        }
+        return table;
+    }();
     // Nearly every position holds 0 (outside the ink) or 255 (inside): their
     // nearest differing byte comes from per-row distance tables.
     const RowDistances fromEmpty(bitmap, 0);
     const RowDistances fromFull(bitmap, 255);
+    const int span = bitmap.width + 2 * kReach;
+    std::vector<int> nearestEmpty(std::size_t(span), kNone);
+    std::vector<int> nearestFull(std::size_t(span), kNone);
     for (int l = -kReach; l < bitmap.rows + kReach; ++l) {
-        float* out = &texels[std::size_t(l + kReach) * std::size_t(cellWidth) + std::size_t(left + kReach)];
+        float* row = cell + std::size_t(l + kReach) * stride;
+        std::fill(row, row + left, 0.0f);
+        float* out = row + left + kReach;
+        const bool bitmapRow = l >= 0 && l < bitmap.rows;
+        const std::uint8_t* bytes = bitmapRow ? bitmap.bytes + std::ptrdiff_t(l) * bitmap.pitch : nullptr;
+        fromEmpty.NearestSquaredRow(l, nearestEmpty.data());
+        if (bitmapRow) fromFull.NearestSquaredRow(l, nearestFull.data());
         for (int m = -kReach; m < bitmap.width + kReach; ++m) {
-            const bool inside = m >= 0 && l >= 0 && m < bitmap.width && l < bitmap.rows;
-            const std::uint8_t c = inside ? bitmap.bytes[std::ptrdiff_t(l) * bitmap.pitch + m] : 0;
+            const std::uint8_t c = bitmapRow && m >= 0 && m < bitmap.width ? bytes[m] : 0;
             int squared = 0;
             if (c == 0)
-                squared = fromEmpty.NearestSquared(m, l, bitmap.rows);
+                squared = nearestEmpty[std::size_t(m + kReach)];
             else if (c == 255)
-                squared = fromFull.NearestSquared(m, l, bitmap.rows);
+                squared = nearestFull[std::size_t(m + kReach)];
             else
                 squared = NearestSquaredByScan(bitmap, m, l, c);
-            out[m] = DistanceTexel(c, squared);
+            if (squared > kMaxSquared) squared = 0;
+            out[m] = texelOf[c >= 128 ? 1 : 0][std::size_t(squared)];
         }
     }
+}
+
+std::vector<float> MakeGlyphCell(const GlyphBitmap& bitmap, int left) {
+    const int cellWidth = left + bitmap.width + 2 * kReach;
+    const int cellRows = bitmap.rows + 2 * kReach;
+    std::vector<float> texels(std::size_t(cellWidth) * std::size_t(cellRows));
+    WriteGlyphCell(bitmap, left, texels.data(), std::size_t(cellWidth));
     return texels;
 }
