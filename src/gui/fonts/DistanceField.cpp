@@ -7,7 +7,9 @@
 namespace {
 
 constexpr int kReach = kGlyphMargin;
-constexpr int kNone = 1 << 20;  // no differing byte within reach
+// No differing byte within reach. Small enough that kNone + 8^2 still fits
+// the 16-bit distances, which halve the vector work of the row minimum.
+constexpr int kNone = 1 << 14;
 constexpr int kMaxSquared = 2 * kReach * kReach;
 
 // Squared distances to the nearest column of each bitmap row whose byte is
@@ -18,26 +20,26 @@ class RowDistances {
 public:
     RowDistances(const GlyphBitmap& bitmap, std::uint8_t value)
         : span_(bitmap.width + 2 * kReach), rows_(bitmap.rows),
-          squared_(std::size_t(bitmap.rows) * std::size_t(span_), kNone), anyDifferent_(std::size_t(bitmap.rows), 0) {
+          squared_(std::size_t(bitmap.rows) * std::size_t(span_), std::int16_t(kNone)), anyDifferent_(std::size_t(bitmap.rows), 0) {
         for (int row = 0; row < bitmap.rows; ++row) {
             const std::uint8_t* bytes = bitmap.bytes + std::ptrdiff_t(row) * bitmap.pitch;
-            int* out = &squared_[std::size_t(row) * std::size_t(span_)];
+            std::int16_t* out = &squared_[std::size_t(row) * std::size_t(span_)];
             // Two sweeps: nearest differing column on the left, then on the right.
             int last = -kNone;
             for (int x = -kReach; x < bitmap.width + kReach; ++x) {
                 if (x >= 0 && x < bitmap.width && bytes[x] != value) last = x;
-                out[x + kReach] = x - last;
+                out[x + kReach] = std::int16_t(std::min(x - last, kNone));
             }
             if (last == -kNone) {
-                std::fill(out, out + span_, kNone);
+                std::fill(out, out + span_, std::int16_t(kNone));
                 continue;
             }
             anyDifferent_[std::size_t(row)] = 1;
             int next = kNone;
             for (int x = bitmap.width + kReach - 1; x >= -kReach; --x) {
                 if (x >= 0 && x < bitmap.width && bytes[x] != value) next = x;
-                const int distance = std::min(out[x + kReach], next - x);
-                out[x + kReach] = distance > kReach ? kNone : distance * distance;
+                const int distance = std::min(int(out[x + kReach]), next - x);
+                out[x + kReach] = std::int16_t(distance > kReach ? kNone : distance * distance);
             }
         }
     }
@@ -46,21 +48,21 @@ public:
     // dx^2 + dy^2 over the bitmap rows l - 8 .. l + 8, kNone or more when
     // there is none. Whole rows at a time, so the compiler can keep the
     // columns in vector registers.
-    void NearestSquaredRow(int l, int* best) const {
-        std::fill(best, best + span_, kNone);
+    void NearestSquaredRow(int l, std::int16_t* best) const {
+        std::fill(best, best + span_, std::int16_t(kNone));
         for (int dy = -kReach; dy <= kReach; ++dy) {
             const int row = l + dy;
             if (row < 0 || row >= rows_ || !anyDifferent_[std::size_t(row)]) continue;
-            const int* squared = &squared_[std::size_t(row) * std::size_t(span_)];
-            const int vertical = dy * dy;
-            for (int m = 0; m < span_; ++m) best[m] = std::min(best[m], squared[m] + vertical);
+            const std::int16_t* squared = &squared_[std::size_t(row) * std::size_t(span_)];
+            const auto vertical = std::int16_t(dy * dy);
+            for (int m = 0; m < span_; ++m) best[m] = std::min(best[m], std::int16_t(squared[m] + vertical));
         }
     }
 
 private:
     int span_;
     int rows_;
-    std::vector<int> squared_;
+    std::vector<std::int16_t> squared_;
     std::vector<std::uint8_t> anyDifferent_;
 };
 
@@ -116,8 +118,8 @@ void WriteGlyphCell(const GlyphBitmap& bitmap, int left, float* cell, std::size_
     const RowDistances fromEmpty(bitmap, 0);
     const RowDistances fromFull(bitmap, 255);
     const int span = bitmap.width + 2 * kReach;
-    std::vector<int> nearestEmpty(std::size_t(span), kNone);
-    std::vector<int> nearestFull(std::size_t(span), kNone);
+    std::vector<std::int16_t> nearestEmpty(static_cast<std::size_t>(span), std::int16_t(kNone));
+    std::vector<std::int16_t> nearestFull(static_cast<std::size_t>(span), std::int16_t(kNone));
     for (int l = -kReach; l < bitmap.rows + kReach; ++l) {
         float* row = cell + std::size_t(l + kReach) * stride;
         std::fill(row, row + left, 0.0f);
