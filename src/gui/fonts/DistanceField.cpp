@@ -18,12 +18,15 @@ constexpr int kMaxSquared = 2 * kReach * kReach;
 // marked so that they cost nothing.
 class RowDistances {
 public:
-    RowDistances(const GlyphBitmap& bitmap, std::uint8_t value)
-        : span_(bitmap.width + 2 * kReach), rows_(bitmap.rows),
-          squared_(std::size_t(bitmap.rows) * std::size_t(span_), std::int16_t(kNone)), anyDifferent_(std::size_t(bitmap.rows), 0) {
+    // Fills (and keeps using) the storage handed in; every entry is written.
+    RowDistances(const GlyphBitmap& bitmap, std::uint8_t value, DistanceScratch::Rows& storage)
+        : span_(bitmap.width + 2 * kReach), rows_(bitmap.rows), storage_(storage) {
+        storage_.squared.resize(std::size_t(bitmap.rows) * std::size_t(span_));
+        storage_.anyDifferent.resize(std::size_t(bitmap.rows));
         for (int row = 0; row < bitmap.rows; ++row) {
             const std::uint8_t* bytes = bitmap.bytes + std::ptrdiff_t(row) * bitmap.pitch;
-            std::int16_t* out = &squared_[std::size_t(row) * std::size_t(span_)];
+            std::int16_t* out = &storage_.squared[std::size_t(row) * std::size_t(span_)];
+            storage_.anyDifferent[std::size_t(row)] = 0;
             // Two sweeps: nearest differing column on the left, then on the right.
             int last = -kNone;
             for (int x = -kReach; x < bitmap.width + kReach; ++x) {
@@ -34,7 +37,7 @@ public:
                 std::fill(out, out + span_, std::int16_t(kNone));
                 continue;
             }
-            anyDifferent_[std::size_t(row)] = 1;
+            storage_.anyDifferent[std::size_t(row)] = 1;
             int next = kNone;
             for (int x = bitmap.width + kReach - 1; x >= -kReach; --x) {
                 if (x >= 0 && x < bitmap.width && bytes[x] != value) next = x;
@@ -52,8 +55,8 @@ public:
         std::fill(best, best + span_, std::int16_t(kNone));
         for (int dy = -kReach; dy <= kReach; ++dy) {
             const int row = l + dy;
-            if (row < 0 || row >= rows_ || !anyDifferent_[std::size_t(row)]) continue;
-            const std::int16_t* squared = &squared_[std::size_t(row) * std::size_t(span_)];
+            if (row < 0 || row >= rows_ || !storage_.anyDifferent[std::size_t(row)]) continue;
+            const std::int16_t* squared = &storage_.squared[std::size_t(row) * std::size_t(span_)];
             const auto vertical = std::int16_t(dy * dy);
             for (int m = 0; m < span_; ++m) best[m] = std::min(best[m], std::int16_t(squared[m] + vertical));
         }
@@ -62,8 +65,7 @@ public:
 private:
     int span_;
     int rows_;
-    std::vector<std::int16_t> squared_;
-    std::vector<std::uint8_t> anyDifferent_;
+    DistanceScratch::Rows& storage_;
 };
 
 struct Offset {
@@ -102,7 +104,7 @@ float DistanceTexel(std::uint8_t c, int squared) {
     return c >= 128 ? 0.5f + e / 2 : 0.5f - e / 2;
 }
 
-void WriteGlyphCell(const GlyphBitmap& bitmap, int left, float* cell, std::size_t stride) {
+void WriteGlyphCell(const GlyphBitmap& bitmap, int left, float* cell, std::size_t stride, DistanceScratch& scratch) {
     // Every texel is one of 2 x 129 values: look them up instead of taking
     // a square root per texel.
     static const std::array<std::array<float, kMaxSquared + 1>, 2> texelOf = [] {
@@ -115,11 +117,13 @@ void WriteGlyphCell(const GlyphBitmap& bitmap, int left, float* cell, std::size_
     }();
     // Nearly every position holds 0 (outside the ink) or 255 (inside): their
     // nearest differing byte comes from per-row distance tables.
-    const RowDistances fromEmpty(bitmap, 0);
-    const RowDistances fromFull(bitmap, 255);
-    const int span = bitmap.width + 2 * kReach;
-    std::vector<std::int16_t> nearestEmpty(static_cast<std::size_t>(span), std::int16_t(kNone));
-    std::vector<std::int16_t> nearestFull(static_cast<std::size_t>(span), std::int16_t(kNone));
+    const RowDistances fromEmpty(bitmap, 0, scratch.fromEmpty);
+    const RowDistances fromFull(bitmap, 255, scratch.fromFull);
+    const auto span = std::size_t(bitmap.width + 2 * kReach);
+    std::vector<std::int16_t>& nearestEmpty = scratch.fromEmpty.nearest;
+    std::vector<std::int16_t>& nearestFull = scratch.fromFull.nearest;
+    nearestEmpty.resize(span);
+    nearestFull.resize(span);
     for (int l = -kReach; l < bitmap.rows + kReach; ++l) {
         float* row = cell + std::size_t(l + kReach) * stride;
         std::fill(row, row + left, 0.0f);
@@ -147,6 +151,7 @@ std::vector<float> MakeGlyphCell(const GlyphBitmap& bitmap, int left) {
     const int cellWidth = left + bitmap.width + 2 * kReach;
     const int cellRows = bitmap.rows + 2 * kReach;
     std::vector<float> texels(std::size_t(cellWidth) * std::size_t(cellRows));
-    WriteGlyphCell(bitmap, left, texels.data(), std::size_t(cellWidth));
+    DistanceScratch scratch;
+    WriteGlyphCell(bitmap, left, texels.data(), std::size_t(cellWidth), scratch);
     return texels;
 }
