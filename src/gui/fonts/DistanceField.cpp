@@ -27,10 +27,11 @@ public:
             const std::uint8_t* bytes = bitmap.bytes + std::ptrdiff_t(row) * bitmap.pitch;
             std::int16_t* out = &storage_.squared[std::size_t(row) * std::size_t(span_)];
             storage_.anyDifferent[std::size_t(row)] = 0;
-            // Two sweeps: nearest differing column on the left, then on the right.
+            // Two sweeps: nearest differing column on the left, then on the
+            // right. The margins hold no bytes, so they only carry distances.
             int last = -kNone;
-            for (int x = -kReach; x < bitmap.width + kReach; ++x) {
-                if (x >= 0 && x < bitmap.width && bytes[x] != value) last = x;
+            for (int x = 0; x < bitmap.width; ++x) {
+                last = bytes[x] != value ? x : last;
                 out[x + kReach] = std::int16_t(std::min(x - last, kNone));
             }
             if (last == -kNone) {
@@ -38,12 +39,13 @@ public:
                 continue;
             }
             storage_.anyDifferent[std::size_t(row)] = 1;
+            for (int x = bitmap.width; x < bitmap.width + kReach; ++x) out[x + kReach] = Squared(x - last);
             int next = kNone;
-            for (int x = bitmap.width + kReach - 1; x >= -kReach; --x) {
-                if (x >= 0 && x < bitmap.width && bytes[x] != value) next = x;
-                const int distance = std::min(int(out[x + kReach]), next - x);
-                out[x + kReach] = std::int16_t(distance > kReach ? kNone : distance * distance);
+            for (int x = bitmap.width - 1; x >= 0; --x) {
+                next = bytes[x] != value ? x : next;
+                out[x + kReach] = Squared(std::min(int(out[x + kReach]), next - x));
             }
+            for (int x = -1; x >= -kReach; --x) out[x + kReach] = Squared(next - x);
         }
     }
 
@@ -63,6 +65,10 @@ public:
     }
 
 private:
+    static std::int16_t Squared(int distance) {
+        return std::int16_t(distance > kReach ? kNone : distance * distance);
+    }
+
     int span_;
     int rows_;
     DistanceScratch::Rows& storage_;
