@@ -55,7 +55,8 @@ void MeasureGlyph(FT_Face face, int c, GlyphCell& cell) {
     const auto rowBytes = std::size_t(bitmap.width);
     cell.bitmap.resize(rowBytes * std::size_t(rows));
     for (int row = 0; row < rows; ++row)
-        std::copy_n(bitmap.buffer + std::ptrdiff_t(row) * bitmap.pitch, rowBytes, &cell.bitmap[std::size_t(row) * rowBytes]);
+        std::copy_n(bitmap.buffer + std::ptrdiff_t(row) * bitmap.pitch, rowBytes,
+                    cell.bitmap.data() + std::size_t(row) * rowBytes);
     cell.valid = true;
 }
 
