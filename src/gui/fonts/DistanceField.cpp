@@ -1,65 +1,77 @@
 #include "gui/fonts/DistanceField.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
 
 constexpr int kReach = kGlyphMargin;
-constexpr int kNone = 1 << 20;  // no differing byte within reach
+// No differing byte within reach. Small enough that kNone + 8^2 still fits
+// the 16-bit distances, which halve the vector work of the row minimum.
+constexpr int kNone = 1 << 14;
+constexpr int kMaxSquared = 2 * kReach * kReach;
 
-// Distances to the nearest column of each bitmap row whose byte is not
-// `value`, for every column a cell position can have (-8 .. width + 7):
-// kNone when there is none within reach. Empty rows (all `value`) are marked
-// so that they cost nothing.
+// Squared distances to the nearest column of each bitmap row whose byte is
+// not `value`, for every column a cell position can have (-8 .. width + 7):
+// kNone when there is none within reach. Rows without such a byte are
+// marked so that they cost nothing.
 class RowDistances {
 public:
-    RowDistances(const GlyphBitmap& bitmap, std::uint8_t value)
-        : span_(bitmap.width + 2 * kReach), distances_(std::size_t(bitmap.rows) * std::size_t(span_), kNone),
-          anyDifferent_(std::size_t(bitmap.rows), 0) {
+    // Fills (and keeps using) the storage handed in; every entry is written.
+    RowDistances(const GlyphBitmap& bitmap, std::uint8_t value, DistanceScratch::Rows& storage)
+        : span_(bitmap.width + 2 * kReach), rows_(bitmap.rows), storage_(storage) {
+        storage_.squared.resize(std::size_t(bitmap.rows) * std::size_t(span_));
+        storage_.anyDifferent.resize(std::size_t(bitmap.rows));
         for (int row = 0; row < bitmap.rows; ++row) {
             const std::uint8_t* bytes = bitmap.bytes + std::ptrdiff_t(row) * bitmap.pitch;
-            int* out = &distances_[std::size_t(row) * std::size_t(span_)];
-            // Two sweeps: nearest differing column on the left, then on the right.
+            std::int16_t* out = &storage_.squared[std::size_t(row) * std::size_t(span_)];
+            storage_.anyDifferent[std::size_t(row)] = 0;
+            // Two sweeps: nearest differing column on the left, then on the
+            // right. The margins hold no bytes, so they only carry distances.
             int last = -kNone;
-            for (int x = -kReach; x < bitmap.width + kReach; ++x) {
-                if (x >= 0 && x < bitmap.width && bytes[x] != value) last = x;
-                out[x + kReach] = x - last;
+            for (int x = 0; x < bitmap.width; ++x) {
+                last = bytes[x] != value ? x : last;
+                out[x + kReach] = std::int16_t(std::min(x - last, kNone));
             }
-            if (last == -kNone) continue;
-            anyDifferent_[std::size_t(row)] = 1;
+            if (last == -kNone) {
+                std::fill(out, out + span_, std::int16_t(kNone));
+                continue;
+            }
+            storage_.anyDifferent[std::size_t(row)] = 1;
+            for (int x = bitmap.width; x < bitmap.width + kReach; ++x) out[x + kReach] = Squared(x - last);
             int next = kNone;
-            for (int x = bitmap.width + kReach - 1; x >= -kReach; --x) {
-                if (x >= 0 && x < bitmap.width && bytes[x] != value) next = x;
-                int& distance = out[x + kReach];
-                distance = std::min(distance, next - x);
-                if (distance > kReach) distance = kNone;
+            for (int x = bitmap.width - 1; x >= 0; --x) {
+                next = bytes[x] != value ? x : next;
+                out[x + kReach] = Squared(std::min(int(out[x + kReach]), next - x));
             }
+            for (int x = -1; x >= -kReach; --x) out[x + kReach] = Squared(next - x);
         }
     }
 
-    // Smallest dx^2 + dy^2 over the rows l - 8 .. l + 8, 0 when none. Rows
-    // are visited nearest first, so the walk ends once dy^2 alone is no
-    // better than the best found.
-    int NearestSquared(int m, int l, int rows) const {
-        int best = kNone;
-        for (int dy = 0; dy <= kReach && dy * dy < best; ++dy) {
-            Visit(l - dy, dy, m, rows, best);
-            if (dy != 0) Visit(l + dy, dy, m, rows, best);
+    // For every column of cell row l (-8 .. rows + 7): the smallest
+    // dx^2 + dy^2 over the bitmap rows l - 8 .. l + 8, kNone or more when
+    // there is none. Whole rows at a time, so the compiler can keep the
+    // columns in vector registers.
+    void NearestSquaredRow(int l, std::int16_t* best) const {
+        std::fill(best, best + span_, std::int16_t(kNone));
+        for (int dy = -kReach; dy <= kReach; ++dy) {
+            const int row = l + dy;
+            if (row < 0 || row >= rows_ || !storage_.anyDifferent[std::size_t(row)]) continue;
+            const std::int16_t* squared = &storage_.squared[std::size_t(row) * std::size_t(span_)];
+            const auto vertical = std::int16_t(dy * dy);
+            for (int m = 0; m < span_; ++m) best[m] = std::min(best[m], std::int16_t(squared[m] + vertical));
         }
-        return best == kNone ? 0 : best;
     }
 
 private:
-    void Visit(int row, int dy, int m, int rows, int& best) const {
-        if (row < 0 || row >= rows || !anyDifferent_[std::size_t(row)]) return;
-        const int dx = distances_[std::size_t(row) * std::size_t(span_) + std::size_t(m + kReach)];
-        if (dx != kNone) best = std::min(best, dx * dx + dy * dy);
+    static std::int16_t Squared(int distance) {
+        return std::int16_t(distance > kReach ? kNone : distance * distance);
     }
 
     int span_;
-    std::vector<int> distances_;
-    std::vector<std::uint8_t> anyDifferent_;
+    int rows_;
+    DistanceScratch::Rows& storage_;
 };
 
 struct Offset {
@@ -98,28 +110,54 @@ float DistanceTexel(std::uint8_t c, int squared) {
     return c >= 128 ? 0.5f + e / 2 : 0.5f - e / 2;
 }
 
+void WriteGlyphCell(const GlyphBitmap& bitmap, int left, float* cell, std::size_t stride, DistanceScratch& scratch) {
+    // Every texel is one of 2 x 129 values: look them up instead of taking
+    // a square root per texel.
+    static const std::array<std::array<float, kMaxSquared + 1>, 2> texelOf = [] {
+        std::array<std::array<float, kMaxSquared + 1>, 2> table{};
+        for (int squared = 0; squared <= kMaxSquared; ++squared) {
+            table[0][std::size_t(squared)] = DistanceTexel(0, squared);
+            table[1][std::size_t(squared)] = DistanceTexel(255, squared);
+        }
+        return table;
+    }();
+    // Nearly every position holds 0 (outside the ink) or 255 (inside): their
+    // nearest differing byte comes from per-row distance tables.
+    const RowDistances fromEmpty(bitmap, 0, scratch.fromEmpty);
+    const RowDistances fromFull(bitmap, 255, scratch.fromFull);
+    const auto span = std::size_t(bitmap.width + 2 * kReach);
+    std::vector<std::int16_t>& nearestEmpty = scratch.fromEmpty.nearest;
+    std::vector<std::int16_t>& nearestFull = scratch.fromFull.nearest;
+    nearestEmpty.resize(span);
+    nearestFull.resize(span);
+    for (int l = -kReach; l < bitmap.rows + kReach; ++l) {
+        float* row = cell + std::size_t(l + kReach) * stride;
+        std::fill(row, row + left, 0.0f);
+        float* out = row + left + kReach;
+        const bool bitmapRow = l >= 0 && l < bitmap.rows;
+        const std::uint8_t* bytes = bitmapRow ? bitmap.bytes + std::ptrdiff_t(l) * bitmap.pitch : nullptr;
+        fromEmpty.NearestSquaredRow(l, nearestEmpty.data());
+        if (bitmapRow) fromFull.NearestSquaredRow(l, nearestFull.data());
+        for (int m = -kReach; m < bitmap.width + kReach; ++m) {
+            const std::uint8_t c = bitmapRow && m >= 0 && m < bitmap.width ? bytes[m] : 0;
+            int squared = 0;
+            if (c == 0)
+                squared = nearestEmpty[std::size_t(m + kReach)];
+            else if (c == 255)
+                squared = nearestFull[std::size_t(m + kReach)];
+            else
+                squared = NearestSquaredByScan(bitmap, m, l, c);
+            if (squared > kMaxSquared) squared = 0;
+            out[m] = texelOf[c >= 128 ? 1 : 0][std::size_t(squared)];
+        }
+    }
+}
+
 std::vector<float> MakeGlyphCell(const GlyphBitmap& bitmap, int left) {
     const int cellWidth = left + bitmap.width + 2 * kReach;
     const int cellRows = bitmap.rows + 2 * kReach;
-    std::vector<float> texels(std::size_t(cellWidth) * std::size_t(cellRows), 0.0f);
-    // Nearly every position holds 0 (outside the ink) or 255 (inside): their
-    // nearest differing byte comes from per-row distance tables.
-    const RowDistances fromEmpty(bitmap, 0);
-    const RowDistances fromFull(bitmap, 255);
-    for (int l = -kReach; l < bitmap.rows + kReach; ++l) {
-        float* out = &texels[std::size_t(l + kReach) * std::size_t(cellWidth) + std::size_t(left + kReach)];
-        for (int m = -kReach; m < bitmap.width + kReach; ++m) {
-            const bool inside = m >= 0 && l >= 0 && m < bitmap.width && l < bitmap.rows;
-            const std::uint8_t c = inside ? bitmap.bytes[std::ptrdiff_t(l) * bitmap.pitch + m] : 0;
-            int squared = 0;
-            if (c == 0)
-                squared = fromEmpty.NearestSquared(m, l, bitmap.rows);
-            else if (c == 255)
-                squared = fromFull.NearestSquared(m, l, bitmap.rows);
-            else
-                squared = NearestSquaredByScan(bitmap, m, l, c);
-            out[m] = DistanceTexel(c, squared);
-        }
-    }
+    std::vector<float> texels(std::size_t(cellWidth) * std::size_t(cellRows));
+    DistanceScratch scratch;
+    WriteGlyphCell(bitmap, left, texels.data(), std::size_t(cellWidth), scratch);
     return texels;
 }

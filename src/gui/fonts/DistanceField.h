@@ -4,6 +4,7 @@
 // the nearest position whose byte differs from its own (looked for within
 // 8 pixels each way, inside the bitmap only), mapped so that 0.5 is the edge:
 // inked positions read above 0.5, empty ones below.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,20 @@ constexpr int kGlyphMargin = 8;
 // rows + 7, is stored at column left + m + 8, row l + 8; the first `left`
 // columns stay 0.
 std::vector<float> MakeGlyphCell(const GlyphBitmap& bitmap, int left);
+
+// Working memory of WriteGlyphCell, kept by the caller from glyph to glyph
+// so that building an atlas allocates a few times rather than per glyph.
+struct DistanceScratch {
+    struct Rows {
+        std::vector<std::int16_t> squared;      // per bitmap row and cell column
+        std::vector<std::uint8_t> anyDifferent;  // per bitmap row
+        std::vector<std::int16_t> nearest;      // per cell column
+    };
+    Rows fromEmpty, fromFull;
+};
+
+// The same texels written in place: cell row r starts at cell + r * stride.
+void WriteGlyphCell(const GlyphBitmap& bitmap, int left, float* cell, std::size_t stride, DistanceScratch& scratch);
 
 // The texel value of a position at squared distance `squared` (0: none found
 // within reach) from the nearest differing byte, for a position holding `c`.

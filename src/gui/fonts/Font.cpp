@@ -60,17 +60,22 @@ std::int32_t PlaceCells(GlyphSet& glyphs) {
     return side;
 }
 
-// Storage for the atlas, all zeros, then each cell at its place.
+// Storage for the atlas, all zeros, then each cell's distance texels made
+// in one buffer, reused from glyph to glyph, and sent to their place.
 void UploadAtlas(GLuint texture, const GlyphSet& glyphs, std::int32_t side) {
     glTextureStorage2D(texture, 1, GL_R32F, side, side);
     const float zero = 0.0f;
     glClearTexImage(texture, 0, GL_RED, GL_FLOAT, &zero);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    DistanceScratch scratch;
+    std::vector<float> texels;
     for (const GlyphCell& cell : glyphs.cells) {
         if (!cell.HasImage()) continue;
-        glTextureSubImage2D(texture, 0, cell.x, cell.y, cell.width + 2 * kGlyphMargin, cell.rows + 2 * kGlyphMargin,
-                            GL_RED, GL_FLOAT, cell.texels.data());
+        const std::int32_t cellWidth = cell.width + 2 * kGlyphMargin, cellRows = cell.rows + 2 * kGlyphMargin;
+        texels.resize(std::max(texels.size(), std::size_t(cellWidth) * std::size_t(cellRows)));
+        WriteGlyphCell(cell.Bitmap(), cell.left, texels.data(), std::size_t(cellWidth), scratch);
+        glTextureSubImage2D(texture, 0, cell.x, cell.y, cellWidth, cellRows, GL_RED, GL_FLOAT, texels.data());
     }
     glTextureParameteri(texture, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTextureParameteri(texture, GL_TEXTURE_MAG_FILTER, GL_LINEAR);

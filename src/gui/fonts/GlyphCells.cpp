@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "gui/fonts/DistanceField.h"
-
 namespace {
 
 // Releases what FreeType handed out on every way out.
@@ -54,7 +52,11 @@ void MeasureGlyph(FT_Face face, int c, GlyphCell& cell) {
     cell.rows = rows;
     cell.top = top;
     cell.left = left;
-    cell.texels = MakeGlyphCell({bitmap.buffer, int(bitmap.width), rows, bitmap.pitch}, left);
+    const auto rowBytes = std::size_t(bitmap.width);
+    cell.bitmap.resize(rowBytes * std::size_t(rows));
+    for (int row = 0; row < rows; ++row)
+        std::copy_n(bitmap.buffer + std::ptrdiff_t(row) * bitmap.pitch, rowBytes,
+                    cell.bitmap.data() + std::size_t(row) * rowBytes);
     cell.valid = true;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // The measuring half of an atlas build: a face opened with FreeType at one
-// pixel size, each byte value's advance and distance cell.
+// pixel size, each byte value's advance and bitmap.
 #include <array>
 #include <cstdint>
 #include <vector>
 
 #include "foundation/text/String.h"
+#include "gui/fonts/DistanceField.h"
 
 // One byte value's glyph while the atlas is built.
 struct GlyphCell {
@@ -17,9 +18,12 @@ struct GlyphCell {
     std::int32_t x = 0;      // place in the atlas
     std::int32_t y = 0;
     bool valid = false;
-    std::vector<float> texels;  // (width + 16) x (rows + 16), row by row
+    // FreeType's bitmap, (width - left) x rows bytes without padding: the
+    // distance texels are made from it straight into the atlas upload.
+    std::vector<std::uint8_t> bitmap;
 
     bool HasImage() const { return valid && width > 0 && rows > 0; }
+    GlyphBitmap Bitmap() const { return {bitmap.data(), width - left, rows, width - left}; }
 };
 
 struct GlyphSet {

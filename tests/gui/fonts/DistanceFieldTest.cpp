@@ -69,6 +69,40 @@ TEST(DistanceField, EqualsTheBruteForceReferenceOnSolidShapesFarFromTheirEdges) 
     ExpectSameAsReference(Block(30, 20, 5, 5, 10, 10, 128), 1);
 }
 
+TEST(DistanceField, EqualsTheBruteForceReferenceOnBitmapsLargerThanAnyGlyph) {
+    ExpectSameAsReference(Random(180, 140, 11, 10), 5);
+    ExpectSameAsReference(Block(220, 40, 10, 5, 200, 30, 255), 0);
+}
+
+// An atlas build keeps one scratch from glyph to glyph and writes each cell
+// into a wider buffer: what an earlier, larger glyph left in the scratch
+// must not show, and nothing beyond the cell's columns may be touched.
+TEST(DistanceField, WritesInPlaceWithAReusedScratchAsIfFresh) {
+    const std::vector<Bitmap> glyphs = {Random(40, 35, 3, 20), Block(6, 9, 1, 2, 3, 5, 255), Random(12, 50, 4, 30),
+                                        Block(30, 4, 0, 0, 30, 4, 255), Random(25, 20, 5, 0)};
+    DistanceScratch scratch;
+    constexpr std::size_t kStride = 100;
+    constexpr float kUntouched = -7.0f;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Bitmap& bitmap = glyphs[i];
+        const int left = int(i) % 3;
+        const int cellWidth = left + bitmap.width + 16, cellRows = bitmap.rows + 16;
+        std::vector<float> buffer(kStride * std::size_t(cellRows + 1), kUntouched);
+        WriteGlyphCell(bitmap.View(), left, buffer.data(), kStride, scratch);
+        const std::vector<float> reference = ReferenceCell(bitmap.View(), left);
+        int mismatches = 0;
+        for (int row = 0; row <= cellRows; ++row)
+            for (int column = 0; column < int(kStride); ++column) {
+                const bool inCell = row < cellRows && column < cellWidth;
+                const float expected =
+                    inCell ? reference[std::size_t(row * cellWidth + column)] : kUntouched;
+                if (buffer[std::size_t(row) * kStride + std::size_t(column)] != expected && ++mismatches <= 5)
+                    ADD_FAILURE() << "texel (" << column << ", " << row << ")";
+            }
+    }
+}
+
 TEST(DistanceField, MapsTheEdgeToOneHalfAndTheReachToZeroAndOne) {
     // A 1 x 1 inked bitmap: the ink sees the empty nothing (outside bitmap
     // positions are not considered), the margin sees the ink.

@@ -1,7 +1,7 @@
 // The atlas as the graphics card holds it: each glyph's cell, read back
 // from the texture where its quad points, equals the brute-force distance
 // reference of the glyph rendered by FreeType here; the quads sit where the
-// glyph's bitmap offsets put them.
+// glyph's bitmap offsets put them; nothing else of the page is inked.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
@@ -10,6 +10,7 @@
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -94,6 +95,29 @@ TEST(FontAtlas, GlyphCellsEqualTheBruteForceDistancesOfTheFaceBitmaps) {
                 }
             }
     }
+}
+
+TEST(FontAtlas, TexelsOutsideEveryGlyphCellAreZero) {
+    Font& font = fonttest::SansFont();
+    const std::int32_t side = font.GetAtlasSide();
+    ASSERT_GE(side, 256);
+    std::vector<float> atlas = ReadAtlas(font);
+    int cells = 0;
+    for (int byte = 0; byte < 256; ++byte) {
+        const GlyphQuad& quad = font.GetQuad(std::uint8_t(byte));
+        if (quad.vertices[0][2] >= 1.0f || quad.vertices[2][0] <= quad.vertices[0][0]) continue;  // no image
+        ++cells;
+        const int x0 = int(std::lround(quad.vertices[0][2] * float(side)));
+        const int y0 = int(std::lround(quad.vertices[0][3] * float(side)));
+        const int x1 = int(std::lround(quad.vertices[2][2] * float(side)));
+        const int y1 = int(std::lround(quad.vertices[2][3] * float(side)));
+        for (int y = y0; y < y1; ++y)
+            std::fill(&atlas[std::size_t(y) * std::size_t(side) + std::size_t(x0)],
+                      &atlas[std::size_t(y) * std::size_t(side) + std::size_t(x1)], 0.0f);
+    }
+    EXPECT_GT(cells, 150);
+    const auto outside = std::count_if(atlas.begin(), atlas.end(), [](float texel) { return texel != 0.0f; });
+    EXPECT_EQ(outside, 0);
 }
 
 TEST(FontAtlas, WhiteSpaceHasAnAdvanceButNoImageAndControlBytesNoQuad) {
