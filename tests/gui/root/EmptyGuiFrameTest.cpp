@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include "foundation/threads/RenderTaskQueue.h"
@@ -106,6 +107,21 @@ TEST_F(EmptyGuiFrame, ClearFramebufferIsNeitherClearedNorCompositedAgain) {
     EXPECT_TRUE(IsColour(GuiFramebufferPixel(10, 10), 255, 0, 0)) << "no clear";
 }
 
+TEST_F(EmptyGuiFrame, WriteOutsideTheTreeIsCompositedAndClearedBeforeTheNextFrame) {
+    DrawSceneFrame();
+    DrawScene();
+    doc->CreateGuiFramebuffer();
+    PaintGuiFramebufferRed();  // not through the root's Draw: not watched
+    doc->DrawGuiFramebuffer();
+    glFinish();
+    EXPECT_TRUE(IsColour(WindowPixel(10, 10), 255, 0, 0));
+
+    AddBox("Panel", Color(kBox[0], kBox[1], kBox[2]), 40, 30, 100, 60);
+    DrawSceneFrame();
+    EXPECT_TRUE(IsColour(WindowPixel(31, 41), kBox[0], kBox[1], kBox[2]));
+    EXPECT_TRUE(IsColour(WindowPixel(10, 10), kClear[0], kClear[1], kClear[2])) << "the red was cleared";
+}
+
 TEST_F(EmptyGuiFrame, ControlDrawnAfterEmptyFramesAppears) {
     DrawSceneFrame();
     DrawSceneFrame();
@@ -140,6 +156,7 @@ TEST_F(EmptyGuiFrame, HiddenControlLeavesTheSceneInThisAndLaterFrames) {
 struct TaskCase {
     const char* name;
     std::function<void()> write;
+    friend void PrintTo(const TaskCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class RenderTaskIntoGuiFramebuffer : public EmptyGuiFrame, public ::testing::WithParamInterface<TaskCase> {};
