@@ -44,7 +44,7 @@ struct GuiFramebufferContents {
 };
 
 // Made and used on the main thread only, with guiFramebuffer.
-std::unique_ptr<GuiFramebufferContents> contents;
+std::shared_ptr<GuiFramebufferContents> contents;
 
 bool GuiFramebufferBoundForDrawing() {
     if (!guiFramebuffer || !contents) return false;
@@ -116,27 +116,29 @@ void HeadControl::Draw() {
     CHECK_MAIN_THREAD();
     CHECK_CURRENT_CONTEXT();
     // Only a queue seen waiting is drained: a task posted after the look
-    // waits for the next frame, so every task that runs is known to.
+    // waits for the next frame, so none runs unnoticed.
     const bool tasksRun = RenderTaskQueue::WaitingCount() > 0;
     if (tasksRun) {
         const DrawTargetKeeper target;
         RenderTaskQueue::RunAll();
         target.Restore();
     }
-    // A task may have released or remade the framebuffer.
-    const bool watched = GuiFramebufferBoundForDrawing() && !contents->treeDrawing.Running();
-    if (watched) contents->treeDrawing.Begin();
+    // Checked after the tasks: one may have released or remade the
+    // framebuffer. Held here in case the tree does.
+    const std::shared_ptr<GuiFramebufferContents> watched =
+        GuiFramebufferBoundForDrawing() && !contents->treeDrawing.Running() ? contents : nullptr;
+    if (watched) watched->treeDrawing.Begin();
     {
-        const QueryEnd end(contents && watched ? &contents->treeDrawing : nullptr);
+        const QueryEnd end(watched ? &watched->treeDrawing : nullptr);
         DrawTree();
     }
-    if (!watched) return;
+    if (!watched || watched != contents) return;
     // Read after the whole tree, so the wait is for drawing the frame's
     // glFinish would wait for anyway.
-    if (tasksRun || contents->treeDrawing.AnyPassed())
-        contents->clear = false;
+    if (tasksRun || watched->treeDrawing.AnyPassed())
+        watched->clear = false;
     else
-        contents->drawnEmpty = true;
+        watched->drawnEmpty = true;
 }
 
 void HeadControl::DrawTree() {
@@ -183,7 +185,7 @@ void HeadControl::CreateGuiFramebuffer() {
         // An incomplete framebuffer is logged by the check and used all the same.
         static_cast<void>(guiFramebuffer->Initialize());
         // A new framebuffer's contents are undefined until cleared.
-        contents = std::make_unique<GuiFramebufferContents>();
+        contents = std::make_shared<GuiFramebufferContents>();
     }
     glBindFramebuffer(GL_FRAMEBUFFER, guiFramebuffer->framebuffer);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
@@ -191,7 +193,8 @@ void HeadControl::CreateGuiFramebuffer() {
         const std::array<GLfloat, 4> transparent = {0, 0, 0, 0};
         glClearBufferfv(GL_COLOR, 0, transparent.data());
         glClearBufferfi(GL_DEPTH_STENCIL, 0, 1.0f, 0);
-        contents->clear = true;
+        // A scissored clear leaves the rest as it was.
+        contents->clear = !glIsEnabled(GL_SCISSOR_TEST);
     }
     contents->drawnEmpty = false;
     GL::SetProjection2D(GL::ScaledCellWidth, GL::ScaledCellHeight);
@@ -216,8 +219,9 @@ void HeadControl::DrawGuiFramebuffer() {
     // The scene's depth and stencil must not hide the GUI laid over it.
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
-    // Where the tree was not watched, whatever drew into the framebuffer is
-    // unknown: composite it and clear it next time.
+    // Over a clear framebuffer the tree drew nothing into, the composite
+    // would discard every fragment. Where the tree was not watched, what
+    // was drawn is unknown: composite it and clear it next time.
     if (contents->clear && contents->drawnEmpty) return;
     contents->clear = false;
     guiFramebuffer->DrawComposite();

@@ -206,3 +206,21 @@ TEST_F(EmptyGuiFrame, ResizedFramebufferStartsClearAndShowsTheGui) {
     EXPECT_TRUE(IsColour(WindowPixel(140, 45), kPatch[0], kPatch[1], kPatch[2]));
     EXPECT_TRUE(IsColour(WindowPixel(131, 120), kClear[0], kClear[1], kClear[2]));
 }
+
+TEST_F(EmptyGuiFrame, ScissoredFrameLeavesNothingBehindForLaterFrames) {
+    auto box = AddBox("Panel", Color(kBox[0], kBox[1], kBox[2]), 40, 30, 100, 60);
+    DrawSceneFrame();
+    box->Hide();
+    DrawScene();
+    // Window pixels 150..199 x 150..199, away from the box: the clear does
+    // not reach it.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(150, GL::WindowHeight - 200, 50, 50);
+    DrawGuiOverCell();
+    glDisable(GL_SCISSOR_TEST);
+
+    AddBox("Other", Color(0, 160, 0), 200, 200, 20, 20);
+    DrawSceneFrame();
+    EXPECT_TRUE(IsColour(WindowPixel(210, 210), 0, 160, 0));
+    EXPECT_TRUE(IsColour(WindowPixel(31, 41), kClear[0], kClear[1], kClear[2])) << "the hidden box stays gone";
+}
