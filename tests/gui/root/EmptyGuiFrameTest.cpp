@@ -64,7 +64,7 @@ protected:
     }
 
     // Fills the GUI framebuffer's colour with opaque red behind the root's
-    // back, then resolves it into a window of its own to read one pixel.
+    // back.
     static void PaintGuiFramebufferRed() {
         const auto framebuffer = HeadControl::GetGuiFramebuffer();
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer->framebuffer);
@@ -73,6 +73,8 @@ protected:
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
+    // The GUI framebuffer resolved into the window, read at window pixel
+    // (x, y), y down.
     static testsupport::Rgba GuiFramebufferPixel(int x, int y) {
         const auto framebuffer = HeadControl::GetGuiFramebuffer();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer->framebuffer);
