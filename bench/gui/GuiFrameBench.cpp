@@ -3,14 +3,17 @@
 // glFinish) at 1280 x 720 and 1920 x 1080 with 0, 500 and 2,000 bordered
 // controls, against an empty frame (clear and glFinish) of the same size in
 // the same window. Reports the ratio to the empty frame and the cost of one
-// control. Two parts of the empty GUI frame are measured alone, against the
-// same baseline: the GUI framebuffer made ready (its 4-sample colour and
-// depth-stencil clear) and the composite over the window. Run under a
-// virtual X server: the benchmarks need a window's context.
+// control. Two parts of the GUI frame are measured alone, against the same
+// baseline: the GUI framebuffer made ready (its 4-sample colour and
+// depth-stencil clear) and the composite over the window, each with no
+// control (a GUI that drew nothing skips both) and with one (drawn, not
+// counted, before each part, so both are done). Run under a virtual X
+// server: the benchmarks need a window's context.
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -18,6 +21,7 @@
 #include "gl/window/GLState.h"
 #include "gl/window/WindowState.h"
 #include "gui/GuiBenchDocument.h"
+#include "gui/framebuffer/Framebuffer.h"
 #include "support/BaselineRatio.h"
 #include "support/BenchWindow.h"
 
@@ -98,20 +102,34 @@ void BM_Frame_Gui(benchmark::State& state) {
     SetLockedDocument(nullptr);
 }
 
-// Part of the frame alone, after the frames that make everything.
+// Part of the frame alone, after the frames that make everything. With
+// controls the tree is drawn into the GUI framebuffer before each part, as
+// in a frame; only the part is timed.
 template <typename Part>
 void MeasurePart(benchmark::State& state, Part part) {
     const int width = int(state.range(0));
+    const int controls = int(state.range(1));
     UseSize(width, HeightFor(width));
-    auto document = MakeGuiBenchDocument(0);
+    auto document = MakeGuiBenchDocument(controls);
     for (int i = 0; i < kWarmUpFrames; ++i) GuiFrame(*document);
     glDisable(GL_SCISSOR_TEST);
-    ThroughputTimer timer(state);
+    double seconds = 0;
     for (auto _ : state) {
+        if (controls > 0) {
+            state.PauseTiming();
+            glBindFramebuffer(GL_FRAMEBUFFER, HeadControl::GetGuiFramebuffer()->framebuffer);
+            glDrawBuffer(GL_COLOR_ATTACHMENT0);
+            document->Draw();
+            glFinish();
+            state.ResumeTiming();
+        }
+        const auto start = std::chrono::steady_clock::now();
         part(*document);
         glFinish();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    ReportAgainstBaseline(state, "frame", width, timer.Finish(1));
+    state.SetBytesProcessed(int64_t(state.iterations()));
+    ReportAgainstBaseline(state, "frame", width, seconds > 0 ? double(state.iterations()) / seconds : 0.0);
     SetLockedDocument(nullptr);
 }
 
@@ -134,5 +152,15 @@ BENCHMARK(BM_Frame_Gui)
     ->Args({1920, 500})
     ->Args({1920, 2000})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FramePart_GuiFramebufferClear)->Arg(1280)->Arg(1920)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FramePart_Composite)->Arg(1280)->Arg(1920)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FramePart_GuiFramebufferClear)
+    ->Args({1280, 0})
+    ->Args({1280, 1})
+    ->Args({1920, 0})
+    ->Args({1920, 1})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FramePart_Composite)
+    ->Args({1280, 0})
+    ->Args({1280, 1})
+    ->Args({1920, 0})
+    ->Args({1920, 1})
+    ->Unit(benchmark::kMicrosecond);

@@ -51,10 +51,13 @@ public:
     virtual void AfterStartup();
     virtual void ReservedHook();
     // Makes the GUI framebuffer when there is none or when the window's
-    // size changed since, binds and clears it and sets the GUI's projection
-    // and the current cell's viewport.
+    // size changed since, binds and clears it (unless the last frame left it
+    // clear) and sets the GUI's projection and the current cell's viewport.
+    // Everything drawn into it between this and DrawGuiFramebuffer goes
+    // through Draw, which watches whether anything was.
     virtual void CreateGuiFramebuffer();
-    // Composites the GUI framebuffer over the window's current draw buffer.
+    // Composites the GUI framebuffer over the window's current draw buffer,
+    // unless Draw drew nothing into the clear framebuffer.
     virtual void DrawGuiFramebuffer();
     // The control that is to receive e (GUI units), given the control now
     // under the mouse.
@@ -130,6 +133,7 @@ public:
     static void ReleaseGuiFramebuffer();
 
 private:
+    void DrawTree();
     void DrawTooltip();
 
     mutable std::mutex rootLock;

@@ -1,6 +1,17 @@
 // Drawing the GUI: the render tasks, the tree, the open menu and the
 // tooltip, and the multisampled framebuffer the GUI is drawn into and
 // composited from. Main thread, render context current.
+//
+// The GUI is often empty while volumes are viewed, and clearing and
+// compositing a multisampled framebuffer of the window's size is most of a
+// frame's cost then. So the tree's drawing into the framebuffer is watched
+// with an occlusion query: a frame that drew no sample and ran no render
+// task left it as clear as it was, the composite would discard every
+// fragment and is skipped, and the next frame need not clear it again.
+// Everything written into the framebuffer goes through Draw; render tasks
+// may clear or blit into it unseen by the query, so any task run counts as
+// drawing. Stencil marks made by failing fragments (the stencil clip) are
+// not seen either; every clip clears the stencil before it marks it.
 #include <GL/glew.h>
 
 #include <array>
@@ -13,6 +24,7 @@
 #include "gl/window/ThreadContract.h"
 #include "gl/window/WindowState.h"
 #include "gui/fonts/StartupFonts.h"
+#include "gui/framebuffer/AnySamplesQuery.h"
 #include "gui/framebuffer/Framebuffer.h"
 #include "gui/root/HeadControl.h"
 #include "platform/window/GLWindow.h"
@@ -21,6 +33,39 @@ namespace {
 
 // Made and used on the main thread only.
 std::shared_ptr<Framebuffer> guiFramebuffer;
+
+// What is known of the GUI framebuffer's contents; follows guiFramebuffer.
+struct GuiFramebufferContents {
+    AnySamplesQuery treeDrawing;
+    // Every colour sample transparent, depth and stencil as cleared.
+    bool clear = false;
+    // The tree was drawn into it since it was made ready and drew nothing.
+    bool drawnEmpty = false;
+};
+
+// Made and used on the main thread only, with guiFramebuffer.
+std::shared_ptr<GuiFramebufferContents> contents;
+
+bool GuiFramebufferBoundForDrawing() {
+    if (!guiFramebuffer || !contents) return false;
+    GLint bound = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    return GLuint(bound) == guiFramebuffer->framebuffer;
+}
+
+// Ends the query however the drawing it watches leaves.
+class QueryEnd {
+public:
+    explicit QueryEnd(AnySamplesQuery* query) : query_(query) {}
+    ~QueryEnd() {
+        if (query_) query_->End();
+    }
+    QueryEnd(const QueryEnd&) = delete;
+    QueryEnd& operator=(const QueryEnd&) = delete;
+
+private:
+    AnySamplesQuery* query_;
+};
 
 constexpr std::int32_t kGuiSamples = 4;
 constexpr double kTooltipOffset = 20;
@@ -70,11 +115,33 @@ private:
 void HeadControl::Draw() {
     CHECK_MAIN_THREAD();
     CHECK_CURRENT_CONTEXT();
-    {
+    // Only a queue seen waiting is drained: a task posted after the look
+    // waits for the next frame, so none runs unnoticed.
+    const bool tasksRun = RenderTaskQueue::WaitingCount() > 0;
+    if (tasksRun) {
         const DrawTargetKeeper target;
         RenderTaskQueue::RunAll();
         target.Restore();
     }
+    // Checked after the tasks: one may have released or remade the
+    // framebuffer. Held here in case the tree does.
+    const std::shared_ptr<GuiFramebufferContents> watched =
+        GuiFramebufferBoundForDrawing() && !contents->treeDrawing.Running() ? contents : nullptr;
+    if (watched) watched->treeDrawing.Begin();
+    {
+        const QueryEnd end(watched ? &watched->treeDrawing : nullptr);
+        DrawTree();
+    }
+    if (!watched || watched != contents) return;
+    // Read after the whole tree, so the wait is for drawing the frame's
+    // glFinish would wait for anyway.
+    if (tasksRun || watched->treeDrawing.AnyPassed())
+        watched->clear = false;
+    else
+        watched->drawnEmpty = true;
+}
+
+void HeadControl::DrawTree() {
     {
         GL::MatrixGuard matrix;
         Control::Draw();
@@ -113,16 +180,23 @@ void HeadControl::CreateGuiFramebuffer() {
     CHECK_MAIN_THREAD();
     CHECK_CURRENT_CONTEXT();
     if (!guiFramebuffer || guiFramebuffer->width != GL::WindowWidth || guiFramebuffer->height != GL::WindowHeight) {
-        guiFramebuffer.reset();
+        ReleaseGuiFramebuffer();
         guiFramebuffer = std::make_shared<Framebuffer>(GL::WindowWidth, GL::WindowHeight, kGuiSamples, true);
         // An incomplete framebuffer is logged by the check and used all the same.
         static_cast<void>(guiFramebuffer->Initialize());
+        // A new framebuffer's contents are undefined until cleared.
+        contents = std::make_shared<GuiFramebufferContents>();
     }
     glBindFramebuffer(GL_FRAMEBUFFER, guiFramebuffer->framebuffer);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
-    const std::array<GLfloat, 4> transparent = {0, 0, 0, 0};
-    glClearBufferfv(GL_COLOR, 0, transparent.data());
-    glClearBufferfi(GL_DEPTH_STENCIL, 0, 1.0f, 0);
+    if (!contents->clear) {
+        const std::array<GLfloat, 4> transparent = {0, 0, 0, 0};
+        glClearBufferfv(GL_COLOR, 0, transparent.data());
+        glClearBufferfi(GL_DEPTH_STENCIL, 0, 1.0f, 0);
+        // A scissored clear leaves the rest as it was.
+        contents->clear = !glIsEnabled(GL_SCISSOR_TEST);
+    }
+    contents->drawnEmpty = false;
     GL::SetProjection2D(GL::ScaledCellWidth, GL::ScaledCellHeight);
     // In passive stereo the GUI is drawn into the current eye's cell; the
     // composite covers the whole window and leaves the other cell as it is.
@@ -145,12 +219,20 @@ void HeadControl::DrawGuiFramebuffer() {
     // The scene's depth and stencil must not hide the GUI laid over it.
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
+    // Over a clear framebuffer the tree drew nothing into, the composite
+    // would discard every fragment. Where the tree was not watched, what
+    // was drawn is unknown: composite it and clear it next time.
+    if (contents->clear && contents->drawnEmpty) return;
+    contents->clear = false;
     guiFramebuffer->DrawComposite();
 }
 
 std::shared_ptr<Framebuffer> HeadControl::GetGuiFramebuffer() { return guiFramebuffer; }
 
-void HeadControl::ReleaseGuiFramebuffer() { guiFramebuffer.reset(); }
+void HeadControl::ReleaseGuiFramebuffer() {
+    contents.reset();
+    guiFramebuffer.reset();
+}
 
 void HeadControl::RenderFrameNow() {
     CHECK_MAIN_THREAD();
