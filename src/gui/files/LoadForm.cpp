@@ -71,8 +71,7 @@ void LoadForm::AddLoadType(String typeName, String description, String extension
     type->appendLoader = std::move(appendLoader);
     type->replaceLoader = std::move(replaceLoader);
     types.push_back(type);
-    if (groupLoadTypes)
-        filesform::AddTypeRow(*this, *groupLoadTypes, &type->checked, type->name, type->description);
+    filesform::AddTypeRow(*this, *groupLoadTypes, &type->checked, type->name, type->description);
     CentreOnGui();
 }
 
@@ -89,7 +88,7 @@ void LoadForm::StartDialog(FileNameDialog::Callback answer) {
         ShowFileMessage("File Load Error", "Please select a type of file you would like to load.");
         return;
     }
-    if (!dialog || dialog->IsOpen()) return;
+    if (dialog->IsOpen()) return;
     dialog->SetCallback(std::move(answer));
     dialog->Start(IsRemoteSession() ? GL::Window : nullptr);
     DisableLoadButtonsWhileDialogRuns();

@@ -60,8 +60,7 @@ void SaveForm::AddSaveType(String typeName, String description, String extension
     type->extension = std::move(extension);
     type->saver = std::move(saver);
     types.push_back(type);
-    if (groupSaveTypes)
-        filesform::AddTypeRow(*this, *groupSaveTypes, &type->checked, type->name, type->description);
+    filesform::AddTypeRow(*this, *groupSaveTypes, &type->checked, type->name, type->description);
     CentreOnGui();
 }
 
@@ -70,7 +69,7 @@ void SaveForm::OnSave() {
         ShowFileMessage("File Save Error", "Please select a type of file you would like to save.");
         return;
     }
-    if (!dialog || dialog->IsOpen()) return;
+    if (dialog->IsOpen()) return;
     dialog->Start(IsRemoteSession() ? GL::Window : nullptr);
     buttonSave->disabled = dialog->IsOpen();
     Hide();
