@@ -160,14 +160,10 @@ INSTANTIATE_TEST_SUITE_P(Results, LoadFormReport, ::testing::ValuesIn(kLoadRepor
 
 TEST_F(LoadFormTest, BothLoadButtonsAreDisabledWhileTheDialogRuns) {
     AddType(".draw");
-    Semaphore shown(0), mayClose(0);
-    platform::UseScriptedFileDialogs({"case1.draw"}, [&](const FileDialogRequest&) {
-        shown.Release();
-        mayClose.Wait(30000);
-    });
+    HoldDialogOpen("case1.draw");
     form->Show(true);
     form->buttonLoadAppend->PerformClick();
-    ASSERT_TRUE(shown.Wait(30000));
+    ASSERT_TRUE(WaitForHeldDialog());
     form->Show(true);
     form->Update();
     EXPECT_TRUE(form->buttonLoadAppend->disabled);
@@ -175,7 +171,7 @@ TEST_F(LoadFormTest, BothLoadButtonsAreDisabledWhileTheDialogRuns) {
     EXPECT_FALSE(form->buttonCancel->disabled);
     form->OnReplace();
     EXPECT_FALSE(form->IsHidden());
-    mayClose.Release();
+    CloseHeldDialog();
     WaitForWorker();
     form->Update();
     EXPECT_FALSE(form->buttonLoadAppend->disabled);

@@ -170,21 +170,17 @@ TEST_F(SaveFormTest, AnAnswerAfterEveryKindWasUntickedSavesNothing) {
 
 TEST_F(SaveFormTest, SaveIsIgnoredAndDisabledWhileTheDialogRuns) {
     AddType(".draw");
-    Semaphore shown(0), mayClose(0);
-    platform::UseScriptedFileDialogs({"first"}, [&](const FileDialogRequest&) {
-        shown.Release();
-        mayClose.Wait(30000);
-    });
+    HoldDialogOpen("first");
     form->Show(true);
     form->buttonSave->PerformClick();
-    ASSERT_TRUE(shown.Wait(30000));
+    ASSERT_TRUE(WaitForHeldDialog());
     form->Show(true);
     form->Update();
     EXPECT_TRUE(form->buttonSave->disabled);
     // Past the disabled button too: a click that arrives first is ignored.
     form->OnSave();
     EXPECT_FALSE(form->IsHidden());
-    mayClose.Release();
+    CloseHeldDialog();
     WaitForWorker();
     form->Update();
     EXPECT_FALSE(form->buttonSave->disabled);

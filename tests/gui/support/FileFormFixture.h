@@ -100,10 +100,23 @@ protected:
     static std::string MessageCaption() { return TheMessageBoxForm->IsShown() ? TheMessageBoxForm->GetTitle() : ""; }
     static std::string MessageText() { return TheMessageBoxForm->IsShown() ? TheMessageBoxForm->GetMessage() : ""; }
 
+    // Scripts one dialog answering `answer` that stays open until
+    // CloseHeldDialog(); WaitForHeldDialog() returns once it is open.
+    void HoldDialogOpen(std::string answer) {
+        platform::UseScriptedFileDialogs({answer}, [this](const platform::FileDialogRequest&) {
+            heldDialogShown_.Release();
+            heldDialogMayClose_.Wait(30000);
+        });
+    }
+    bool WaitForHeldDialog() { return heldDialogShown_.Wait(30000); }
+    void CloseHeldDialog() { heldDialogMayClose_.Release(); }
+
     FileCalls calls;
 
 private:
     std::shared_ptr<MessageBoxForm> savedMessageBox_;
+    Semaphore heldDialogShown_{0};
+    Semaphore heldDialogMayClose_{0};
 };
 
 }  // namespace filestest
