@@ -17,18 +17,23 @@ TextureViewerControl::TextureViewerControl(String controlName, int topValue, int
 
 TextureViewerControl::~TextureViewerControl() = default;
 
+bool TextureViewerControl::RecordTextureFacts(std::uint32_t name, TextureFacts& facts) {
+    if (!IsResidentTexture(name)) return false;
+    facts = QueryTextureFacts(name);
+    textureWidth = facts.width;
+    textureHeight = facts.height;
+    textureDepth = facts.depth;
+    return true;
+}
+
 void TextureViewerControl::SetBounds(int topValue, int leftValue, int widthValue, int heightValue) {
     Control::SetBounds(topValue, leftValue, widthValue, heightValue);
     if (keepSize) return;
     // Only a thread with a context can ask the driver; a layout on the mouse
     // input thread goes by the size the main thread recorded last.
     if (platform::GLWindow::IsContextCurrent()) {
-        const GLuint name = texture;
-        if (!IsResidentTexture(name)) return;
-        const TextureFacts facts = QueryTextureFacts(name);
-        textureWidth = facts.width;
-        textureHeight = facts.height;
-        textureDepth = facts.depth;
+        TextureFacts facts;
+        if (!RecordTextureFacts(texture, facts)) return;
     }
     const int w = textureWidth, h = textureHeight;
     // A texture without a size has no aspect to keep.

@@ -22,6 +22,8 @@
 #include "gui/controls/Control.h"
 #include "gui/textureviewer/SceneMouse.h"
 
+struct TextureFacts;
+
 class TextureViewerControl : public Control {
 public:
     TextureViewerControl(String name, int topValue, int leftValue, int widthValue, int heightValue);
@@ -56,6 +58,11 @@ public:
     std::atomic<bool> keepSize{false};
 
 private:
+    // For a resident texture `name`: asks the driver for level 0 and
+    // records its size for the mouse handlers. False for any other name,
+    // and then nothing is recorded. Main thread, render context current.
+    bool RecordTextureFacts(std::uint32_t name, TextureFacts& facts);
+
     using SceneHandler = std::function<void(MouseEventArgs&)> SceneMouseHandlers::*;
 
     // An event nobody consumed goes, moved to the GUI screen, to that scene

@@ -90,11 +90,8 @@ void DrawPictureQuad(double qw, double qh, double uMax, double vLow, double vHig
 void TextureViewerControl::OnDraw() {
     ViewerPrograms::Build();
     const GLuint name = texture;
-    if (!IsResidentTexture(name)) return;
-    const TextureFacts facts = QueryTextureFacts(name);
-    textureWidth = facts.width;
-    textureHeight = facts.height;
-    textureDepth = facts.depth;
+    TextureFacts facts;
+    if (!RecordTextureFacts(name, facts)) return;
     if (facts.width == 0 || facts.height == 0 || facts.depth == 0) return;
 
     // Finding the target binds the texture, so the state is saved first.
