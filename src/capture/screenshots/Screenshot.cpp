@@ -2,7 +2,7 @@
 
 #include <GL/glew.h>
 
-#include <cstring>
+#include <algorithm>
 #include <vector>
 
 #include "foundation/files/File.h"
@@ -21,7 +21,7 @@ String TakeScreenshot(String& path, std::int32_t width, std::int32_t height) {
 
     const std::int32_t paddedWidth = (width + 3) / 4 * 4;
     const std::size_t rowBytes = std::size_t(paddedWidth) * 3;
-    std::vector<std::uint8_t> bottomUp(rowBytes * std::size_t(height));
+    std::vector<std::uint8_t> pixels(rowBytes * std::size_t(height));
     GLint readFramebuffer = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
     glPushAttrib(GL_PIXEL_MODE_BIT);
@@ -29,16 +29,17 @@ String TakeScreenshot(String& path, std::int32_t width, std::int32_t height) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, paddedWidth, height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+    glReadPixels(0, 0, paddedWidth, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
     glPopClientAttrib();
     glPopAttrib();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFramebuffer));
 
-    // OpenGL gives the bottom row first; the file wants the top row first.
-    std::vector<std::uint8_t> topDown(bottomUp.size());
-    for (std::int32_t row = 0; row < height; ++row)
-        std::memcpy(&topDown[std::size_t(row) * rowBytes], &bottomUp[std::size_t(height - 1 - row) * rowBytes],
-                    rowBytes);
-    static_cast<void>(SaveTiffRGB(path, topDown.data(), paddedWidth, height));
+    // OpenGL gives the bottom row first; the file wants the top row first:
+    // the rows are swapped in place.
+    for (std::int32_t top = 0, bottom = height - 1; top < bottom; ++top, --bottom) {
+        std::uint8_t* const upper = pixels.data() + std::size_t(top) * rowBytes;
+        std::swap_ranges(upper, upper + rowBytes, pixels.data() + std::size_t(bottom) * rowBytes);
+    }
+    static_cast<void>(SaveTiffRGB(path, pixels.data(), paddedWidth, height));
     return path;
 }

@@ -6,7 +6,7 @@ namespace {
 
 // Operations run from several threads while the status form may replace
 // the interface: every use holds the lock, so none overlaps a replacement.
-std::recursive_mutex interfaceLock;
+std::mutex interfaceLock;
 std::unique_ptr<ServerInterface> theInterface;
 
 }  // namespace

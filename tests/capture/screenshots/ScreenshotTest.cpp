@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "capture/screenshots/Screenshot.h"
+#include "foundation/paths/Paths.h"
 #include "support/GLTestWindow.h"
 #include "support/WorkingDirectoryScope.h"
 
@@ -63,7 +64,7 @@ TEST(Screenshot, WritesTheBackBufferTopRowFirstWithTheWidthRoundedUpToFour) {
         const String returned = TakeScreenshot(path, width, 200);
         EXPECT_EQ(returned, path);
         EXPECT_EQ(ScreenshotCounter.load(), before + 1);
-        const std::string name = fs::path(std::string(path.substr(path.rfind('\\') + 1))).string();
+        const std::string name = GetFileName(path);
         EXPECT_TRUE(std::regex_match(name, std::regex("Screen \\d{8} \\d{6} " + std::to_string(before + 1) + "\\.tiff")))
             << name;
         const Picture picture = ReadTiff(folder.Native(name));
@@ -88,6 +89,6 @@ TEST(Screenshot, TwoScreenshotsInOneSecondGetDifferentNames) {
     TakeScreenshot(first, 64, 64);
     TakeScreenshot(second, 64, 64);
     EXPECT_NE(first, second);
-    EXPECT_TRUE(fs::exists(folder.Native(fs::path(std::string(first.substr(first.rfind('\\') + 1))).string())));
-    EXPECT_TRUE(fs::exists(folder.Native(fs::path(std::string(second.substr(second.rfind('\\') + 1))).string())));
+    EXPECT_TRUE(fs::exists(folder.Native(GetFileName(first))));
+    EXPECT_TRUE(fs::exists(folder.Native(GetFileName(second))));
 }
