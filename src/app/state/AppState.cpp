@@ -1,21 +1,8 @@
 #include "app/state/AppState.h"
 
-#include <cstdint>
-#include <cstring>
+#include <bit>
 
-
-namespace {
-
-int FindByteOrder() {
-    const std::uint32_t one = 1;
-    unsigned char first = 0;
-    std::memcpy(&first, &one, 1);
-    return first == 1 ? 0 : 1;
-}
-
-}  // namespace
-
-const int ByteOrder = FindByteOrder();
+const int ByteOrder = std::endian::native == std::endian::little ? 0 : 1;
 const bool IsBigEndian = ByteOrder == 1;
 
 std::atomic<bool> AppRunning{true};

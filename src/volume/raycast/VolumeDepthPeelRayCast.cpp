@@ -51,12 +51,15 @@ std::size_t VariantIndex(const RayCastVariant& variant) {
     return std::size_t(variant.volumeCount * 4 + (variant.preIntegration ? 2 : 0) + (variant.gradientOpacity ? 1 : 0));
 }
 
+// A screen-quad program over `fragmentSource`.
+Program MakeProgram(const char* fragmentSource) {
+    auto shader = std::make_shared<glShader>(ScreenQuadVertexSource, nullptr, fragmentSource);
+    return Program{shader, Locations(shader->GetProgram())};
+}
+
 Program& ProgramFor(const RayCastVariant& variant) {
     std::optional<Program>& program = rayCastPrograms[VariantIndex(variant)];
-    if (!program) {
-        auto shader = std::make_shared<glShader>(ScreenQuadVertexSource, nullptr, RayCastFragmentText(variant).c_str());
-        program.emplace(Program{shader, Locations(shader->GetProgram())});
-    }
+    if (!program) program.emplace(MakeProgram(RayCastFragmentText(variant).c_str()));
     return *program;
 }
 
@@ -189,10 +192,7 @@ void VolumeDepthPeel::LightingPass(std::int32_t width, std::int32_t height, cons
     CHECK_MAIN_THREAD();
     CHECK_CURRENT_CONTEXT();
     if (!GetScene().set || !camera) return;
-    if (!lightingProgram) {
-        auto shader = std::make_shared<glShader>(ScreenQuadVertexSource, nullptr, LightingFragmentSource);
-        lightingProgram.emplace(Program{shader, Locations(shader->GetProgram())});
-    }
+    if (!lightingProgram) lightingProgram.emplace(MakeProgram(LightingFragmentSource));
     glDisable(GL_BLEND);
     glBindFramebuffer(GL_FRAMEBUFFER, outputFramebuffer);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
