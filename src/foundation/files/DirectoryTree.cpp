@@ -9,7 +9,7 @@ void DirectoryTree::Scan(const String& folder, bool recurse, const String& filte
     recursive = recurse;
     files.clear();
     children.clear();
-    for (const FolderEntry& entry : ListFolder(folder)) {
+    for (const FolderEntry& entry : ListFolder(folder, FileSizes::Skipped)) {
         if (IsHiddenName(entry.name)) continue;
         const String entryPath = folder + "\\" + entry.name;
         if (!entry.folder) {
@@ -36,7 +36,7 @@ void DirectoryTree::AppendAllFiles(std::vector<String>& all) const {
 
 void ForEachFileInFolder(const String& folder, bool recursive,
                          const std::function<void(String)>& function) {
-    for (const FolderEntry& entry : ListFolder(folder)) {
+    for (const FolderEntry& entry : ListFolder(folder, FileSizes::Skipped)) {
         if (IsHiddenName(entry.name)) continue;
         if (!entry.folder)
             function(folder + entry.name);

@@ -7,7 +7,7 @@
 
 namespace fs = std::filesystem;
 
-std::vector<FolderEntry> ListFolder(const String& folder) {
+std::vector<FolderEntry> ListFolder(const String& folder, FileSizes sizes) {
     std::vector<FolderEntry> entries;
     std::error_code error;
     fs::directory_iterator it(ToNativePath(folder), error);
@@ -20,8 +20,12 @@ std::vector<FolderEntry> ListFolder(const String& folder) {
         if (it->is_directory(typeError)) {
             if (!link) entries.push_back({std::move(name), true, 0});
         } else if (it->is_regular_file(typeError)) {
-            const std::uintmax_t size = it->file_size(typeError);
-            entries.push_back({std::move(name), false, typeError ? 0 : std::uint64_t(size)});
+            std::uint64_t size = 0;
+            if (sizes == FileSizes::Read) {
+                const std::uintmax_t read = it->file_size(typeError);
+                size = typeError ? 0 : std::uint64_t(read);
+            }
+            entries.push_back({std::move(name), false, size});
         }
     }
     return entries;

@@ -4,7 +4,12 @@
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcelem.h>
 
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 #include "foundation/files/DirectoryTree.h"
+#include "foundation/threads/ProduceAhead.h"
 #include "import/dicom/DicomFile.h"
 #include "import/dicom/DicomText.h"
 #include "import/tree/DicomDirectory.h"
@@ -21,6 +26,18 @@ bool HasSopInstanceUid(DcmDataset& dataset) {
     if (dataset.findAndGetElement(key, element).bad() || !element) return false;
     if (!element->valueLoaded()) return true;
     return !DicomTagString(dataset, DicomTags::SOPInstanceUID).empty();
+}
+
+// Files parsed ahead of the filing: enough that the parsers rarely wait for
+// it, few enough that their heads and data sets stay small in memory.
+constexpr std::size_t ParseWindow = 64;
+
+// DCMTK's parser takes process-wide locks (its settings, its dictionary) for
+// every element it reads, so parsers beyond a few only queue on them.
+std::size_t ParseHelpers() {
+    constexpr std::size_t MostHelpers = 3;
+    const std::size_t processors = std::thread::hardware_concurrency();
+    return std::min(MostHelpers, processors > 1 ? processors - 1 : 0);
 }
 
 }  // namespace
@@ -41,15 +58,30 @@ bool FileDicomPath(DicomDirectory& directory, const String& path, std::uint32_t 
 
 std::size_t FileDicomFolder(DicomDirectory& directory, const String& folder, bool recursive,
                             std::uint32_t maxReadLength) {
-    // One file after the other, on the calling thread. DCMTK's parser takes
-    // process-wide locks (its settings, its dictionary) several times for
-    // every element it reads, so parsers on several threads queue on them,
-    // and on a busy machine a thread put aside while holding one stalls the
-    // others: parsing ahead on helper threads, however the hand-over was
-    // arranged, measured slower than this under load.
+    std::vector<String> paths;
+    ForEachFileInFolder(folder, recursive, [&](String path) { paths.push_back(std::move(path)); });
+    // Parsing and making each image ready, the most of the time, run ahead on
+    // a few threads; the filing links the images in listing order on this
+    // one, so the first file of each node, whose values the node shows, is
+    // the one a single thread would have filed first.
+    struct ReadAhead {
+        DicomFileRead read;  // holds the head until the file is filed
+        FilableImage filable;
+    };
+    std::vector<ReadAhead> slots(ParseWindow);
     std::size_t filed = 0;
-    ForEachFileInFolder(folder, recursive, [&](const String& path) {
-        if (FileDicomPath(directory, path, maxReadLength)) ++filed;
-    });
+    ProduceAheadInOrder(
+        paths.size(), ParseWindow, ParseHelpers(),
+        [&](std::size_t index) {
+            ReadAhead& slot = slots[index % ParseWindow];
+            slot.read = ReadFilableDataset(paths[index], maxReadLength);
+            if (slot.read.dataset) slot.filable = PrepareFiling(slot.read.dataset, paths[index]);
+        },
+        [&](std::size_t index) {
+            const ReadAhead slot = std::move(slots[index % ParseWindow]);
+            if (!slot.read.dataset) return;
+            directory.AddFile(slot.filable);
+            ++filed;
+        });
     return filed;
 }

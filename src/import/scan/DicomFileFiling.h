@@ -27,6 +27,8 @@ bool FileDicomPath(DicomDirectory& directory, const String& path, std::uint32_t 
 
 // Files every file of `folder` (a path text ending with a backslash) and,
 // with `recursive`, of its sub-folders, as the file system lists them;
-// hidden files and folders are left out. Answers the number filed.
+// hidden files and folders are left out. Files are parsed ahead on a few
+// threads and filed on the calling thread in listing order. Answers the
+// number filed.
 std::size_t FileDicomFolder(DicomDirectory& directory, const String& folder, bool recursive,
                             std::uint32_t maxReadLength = FilingReadLength);

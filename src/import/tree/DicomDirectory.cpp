@@ -22,16 +22,20 @@ DicomRecordCounts GetDicomRecordCounts() {
 DicomDirectory::DicomDirectory() { AddPrivateDictionaryEntries(); }
 
 void DicomDirectory::AddFile(const std::shared_ptr<DcmDataset>& dataset, const String& path) {
-    const String id = DicomTagString(*dataset, DicomTags::PatientID);
-    const String name = DicomTagString(*dataset, DicomTags::PatientName);
+    AddFile(PrepareFiling(dataset, path));
+}
+
+void DicomDirectory::AddFile(const FilableImage& filable) {
     patients.AddToChild(
-        [&](const ImportDicomPatient& candidate) { return IsPatient(candidate, id, name); },
+        [&](const ImportDicomPatient& candidate) {
+            return IsPatient(candidate, filable.patientId, filable.patientName);
+        },
         [&] {
             auto made = std::make_shared<ImportDicomPatient>();
-            made->Initialise(weak_from_this().lock(), dataset, path);
+            made->Initialise(weak_from_this().lock(), filable);
             return made;
         },
-        NewPatient, [&](ImportDicomPatient& patient) { patient.AddFile(dataset, path); });
+        NewPatient, [&](ImportDicomPatient& patient) { patient.AddFile(filable); });
 }
 
 void DicomDirectory::AddPatient(const ImportDicomPatient::Pointer& patient) {

@@ -17,6 +17,7 @@
 
 #include "foundation/text/String.h"
 #include "import/tree/DicomChildList.h"
+#include "import/tree/FilableImage.h"
 #include "import/tree/ImportDicomPatient.h"
 
 class DcmDataset;
@@ -44,6 +45,8 @@ public:
     // Callers parse with a short maximum read length, so long values stay on
     // disk until used, and file only data sets with a SOP Instance UID.
     void AddFile(const std::shared_ptr<DcmDataset>& dataset, const String& path);
+    // The same for a file made ready to file, perhaps on another thread.
+    void AddFile(const FilableImage& filable);
     // Appends and announces a patient; no check for a twin.
     void AddPatient(const ImportDicomPatient::Pointer& patient);
 

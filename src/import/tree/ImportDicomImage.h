@@ -55,6 +55,9 @@ public:
 
     // Binds the image to a path; the file is not touched until the record is needed.
     void SetFile(const std::shared_ptr<ImportDicomSeries>& series, const String& path);
+    // The series the image belongs to; none for an image made ahead of filing.
+    void SetSeries(const std::shared_ptr<ImportDicomSeries>& series);
+    // The series the image belongs to (none for an image made ahead of filing).
     // Binds the image to a parsed data set and reads its geometry.
     void SetDataset(const std::shared_ptr<ImportDicomSeries>& series, const std::shared_ptr<DcmDataset>& dataset,
                     const String& path);
@@ -112,7 +115,6 @@ private:
         std::int64_t frameCount = 0;
     };
 
-    void SetSeries(const std::shared_ptr<ImportDicomSeries>& series);
 
     mutable std::recursive_mutex recordLock;
     String path;

@@ -5,6 +5,7 @@
 
 #include "import/dicom/DicomText.h"
 #include "import/tree/DicomDirectory.h"
+#include "import/tree/FilableImage.h"
 
 namespace {
 
@@ -25,26 +26,25 @@ ImportDicomPatient::~ImportDicomPatient() { --liveCount; }
 
 std::int64_t ImportDicomPatient::GetLiveCount() { return liveCount.load(); }
 
-void ImportDicomPatient::Initialise(const std::shared_ptr<DicomDirectory>& parent,
-                                    const std::shared_ptr<DcmDataset>& dataset, const String& path) {
+void ImportDicomPatient::Initialise(const std::shared_ptr<DicomDirectory>& parent, const FilableImage& filable) {
     {
         std::lock_guard guard(parentLock);
         directory = parent;
     }
-    tags.CopyFrom(*dataset, PatientTags);
-    AddFile(dataset, path);
+    tags.CopyFrom(*filable.dataset, PatientTags);
+    AddFile(filable);
 }
 
-void ImportDicomPatient::AddFile(const std::shared_ptr<DcmDataset>& dataset, const String& path) {
-    const String uid = DicomTagString(*dataset, DicomTags::StudyInstanceUID);
+void ImportDicomPatient::AddFile(const FilableImage& filable) {
+    const String& uid = filable.studyUid;
     studies.AddToChild(
         [&uid](ImportDicomStudy& candidate) { return HasStudyUid(candidate, uid); },
         [&] {
             auto made = std::make_shared<ImportDicomStudy>();
-            made->Initialise(shared_from_this(), dataset, path);
+            made->Initialise(shared_from_this(), filable);
             return made;
         },
-        NewStudy, [&](ImportDicomStudy& study) { study.AddFile(dataset, path); });
+        NewStudy, [&](ImportDicomStudy& study) { study.AddFile(filable); });
 }
 
 void ImportDicomPatient::AddStudy(const ImportDicomStudy::Pointer& added) {

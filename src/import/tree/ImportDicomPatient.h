@@ -14,8 +14,8 @@
 #include "import/tree/DicomTagMap.h"
 #include "import/tree/ImportDicomStudy.h"
 
-class DcmDataset;
 class DicomDirectory;
+struct FilableImage;
 
 class ImportDicomPatient : public std::enable_shared_from_this<ImportDicomPatient> {
 public:
@@ -30,11 +30,10 @@ public:
     static std::int64_t GetLiveCount();
 
     // Takes the patient attributes of the first file and files the file.
-    void Initialise(const std::shared_ptr<DicomDirectory>& directory, const std::shared_ptr<DcmDataset>& dataset,
-                    const String& path);
+    void Initialise(const std::shared_ptr<DicomDirectory>& directory, const FilableImage& filable);
     // Files into the study of the file's Study Instance UID (the empty UID
     // too), made and announced when there is none.
-    void AddFile(const std::shared_ptr<DcmDataset>& dataset, const String& path);
+    void AddFile(const FilableImage& filable);
     // Appends and announces the study unless one with its UID is there.
     void AddStudy(const ImportDicomStudy::Pointer& study);
 

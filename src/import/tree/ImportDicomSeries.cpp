@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "import/tree/FilableImage.h"
 #include "import/tree/ImportDicomStudy.h"
 
 namespace {
@@ -36,23 +37,21 @@ DicomNodeRegistry<ImportDicomSeries>& ImportDicomSeries::Registry() {
     return *registry;
 }
 
-void ImportDicomSeries::Initialise(const std::shared_ptr<ImportDicomStudy>& parent,
-                                   const std::shared_ptr<DcmDataset>& dataset, const String& path) {
+void ImportDicomSeries::Initialise(const std::shared_ptr<ImportDicomStudy>& parent, const FilableImage& filable) {
     {
         std::lock_guard guard(parentLock);
         study = parent;
     }
-    tags.CopyFrom(*dataset, SeriesTags);
+    tags.CopyFrom(*filable.dataset, SeriesTags);
     const String uid = tags.Get(DicomTags::SeriesInstanceUID);
     if (!uid.empty()) Registry().Register(uid, weak_from_this());
-    AddFile(dataset, path);
+    AddFile(filable);
     Classify();
 }
 
-void ImportDicomSeries::AddFile(const std::shared_ptr<DcmDataset>& dataset, const String& path) {
-    auto image = std::make_shared<ImportDicomImage>();
-    image->SetDataset(shared_from_this(), dataset, path);
-    AddImage(image);
+void ImportDicomSeries::AddFile(const FilableImage& filable) {
+    filable.image->SetSeries(shared_from_this());
+    AddImage(filable.image);
 }
 
 void ImportDicomSeries::AddImage(const ImportDicomImage::Pointer& image) {

@@ -19,8 +19,8 @@
 #include "import/tree/DicomTagMap.h"
 #include "import/tree/ImportDicomImage.h"
 
-class DcmDataset;
 class ImportDicomStudy;
+struct FilableImage;
 
 namespace itk {
 template <typename TPixel, unsigned int VImageDimension> class Image;
@@ -43,10 +43,9 @@ public:
 
     // Takes the series attributes of the first file, registers a non-empty
     // UID, files the first image and classifies the series.
-    void Initialise(const std::shared_ptr<ImportDicomStudy>& study, const std::shared_ptr<DcmDataset>& dataset,
-                    const String& path);
-    // A new image bound to the data set, appended, announced.
-    void AddFile(const std::shared_ptr<DcmDataset>& dataset, const String& path);
+    void Initialise(const std::shared_ptr<ImportDicomStudy>& study, const FilableImage& filable);
+    // The file's image joins the series: appended, announced.
+    void AddFile(const FilableImage& filable);
     // Appends an existing image and announces it.
     void AddImage(const ImportDicomImage::Pointer& image);
 

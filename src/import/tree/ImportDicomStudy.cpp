@@ -4,6 +4,7 @@
 #include <dcmtk/dcmdata/dcdatset.h>
 
 #include "import/dicom/DicomText.h"
+#include "import/tree/FilableImage.h"
 #include "import/tree/ImportDicomPatient.h"
 
 namespace {
@@ -29,27 +30,26 @@ DicomNodeRegistry<ImportDicomStudy>& ImportDicomStudy::Registry() {
     return *registry;
 }
 
-void ImportDicomStudy::Initialise(const std::shared_ptr<ImportDicomPatient>& parent,
-                                  const std::shared_ptr<DcmDataset>& dataset, const String& path) {
+void ImportDicomStudy::Initialise(const std::shared_ptr<ImportDicomPatient>& parent, const FilableImage& filable) {
     {
         std::lock_guard guard(parentLock);
         patient = parent;
     }
-    tags.CopyFrom(*dataset, StudyTags);
+    tags.CopyFrom(*filable.dataset, StudyTags);
     Registry().Register(tags.Get(DicomTags::StudyInstanceUID), weak_from_this());
-    AddFile(dataset, path);
+    AddFile(filable);
 }
 
-void ImportDicomStudy::AddFile(const std::shared_ptr<DcmDataset>& dataset, const String& path) {
-    const String uid = DicomTagString(*dataset, DicomTags::SeriesInstanceUID);
+void ImportDicomStudy::AddFile(const FilableImage& filable) {
+    const String& uid = filable.seriesUid;
     const bool created = series.AddToChild(
         [&uid](ImportDicomSeries& candidate) { return HasSeriesUid(candidate, uid); },
         [&] {
             auto made = std::make_shared<ImportDicomSeries>();
-            made->Initialise(shared_from_this(), dataset, path);
+            made->Initialise(shared_from_this(), filable);
             return made;
         },
-        NewSeries, [&](ImportDicomSeries& found) { found.AddFile(dataset, path); });
+        NewSeries, [&](ImportDicomSeries& found) { found.AddFile(filable); });
     // A new series decodes its middle image; the others keep their pictures.
     if (created) Classify();
 }

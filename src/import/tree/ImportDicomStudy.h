@@ -13,8 +13,8 @@
 #include "import/tree/DicomTagMap.h"
 #include "import/tree/ImportDicomSeries.h"
 
-class DcmDataset;
 class ImportDicomPatient;
+struct FilableImage;
 
 class ImportDicomStudy : public std::enable_shared_from_this<ImportDicomStudy> {
 public:
@@ -30,11 +30,10 @@ public:
 
     // Takes the study attributes of the first file, registers the study and
     // files the file.
-    void Initialise(const std::shared_ptr<ImportDicomPatient>& patient, const std::shared_ptr<DcmDataset>& dataset,
-                    const String& path);
+    void Initialise(const std::shared_ptr<ImportDicomPatient>& patient, const FilableImage& filable);
     // Files into the series of the file's Series Instance UID, made (and
     // announced, then the study classified) when there is none.
-    void AddFile(const std::shared_ptr<DcmDataset>& dataset, const String& path);
+    void AddFile(const FilableImage& filable);
     // Appends and announces the series unless one with its UID is there.
     void AddSeries(const ImportDicomSeries::Pointer& series);
 
