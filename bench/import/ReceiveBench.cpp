@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -98,10 +99,33 @@ bool SendAll(const Sender& sender, int port) {
 // Orthanc starts and uploads before the first timed sending.
 bool SenderReady(const Sender& sender) { return sender.tool != SendingTool::Orthanc || OrthancPeer().Ready(); }
 
-void Report(benchmark::State& state, const Sender& sender, double seconds, int iterations) {
+// The seconds of each sending. On this shared machine a sending now and then
+// meets the disk flushing earlier ones, so the median is the figure to read.
+struct SendingTimes {
+    std::vector<double> seconds;
+
+    template <class Send>
+    void Time(const Send& send) {
+        const auto start = std::chrono::steady_clock::now();
+        send();
+        seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+
+    double Median() const {
+        if (seconds.empty()) return 0;
+        std::vector<double> sorted = seconds;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t middle = sorted.size() / 2;
+        return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+    }
+};
+
+void Report(benchmark::State& state, const Sender& sender, const SendingTimes& times) {
     const std::int64_t bytes = FolderBytes(SliceFolder()) * sender.parallel;
-    state.SetBytesProcessed(bytes * iterations);
-    state.counters["images_per_s"] = iterations * Slices * sender.parallel / seconds;
+    state.SetBytesProcessed(bytes * std::int64_t(times.seconds.size()));
+    const double median = times.Median();
+    state.counters["median_ms"] = median * 1000;
+    if (median > 0) state.counters["images_per_s"] = Slices * sender.parallel / median;
 }
 
 void BM_Storescp(benchmark::State& state, const Sender& sender) {
@@ -118,19 +142,16 @@ void BM_Storescp(benchmark::State& state, const Sender& sender) {
     }
     if (!WaitForEcho(port)) state.SkipWithError("storescp did not start");
     if (!SenderReady(sender)) state.SkipWithError("the sender did not start");
-    double seconds = 0;
-    int iterations = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        if (!SendAll(sender, port)) state.SkipWithError("sending failed");
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ++iterations;
-    }
+    SendingTimes times;
+    for (auto _ : state)
+        times.Time([&] {
+            if (!SendAll(sender, port)) state.SkipWithError("sending failed");
+        });
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
     fs::remove_all(out);
-    Report(state, sender, seconds, iterations);
-    RecordBaseline(sender.name, 0, iterations / seconds);
+    Report(state, sender, times);
+    RecordBaseline(sender.name, 0, 1 / times.Median());
 }
 
 void BM_StoreSCP(benchmark::State& state, const Sender& sender) {
@@ -141,8 +162,7 @@ void BM_StoreSCP(benchmark::State& state, const Sender& sender) {
     SCPSettings() = {SCPSetting{String("Bench " + std::to_string(getpid()) + " " + sender.name), "BENCH", testsupport::FreeLoopbackPort(),
                                 false, "", ""}};
     DicomDirectory::Pointer store = std::make_shared<DicomDirectory>();
-    double seconds = 0;
-    int iterations = 0;
+    SendingTimes times;
     {
         auto server = std::make_shared<StoreSCP>();
         // As the document's slot does: each association files on its own
@@ -151,22 +171,20 @@ void BM_StoreSCP(benchmark::State& state, const Sender& sender) {
         server->StartServer();
         if (!WaitForEcho(SCPSettings()[0].Port)) state.SkipWithError("server did not start");
         if (!SenderReady(sender)) state.SkipWithError("the sender did not start");
-        for (auto _ : state) {
-            const auto start = std::chrono::steady_clock::now();
-            if (!SendAll(sender, SCPSettings()[0].Port)) state.SkipWithError("sending failed");
-            seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            ++iterations;
-        }
+        for (auto _ : state)
+            times.Time([&] {
+                if (!SendAll(sender, SCPSettings()[0].Port)) state.SkipWithError("sending failed");
+            });
         server->Stop();
     }
     WorkingDirectory = savedWorkingDirectory;
     fs::remove_all(folder);
-    Report(state, sender, seconds, iterations);
-    ReportAgainstBaseline(state, sender.name, 0, iterations / seconds);
+    Report(state, sender, times);
+    ReportAgainstBaseline(state, sender.name, 0, 1 / times.Median());
     // A sender that waits for acknowledgements against the no-delay one:
     // about 1 unless the delayed-acknowledgement stall is back.
     static double noDelaySeconds = 0;
-    const double secondsPerSending = seconds / iterations;
+    const double secondsPerSending = times.Median();
     if (std::string(sender.name) == Senders[0].name)
         noDelaySeconds = secondsPerSending;
     else if (sender.parallel == 1 && noDelaySeconds > 0)
@@ -176,11 +194,11 @@ void BM_StoreSCP(benchmark::State& state, const Sender& sender) {
 const bool registered = [] {
     for (const Sender& sender : Senders) {
         benchmark::RegisterBenchmark((std::string("Receive300/storescp/") + sender.name).c_str(), BM_Storescp, sender)
-            ->Iterations(3)
+            ->Iterations(5)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
         benchmark::RegisterBenchmark((std::string("Receive300/StoreSCP/") + sender.name).c_str(), BM_StoreSCP, sender)
-            ->Iterations(3)
+            ->Iterations(5)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
