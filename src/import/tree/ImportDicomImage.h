@@ -57,7 +57,6 @@ public:
     void SetFile(const std::shared_ptr<ImportDicomSeries>& series, const String& path);
     // The series the image belongs to; none for an image made ahead of filing.
     void SetSeries(const std::shared_ptr<ImportDicomSeries>& series);
-    // The series the image belongs to (none for an image made ahead of filing).
     // Binds the image to a parsed data set and reads its geometry.
     void SetDataset(const std::shared_ptr<ImportDicomSeries>& series, const std::shared_ptr<DcmDataset>& dataset,
                     const String& path);
@@ -114,7 +113,6 @@ private:
         float sliceLocation = 0.0f;
         std::int64_t frameCount = 0;
     };
-
 
     mutable std::recursive_mutex recordLock;
     String path;
