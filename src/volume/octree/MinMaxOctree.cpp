@@ -4,8 +4,8 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
-#include <cassert>
 #include <atomic>
+#include <cassert>
 #include <cstddef>
 
 #include "platform/window/GLWindow.h"
