@@ -22,7 +22,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -49,6 +51,7 @@
 #include "support/BaselineRatio.h"
 #include "support/BenchWindow.h"
 #include "volume/lighting/LightingSettings.h"
+#include "volume/raycast/RayCastOccupancy.h"
 #include "volume/raycast/VolumeDepthPeel.h"
 #include "volume/set/VolumeTexture.h"
 
@@ -340,9 +343,39 @@ void BM_RayCasterPass(benchmark::State& state) {
     state.SetLabel(pass == 0 ? "depth peeling" : pass == 1 ? "bounds" : pass == 2 ? "ray casting" : "lighting");
 }
 
+// The ray-cast pass alone while the camera orbits: 0 with nothing else
+// changing, so the occupancy grid is kept; 1 with the lower threshold
+// nudged every frame, so the grid is built and uploaded every frame, as
+// every frame did before the grid was kept.
+void BM_RayCastOccupancy(benchmark::State& state) {
+    Scene& scene = TheScene();
+    if (!Ready(state, scene)) return;
+    NextView(scene);
+    VolumeDepthPeel& peel = scene.peel;
+    peel.Render(scene.framebuffer, Side, Side, scene.camera, glm::dmat4(1.0), NoMeshes);
+    glFinish();
+    const bool nudged = state.range(0) == 1;
+    const std::uint64_t builds = raycastoccupancy::BuildCount();
+    ProcessorTimer processor(state);
+    bool odd = false;
+    for (auto _ : state) {
+        NextView(scene);
+        if (nudged) scene.volume->lowerThreshold = LowThreshold + ((odd = !odd) ? 1e-4f : 0.0f);
+        peel.RayCastPass(Side, Side, scene.camera, glm::dmat4(1.0));
+        glFinish();
+    }
+    processor.Finish();
+    scene.volume->lowerThreshold = LowThreshold;
+    const double frames = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["builds_per_frame"] = double(raycastoccupancy::BuildCount() - builds) / frames;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    state.SetLabel(nudged ? "grid built every frame" : "grid kept");
+}
+
 }  // namespace
 
 BENCHMARK(BM_VtkGpuMapper)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_VtkFixedPointMapper)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_RayCasterRender)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_RayCasterPass)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
+BENCHMARK(BM_RayCastOccupancy)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();

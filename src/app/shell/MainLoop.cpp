@@ -79,7 +79,7 @@ void TakeRequestedScreenshot() {
 
 }  // namespace
 
-bool PumpMessages() {
+void PumpMessages() {
     platform::WindowMessage message;
     for (int dispatched = 0; dispatched < kMessagesPerPass && platform::PeekWindowMessage(message); ++dispatched)
         WndProc(message);
@@ -91,7 +91,6 @@ bool PumpMessages() {
         if (!wrapper->RenderFrame()) ReleaseVRWrapper();
     }
     RenderFrame();
-    return true;
 }
 
 void RenderFrame() {
@@ -165,7 +164,7 @@ void RenderPassiveStereo() {
 int RunFrames(int passes) {
     int run = 0;
     while (run < passes && AppRunning.load()) {
-        if (!PumpMessages()) break;
+        PumpMessages();
         GetRecorder().CaptureFrame();
         ++run;
     }

@@ -1,7 +1,6 @@
 #include "gui/files/LoadForm.h"
 
-#include "gl/window/MainWindow.h"
-#include "gl/window/RemoteSession.h"
+#include "gui/files/FileFormDialog.h"
 #include "gui/files/FileFormLayout.h"
 #include "gui/root/SaveDirectory.h"
 
@@ -57,9 +56,7 @@ void LoadForm::OnUpdate() {
 }
 
 void LoadForm::DisableLoadButtonsWhileDialogRuns() {
-    const bool running = dialog->IsOpen();
-    buttonLoadAppend->disabled = running;
-    buttonLoadReplace->disabled = running;
+    filesform::DisableWhileDialogRuns(*dialog, {buttonLoadAppend, buttonLoadReplace});
 }
 
 void LoadForm::AddLoadType(String typeName, String description, String extension, Loader appendLoader,
@@ -84,15 +81,9 @@ void LoadForm::OnReplace() {
 }
 
 void LoadForm::StartDialog(FileNameDialog::Callback answer) {
-    if (!AnyChecked(FileTypeList(types))) {
-        ShowFileMessage("File Load Error", "Please select a type of file you would like to load.");
-        return;
-    }
-    if (dialog->IsOpen()) return;
-    dialog->SetCallback(std::move(answer));
-    dialog->Start(IsRemoteSession() ? GL::Window : nullptr);
-    DisableLoadButtonsWhileDialogRuns();
-    Hide();
+    filesform::StartFileDialog(*this, *dialog, FileTypeList(types),
+                               {"File Load Error", "Please select a type of file you would like to load."},
+                               std::move(answer), {buttonLoadAppend, buttonLoadReplace});
 }
 
 void LoadForm::OnAppendFileChosen(String path) { LoadAll(path, &LoadType::appendLoader); }

@@ -1,7 +1,6 @@
 #include "gui/files/SaveForm.h"
 
-#include "gl/window/MainWindow.h"
-#include "gl/window/RemoteSession.h"
+#include "gui/files/FileFormDialog.h"
 #include "gui/files/FileFormLayout.h"
 #include "gui/root/SaveDirectory.h"
 
@@ -50,7 +49,7 @@ SaveForm::~SaveForm() { dialog->SetCallback({}); }
 
 void SaveForm::OnUpdate() {
     Form::OnUpdate();
-    buttonSave->disabled = dialog->IsOpen();
+    filesform::DisableWhileDialogRuns(*dialog, {buttonSave});
 }
 
 void SaveForm::AddSaveType(String typeName, String description, String extension, Saver saver) {
@@ -65,14 +64,10 @@ void SaveForm::AddSaveType(String typeName, String description, String extension
 }
 
 void SaveForm::OnSave() {
-    if (!AnyChecked(FileTypeList(types))) {
-        ShowFileMessage("File Save Error", "Please select a type of file you would like to save.");
-        return;
-    }
-    if (dialog->IsOpen()) return;
-    dialog->Start(IsRemoteSession() ? GL::Window : nullptr);
-    buttonSave->disabled = dialog->IsOpen();
-    Hide();
+    // The dialog keeps the answer it was made with.
+    filesform::StartFileDialog(*this, *dialog, FileTypeList(types),
+                               {"File Save Error", "Please select a type of file you would like to save."}, {},
+                               {buttonSave});
 }
 
 void SaveForm::OnFileChosen(String path) {

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <boost/signals2/connection.hpp>
@@ -38,8 +39,13 @@ public:
     ~TextureViewerForm() override;
 
     // Lists the textures found since the last frame and lays the form out
-    // again.
+    // again when what the layout depends on changed since it was last laid
+    // out by a frame: the textures listed, the shown one, their sizes as
+    // the viewers last recorded them (drawing records them, so no frame asks
+    // the driver for them here) or the form's bounds.
     void OnUpdate() override;
+    // How many times OnUpdate laid the form out.
+    std::uint64_t UpdateLayoutCount() const { return updateLayouts_; }
     // The title from the name in the box, then the form.
     void OnDraw() override;
 
@@ -81,7 +87,22 @@ private:
     void AddEntry(GLuint name);
     std::vector<std::shared_ptr<ToggleButton>> ChannelToggles() const;
 
+    // What a layout by OnUpdate was made for.
+    struct LayoutInputs {
+        int top = 0, left = 0, width = 0, height = 0;
+        std::uint32_t picture = 0;
+        // Per thumbnail: its texture and that texture's recorded size.
+        std::vector<std::array<std::int64_t, 3>> thumbnails;
+        bool operator==(const LayoutInputs&) const = default;
+    };
+    LayoutInputs CurrentLayoutInputs() const;
+
     std::vector<boost::signals2::scoped_connection> connections_;
+    // The thumbnails listed; main thread, as the scan.
+    std::vector<std::shared_ptr<TextureViewerControl>> thumbnails_;
+    // Main thread.
+    std::optional<LayoutInputs> laidOutFor_;
+    std::uint64_t updateLayouts_ = 0;
 };
 
 // The program's texture viewer form, which the viewers read to know whether

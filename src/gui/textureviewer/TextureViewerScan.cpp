@@ -26,7 +26,20 @@ std::uint32_t TextureViewerForm::ScanCounter() { return scanCounter; }
 
 void TextureViewerForm::OnUpdate() {
     Scan();
+    if (laidOutFor_ && *laidOutFor_ == CurrentLayoutInputs()) return;
     Relayout();
+    ++updateLayouts_;
+    // Taken after the layout: laying out records the sizes of textures
+    // listed since.
+    laidOutFor_ = CurrentLayoutInputs();
+}
+
+TextureViewerForm::LayoutInputs TextureViewerForm::CurrentLayoutInputs() const {
+    LayoutInputs inputs{top, left, width, height, pictureTexture->texture, {}};
+    for (const std::shared_ptr<TextureViewerControl>& thumbnail : thumbnails_)
+        inputs.thumbnails.push_back({thumbnail->texture.load(), thumbnail->textureWidth.load(),
+                                     thumbnail->textureHeight.load()});
+    return inputs;
 }
 
 void TextureViewerForm::Scan() {
@@ -52,5 +65,6 @@ void TextureViewerForm::AddEntry(GLuint name) {
     auto thumbnail = std::make_shared<TextureViewerControl>("Texture_" + number, 0, 0, ThumbnailSide, ThumbnailSide);
     thumbnail->texture = name;
     textureList->AddItemDirect(thumbnail);
+    thumbnails_.push_back(thumbnail);
     textureList->AddItemDirect(std::make_shared<FixedSizeLayout>(GetDoubleSpacer()));
 }

@@ -4,6 +4,7 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstddef>
 
@@ -24,9 +25,32 @@ OctreeLevels OctreeLevelsFor(int nx, int ny, int nz) {
     return OctreeLevels{FloorLog2(nx / 8), FloorLog2(ny / 8), FloorLog2(nz / 4)};
 }
 
+namespace {
+
+std::uint64_t NextChangeCount() {
+    static std::atomic<std::uint64_t> sequence{0};
+    return ++sequence;
+}
+
+}  // namespace
+
+MinMaxOctree::MinMaxOctree() : changeCount_(NextChangeCount()) {}
+
 MinMaxOctree::~MinMaxOctree() = default;
 
+void MinMaxOctree::Changed() { changeCount_ = NextChangeCount(); }
+
+void MinMaxOctree::SetDisplayList(unsigned list) {
+    displayList_ = list;
+    Changed();
+}
+
 void MinMaxOctree::ClearChildren() {
+    DropChildren();
+    Changed();
+}
+
+void MinMaxOctree::DropChildren() {
     for (auto& child : children_)
         child.reset();
 }
@@ -175,6 +199,7 @@ void MinMaxOctree::Build(const OctreeSource& source, OctreeLevels levels, const 
     levels.z = std::max(levels.z, 1);
     const LeafGrid grid(source, box, OctreeLevels{levels.x - depth.x, levels.y - depth.y, levels.z - depth.z});
     BuildNode(grid, levels, box, depth, GridIndex{});
+    Changed();
 }
 
 void MinMaxOctree::BuildNode(const LeafGrid& grid, const OctreeLevels& levels, const OctreeBox& box,
@@ -186,7 +211,7 @@ void MinMaxOctree::BuildNode(const LeafGrid& grid, const OctreeLevels& levels, c
     maximum_ = -3.4028235e38f;
 
     if (depth.x >= levels.x && depth.y >= levels.y && depth.z >= levels.z) {
-        ClearChildren();
+        DropChildren();
         leaf_ = true;
         const Bounds& bounds = grid.At(first.x, first.y, first.z);
         minimum_ = bounds.minimum;
@@ -235,23 +260,28 @@ void MinMaxOctree::BuildNode(const LeafGrid& grid, const OctreeLevels& levels, c
         // uniform block whose value is visible must still be drawn, or rays
         // would skip what it holds.
         if (child->minimum_ == child->maximum_) {
-            child->ClearChildren();
+            child->DropChildren();
             child->leaf_ = true;
         }
     }
     // All children of one and the same value: the node is that block.
     if (minimum_ == maximum_)
-        ClearChildren();
+        DropChildren();
     leaf_ = std::none_of(children_.begin(), children_.end(), [](const auto& child) { return bool(child); });
 }
 
 void MinMaxOctree::Cull(int depth, float low, float high) {
+    CullNode(depth, low, high);
+    Changed();
+}
+
+void MinMaxOctree::CullNode(int depth, float low, float high) {
     culled_ = low > maximum_ || minimum_ > high;
     if (leaf_ || culled_ || depth <= 0)
         return;
     for (auto& child : children_) {
         if (child)
-            child->Cull(depth - 1, low, high);
+            child->CullNode(depth - 1, low, high);
     }
     // A culled child is never fully visible, whatever flag it kept from an
     // earlier cull that went deeper.

@@ -8,6 +8,7 @@
 // The volume holds the root by value; children are heap nodes owned by their
 // parent. Only the root's lock and display list are used.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -52,7 +53,7 @@ class MinMaxOctree {
 public:
     using Point = std::array<float, 3>;
 
-    MinMaxOctree() = default;
+    MinMaxOctree();
     ~MinMaxOctree();
     MinMaxOctree(const MinMaxOctree&) = delete;
     MinMaxOctree& operator=(const MinMaxOctree&) = delete;
@@ -61,7 +62,14 @@ public:
     std::recursive_mutex& Lock() { return lock_; }
 
     unsigned GetDisplayList() const { return displayList_; }
-    void SetDisplayList(unsigned list) { displayList_ = list; }
+    void SetDisplayList(unsigned list);
+
+    // Moves on with every change to the tree (build, cull, children
+    // cleared, display list), so a reader can tell that what it made from
+    // the tree is still current. The values come from one sequence shared
+    // by all trees: a new tree at a freed one's address never repeats a
+    // count the old one had.
+    std::uint64_t GetChangeCount() const { return changeCount_.load(); }
 
     // Builds the node over `box`, reached after halving each axis `depth`
     // times, for a tree whose leaves lie `levels` halvings below the root
@@ -101,8 +109,13 @@ private:
     void BuildNode(const LeafGrid& grid, const OctreeLevels& levels, const OctreeBox& box, const OctreeLevels& depth,
                    const GridIndex& first);
     void CollectBoxes(int depth, std::vector<OctreeBox>& boxes) const;
+    void CullNode(int depth, float low, float high);
+    void DropChildren();
+    void Changed();
 
     std::recursive_mutex lock_;
+    // Atomic: a renderer compares it before taking the lock.
+    std::atomic<std::uint64_t> changeCount_;
     unsigned displayList_ = 0;
     bool leaf_ = true;
     // Slot = 4 * zHalf + 2 * yHalf + xHalf, each half 0 (lower) or 1 (upper).

@@ -123,6 +123,42 @@ std::vector<std::uint8_t> BuildGrid(const std::vector<Source>& sources) {
     return grid;
 }
 
+namespace {
+
+// What one source of a build was: its tree as of which change, its size
+// and its band.
+struct BuiltFrom {
+    const MinMaxOctree* octree = nullptr;
+    std::uint64_t changes = 0;
+    int nx = 0, ny = 0, nz = 0;
+    Band band;
+
+    bool operator==(const BuiltFrom& other) const {
+        return octree == other.octree && changes == other.changes && nx == other.nx && ny == other.ny &&
+               nz == other.nz && band.low == other.band.low && band.high == other.band.high;
+    }
+};
+
+// Main thread only, as the texture.
+std::vector<BuiltFrom> lastBuild;
+bool built = false;
+std::uint64_t buildCount = 0;
+
+// Each count is read before the grid is built: a change while building
+// leaves a newer count on the tree than the one kept, so the next frame
+// builds again rather than keeping a grid older than the tree.
+std::vector<BuiltFrom> Describe(const std::vector<Source>& sources) {
+    std::vector<BuiltFrom> described;
+    for (std::size_t t = 0; t < sources.size() && t < std::size_t(Slots); ++t) {
+        const Source& source = sources[t];
+        described.push_back({source.octree, source.octree ? source.octree->GetChangeCount() : 0, source.nx,
+                             source.ny, source.nz, source.band});
+    }
+    return described;
+}
+
+}  // namespace
+
 GLuint Upload(const std::vector<Source>& sources) {
     static GLuint texture = 0;
     if (texture == 0) {
@@ -131,10 +167,17 @@ GLuint Upload(const std::vector<Source>& sources) {
         glTextureParameteri(texture, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTextureParameteri(texture, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
+    std::vector<BuiltFrom> now = Describe(sources);
+    if (built && now == lastBuild) return texture;
     const std::vector<std::uint8_t> grid = BuildGrid(sources);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTextureSubImage3D(texture, 0, 0, 0, 0, Cells, Cells, Cells, GL_RGBA, GL_UNSIGNED_BYTE, grid.data());
+    lastBuild = std::move(now);
+    built = true;
+    ++buildCount;
     return texture;
 }
+
+std::uint64_t BuildCount() { return buildCount; }
 
 }  // namespace raycastoccupancy

@@ -50,7 +50,13 @@ struct Source {
 std::vector<std::uint8_t> BuildGrid(const std::vector<Source>& sources);
 
 // Uploads the grid into the ray caster's occupancy texture (made on first
-// use, kept to the end; main thread) and returns the texture.
+// use, kept to the end; main thread) and returns the texture. The grid is
+// built again only when the sources differ from the last build's: another
+// tree or tree count, a tree changed since (its change count), another
+// size or band. A frame that only moves the camera reuses the texture.
 GLuint Upload(const std::vector<Source>& sources);
+
+// How many times Upload has built and uploaded the grid.
+std::uint64_t BuildCount();
 
 }  // namespace raycastoccupancy

@@ -149,6 +149,18 @@ TEST_F(MainLoop, ARenderTaskThatClearsAppRunningEndsTheLoopAfterItsFrame) {
     EXPECT_EQ(RunFrames(10), 0) << "no pass while the flag is clear";
 }
 
+TEST_F(MainLoop, AQuitMessageEndsTheLoopAfterThePassThatDispatchedIt) {
+    const auto document = MakeDocument();
+    SDL_Event event{};
+    event.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&event), 1);
+    EXPECT_EQ(RunFrames(10), 1) << "the pass that saw it counts";
+    EXPECT_FALSE(AppRunning.load());
+    EXPECT_EQ(document->seen.size(), 1u) << "and drew its frame";
+    EXPECT_EQ(RunFrames(10), 0);
+    EXPECT_EQ(document->seen.size(), 1u);
+}
+
 TEST_F(MainLoop, BeforeTheDocumentAFrameNeitherClearsNorSwaps) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDrawBuffer(GL_BACK);

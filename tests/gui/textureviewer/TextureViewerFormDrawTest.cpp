@@ -7,9 +7,12 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "gui/groups/ControlGroup.h"
 #include "gui/support/OffscreenScreen.h"
 #include "gui/textureviewer/ViewerFixture.h"
 #include "gui/widgets/TextBox.h"
@@ -64,4 +67,71 @@ TEST_F(ViewerFormDraw, TheShownFormListsTexturesAndShowsTheChosenOneLarge) {
     EXPECT_TRUE(IsColour(WindowPixel(left + 3 * side / 4, top + side / 4), 255, 255, 0)) << "top right";
     EXPECT_TRUE(IsColour(WindowPixel(left + side / 4, top + 3 * side / 4), 255, 0, 0)) << "bottom left";
     EXPECT_TRUE(IsColour(WindowPixel(left + 3 * side / 4, top + 3 * side / 4), 0, 255, 0)) << "bottom right";
+}
+
+// The form is laid out again by a frame only when what its layout depends
+// on changed; each such change shows in the picture drawn after it.
+TEST_F(ViewerFormDraw, FramesLayTheFormOutOnlyWhenTexturesTheirSizesOrTheFormsBoundsChange) {
+    widgettest::OffscreenScreen screen(ScreenWidth, ScreenHeight);
+    root = std::make_shared<testsupport::StandInRoot>();
+    SetLockedDocument(root);
+    const auto form =
+        std::make_shared<TextureViewerForm>("TextureViewerForm", 40, 40, ScreenWidth - 80, ScreenHeight - 80);
+    SetTextureViewerForm(form);
+    root->AddChild(form);
+    form->Show(true);
+    form->Update();
+    Redraw();
+    form->Update();
+    std::uint64_t layouts = form->UpdateLayoutCount();
+    const auto frame = [&] {
+        form->Update();
+        Redraw();
+    };
+    const auto thumbnailOf = [&](GLuint texture) {
+        for (const auto& item : form->textureList->CopyChildren())
+            if (item->name == "Texture_" + std::to_string(texture))
+                return std::dynamic_pointer_cast<TextureViewerControl>(item);
+        return std::shared_ptr<TextureViewerControl>();
+    };
+
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(form->UpdateLayoutCount(), layouts) << "nothing changed";
+
+    // A new texture: listed and laid out by the next frame.
+    const GLuint texture = MakeTexture(GL_RGBA8, 64, 32, GL_RGBA, GL_UNSIGNED_BYTE,
+                                       std::vector<viewertest::Rgba>(64 * 32, {255, 0, 255, 255}).data());
+    frame();
+    EXPECT_EQ(form->UpdateLayoutCount(), ++layouts) << "a texture listed";
+    const auto thumbnail = thumbnailOf(texture);
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(std::make_pair(int(thumbnail->width), int(thumbnail->height)), std::make_pair(64, 32));
+    frame();
+    EXPECT_EQ(form->UpdateLayoutCount(), layouts) << "nothing changed since";
+
+    // The texture made again at another size: drawing records the size,
+    // the next frame lays the thumbnail out at it.
+    const std::vector<viewertest::Rgba> cyan(32 * 64, {0, 255, 255, 255});
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 32, 64, 0, GL_RGBA, GL_UNSIGNED_BYTE, cyan.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    frame();
+    frame();
+    EXPECT_EQ(form->UpdateLayoutCount(), ++layouts) << "a texture's size";
+    EXPECT_EQ(std::make_pair(int(thumbnail->width), int(thumbnail->height)), std::make_pair(32, 64));
+    SaveWindowPng("texture-viewer-form-resized-texture.png");
+    const int pictureLeft = Control::GetAbsoluteLeft(form->pictureTexture);
+    const int pictureTop = GL::ScaledCellHeight - Control::GetAbsoluteTopInverted(form->pictureTexture);
+    const int pictureHeight = std::min(int(form->pictureTexture->height), 2 * int(form->pictureTexture->width));
+    EXPECT_TRUE(IsColour(WindowPixel(pictureLeft + pictureHeight / 4, pictureTop + pictureHeight * 3 / 4), 0, 255, 255))
+        << "the large picture shows it tall";
+
+    // Narrower form: the large picture narrows with it.
+    const int pictureWidth = form->pictureTexture->width;
+    form->SetWidth(form->width - 200);
+    frame();
+    EXPECT_EQ(form->UpdateLayoutCount(), ++layouts) << "the form's bounds";
+    EXPECT_LT(int(form->pictureTexture->width), pictureWidth);
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(form->UpdateLayoutCount(), layouts) << "nothing changed since";
 }

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <random>
 #include <set>
 #include <tuple>
@@ -392,4 +394,39 @@ TEST(OctreeCull, DepthLimitBoundsTheBoxCount) {
         covered += BoxVolume(box);
     }
     EXPECT_DOUBLE_EQ(covered, 1.0);
+}
+
+// What is made from a tree (the ray caster's occupancy grid) is kept while
+// the tree's change count stays: every way of changing the tree moves it.
+TEST(OctreeChangeCount, EveryChangeToTheTreeMovesIt) {
+    Volume volume(32, 32, 16);
+    volume.Noise(0, 1, 11);
+    struct Case {
+        const char* name;
+        std::function<void(MinMaxOctree&)> change;
+    };
+    for (const Case& c : {Case{"build", [&](MinMaxOctree& root) { BuildRoot(root, volume); }},
+                          Case{"build without voxels",
+                               [](MinMaxOctree& root) { root.Build(OctreeSource{}, OctreeLevels{1, 1, 1}); }},
+                          Case{"cull", [](MinMaxOctree& root) { root.Cull(4, 0.2f, 0.3f); }},
+                          Case{"clear children", [](MinMaxOctree& root) { root.ClearChildren(); }},
+                          Case{"display list", [](MinMaxOctree& root) { root.SetDisplayList(7); }}}) {
+        MinMaxOctree root;
+        BuildRoot(root, volume);
+        const std::uint64_t before = root.GetChangeCount();
+        EXPECT_EQ(root.GetChangeCount(), before) << c.name << ": reading leaves it";
+        c.change(root);
+        EXPECT_NE(root.GetChangeCount(), before) << c.name;
+    }
+}
+
+TEST(OctreeChangeCount, NoTwoTreesShareACount) {
+    // A tree made where a freed one lay must not pass for it unchanged.
+    std::set<std::uint64_t> seen;
+    for (int i = 0; i < 4; ++i) {
+        auto tree = std::make_unique<MinMaxOctree>();
+        EXPECT_TRUE(seen.insert(tree->GetChangeCount()).second) << "tree " << i;
+        tree->Cull(1, 0.0f, 1.0f);
+        EXPECT_TRUE(seen.insert(tree->GetChangeCount()).second) << "tree " << i << " culled";
+    }
 }

@@ -10,6 +10,7 @@
 #include "gl/shaders/CurrentProgram.h"
 #include "gl/shaders/glShader.h"
 #include "support/PngWriter.h"
+#include "volume/raycast/RayCastOccupancy.h"
 
 namespace {
 
@@ -370,6 +371,90 @@ TEST_F(RayCastReference, WithoutASetTheTargetReceivesTransparentBlack) {
     glDeleteFramebuffers(1, &target);
     glDeleteRenderbuffers(1, &colour);
     EXPECT_EQ(pixel, (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
+}
+
+// The ray caster builds its occupancy grid once for what the grid depends
+// on. The reference samples everywhere, so a grid left stale where a volume
+// now shows would skip samples the reference takes.
+TEST_F(RayCastReference, FramesThatOnlyMoveTheCameraReuseTheOccupancyGrid) {
+    AddSphere();
+    LookFrom(Front);
+    Render();
+    const std::uint64_t builds = raycastoccupancy::BuildCount();
+    for (const glm::dvec3& from : {glm::dvec3(0.0, 0.0, 70.0), glm::dvec3(-40.0, 20.0, 50.0), Front}) {
+        LookFrom(from);
+        ExpectAgreement(Compare());
+    }
+    EXPECT_EQ(raycastoccupancy::BuildCount(), builds);
+}
+
+// Gives the volume a sphere about another centre, on the GPU and in its
+// tree, with its mask and bounds made again, as an edit of its voxels does.
+void MoveSphere(BasicVolumeTexture& volume, const glm::vec3& centreVoxel) {
+    for (std::size_t i = 0; i < volume.voxels.size(); ++i) {
+        const glm::vec3 voxel(float(i % 32) + 0.5f, float(i / 32 % 32) + 0.5f, float(i / 1024) + 0.5f);
+        volume.voxels[i] = raycastscene::SphereValue(voxel, centreVoxel);
+    }
+    glTextureSubImage3D(volume.GetTextureId(), 0, 0, 0, 0, 32, 32, 32, GL_RED, GL_FLOAT, volume.voxels.data());
+    {
+        std::lock_guard guard(volume.GetOctree().Lock());
+        volume.GetOctree().Build(OctreeSource{volume.voxels.data(), 32, 32, 32}, OctreeLevelsFor(32, 32, 32));
+    }
+    ASSERT_TRUE(volume.ComputeGradients());
+    ASSERT_TRUE(volume.ThresholdBinaryProgram());
+    volume.UpdateWindow();
+}
+
+TEST_F(RayCastReference, EachChangeTheOccupancyGridDependsOnBuildsItAgain) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        // Only the band moves: the tree keeps its count.
+        {"lower threshold lowered",
+         [this] {
+             volumes[0]->lowerThreshold = 0.1f;
+             ASSERT_TRUE(volumes[0]->ThresholdBinaryProgram());
+         }},
+        {"voxels and tree changed", [this] { MoveSphere(*volumes[0], {24.0f, 20.0f, 16.0f}); }},
+        {"volume added", [this] { AddSphere({22.0f, 10.0f, 16.0f}); }},
+        {"first volume hidden",
+         [this] {
+             AddSphere({22.0f, 10.0f, 16.0f});
+             Render();
+             volumes[0]->hidden = true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AddSphere();
+        LookFrom(Front);
+        Render();
+        c.change();
+        const std::uint64_t builds = raycastoccupancy::BuildCount();
+        const Agreement agreement = Compare();
+        ExpectAgreement(agreement);
+        EXPECT_EQ(raycastoccupancy::BuildCount(), builds + 1);
+        Render();
+        EXPECT_EQ(raycastoccupancy::BuildCount(), builds + 1) << "nothing changed since";
+        set = std::make_shared<VolumeTexture>();
+        volumes.clear();
+    }
+}
+
+TEST_F(RayCastReference, AnotherVolumeSizeBuildsTheOccupancyGridAgain) {
+    // A tree and band kept while the size differs: the cells along the faces
+    // that take the zero border follow the size.
+    auto volume = AddSphere();
+    MinMaxOctree& tree = volume->GetOctree();
+    const raycastoccupancy::Band band{0.5f, 1.0f};
+    raycastoccupancy::Upload({{&tree, 32, 32, 32, band}});
+    const std::uint64_t builds = raycastoccupancy::BuildCount();
+    raycastoccupancy::Upload({{&tree, 32, 32, 32, band}});
+    EXPECT_EQ(raycastoccupancy::BuildCount(), builds);
+    raycastoccupancy::Upload({{&tree, 32, 32, 4, band}});
+    EXPECT_EQ(raycastoccupancy::BuildCount(), builds + 1);
 }
 
 }  // namespace
