@@ -1,6 +1,5 @@
 #include "gl/shaders/glComputeShader.h"
 
-#include <atomic>
 #include <mutex>
 
 #include "foundation/logging/Log.h"
@@ -19,9 +18,6 @@ std::map<String, glComputeShader*>& RegistryMap() {
     return registry;
 }
 
-// Moved under the registry's lock; read without it.
-std::atomic<std::uint64_t> registryChanges{0};
-
 }  // namespace
 
 glComputeShader::glComputeShader(const char* source, const String& name) : name_(name) {
@@ -32,7 +28,6 @@ glComputeShader::glComputeShader(const char* source, const String& name) : name_
     if (!name_.empty()) {
         std::lock_guard<std::mutex> guard(RegistryLock());
         RegistryMap()[name_] = this;
-        ++registryChanges;
     }
 }
 
@@ -42,10 +37,7 @@ glComputeShader::~glComputeShader() {
         // to dereference.
         std::lock_guard<std::mutex> guard(RegistryLock());
         auto entry = RegistryMap().find(name_);
-        if (entry != RegistryMap().end() && entry->second == this) {
-            entry->second = nullptr;
-            ++registryChanges;
-        }
+        if (entry != RegistryMap().end() && entry->second == this) entry->second = nullptr;
     }
     ReleaseProgramObject(program_);
     ReleaseShaderObject(computeShader_);
@@ -76,8 +68,6 @@ bool glComputeShader::Compile(const String& source) {
 }
 
 void glComputeShader::ReportErrors(GLuint object) { ReportShaderErrors(program_, object, &lastError_); }
-
-std::uint64_t glComputeShader::RegistryChangeCount() { return registryChanges.load(); }
 
 std::map<String, glComputeShader*> glComputeShader::Registry() {
     std::lock_guard<std::mutex> guard(RegistryLock());

@@ -5,7 +5,6 @@
 // current context.
 #include <GL/glew.h>
 
-#include <cstdint>
 #include <functional>
 #include <map>
 
@@ -36,11 +35,6 @@ public:
     // A copy of the registry: name to program, null for a program that is
     // gone. Programs are made on both GL threads, so the registry is locked.
     static std::map<String, glComputeShader*> Registry();
-    // Moves on with every change to the registry: a program entered
-    // (added, or replacing one of its name) or gone. Read it before
-    // Registry(): a change between the two then shows as a count that
-    // moved again.
-    static std::uint64_t RegistryChangeCount();
     // The program registered under `name`; null when none or gone.
     static glComputeShader* Registered(const String& name);
     // Runs `use` with the program registered under `name` while the registry

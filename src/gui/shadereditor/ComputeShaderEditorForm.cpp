@@ -45,12 +45,9 @@ void ComputeShaderEditorForm::OnUpdate() {
     // Refilled only while closed: an open list keeps its rows under the
     // pointer until the pick.
     if (!shaderDropdown || shaderDropdown->IsExpanded()) return;
-    const std::uint64_t changes = glComputeShader::RegistryChangeCount();
-    if (listedRegistryChange_ == changes) return;
     shaderDropdown->Clear();
     for (const auto& [label, kernel] : glComputeShader::Registry())
         shaderDropdown->AddItem(DropDownItem{label, label, String()});
-    listedRegistryChange_ = changes;
 }
 
 void ComputeShaderEditorForm::OnShaderChosen(const String& label) {

@@ -11,10 +11,8 @@
 // Threads: the choice and Apply run on the mouse input thread, which has
 // no GL context; the source read-back and the compile run as render tasks
 // on the main thread. OnUpdate runs on the main thread.
-#include <cstdint>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <vector>
 
 #include <boost/signals2/connection.hpp>
@@ -30,10 +28,8 @@ public:
     ComputeShaderEditorForm(String name, int topValue, int leftValue, int widthValue, int heightValue);
     ~ComputeShaderEditorForm() override;
 
-    // At a frame while the chooser's list is closed and the registry has
-    // changed since the chooser was last filled: the chooser lists the
-    // registry's labels afresh, so kernels made since appear. Frames
-    // without a change leave the list, its selection and scroll alone.
+    // Every frame while the chooser's list is closed: the chooser lists the
+    // registry's labels afresh, so kernels made since appear.
     void OnUpdate() override;
 
     // The chooser's selection: a registered label whose kernel exists
@@ -63,8 +59,6 @@ private:
     std::mutex selectionLock_;
     String selectedLabel_;
     std::vector<boost::signals2::scoped_connection> connections_;
-    // The registry's change count the chooser was filled at; main thread.
-    std::optional<std::uint64_t> listedRegistryChange_;
 };
 
 // The program's compute-shader editor once the root's standard forms are

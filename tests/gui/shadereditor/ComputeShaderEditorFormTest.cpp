@@ -1,11 +1,9 @@
-// The compute editor: the chooser lists the registry afresh at the first
-// frame after it changed, while closed, a choice shows the source the driver holds, Apply compiles
+// The compute editor: the chooser lists the registry afresh every frame
+// while closed, a choice shows the source the driver holds, Apply compiles
 // the edit as a render task (with the log in a box when it fails), and a
 // kernel destroyed while chosen is never touched.
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -103,43 +101,13 @@ TEST_F(ComputeShaderEditor, KernelRegisteredLaterIsListedAtTheNextFrame) {
     chooser->SelectValue(kLabel, false);
     EXPECT_EQ(chooser->GetSelectedText(), kLabel);
     computeEditor->Update();
-    EXPECT_EQ(chooser->GetSelectedText(), kLabel) << "the registry did not change: the list stays";
+    EXPECT_EQ(chooser->GetSelectedText(), "") << "refilled every frame";
 
     const auto later = std::make_unique<glComputeShader>(Writer("2.0").c_str(), "Editor Test Later");
     computeEditor->Update();
     EXPECT_EQ(chooser->GetCount(), before + 1);
     chooser->SelectValue("Editor Test Later", false);
     EXPECT_EQ(chooser->GetSelectedText(), "Editor Test Later");
-}
-
-TEST_F(ComputeShaderEditor, EachRegistryChangeRefillsTheListAtTheNextFrameOnly) {
-    struct Case {
-        const char* name;
-        std::function<void()> change;
-        int added;
-    };
-    std::vector<std::unique_ptr<glComputeShader>> made;
-    const Case cases[] = {
-        {"kernel made",
-         [&] { made.push_back(std::make_unique<glComputeShader>(Writer("4.0").c_str(), "Editor Test Made")); }, 1},
-        {"kernel destroyed", [&] { made.clear(); }, 0},
-        {"kernel replaced under its label",
-         [&] { made.push_back(std::make_unique<glComputeShader>(Writer("5.0").c_str(), kLabel)); }, 0},
-    };
-    const auto& chooser = computeEditor->shaderDropdown;
-    for (const Case& c : cases) {
-        const int before = chooser->GetCount();
-        chooser->SelectValue(kLabel, false);
-        for (int frame = 0; frame < 3; ++frame) computeEditor->Update();
-        EXPECT_EQ(chooser->GetSelectedText(), kLabel) << c.name << ": no change yet";
-        const std::uint64_t changes = glComputeShader::RegistryChangeCount();
-        c.change();
-        EXPECT_NE(glComputeShader::RegistryChangeCount(), changes) << c.name;
-        computeEditor->Update();
-        EXPECT_EQ(chooser->GetSelectedText(), "") << c.name << ": refilled";
-        EXPECT_EQ(chooser->GetCount(), before + c.added) << c.name;
-        EXPECT_EQ(chooser->GetCount(), int(glComputeShader::Registry().size())) << c.name;
-    }
 }
 
 TEST_F(ComputeShaderEditor, OpenListIsNotRefilled) {
