@@ -79,7 +79,7 @@ void TakeRequestedScreenshot() {
 
 }  // namespace
 
-void PumpMessages() {
+bool PumpMessages() {
     platform::WindowMessage message;
     for (int dispatched = 0; dispatched < kMessagesPerPass && platform::PeekWindowMessage(message); ++dispatched)
         WndProc(message);
@@ -91,6 +91,7 @@ void PumpMessages() {
         if (!wrapper->RenderFrame()) ReleaseVRWrapper();
     }
     RenderFrame();
+    return true;
 }
 
 void RenderFrame() {
@@ -164,7 +165,7 @@ void RenderPassiveStereo() {
 int RunFrames(int passes) {
     int run = 0;
     while (run < passes && AppRunning.load()) {
-        PumpMessages();
+        if (!PumpMessages()) break;
         GetRecorder().CaptureFrame();
         ++run;
     }

@@ -11,10 +11,8 @@ void RunMainLoop();
 // meanwhile; returns the number run. For tests and tools that drive the loop.
 int RunFrames(int passes);
 
-// One pass of dispatch and rendering. A quit or close among its messages
-// only clears AppRunning: the pass still renders its frame, and the loop
-// ends before the next pass.
-void PumpMessages();
+// One pass of dispatch and rendering; always true.
+bool PumpMessages();
 // The messages one pass dispatches at most; the rest wait for the next pass,
 // so the frames go on under a flood of messages.
 constexpr int kMessagesPerPass = 25;
