@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 #include "volume/octree/MinMaxOctree.h"
 
@@ -132,16 +134,11 @@ struct BuiltFrom {
     std::uint64_t changes = 0;
     int nx = 0, ny = 0, nz = 0;
     Band band;
-
-    bool operator==(const BuiltFrom& other) const {
-        return octree == other.octree && changes == other.changes && nx == other.nx && ny == other.ny &&
-               nz == other.nz && band.low == other.band.low && band.high == other.band.high;
-    }
+    bool operator==(const BuiltFrom&) const = default;
 };
 
-// Main thread only, as the texture.
-std::vector<BuiltFrom> lastBuild;
-bool built = false;
+// Main thread only, as the texture. Empty until the first build.
+std::optional<std::vector<BuiltFrom>> lastBuild;
 std::uint64_t buildCount = 0;
 
 // Each count is read before the grid is built: a change while building
@@ -168,12 +165,11 @@ GLuint Upload(const std::vector<Source>& sources) {
         glTextureParameteri(texture, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
     std::vector<BuiltFrom> now = Describe(sources);
-    if (built && now == lastBuild) return texture;
+    if (lastBuild == now) return texture;
     const std::vector<std::uint8_t> grid = BuildGrid(sources);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTextureSubImage3D(texture, 0, 0, 0, 0, Cells, Cells, Cells, GL_RGBA, GL_UNSIGNED_BYTE, grid.data());
     lastBuild = std::move(now);
-    built = true;
     ++buildCount;
     return texture;
 }

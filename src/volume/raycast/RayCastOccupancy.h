@@ -32,6 +32,7 @@ constexpr int Slots = 4;
 struct Band {
     float low = 0.0f;
     float high = 1.0f;
+    bool operator==(const Band&) const = default;
 };
 
 // One volume: its tree (read under its lock), its size in voxels along
