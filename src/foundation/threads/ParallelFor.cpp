@@ -13,6 +13,19 @@ std::size_t ParallelThreadCount(std::size_t count) {
     return std::max<std::size_t>(1, std::min(processors, count));
 }
 
+std::vector<std::thread> StartHelperThreads(std::size_t wanted, const std::function<void()>& work) {
+    std::vector<std::thread> threads;
+    threads.reserve(wanted);
+    for (std::size_t i = 0; i < wanted; ++i) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    return threads;
+}
+
 void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& body) {
     if (count == 0) return;
     // Indices are handed out one at a time, so a slow piece (a large or
@@ -33,16 +46,7 @@ void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& body
         }
     };
 
-    std::vector<std::thread> helpers;
-    const std::size_t wanted = ParallelThreadCount(count) - 1;
-    helpers.reserve(wanted);
-    for (std::size_t i = 0; i < wanted; ++i) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
+    std::vector<std::thread> helpers = StartHelperThreads(ParallelThreadCount(count) - 1, work);
     work();
     for (std::thread& helper : helpers) helper.join();
     if (failure) std::rethrow_exception(failure);

@@ -4,9 +4,10 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "foundation/threads/ParallelFor.h"
 
 namespace {
 
@@ -98,16 +99,8 @@ private:
 // Stops and joins the helpers however the calling thread leaves.
 class HelperThreads {
 public:
-    HelperThreads(OrderedProduction& production, std::size_t wanted) : production(production) {
-        threads.reserve(wanted);
-        for (std::size_t i = 0; i < wanted; ++i) {
-            try {
-                threads.emplace_back([&production] { production.RunHelper(); });
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-    }
+    HelperThreads(OrderedProduction& production, std::size_t wanted)
+        : production(production), threads(StartHelperThreads(wanted, [&production] { production.RunHelper(); })) {}
 
     ~HelperThreads() {
         production.Stop(nullptr);

@@ -5,10 +5,10 @@
 #include <dcmtk/dcmdata/dcelem.h>
 
 #include <algorithm>
-#include <thread>
 #include <vector>
 
 #include "foundation/files/DirectoryTree.h"
+#include "foundation/threads/ParallelFor.h"
 #include "foundation/threads/ProduceAhead.h"
 #include "import/dicom/DicomFile.h"
 #include "import/dicom/DicomText.h"
@@ -34,10 +34,9 @@ constexpr std::size_t ParseWindow = 64;
 
 // DCMTK's parser takes process-wide locks (its settings, its dictionary) for
 // every element it reads, so parsers beyond a few only queue on them.
-std::size_t ParseHelpers() {
+std::size_t ParseHelpers(std::size_t files) {
     constexpr std::size_t MostHelpers = 3;
-    const std::size_t processors = std::thread::hardware_concurrency();
-    return std::min(MostHelpers, processors > 1 ? processors - 1 : 0);
+    return std::min(MostHelpers, ParallelThreadCount(files) - 1);
 }
 
 }  // namespace
@@ -71,7 +70,7 @@ std::size_t FileDicomFolder(DicomDirectory& directory, const String& folder, boo
     std::vector<ReadAhead> slots(ParseWindow);
     std::size_t filed = 0;
     ProduceAheadInOrder(
-        paths.size(), ParseWindow, ParseHelpers(),
+        paths.size(), ParseWindow, ParseHelpers(paths.size()),
         [&](std::size_t index) {
             ReadAhead& slot = slots[index % ParseWindow];
             slot.read = ReadFilableDataset(paths[index], maxReadLength);
