@@ -321,14 +321,23 @@ void BM_RayCasterRender(benchmark::State& state) {
     state.SetLabel("LP_NUM_THREADS=" + std::string(threads ? threads : "unset"));
 }
 
+// The scene with one whole frame rendered, so a pass alone finds the images
+// the passes before it leave; null when it cannot render.
+Scene* SceneAfterOneFrame(benchmark::State& state) {
+    Scene& scene = TheScene();
+    if (!Ready(state, scene)) return nullptr;
+    NextView(scene);
+    scene.peel.Render(scene.framebuffer, Side, Side, scene.camera, glm::dmat4(1.0), NoMeshes);
+    glFinish();
+    return &scene;
+}
+
 // One pass alone, over the images the passes before it left.
 void BM_RayCasterPass(benchmark::State& state) {
-    Scene& scene = TheScene();
-    if (!Ready(state, scene)) return;
-    NextView(scene);
+    Scene* ready = SceneAfterOneFrame(state);
+    if (!ready) return;
+    Scene& scene = *ready;
     VolumeDepthPeel& peel = scene.peel;
-    peel.Render(scene.framebuffer, Side, Side, scene.camera, glm::dmat4(1.0), NoMeshes);
-    glFinish();
     const auto pass = state.range(0);
     ProcessorTimer processor(state);
     for (auto _ : state) {
@@ -348,12 +357,10 @@ void BM_RayCasterPass(benchmark::State& state) {
 // nudged every frame, so the grid is built and uploaded every frame, as
 // every frame did before the grid was kept.
 void BM_RayCastOccupancy(benchmark::State& state) {
-    Scene& scene = TheScene();
-    if (!Ready(state, scene)) return;
-    NextView(scene);
+    Scene* ready = SceneAfterOneFrame(state);
+    if (!ready) return;
+    Scene& scene = *ready;
     VolumeDepthPeel& peel = scene.peel;
-    peel.Render(scene.framebuffer, Side, Side, scene.camera, glm::dmat4(1.0), NoMeshes);
-    glFinish();
     const bool nudged = state.range(0) == 1;
     const std::uint64_t builds = raycastoccupancy::BuildCount();
     ProcessorTimer processor(state);

@@ -23,7 +23,20 @@ namespace {
 
 constexpr int ScreenWidth = 1000, ScreenHeight = 760;
 
-class ViewerFormDraw : public viewertest::ViewerFixture {};
+class ViewerFormDraw : public viewertest::ViewerFixture {
+protected:
+    // The program's viewer form, at its place on a GUI screen of the test's
+    // size, in a stand-in document.
+    std::shared_ptr<TextureViewerForm> InstallForm() {
+        root = std::make_shared<testsupport::StandInRoot>();
+        SetLockedDocument(root);
+        auto form =
+            std::make_shared<TextureViewerForm>("TextureViewerForm", 40, 40, ScreenWidth - 80, ScreenHeight - 80);
+        SetTextureViewerForm(form);
+        root->AddChild(form);
+        return form;
+    }
+};
 
 // 64 x 64 in four quadrants, bottom row first: red, green below; blue,
 // yellow above.
@@ -43,12 +56,7 @@ std::vector<viewertest::Rgba> Quadrants() {
 
 TEST_F(ViewerFormDraw, TheShownFormListsTexturesAndShowsTheChosenOneLarge) {
     widgettest::OffscreenScreen screen(ScreenWidth, ScreenHeight);
-    root = std::make_shared<testsupport::StandInRoot>();
-    SetLockedDocument(root);
-    const auto form =
-        std::make_shared<TextureViewerForm>("TextureViewerForm", 40, 40, ScreenWidth - 80, ScreenHeight - 80);
-    SetTextureViewerForm(form);
-    root->AddChild(form);
+    const auto form = InstallForm();
     const GLuint texture = MakeRgbaTexture(64, 64, Quadrants());
     form->Show(true);
     form->Update();
@@ -73,12 +81,7 @@ TEST_F(ViewerFormDraw, TheShownFormListsTexturesAndShowsTheChosenOneLarge) {
 // on changed; each such change shows in the picture drawn after it.
 TEST_F(ViewerFormDraw, FramesLayTheFormOutOnlyWhenTexturesTheirSizesOrTheFormsBoundsChange) {
     widgettest::OffscreenScreen screen(ScreenWidth, ScreenHeight);
-    root = std::make_shared<testsupport::StandInRoot>();
-    SetLockedDocument(root);
-    const auto form =
-        std::make_shared<TextureViewerForm>("TextureViewerForm", 40, 40, ScreenWidth - 80, ScreenHeight - 80);
-    SetTextureViewerForm(form);
-    root->AddChild(form);
+    const auto form = InstallForm();
     form->Show(true);
     form->Update();
     Redraw();
