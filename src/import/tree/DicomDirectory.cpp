@@ -1,9 +1,5 @@
 #include "import/tree/DicomDirectory.h"
 
-#include <dcmtk/config/osconfig.h>
-#include <dcmtk/dcmdata/dcdatset.h>
-
-#include "import/dicom/DicomText.h"
 #include "import/dicom/DicomToolkit.h"
 
 namespace {

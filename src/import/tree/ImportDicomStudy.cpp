@@ -3,7 +3,6 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdatset.h>
 
-#include "import/dicom/DicomText.h"
 #include "import/tree/FilableImage.h"
 #include "import/tree/ImportDicomPatient.h"
 
