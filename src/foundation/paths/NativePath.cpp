@@ -35,9 +35,14 @@ std::string ExistingSpelling(const fs::path& folder, const std::string& name) {
 
 }  // namespace
 
-std::string ToNativePath(const String& path) {
+std::string WithNativeSeparators(const String& path) {
     std::string native(path);
     std::replace(native.begin(), native.end(), '\\', '/');
+    return native;
+}
+
+std::string ToNativePath(const String& path) {
+    std::string native = WithNativeSeparators(path);
 
     std::error_code error;
     if (native.empty() || fs::exists(native, error)) return native;

@@ -12,3 +12,10 @@
 // documents were written on a case-insensitive file system), the existing
 // spelling is used.
 std::string ToNativePath(const String& path);
+
+// The path with only its separators made native: what ToNativePath gives for
+// a path that exists as spelled, without asking the file system. For callers
+// that open many files they were just given by a listing: they try this
+// spelling first and take ToNativePath only when nothing is found, which
+// saves a look-up per file.
+std::string WithNativeSeparators(const String& path);

@@ -5,7 +5,6 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcistrma.h>
 
-#include "foundation/paths/NativePath.h"
 #include "import/dicom/DicomToolkit.h"
 #include "import/dicom/FileHeadStream.h"
 
@@ -13,7 +12,7 @@ DicomFileRead ReadDicomFile(const String& path, std::uint32_t maxReadLength, Gro
     // Implicit-VR files need the private entries before their first element is read.
     AddPrivateDictionaryEntries();
     DicomFileRead result;
-    const std::unique_ptr<DcmInputStream> stream = OpenFileHeadStream(ToNativePath(path), result.head);
+    const std::unique_ptr<DcmInputStream> stream = OpenFileHeadStream(path, result.head);
     if (stream->status().bad()) return {};
     // What DcmFileFormat::loadFile does with its own file stream.
     DcmFileFormat file;

@@ -6,10 +6,14 @@
 #include <dcmtk/dcmdata/dcistrmf.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
+
+#include "foundation/paths/NativePath.h"
 
 struct FileHead {
     // The first `size` bytes of the file.
@@ -36,7 +40,18 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 // reads past its end; the file stays open for that until the parse is done.
 class HeadReader {
 public:
-    explicit HeadReader(const std::string& nativePath) : file(std::fopen(nativePath.c_str(), "rb")) {
+    explicit HeadReader(const String& path) {
+        // Files come from listings: they mostly exist as spelled, and the
+        // case is mended only when they do not.
+        nativePath = WithNativeSeparators(path);
+        file.reset(std::fopen(nativePath.c_str(), "rb"));
+        if (!file && errno == ENOENT) {
+            std::string mended = ToNativePath(path);
+            if (mended != nativePath) {
+                nativePath = std::move(mended);
+                file.reset(std::fopen(nativePath.c_str(), "rb"));
+            }
+        }
         if (!file) return;
         // Reads go straight into the head: no second buffer to copy through.
         std::setvbuf(file.get(), nullptr, _IONBF, 0);
@@ -57,6 +72,8 @@ public:
     }
 
     const std::shared_ptr<FileHead>& Head() const { return head; }
+    // The native path the head was read from.
+    const std::string& NativePath() const { return nativePath; }
 
     // Grows the head to hold `end` bytes where the file and HeadBytes allow;
     // false when a read fails, which leaves the head as it was.
@@ -77,6 +94,7 @@ public:
     }
 
 private:
+    std::string nativePath;
     FileHandle file;
     std::shared_ptr<FileHead> head;
 };
@@ -209,9 +227,9 @@ DcmInputStreamFactory* FileHeadInputStream::newFactory() const {
 
 }  // namespace
 
-std::unique_ptr<DcmInputStream> OpenFileHeadStream(const std::string& nativePath,
-                                                   std::shared_ptr<const FileHead>& head) {
-    auto reader = std::make_unique<HeadReader>(nativePath);
+std::unique_ptr<DcmInputStream> OpenFileHeadStream(const String& path, std::shared_ptr<const FileHead>& head) {
+    auto reader = std::make_unique<HeadReader>(path);
     head = reader->Head();
-    return std::make_unique<FileHeadInputStream>(std::move(reader), OFFilename(nativePath.c_str()));
+    const OFFilename name(reader->NativePath().c_str());
+    return std::make_unique<FileHeadInputStream>(std::move(reader), name);
 }

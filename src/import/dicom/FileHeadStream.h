@@ -9,16 +9,15 @@
 // image, whose pixel data the parse skips.
 #include <memory>
 
-#include <string>
+#include "foundation/text/String.h"
 
 class DcmInputStream;
 
 // The first bytes of one file, as far as its parse read them.
 struct FileHead;
 
-// A stream over the file at `nativePath` (native form) that reads its head
-// into memory first; the values it leaves on disk read from `head` while
-// anyone holds it. `head` is null, and the stream's status bad, when the file
-// cannot be read.
-std::unique_ptr<DcmInputStream> OpenFileHeadStream(const std::string& nativePath,
-                                                   std::shared_ptr<const FileHead>& head);
+// A stream over the file at `path` (a path text) that reads its head into
+// memory first; the values it leaves on disk read from `head` while anyone
+// holds it. `head` is null, and the stream's status bad, when the file cannot
+// be read.
+std::unique_ptr<DcmInputStream> OpenFileHeadStream(const String& path, std::shared_ptr<const FileHead>& head);

@@ -11,6 +11,7 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcitem.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -93,6 +94,25 @@ TEST_F(CopiedFile, LongValuesLeftOnDiskAreGoneWithTheFileOnceTheHeadIsLetGo) {
     read.head.reset();
     std::filesystem::remove(path);
     EXPECT_EQ(DicomTagString(*read.dataset, DicomTags::SOPInstanceUID), "");
+}
+
+// Stored documents name files in another case than the disk has them: the
+// read mends the spelling, and values read later from the file use the
+// spelling that opened it.
+TEST_F(CopiedFile, APathTextInAnotherCaseReadsTheFileAndItsLaterValues) {
+    std::string otherCase = path;
+    for (char& c : otherCase) c = char(std::toupper(static_cast<unsigned char>(c)));
+    ASSERT_FALSE(std::filesystem::exists(otherCase));
+    DicomFileRead read = ReadDicomFile(String(".\\" + otherCase), FilingLength);
+    ASSERT_TRUE(read.dataset);
+    read.head.reset();
+    const String expected = DicomTagString(*ReadDicomDataset(String(path), 1024), DicomTags::SOPInstanceUID);
+    ASSERT_GT(expected.size(), FilingLength);
+    EXPECT_EQ(DicomTagString(*read.dataset, DicomTags::SOPInstanceUID), expected);
+}
+
+TEST(DicomFileRead, AMissingFileReadsAsNothing) {
+    EXPECT_FALSE(ReadDicomFile(String("no-such-folder\\no-such-file.dcm"), FilingLength).dataset);
 }
 
 // A CT slice whose header is made `items` items of a sequence longer: the
