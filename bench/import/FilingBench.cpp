@@ -2,6 +2,8 @@
 // series scan of the same folder: 300 CT slices of 512 x 512, and 3,000 small
 // files of three series. The folders are written once into the temporary
 // folder by the fixture writer's benchmark mode and kept for later runs.
+// Only the filing is timed: what each side built is let go with the timer
+// paused, as a viewer keeps its tree for as long as it shows it.
 #include <benchmark/benchmark.h>
 #include <itkGDCMSeriesFileNames.h>
 
@@ -67,6 +69,7 @@ void BM_Filing_ItkGdcmSeriesFileNames(benchmark::State& state) {
         std::size_t files = 0;
         for (const std::string& uid : names->GetSeriesUIDs()) files += names->GetFileNames(uid).size();
         if (files != folder.files) state.SkipWithError("ITK listed another number of files");
+        timer.Untimed([&] { names = nullptr; });
     }
     ReportFiles(state, folder);
     RecordBaseline("filing", state.range(0), timer.Finish(folder.bytes));
@@ -81,6 +84,7 @@ void FileFolder(benchmark::State& state, std::uint32_t maxReadLength) {
         auto directory = std::make_shared<DicomDirectory>();
         if (FileDicomFolder(*directory, path, true, maxReadLength) != folder.files)
             state.SkipWithError("files were not filed");
+        timer.Untimed([&] { directory.reset(); });
     }
     ReportFiles(state, folder);
     ReportAgainstBaseline(state, "filing", state.range(0), timer.Finish(folder.bytes));

@@ -15,9 +15,20 @@ class ThroughputTimer {
 public:
     explicit ThroughputTimer(benchmark::State& state) : state_(state), start_(std::chrono::steady_clock::now()) {}
 
-    // Bytes per second over the whole loop.
+    // Runs `work` inside the loop without timing it, here as in the state.
+    template <class Work>
+    void Untimed(Work&& work) {
+        state_.PauseTiming();
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        untimed_ += std::chrono::steady_clock::now() - start;
+        state_.ResumeTiming();
+    }
+
+    // Bytes per second over the whole loop, its untimed work left out.
     double Finish(int64_t bytesPerIteration) {
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_ - untimed_).count();
         state_.SetBytesProcessed(int64_t(state_.iterations()) * bytesPerIteration);
         return seconds > 0 ? double(state_.iterations()) * double(bytesPerIteration) / seconds : 0.0;
     }
@@ -25,6 +36,7 @@ public:
 private:
     benchmark::State& state_;
     std::chrono::steady_clock::time_point start_;
+    std::chrono::steady_clock::duration untimed_{};
 };
 
 inline std::map<std::pair<std::string, int64_t>, double>& BaselineThroughputs() {

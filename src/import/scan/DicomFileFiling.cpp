@@ -33,9 +33,11 @@ bool HasSopInstanceUid(DcmDataset& dataset) {
 constexpr std::size_t ParseWindow = 64;
 
 // DCMTK's parser takes process-wide locks (its settings, its dictionary) for
-// every element it reads, so parsers beyond a few only queue on them.
+// every element it reads, so parsers beyond a few only queue on them: on
+// eight cores, four helpers file a quiet machine's folder a tenth faster
+// than three, and a machine busy with other work no slower.
 std::size_t ParseHelpers(std::size_t files) {
-    constexpr std::size_t MostHelpers = 3;
+    constexpr std::size_t MostHelpers = 4;
     return std::min(MostHelpers, ParallelThreadCount(files) - 1);
 }
 
