@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -163,10 +164,11 @@ struct MaskScene {
                     };
                     mask[i] = inside(90, 120, 50, 60) || inside(180, 140, 60, 40) ? 255 : 0;
                 }
-        TextureManager::Instance().Allocate("Mask3D Bench", 3);
+        if (TextureManager::Instance().Allocate("Mask3D Bench", 3) != TextureResult::Done) std::abort();
         volume->maskTexture = TextureManager::Instance().Get("Mask3D Bench");
-        volume->maskTexture->Upload3D(mask.data(), 4, MaskWidth, MaskHeight, MaskDepth, GL_UNSIGNED_BYTE, GL_RED,
-                                      GL_R8);
+        if (volume->maskTexture->Upload3D(mask.data(), 4, MaskWidth, MaskHeight, MaskDepth, GL_UNSIGNED_BYTE, GL_RED,
+                                          GL_R8) != TextureResult::Done)
+            std::abort();
     }
     std::string DirectPath() const { return BenchPath("velkora-bench-mask-direct"); }
 };

@@ -85,7 +85,8 @@ StoreSCP::StoreSCP() = default;
 StoreSCP::~StoreSCP() {
     Stop();
     const String folder = GetOutputDirectory();
-    if (folder.size() >= 2) DeleteFolder(folder.c_str());
+    // What cannot be deleted now is deleted when the folder is next used.
+    if (folder.size() >= 2) static_cast<void>(DeleteFolder(folder.c_str()));
 }
 
 void StoreSCP::LoadSettings(const String& path) { LoadSCPSettings(path); }
@@ -128,7 +129,8 @@ bool StoreSCP::RunServer(std::size_t index) {
     Log("Using Instance: " + name);
 
     const String folder = WorkingDirectory + "\\Scratch\\" + String(static_cast<int>(index)) + "\\";
-    DeleteFolder(folder.c_str());
+    // Files an earlier run left; a folder that cannot be emptied is still used.
+    static_cast<void>(DeleteFolder(folder.c_str()));
     std::error_code error;
     std::filesystem::create_directories(ToNativePath(folder), error);
     {

@@ -171,7 +171,7 @@ bool WriteVolumeSet(const String& path, const BasicVolumeTexture::Pointer& volum
         PutVector(stream, v.dimensions);
         PutVector(stream, v.spacing);
         for (const glm::dvec3& triple : triples) PutVector(stream, triple);
-        block.Write(stream);
+        if (!block.Write(stream)) return false;
         Put(stream, v.pixelType);
         Put(stream, v.pixelFormat);
         Put(stream, v.internalFormat);
