@@ -6,14 +6,14 @@
 #include <dcmtk/dcmdata/dcistrmf.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "foundation/paths/NativePath.h"
+#include "platform/files/ReadOnlyFile.h"
 
 struct FileHead {
     // The first `size` bytes of the file.
@@ -31,43 +31,32 @@ namespace {
 constexpr std::size_t FirstReadBytes = 4 * 1024;
 constexpr std::size_t HeadBytes = 64 * 1024;
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
-
 // Reads the head of one file for the parse and grows it while the parse
 // reads past its end; the file stays open for that until the parse is done.
 class HeadReader {
 public:
-    explicit HeadReader(const String& path) {
+    explicit HeadReader(const String& path) : nativePath(WithNativeSeparators(path)) {
         // Files come from listings: they mostly exist as spelled, and the
         // case is mended only when they do not.
-        nativePath = WithNativeSeparators(path);
-        file.reset(std::fopen(nativePath.c_str(), "rb"));
-        if (!file && errno == ENOENT) {
+        file.emplace(nativePath);
+        if (!file->IsOpen() && file->NotFound()) {
             std::string mended = ToNativePath(path);
             if (mended != nativePath) {
                 nativePath = std::move(mended);
-                file.reset(std::fopen(nativePath.c_str(), "rb"));
+                file.emplace(nativePath);
             }
         }
-        if (!file) return;
-        // Reads go straight into the head: no second buffer to copy through.
-        std::setvbuf(file.get(), nullptr, _IONBF, 0);
+        const std::int64_t fileSize = file->Size();
+        if (fileSize < 0) return;
         auto read = std::make_shared<FileHead>();
-        read->bytes = std::make_unique_for_overwrite<char[]>(FirstReadBytes);
-        read->size = std::fread(read->bytes.get(), 1, FirstReadBytes, file.get());
-        if (std::ferror(file.get())) return;
-        if (read->size < FirstReadBytes) {
-            read->fileSize = offile_off_t(read->size);
-            file.reset();
-        } else {
-            if (std::fseek(file.get(), 0, SEEK_END) != 0) return;
-            const long size = std::ftell(file.get());
-            if (size < 0) return;
-            read->fileSize = size;
-        }
+        const auto first = std::size_t(std::min<std::int64_t>(fileSize, std::int64_t(FirstReadBytes)));
+        read->bytes = std::make_unique_for_overwrite<char[]>(first);
+        const std::int64_t got = file->ReadAt(0, read->bytes.get(), first);
+        if (got < 0) return;
+        read->size = std::size_t(got);
+        // A file cut since its size was taken ends where the read did.
+        read->fileSize = read->size < first ? offile_off_t(read->size) : offile_off_t(fileSize);
+        if (offile_off_t(read->size) >= read->fileSize) file.reset();
         head = std::move(read);
     }
 
@@ -84,9 +73,9 @@ public:
         const std::size_t size = std::min(limit, std::max(std::size_t(end), head->size * 2));
         auto grown = std::make_unique_for_overwrite<char[]>(size);
         std::memcpy(grown.get(), head->bytes.get(), head->size);
-        if (std::fseek(file.get(), long(head->size), SEEK_SET) != 0) return false;
-        const std::size_t read = std::fread(grown.get() + head->size, 1, size - head->size, file.get());
-        if (read != size - head->size) return false;
+        const std::size_t wanted = size - head->size;
+        if (file->ReadAt(std::int64_t(head->size), grown.get() + head->size, wanted) != std::int64_t(wanted))
+            return false;
         head->bytes = std::move(grown);
         head->size = size;
         if (size == limit) file.reset();
@@ -95,7 +84,7 @@ public:
 
 private:
     std::string nativePath;
-    FileHandle file;
+    std::optional<platform::ReadOnlyFile> file;
     std::shared_ptr<FileHead> head;
 };
 
