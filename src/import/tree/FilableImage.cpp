@@ -6,7 +6,8 @@
 #include "import/dicom/DicomText.h"
 
 FilableImage PrepareFiling(const std::shared_ptr<DcmDataset>& dataset, const String& path) {
-    FilableImage filable{dataset, path};
+    FilableImage filable;
+    filable.dataset = dataset;
     filable.patientId = DicomTagString(*dataset, DicomTags::PatientID);
     filable.patientName = DicomTagString(*dataset, DicomTags::PatientName);
     filable.studyUid = DicomTagString(*dataset, DicomTags::StudyInstanceUID);

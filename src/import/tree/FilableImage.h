@@ -12,7 +12,6 @@ class DcmDataset;
 
 struct FilableImage {
     std::shared_ptr<DcmDataset> dataset;
-    String path;
     String patientId;
     String patientName;
     String studyUid;
