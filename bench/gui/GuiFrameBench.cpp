@@ -13,7 +13,6 @@
 
 #include <GL/glew.h>
 
-#include <chrono>
 #include <map>
 #include <memory>
 
@@ -113,23 +112,19 @@ void MeasurePart(benchmark::State& state, Part part) {
     auto document = MakeGuiBenchDocument(controls);
     for (int i = 0; i < kWarmUpFrames; ++i) GuiFrame(*document);
     glDisable(GL_SCISSOR_TEST);
-    double seconds = 0;
+    ThroughputTimer timer(state);
     for (auto _ : state) {
-        if (controls > 0) {
-            state.PauseTiming();
-            glBindFramebuffer(GL_FRAMEBUFFER, HeadControl::GetGuiFramebuffer()->framebuffer);
-            glDrawBuffer(GL_COLOR_ATTACHMENT0);
-            document->Draw();
-            glFinish();
-            state.ResumeTiming();
-        }
-        const auto start = std::chrono::steady_clock::now();
+        if (controls > 0)
+            timer.Untimed([&] {
+                glBindFramebuffer(GL_FRAMEBUFFER, HeadControl::GetGuiFramebuffer()->framebuffer);
+                glDrawBuffer(GL_COLOR_ATTACHMENT0);
+                document->Draw();
+                glFinish();
+            });
         part(*document);
         glFinish();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()));
-    ReportAgainstBaseline(state, "frame", width, seconds > 0 ? double(state.iterations()) / seconds : 0.0);
+    ReportAgainstBaseline(state, "frame", width, timer.Finish(1));
     SetLockedDocument(nullptr);
 }
 
