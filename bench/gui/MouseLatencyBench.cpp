@@ -10,7 +10,6 @@
 
 #include <GL/glew.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -27,6 +26,7 @@
 #include "gui/root/MouseInput.h"
 #include "support/BaselineRatio.h"
 #include "support/BenchWindow.h"
+#include "support/Percentile.h"
 
 namespace {
 
@@ -59,9 +59,8 @@ public:
     double Report(benchmark::State& state) {
         std::lock_guard hold(lock_);
         if (samples_.empty()) return 0;
-        std::sort(samples_.begin(), samples_.end());
-        const double p50 = double(samples_[samples_.size() / 2]) / 1e3;
-        const double p99 = double(samples_[samples_.size() * 99 / 100]) / 1e3;
+        const double p50 = double(Percentile(samples_, 50)) / 1e3;
+        const double p99 = double(Percentile(samples_, 99)) / 1e3;
         state.counters["p50_us"] = p50;
         state.counters["p99_us"] = p99;
         state.counters["samples"] = double(samples_.size());
@@ -200,11 +199,10 @@ void BM_Latency_InputThread(benchmark::State& state) {
     const double p99 = latencies.Report(state);
     if (!draws.empty()) {
         const double drawMicroseconds = std::accumulate(draws.begin(), draws.end(), 0.0) / double(draws.size());
-        std::sort(draws.begin(), draws.end());
         state.counters["tree_draw_us"] = drawMicroseconds;
         // A busy machine stretches some draws well past the mean: the
         // slowest draws bound the slowest releases.
-        state.counters["tree_draw_p99_us"] = draws[draws.size() * 99 / 100];
+        state.counters["tree_draw_p99_us"] = Percentile(draws, 99);
         if (drawMicroseconds > 0) state.counters["p99_over_draw"] = p99 / drawMicroseconds;
     }
     state.counters["most_draws_waited"] = double(target->mostDrawsWaited);

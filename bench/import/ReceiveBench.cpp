@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -26,6 +25,7 @@
 #include "import/tree/DicomDirectory.h"
 #include "support/BaselineRatio.h"
 #include "support/LoopbackPort.h"
+#include "support/Percentile.h"
 
 namespace {
 
@@ -111,13 +111,7 @@ struct SendingTimes {
         seconds.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 
-    double Median() const {
-        if (seconds.empty()) return 0;
-        std::vector<double> sorted = seconds;
-        std::sort(sorted.begin(), sorted.end());
-        const std::size_t middle = sorted.size() / 2;
-        return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
-    }
+    double Median() const { return Percentile(seconds, 50); }
 };
 
 void Report(benchmark::State& state, const Sender& sender, const SendingTimes& times) {
