@@ -211,6 +211,12 @@ void HeadControl::DrawGuiFramebuffer() {
     glBindFramebuffer(GL_FRAMEBUFFER, GL::DefaultFramebuffer);
     glDrawBuffer(GL::DefaultDrawBuffer);
     GL::SetWindowProjection2D();
+    // Over a clear framebuffer the tree drew nothing into, the composite
+    // would discard every fragment: the state for it is not even set up.
+    // Where the tree was not watched, what was drawn is unknown: composite
+    // it and clear it next time.
+    if (contents->clear && contents->drawnEmpty) return;
+    contents->clear = false;
     GL::MatrixGuard matrix;
     glLoadIdentity();
     GL::AttribGuard attributes(GL_ALL_ATTRIB_BITS);
@@ -219,11 +225,6 @@ void HeadControl::DrawGuiFramebuffer() {
     // The scene's depth and stencil must not hide the GUI laid over it.
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
-    // Over a clear framebuffer the tree drew nothing into, the composite
-    // would discard every fragment. Where the tree was not watched, what
-    // was drawn is unknown: composite it and clear it next time.
-    if (contents->clear && contents->drawnEmpty) return;
-    contents->clear = false;
     guiFramebuffer->DrawComposite();
 }
 
