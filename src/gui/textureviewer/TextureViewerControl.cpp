@@ -17,13 +17,13 @@ TextureViewerControl::TextureViewerControl(String controlName, int topValue, int
 
 TextureViewerControl::~TextureViewerControl() = default;
 
-bool TextureViewerControl::RecordTextureFacts(std::uint32_t name, TextureFacts& facts) {
-    if (!IsResidentTexture(name)) return false;
-    facts = QueryTextureFacts(name);
+std::optional<TextureFacts> TextureViewerControl::RecordTextureFacts(std::uint32_t name) {
+    if (!IsResidentTexture(name)) return std::nullopt;
+    const TextureFacts facts = QueryTextureFacts(name);
     textureWidth = facts.width;
     textureHeight = facts.height;
     textureDepth = facts.depth;
-    return true;
+    return facts;
 }
 
 void TextureViewerControl::SetBounds(int topValue, int leftValue, int widthValue, int heightValue) {
@@ -31,10 +31,7 @@ void TextureViewerControl::SetBounds(int topValue, int leftValue, int widthValue
     if (keepSize) return;
     // Only a thread with a context can ask the driver; a layout on the mouse
     // input thread goes by the size the main thread recorded last.
-    if (platform::GLWindow::IsContextCurrent()) {
-        TextureFacts facts;
-        if (!RecordTextureFacts(texture, facts)) return;
-    }
+    if (platform::GLWindow::IsContextCurrent() && !RecordTextureFacts(texture)) return;
     const int w = textureWidth, h = textureHeight;
     // A texture without a size has no aspect to keep.
     if (w <= 0 || h <= 0) return;

@@ -18,6 +18,7 @@
 // size too, as only the main thread can ask the driver.
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "gui/controls/Control.h"
 #include "gui/textureviewer/SceneMouse.h"
@@ -58,10 +59,11 @@ public:
     std::atomic<bool> keepSize{false};
 
 private:
-    // For a resident texture `name`: asks the driver for level 0 and
-    // records its size for the mouse handlers. False for any other name,
-    // and then nothing is recorded. Main thread, render context current.
-    bool RecordTextureFacts(std::uint32_t name, TextureFacts& facts);
+    // For a resident texture `name`: asks the driver for level 0, records
+    // its size for the mouse handlers and answers the facts. Nothing for any
+    // other name, and then nothing is recorded. Main thread, render context
+    // current.
+    std::optional<TextureFacts> RecordTextureFacts(std::uint32_t name);
 
     using SceneHandler = std::function<void(MouseEventArgs&)> SceneMouseHandlers::*;
 

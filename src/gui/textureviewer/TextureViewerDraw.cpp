@@ -90,8 +90,9 @@ void DrawPictureQuad(double qw, double qh, double uMax, double vLow, double vHig
 void TextureViewerControl::OnDraw() {
     ViewerPrograms::Build();
     const GLuint name = texture;
-    TextureFacts facts;
-    if (!RecordTextureFacts(name, facts)) return;
+    const std::optional<TextureFacts> recorded = RecordTextureFacts(name);
+    if (!recorded) return;
+    const TextureFacts& facts = *recorded;
     if (facts.width == 0 || facts.height == 0 || facts.depth == 0) return;
 
     // Finding the target binds the texture, so the state is saved first.
