@@ -147,15 +147,6 @@ BENCHMARK(BM_Frame_Gui)
     ->Args({1920, 500})
     ->Args({1920, 2000})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FramePart_GuiFramebufferClear)
-    ->Args({1280, 0})
-    ->Args({1280, 1})
-    ->Args({1920, 0})
-    ->Args({1920, 1})
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_FramePart_Composite)
-    ->Args({1280, 0})
-    ->Args({1280, 1})
-    ->Args({1920, 0})
-    ->Args({1920, 1})
-    ->Unit(benchmark::kMicrosecond);
+// Window widths, then no control or one.
+BENCHMARK(BM_FramePart_GuiFramebufferClear)->ArgsProduct({{1280, 1920}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FramePart_Composite)->ArgsProduct({{1280, 1920}, {0, 1}})->Unit(benchmark::kMicrosecond);
