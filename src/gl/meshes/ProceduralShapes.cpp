@@ -2,8 +2,6 @@
 // users expect, whether or not the surface is.
 #include <vtkAppendPolyData.h>
 
-#include <glm/geometric.hpp>
-
 #include <initializer_list>
 
 #include "foundation/logging/Log.h"
@@ -50,9 +48,10 @@ ComplexObject::Pointer ComplexObject::MakeCylinder(const glm::dvec3& start, cons
 }
 
 ComplexObject::Pointer ComplexObject::MakeCapsule(const glm::dvec3& a, const glm::dvec3& b, double radius) {
-    const glm::dvec3 d = glm::normalize(a - b);
-    return AppendShapes({MakeHemisphere(b, b - radius * d, radius), MakeCylinder(a, b, radius),
-                         MakeHemisphere(a, a + radius * d, radius)});
+    // Built as one set of strips, not appended from three objects: only
+    // then are the rims' points merged with the tube's, and the drill's
+    // inside tests see a closed surface.
+    return ShapeObject(ShapeStrips::Capsule(a, b, radius));
 }
 
 ComplexObject::Pointer ComplexObject::MakeCrosshair(const glm::dvec3& centre, float halfLength, float radius) {

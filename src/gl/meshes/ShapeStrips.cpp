@@ -15,6 +15,10 @@ constexpr double RadiansPerDegree = 0.017453292519943295;
 
 struct Frame {
     glm::dvec3 u, w, n;
+    // Longitude phi stands at 180 - phi: the ring runs the other way round,
+    // which keeps a shape built on the frame wound outwards when n is
+    // reversed without reversing u.
+    bool mirrored = false;
 };
 
 Frame FrameAround(const glm::dvec3& centre, const glm::dvec3& target) {
@@ -26,15 +30,40 @@ Frame FrameAround(const glm::dvec3& centre, const glm::dvec3& target) {
     return frame;
 }
 
-glm::dvec3 Ring(const Frame& frame, int degrees) {
-    const double phi = degrees * RadiansPerDegree;
-    return std::cos(phi) * frame.u + std::sin(phi) * frame.w;
+struct CosSin {
+    double cos, sin;
+};
+
+// Exact at the quarter turns: at a pole cos theta is then 0, every point of
+// the pole's ring is the pole itself and the points merge into one, where
+// cos(pi/2) ~ 6e-17 would leave a ring of distinct points around a hole.
+CosSin CosSinOfDegrees(int degrees) {
+    switch (((degrees % 360) + 360) % 360) {
+        case 0:
+            return {1.0, 0.0};
+        case 90:
+            return {0.0, 1.0};
+        case 180:
+            return {-1.0, 0.0};
+        case 270:
+            return {0.0, -1.0};
+        default:
+            return {std::cos(degrees * RadiansPerDegree), std::sin(degrees * RadiansPerDegree)};
+    }
 }
 
-// P(theta, phi) = C + r (cos theta ring(phi) - sin theta n).
+glm::dvec3 Ring(const Frame& frame, int degrees) {
+    // Taken into 0..359 so that a mirrored ring point is computed exactly as
+    // the unmirrored one at the same place.
+    const CosSin phi = CosSinOfDegrees(frame.mirrored ? (540 - degrees % 360) % 360 : degrees);
+    return phi.cos * frame.u + phi.sin * frame.w;
+}
+
+// P(theta, phi) = C + r (cos theta ring(phi) - sin theta n). At theta = 0
+// this is C + r ring(phi) to the last bit, the ring point of a tube end.
 glm::dvec3 SurfacePoint(const glm::dvec3& centre, double radius, const Frame& frame, int theta, int phi) {
-    const double t = theta * RadiansPerDegree;
-    return centre + radius * (std::cos(t) * Ring(frame, phi) - std::sin(t) * frame.n);
+    const CosSin t = CosSinOfDegrees(theta);
+    return centre + radius * (t.cos * Ring(frame, phi) - t.sin * frame.n);
 }
 
 class StripBuilder {
@@ -73,9 +102,8 @@ private:
 
 // Bands of latitudeStep degrees from firstLatitude while a band starts
 // below 90, each a ring of point pairs every longitudeStep degrees.
-vtkSmartPointer<vtkPolyData> LatitudeBands(const glm::dvec3& centre, double radius, const Frame& frame,
-                                           int firstLatitude, int latitudeStep, int longitudeStep) {
-    StripBuilder builder;
+void AddLatitudeBands(StripBuilder& builder, const glm::dvec3& centre, double radius, const Frame& frame,
+                      int firstLatitude, int latitudeStep, int longitudeStep) {
     for (int theta = firstLatitude; theta < 90; theta += latitudeStep) {
         std::vector<glm::dvec3> band;
         for (int phi = 0; phi < 360; phi += longitudeStep) {
@@ -84,13 +112,35 @@ vtkSmartPointer<vtkPolyData> LatitudeBands(const glm::dvec3& centre, double radi
         }
         builder.AddBand(band);
     }
+}
+
+vtkSmartPointer<vtkPolyData> LatitudeBands(const glm::dvec3& centre, double radius, const Frame& frame,
+                                           int firstLatitude, int latitudeStep, int longitudeStep) {
+    StripBuilder builder;
+    AddLatitudeBands(builder, centre, radius, frame, firstLatitude, latitudeStep, longitudeStep);
     return builder.Build();
 }
+
+// A tube between two rings of the points every longitudeStep degrees around
+// the frame's axis, one ring about each end.
+void AddTube(StripBuilder& builder, const glm::dvec3& start, const glm::dvec3& end, double radius,
+             const Frame& frame, int longitudeStep) {
+    std::vector<glm::dvec3> band;
+    for (int phi = 0; phi < 360; phi += longitudeStep) {
+        band.push_back(start + radius * Ring(frame, phi));
+        band.push_back(end + radius * Ring(frame, phi));
+    }
+    builder.AddBand(band);
+}
+
+constexpr int HemisphereLatitudeStep = 5;
+constexpr int HemisphereLongitudeStep = 10;
 
 }  // namespace
 
 vtkSmartPointer<vtkPolyData> Hemisphere(const glm::dvec3& centre, const glm::dvec3& towards, double radius) {
-    return LatitudeBands(centre, radius, FrameAround(centre, towards), 0, 5, 10);
+    return LatitudeBands(centre, radius, FrameAround(centre, towards), 0, HemisphereLatitudeStep,
+                         HemisphereLongitudeStep);
 }
 
 vtkSmartPointer<vtkPolyData> Disc(const glm::dvec3& centre, const glm::dvec3& facing, double radius) {
@@ -114,14 +164,23 @@ vtkSmartPointer<vtkPolyData> Sphere(const glm::dvec3& centre, double radius, uns
 }
 
 vtkSmartPointer<vtkPolyData> Cylinder(const glm::dvec3& start, const glm::dvec3& end, double radius) {
-    const Frame frame = FrameAround(start, end);
-    std::vector<glm::dvec3> band;
-    for (int phi = 0; phi <= 330; phi += 30) {
-        band.push_back(start + radius * Ring(frame, phi));
-        band.push_back(end + radius * Ring(frame, phi));
-    }
     StripBuilder builder;
-    builder.AddBand(band);
+    AddTube(builder, start, end, radius, FrameAround(start, end), 30);
+    return builder.Build();
+}
+
+vtkSmartPointer<vtkPolyData> Capsule(const glm::dvec3& a, const glm::dvec3& b, double radius) {
+    // One frame, its axis n along a - b, for the tube and both caps: the
+    // tube's end rings are then the caps' rims point for point, to the last
+    // bit, and merge with them into one closed surface. The cap at a turns
+    // the other way (pole a + r n) on the same u and w, its ring mirrored so
+    // that its triangles face outwards like the others'.
+    const Frame frame = FrameAround(a, b);
+    const Frame reversed{frame.u, frame.w, -frame.n, true};
+    StripBuilder builder;
+    AddLatitudeBands(builder, b, radius, frame, 0, HemisphereLatitudeStep, HemisphereLongitudeStep);
+    AddTube(builder, a, b, radius, frame, HemisphereLongitudeStep);
+    AddLatitudeBands(builder, a, radius, reversed, 0, HemisphereLatitudeStep, HemisphereLongitudeStep);
     return builder.Build();
 }
 

@@ -22,5 +22,10 @@ vtkSmartPointer<vtkPolyData> Disc(const glm::dvec3& centre, const glm::dvec3& fa
 vtkSmartPointer<vtkPolyData> Sphere(const glm::dvec3& centre, double radius, unsigned slices, unsigned stacks);
 // Twelve point pairs around the axis, one at each end: 24 points.
 vtkSmartPointer<vtkPolyData> Cylinder(const glm::dvec3& start, const glm::dvec3& end, double radius);
+// A hemisphere's bands beyond b (pole b - r n), a tube of 36 point pairs
+// from a to b, and a hemisphere's bands beyond a (pole a + r n), in that
+// order, all on the frame of the axis from b to a: 2 x 1296 + 72 points. The
+// tube's rings are the caps' rims, so the merged surface has no boundary.
+vtkSmartPointer<vtkPolyData> Capsule(const glm::dvec3& a, const glm::dvec3& b, double radius);
 
 }  // namespace ShapeStrips

@@ -4,10 +4,12 @@
 
 #include <vtkBoundingBox.h>
 #include <vtkCellArray.h>
+#include <vtkFeatureEdges.h>
 
 #include <glm/geometric.hpp>
 
 #include <cmath>
+#include <random>
 #include <string>
 
 #include "gl/meshes/ComplexObject.h"
@@ -35,6 +37,20 @@ double DistanceToSegment(const glm::dvec3& p, const glm::dvec3& a, const glm::dv
     return glm::distance(p, a + t * (b - a));
 }
 
+// Edges of one triangle only, counted by VTK on the object's merged mesh.
+vtkIdType BoundaryEdgeCount(const ComplexObject& object) {
+    auto edges = vtkSmartPointer<vtkFeatureEdges>::New();
+    edges->SetInputData(object.GetMesh());
+    edges->BoundaryEdgesOn();
+    edges->FeatureEdgesOff();
+    edges->NonManifoldEdgesOff();
+    edges->ManifoldEdgesOff();
+    edges->Update();
+    return edges->GetOutput()->GetNumberOfLines();
+}
+
+constexpr double Pi = 3.14159265358979;
+
 std::vector<vtkIdType> StripIds(vtkPolyData* polyData, vtkIdType strip) {
     auto ids = vtkSmartPointer<vtkIdList>::New();
     polyData->GetStrips()->GetCellAtId(strip, ids);
@@ -60,6 +76,8 @@ TEST(ShapeStrips, PointAndStripCountsOfEachShape) {
         // 25-degree bands from -90: the eighth starts at 85 and ends at 110.
         {"sphere 7 stacks", ShapeStrips::Sphere(c, 2.0, 36, 7), 8 * 72, 8, 74},
         {"cylinder", ShapeStrips::Cylinder(c, t, 2.0), 24, 1, 26},
+        // Cap at t, tube, cap at c: the tube's strip is the nineteenth.
+        {"capsule", ShapeStrips::Capsule(c, t, 2.0), 2 * 1296 + 72, 37, 74},
     };
     for (const Case& shape : cases) {
         SCOPED_TRACE(shape.name);
@@ -129,7 +147,7 @@ TEST(ProceduralShapes, SphereCoversBothPoles) {
     EXPECT_NEAR(bounds.GetBound(4), -1.0, 1e-5);
     EXPECT_NEAR(bounds.GetBound(5), 5.0, 1e-5);
     ForEachPoint(*sphere, [&](const glm::dvec3& p) { EXPECT_NEAR(glm::distance(p, c), 3.0, 1e-5); });
-    EXPECT_NEAR(sphere->GetVolume(), 4.0 / 3.0 * 3.14159265358979 * 27.0, 0.02 * 4.0 / 3.0 * 3.14159265358979 * 27.0);
+    EXPECT_NEAR(sphere->GetVolume(), 4.0 / 3.0 * Pi * 27.0, 0.02 * 4.0 / 3.0 * Pi * 27.0);
 }
 
 TEST(ProceduralShapes, SphereRejectsStepCountsOutOfRange) {
@@ -164,6 +182,74 @@ TEST(ProceduralShapes, CapsuleCapsReachBeyondBothEnds) {
     EXPECT_NEAR(bounds.GetBound(2), -1.5, 1e-5);
     EXPECT_NEAR(bounds.GetBound(3), 7.5, 1e-5);
     ForEachPoint(*capsule, [&](const glm::dvec3& p) { EXPECT_NEAR(DistanceToSegment(p, a, b), 1.5, 1e-5); });
+}
+
+struct CapsuleCase {
+    const char* name;
+    glm::dvec3 a, b;
+    double radius;
+};
+
+// At the origin along an axis, as the drill tool's tests place it; and
+// along an oblique axis far from the origin, as in a patient's scene.
+const CapsuleCase Capsules[] = {
+    {"along y at the origin", {0, 0, 0}, {0, 6, 0}, 1.5},
+    {"oblique", {-40.5, 120.25, 310.0}, {-12.0, 131.0, 290.5}, 4.0},
+};
+
+TEST(ProceduralShapes, CapsuleIsOneClosedSurface) {
+    for (const CapsuleCase& shape : Capsules) {
+        SCOPED_TRACE(shape.name);
+        auto capsule = ComplexObject::MakeCapsule(shape.a, shape.b, shape.radius);
+        ASSERT_TRUE(capsule->HasMesh());
+        EXPECT_EQ(BoundaryEdgeCount(*capsule), 0);
+        // Two caps of 18 rings of 36 points and a pole each; the tube adds none.
+        EXPECT_EQ(capsule->GetPointCount(), 2 * (18 * 36 + 1));
+        const double length = glm::distance(shape.a, shape.b), r = shape.radius;
+        const double solid = Pi * r * r * length + 4.0 / 3.0 * Pi * r * r * r;
+        EXPECT_NEAR(capsule->GetVolume(), solid, 0.02 * solid);
+    }
+}
+
+TEST(ProceduralShapes, CapsuleInsideTestAgreesWithTheSolidCapsule) {
+    for (const CapsuleCase& shape : Capsules) {
+        SCOPED_TRACE(shape.name);
+        auto capsule = ComplexObject::MakeCapsule(shape.a, shape.b, shape.radius);
+        // The facets lie within 0.5 % of the radius inside the round surface;
+        // points nearer to it than this band may fall either way.
+        const double band = 0.01 * shape.radius;
+        const glm::dvec3 low = glm::min(shape.a, shape.b) - 1.5 * shape.radius;
+        const glm::dvec3 high = glm::max(shape.a, shape.b) + 1.5 * shape.radius;
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> x(low.x, high.x), y(low.y, high.y), z(low.z, high.z);
+        int tested = 0, inside = 0, disagreements = 0;
+        for (int i = 0; i < 20000; ++i) {
+            const glm::dvec3 p(x(random), y(random), z(random));
+            const double distance = DistanceToSegment(p, shape.a, shape.b);
+            if (std::abs(distance - shape.radius) < band) continue;
+            ++tested;
+            inside += distance < shape.radius;
+            if (capsule->IsInside(p) != (distance < shape.radius)) {
+                if (++disagreements <= 5) ADD_FAILURE() << "(" << p.x << ", " << p.y << ", " << p.z << ")";
+            }
+        }
+        EXPECT_EQ(disagreements, 0) << "of " << tested << " points, " << inside << " inside";
+        // Both answers are put to the test, each many times.
+        EXPECT_GT(inside, 1000);
+        EXPECT_GT(tested - inside, 1000);
+    }
+}
+
+TEST(ProceduralShapes, SpherePolesAreClosed) {
+    for (const glm::dvec3& c : {glm::dvec3(0, 0, 0), glm::dvec3(-1, 0, 2)}) {
+        for (unsigned stacks : {36u, 12u}) {
+            SCOPED_TRACE(std::to_string(stacks) + " stacks at (" + std::to_string(c.x) + ", " +
+                         std::to_string(c.y) + ", " + std::to_string(c.z) + ")");
+            EXPECT_EQ(BoundaryEdgeCount(*ComplexObject::MakeSphere(c, 3.0f, 36, stacks)), 0);
+        }
+    }
+    // A cap's only boundary is its rim.
+    EXPECT_EQ(BoundaryEdgeCount(*ComplexObject::MakeHemisphere({0, 0, 0}, {0, 0, 1}, 1.0)), 36);
 }
 
 TEST(ProceduralShapes, CrosshairIsThreeTubesAlongTheAxes) {
