@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -23,6 +24,11 @@ struct Shape {
     std::size_t window;
     std::size_t helpers;
 };
+
+// Names the case in the test name, where GoogleTest would dump its bytes.
+void PrintTo(const Shape& c, std::ostream* os) {
+    *os << "count " << c.count << ", window " << c.window << ", helpers " << c.helpers;
+}
 
 std::string ShapeName(const ::testing::TestParamInfo<Shape>& info) {
     return "Count" + std::to_string(info.param.count) + "Window" + std::to_string(info.param.window) + "Helpers" +

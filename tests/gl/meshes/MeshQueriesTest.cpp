@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <set>
 #include <thread>
@@ -46,6 +47,9 @@ struct InsideCase {
     dvec3 point;
     bool inside;
 };
+
+// Names the case in the test name, where GoogleTest would dump its bytes.
+void PrintTo(const InsideCase& c, std::ostream* os) { *os << c.name; }
 
 class UnitCubeInside : public testing::TestWithParam<InsideCase> {};
 
@@ -401,6 +405,9 @@ struct OverlapCase {
     bool negativeSide, positiveSide;
 };
 
+// Names the case in the test name, where GoogleTest would dump its bytes.
+void PrintTo(const OverlapCase& c, std::ostream* os) { *os << c.name; }
+
 class OverlapSides : public testing::TestWithParam<OverlapCase> {};
 
 // The plane x = 0.5 (value x - 0.5): the unit cube spans both sides of it.
@@ -439,6 +446,9 @@ struct PlaneCase {
     dvec3 lo, hi;
     bool crosses;
 };
+
+// Names the case in the test name, where GoogleTest would dump its bytes.
+void PrintTo(const PlaneCase& c, std::ostream* os) { *os << c.name; }
 
 class CrossSection : public testing::TestWithParam<PlaneCase> {};
 

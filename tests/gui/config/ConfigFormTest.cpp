@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,9 @@ struct SaveCase {
     int savedHeight;
     int savedScale;
 };
+
+// Names the case in the test name, where GoogleTest would dump its bytes.
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.label; }
 
 class ConfigFormSaveLimits : public ConfigFormInput, public ::testing::WithParamInterface<SaveCase> {};
 

@@ -3,6 +3,8 @@
 // mouse-over control's enter and leave.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "foundation/time/Clock.h"
 #include "gui/controls/TreeState.h"
 #include "gui/support/RecordingControl.h"
@@ -19,6 +21,9 @@ struct DispatchCase {
     std::vector<std::string> enabled;   // handlers of an enabled control
     std::vector<std::string> disabled;  // handlers of a disabled one
 };
+
+// Names the case in the test name, where GoogleTest would dump its bytes.
+void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.name; }
 
 class MouseDispatch : public guitest::WithDocument<::testing::TestWithParam<DispatchCase>> {
 protected:

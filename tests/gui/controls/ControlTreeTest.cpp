@@ -3,6 +3,7 @@
 // children to parents.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 
 #include "gl/view/Viewport.h"
@@ -31,6 +32,9 @@ struct HitCase {
     double x, y;
     bool hit;
 };
+
+// Names the case in the test name, where GoogleTest would dump its bytes.
+void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
 
 class ControlHitTest : public ::testing::TestWithParam<HitCase> {};
 

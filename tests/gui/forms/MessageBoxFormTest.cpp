@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <vector>
 
 #include "gui/fonts/StartupFonts.h"
@@ -97,6 +98,9 @@ struct TypeCase {
     int type;
     std::vector<std::string> buttons;
 };
+
+// Names the case in the test name, where GoogleTest would dump its bytes.
+void PrintTo(const TypeCase& c, std::ostream* os) { *os << "type " << c.type; }
 
 class MessageBoxTypes : public MessageBoxTree, public ::testing::WithParamInterface<TypeCase> {};
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 #include "gl/view/Viewport.h"
 #include "gui/controls/TreeState.h"
@@ -103,6 +104,9 @@ struct CursorCase {
     int cursor;
     std::int32_t area;
 };
+
+// Names the case in the test name, where GoogleTest would dump its bytes.
+void PrintTo(const CursorCase& c, std::ostream* os) { *os << c.what; }
 
 class FormCursors : public FormTest, public ::testing::WithParamInterface<CursorCase> {};
 

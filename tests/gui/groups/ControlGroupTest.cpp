@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,11 @@ struct DirectCase {
     bool fitToItems;
     int expectedWidth;
 };
+
+// Names the case in the test name, where GoogleTest would dump its bytes.
+void PrintTo(const DirectCase& c, std::ostream* os) {
+    *os << "width " << c.width << (c.fitToItems ? ", fitted to its items" : "");
+}
 
 class DirectItems : public ::testing::TestWithParam<DirectCase> {};
 

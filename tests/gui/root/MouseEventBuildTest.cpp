@@ -3,6 +3,8 @@
 // changed flags, the deltas, the previous type and the drag flags.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "gl/view/Viewport.h"
 #include "gl/window/WindowState.h"
 #include "gui/root/HeadControl.h"
@@ -22,6 +24,9 @@ struct BuildCase {
     bool wasDrag;
     bool dragStart;
 };
+
+// Names the case in the test name, where GoogleTest would dump its bytes.
+void PrintTo(const BuildCase& c, std::ostream* os) { *os << c.name; }
 
 MouseEventArgs WithButtons(double x, double y, Buttons b) {
     MouseEventArgs e(x, y, 0);

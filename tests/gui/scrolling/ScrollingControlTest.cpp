@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "gui/layouts/SharedSpacers.h"
@@ -41,6 +42,11 @@ struct ModeCase {
     std::int32_t mode;
     bool vertical, horizontal;
 };
+
+// Names the case in the test name, where GoogleTest would dump its bytes.
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << "contents " << c.contentWidth << " x " << c.contentHeight << ", mode " << c.mode;
+}
 
 class ScrollModes : public ScrollingTest, public ::testing::WithParamInterface<ModeCase> {};
 

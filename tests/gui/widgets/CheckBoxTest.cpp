@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,9 @@ struct IgnoredCase {
     bool disabled;
     bool consumed;
 };
+
+// Names the case in the test name, where GoogleTest would dump its bytes.
+void PrintTo(const IgnoredCase& c, std::ostream* os) { *os << c.what; }
 
 class IgnoredClicks : public CheckBoxTest, public ::testing::WithParamInterface<IgnoredCase> {};
 

@@ -2,6 +2,8 @@
 // action and the speech object, and what is drawn (read back).
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <GL/glew.h>
 
 #include "gui/controls/TreeState.h"
@@ -23,6 +25,9 @@ struct RoundCase {
     int sum;
     int width;
 };
+
+// Names the case in the test name, where GoogleTest would dump its bytes.
+void PrintTo(const RoundCase& c, std::ostream* os) { *os << "sum " << c.sum; }
 
 class LabelRounding : public LabelTest, public ::testing::WithParamInterface<RoundCase> {};
 

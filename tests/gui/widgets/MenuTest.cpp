@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,9 @@ struct OpeningCase {
     double mouseX, mouseY;
     int left, top;
 };
+
+// Names the case in the test name, where GoogleTest would dump its bytes.
+void PrintTo(const OpeningCase& c, std::ostream* os) { *os << "mouse at " << c.mouseX << ", " << c.mouseY; }
 
 class MenuOpening : public MenuTest, public ::testing::WithParamInterface<OpeningCase> {};
 

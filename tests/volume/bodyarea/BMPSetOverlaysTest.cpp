@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct CodeCase {
     int slice = 0;
     char side = 0;
 };
+
+// Names the case in the test name, where GoogleTest would dump its bytes.
+void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.label; }
 
 class OverlayCodes : public testing::TestWithParam<CodeCase> {};
 
@@ -181,6 +185,9 @@ struct SpreadCase {
     bool left, right;
     std::string text;
 };
+
+// Names the case in the test name, where GoogleTest would dump its bytes.
+void PrintTo(const SpreadCase& c, std::ostream* os) { *os << c.label; }
 
 class BMPSetSpread : public BMPSetOverlays, public testing::WithParamInterface<SpreadCase> {};
 

@@ -6,6 +6,7 @@
 #include <glm/mat4x4.hpp>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct ListCase {
     std::int64_t selected;
     std::vector<std::string> posted;
 };
+
+// Names the case in the test name, where GoogleTest would dump its bytes.
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.name; }
 
 // Five made volumes: the first `initial` are in the set, the others are not.
 const std::vector<ListCase> listCases = {

@@ -3,6 +3,7 @@
 // transition; and captured back from a set.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,9 @@ struct BlendCase {
     float lower, upper, windowMinimum, windowMaximum;
     bool pendingAfter;
 };
+
+// Names the case in the test name, where GoogleTest would dump its bytes.
+void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }
 
 // From lower 0.2, upper 1.0, window 0..1 towards 0.6, 0.8, 0.4..0.6.
 const std::vector<BlendCase> blendCases = {

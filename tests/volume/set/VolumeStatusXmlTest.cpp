@@ -5,6 +5,7 @@
 
 #include <tinyxml2.h>
 
+#include <ostream>
 #include <string>
 
 #include "volume/set/VolumeTextureStatus.h"
@@ -127,6 +128,9 @@ struct CountCase {
     const char* count;
     std::size_t records;
 };
+
+// Names the case in the test name, where GoogleTest would dump its bytes.
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
 
 const CountCase countCases[] = {
     {"ForgedHugeCountStopsAtTheLastChild", "2147483647", 3},
