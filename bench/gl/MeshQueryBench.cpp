@@ -1,8 +1,11 @@
 // Mesh queries on a closed sphere of about 10^5 triangles against VTK alone:
 // IsInside for 10^4 points against vtkSelectEnclosedPoints on the same
 // points (goal: at least as fast; also against the filter's per-point test
-// with its locator kept), and FindClosestPoint for 10^4 probes
-// against a bare vtkCellLocator::FindClosestPoint (goal: within 1.1x).
+// with its locator kept), and FindClosestPoint for 10^4 probes outside the
+// sphere against a bare vtkCellLocator::FindClosestPoint (goal: within 1.1x).
+// A probe inside a closed object is its own closest point and needs no
+// search, which the locator cannot know: the closest-point probes all lie
+// outside, so that both sides search the surface for every one.
 // "vs_baseline" is our throughput over VTK's.
 #include <benchmark/benchmark.h>
 
@@ -12,6 +15,8 @@
 #include <vtkSelectEnclosedPoints.h>
 #include <vtkSmartPointer.h>
 #include <vtkSphereSource.h>
+
+#include <glm/geometric.hpp>
 
 #include <random>
 #include <vector>
@@ -42,13 +47,27 @@ ComplexObject::Pointer SphereObject() {
     return object;
 }
 
-const std::vector<glm::dvec3>& Probes() {
-    static std::vector<glm::dvec3> probes;
-    if (probes.empty()) {
-        std::mt19937 random(3);
-        std::uniform_real_distribution<double> coordinate(-1.2 * kRadius, 1.2 * kRadius);
-        for (int i = 0; i < kProbes; ++i) probes.emplace_back(coordinate(random), coordinate(random), coordinate(random));
+// Points in the box of 1.2 radii about the sphere; with outsideOnly, only
+// those beyond the radius, outside the round sphere and so outside its
+// inscribed mesh too.
+std::vector<glm::dvec3> MakeProbes(bool outsideOnly) {
+    std::vector<glm::dvec3> probes;
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> coordinate(-1.2 * kRadius, 1.2 * kRadius);
+    while (probes.size() < std::size_t(kProbes)) {
+        const glm::dvec3 p(coordinate(random), coordinate(random), coordinate(random));
+        if (!outsideOnly || glm::length(p) > kRadius) probes.push_back(p);
     }
+    return probes;
+}
+
+const std::vector<glm::dvec3>& Probes() {
+    static const std::vector<glm::dvec3> probes = MakeProbes(false);
+    return probes;
+}
+
+const std::vector<glm::dvec3>& OutsideProbes() {
+    static const std::vector<glm::dvec3> probes = MakeProbes(true);
     return probes;
 }
 
@@ -103,7 +122,7 @@ void BM_ClosestPoint_VtkCellLocator(benchmark::State& state) {
     ThroughputTimer timer(state);
     for (auto _ : state) {
         double sum = 0.0;
-        for (const glm::dvec3& p : Probes()) {
+        for (const glm::dvec3& p : OutsideProbes()) {
             double probe[3] = {p.x, p.y, p.z}, closest[3], squared = 0.0;
             vtkIdType cell = -1;
             int subId = 0;
@@ -120,7 +139,7 @@ void BM_ClosestPoint_ComplexObject(benchmark::State& state) {
     ThroughputTimer timer(state);
     for (auto _ : state) {
         double sum = 0.0;
-        for (const glm::dvec3& p : Probes()) {
+        for (const glm::dvec3& p : OutsideProbes()) {
             double squared = 0.0;
             sphere->FindClosestPoint(p, squared);
             sum += squared;
