@@ -8,7 +8,7 @@ Usage: phantom.py --profile tiny|default|bench --out FOLDER
 
 The same profile always gives the same bytes. A stamp of the generator's
 sources and the profile, kept in the output folder with the list of the
-files written, skips a regeneration whose result would not change and whose
+files written (each with its size and SHA-256), skips a regeneration whose result would not change and whose
 files are all still there. A regeneration first removes the files of the old
 stamp, the old scans and the viewer's caches of them, so that the viewer
 never reads a stale series; the viewer's other files stay.
@@ -211,18 +211,30 @@ def generate(profile_name, out):
         json.dump(manifest, manifest_file, indent=1, sort_keys=True)
 
 
+def file_digest(path):
+    """The SHA-256 of a file's bytes, as hexadecimal text."""
+    digest = hashlib.sha256()
+    with open(path, "rb") as file:
+        for block in iter(lambda: file.read(1 << 20), b""):
+            digest.update(block)
+    return digest.hexdigest()
+
+
 def written_files(out):
-    """(relative path, size) of the manifest and of every file of the data and
-    scans folders, which hold only generated files right after a run."""
+    """(relative path, size, SHA-256) of the manifest and of every file of the
+    data and scans folders, which hold only generated files right after a
+    run."""
     found = [os.path.join(out, "phantom-manifest.json")]
     for folder in (os.path.join(out, "Viewer", "Data"), os.path.join(out, scans.SCANS)):
         for root, _, names in os.walk(folder):
             found += [os.path.join(root, name) for name in names]
-    return sorted((os.path.relpath(path, out), os.path.getsize(path)) for path in found)
+    return sorted((os.path.relpath(path, out), os.path.getsize(path), file_digest(path)) for path in found)
 
 
 def read_stamp(out):
-    """(stamp, [(relative path, size)]) of the folder, or (None, [])."""
+    """(stamp, [(relative path, size, SHA-256)]) of the folder, or (None, []).
+    A line of an older stamp ("size path") has no checksum (None): its file
+    counts as changed."""
     try:
         with open(os.path.join(out, STAMP_FILE)) as stamp_file:
             lines = stamp_file.read().splitlines()
@@ -230,18 +242,26 @@ def read_stamp(out):
         return None, []
     listed = []
     for line in lines[1:]:
-        size, _, path = line.partition(" ")
-        listed.append((path, int(size)))
+        fields = line.split(" ", 2)
+        if len(fields) == 3 and len(fields[0]) == 64 and fields[1].isdigit():
+            listed.append((fields[2], int(fields[1]), fields[0]))
+        else:
+            size, _, path = line.partition(" ")
+            listed.append((path, int(size) if size.isdigit() else -1, None))
     return (lines[0].strip() if lines else None), listed
 
 
 def is_current(out, wanted):
+    """Whether the stamp is the wanted one and every file it lists is there
+    with its size and checksum: a change that keeps a file's size counts."""
     found, listed = read_stamp(out)
     if found != wanted or not listed:
         return False
-    for path, size in listed:
+    for path, size, digest in listed:
         full = os.path.join(out, path)
-        if not os.path.isfile(full) or os.path.getsize(full) != size:
+        if digest is None or not os.path.isfile(full) or os.path.getsize(full) != size:
+            return False
+        if file_digest(full) != digest:
             return False
     return True
 
@@ -251,7 +271,7 @@ def remove_old_files(out):
     viewer's area caches "S<n>.tiny" of them) and the viewer's series caches
     "Images/Series.*.set". Alignments and the save folder are not touched."""
     _, listed = read_stamp(out)
-    for path, _ in listed:
+    for path, _, _ in listed:
         full = os.path.join(out, path)
         if os.path.isfile(full):
             os.remove(full)
@@ -277,7 +297,8 @@ def main():
     generate(arguments.profile, arguments.out)
     with open(os.path.join(arguments.out, STAMP_FILE), "w") as stamp_file:
         stamp_file.write(wanted + "\n")
-        stamp_file.writelines("%d %s\n" % (size, path) for path, size in written_files(arguments.out))
+        stamp_file.writelines("%s %d %s\n" % (digest, size, path)
+                              for path, size, digest in written_files(arguments.out))
     print("phantom %s: written to %s in %.1f s" % (arguments.profile, arguments.out, time.monotonic() - started))
     return 0
 

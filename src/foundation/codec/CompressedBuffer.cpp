@@ -13,10 +13,6 @@ namespace {
 
 constexpr int Level = 9;
 
-// Deflate cannot expand data by more than this factor (one 258-byte match
-// per two bits), so a stored uncompressed size beyond it is corrupt.
-constexpr uint64_t MaxDeflateRatio = 1032;
-
 // Runs one deflate or inflate call over whole buffers; Init, Step and End
 // are zlib's functions for the chosen direction.
 template <typename Init, typename Step, typename End>
@@ -225,7 +221,7 @@ void CompressedBuffer::Read(std::istream& stream) {
     };
     if (compressed < 0)
         return corrupt("Compressed block with a negative size");
-    if (storedUncompressed == 0 || storedUncompressed > uint64_t(storedCompressed) * MaxDeflateRatio)
+    if (storedUncompressed == 0 || !InflatedSizePossible(storedCompressed, storedUncompressed))
         return corrupt("Compressed block sizes do not match");
 
     std::vector<uint8_t> scratch;

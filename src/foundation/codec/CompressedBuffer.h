@@ -21,6 +21,19 @@
 
 void LogZlibError(int code);
 
+// Deflate cannot expand data by more than this factor (one 258-byte match
+// per two bits), so a stored uncompressed size beyond it is corrupt.
+inline constexpr uint64_t MaxDeflateRatio = 1032;
+
+// Whether compressedSize bytes of zlib stream can inflate to
+// uncompressedSize bytes at all: the check to make before allocating what a
+// stored size claims.
+[[nodiscard]] constexpr bool InflatedSizePossible(uint64_t compressedSize, uint64_t uncompressedSize) {
+    // uncompressedSize <= compressedSize * MaxDeflateRatio, without overflow.
+    return compressedSize > 0 &&
+           uncompressedSize / MaxDeflateRatio + (uncompressedSize % MaxDeflateRatio != 0) <= compressedSize;
+}
+
 // A block stored as: int32 compressed size (-1 when compression failed),
 // uint32 uncompressed size, then the zlib stream; little-endian, packed.
 class CompressedBuffer {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/process/ThreadId.h"
+#include "foundation/threads/ThreadStart.h"
 
 struct CThread::Shared {
     std::mutex lock;
@@ -60,7 +61,7 @@ int CThread::Start(std::uint64_t parameter) {
     auto shared = std::make_shared<Shared>();
     shared->owner = this;
     try {
-        thread_ = std::thread(Entry, shared, parameter_);
+        thread_ = StartThread(Entry, shared, parameter_);
     } catch (const std::system_error& error) {
         return error.code().value();
     }

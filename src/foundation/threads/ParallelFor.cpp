@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/threads/ThreadStart.h"
+
 std::size_t ParallelThreadCount(std::size_t count) {
     const std::size_t processors = std::max<std::size_t>(1, std::thread::hardware_concurrency());
     return std::max<std::size_t>(1, std::min(processors, count));
@@ -18,7 +20,7 @@ std::vector<std::thread> StartHelperThreads(std::size_t wanted, const std::funct
     threads.reserve(wanted);
     for (std::size_t i = 0; i < wanted; ++i) {
         try {
-            threads.emplace_back(work);
+            threads.push_back(StartThread(work));
         } catch (const std::system_error&) {
             break;
         }

@@ -8,6 +8,7 @@
 #include "foundation/files/File.h"
 #include "foundation/logging/Log.h"
 #include "foundation/threads/TaskQueue.h"
+#include "foundation/threads/ThreadStart.h"
 
 namespace {
 
@@ -62,14 +63,14 @@ String Flag(const std::function<bool()>& query) { return query && query() ? "1" 
 
 void StartBackgroundTaskThread() {
     Log("Starting Background Regular Task");
-    std::thread(BackgroundTaskThreadMain).detach();
+    StartThread(BackgroundTaskThreadMain).detach();
 }
 
 void StartGLTaskThread(GLWorkerContext context) {
-    std::thread(GLTaskThreadMain, std::move(context)).detach();
+    StartThread(GLTaskThreadMain, std::move(context)).detach();
 }
 
 void RunAsync(String name, std::function<void()> body) {
-    std::thread([name = std::move(name), body = std::move(body)] { RunLoggedTask(name, body); })
+    StartThread([name = std::move(name), body = std::move(body)] { RunLoggedTask(name, body); })
         .detach();
 }

@@ -14,6 +14,7 @@
 #include "foundation/paths/Paths.h"
 #include "gui/forms/MessageBoxForm.h"
 #include "import/bodyarea/ScansFolderWalk.h"
+#include "volume/bodyarea/ScanSettings.h"
 #include "volume/bodyarea/SliceThicknesses.h"
 #include "volume/data/VolumeCacheFile.h"
 
@@ -108,20 +109,24 @@ String SeriesSet::ReadSeriesInstanceUid(int area) {
 }
 
 void SeriesSet::ReadSliceThicknesses(int area) {
-    ForEachBodyAreaSetting(area, [this](const tinyxml2::XMLElement& element) {
-        const tinyxml2::XMLElement* texture = element.FirstChildElement("Texture");
-        if (!texture) return true;
-        float center = 0.0f;
-        float width = 0.0f;
-        texture->QueryFloatAttribute("WindowCenter", &center);
-        texture->QueryFloatAttribute("WindowWidth", &width);
+    const String file = SliceThicknessesPath();
+    ForEachBodyAreaSetting(area, [&](const tinyxml2::XMLElement& element) {
+        if (!element.FirstChildElement("Texture")) return true;
+        const BodyAreaScanSettings settings = ReadBodyAreaScanSettings(element, file);
+        const float center = settings.windowCenter.value_or(0.0f);
+        const float width = settings.windowWidth.value_or(0.0f);
         transferFunction.SetWindowMinimum(std::clamp(center - width / 2.0f, 0.0f, 1.0f));
         transferFunction.SetWindowMaximum(std::clamp(center + width / 2.0f, 0.0f, 1.0f));
-        float threshold = 0.0f;
-        if (texture->QueryFloatAttribute("ScanThreshold", &threshold) == tinyxml2::XML_SUCCESS)
-            lowerThreshold = threshold;
-        if (texture->QueryFloatAttribute("ScanThresholdHigh", &threshold) == tinyxml2::XML_SUCCESS)
-            upperThreshold = threshold;
+        // A single threshold must still fit the one it leaves in place.
+        const float lower = settings.scanThreshold.value_or(lowerThreshold.load());
+        const float upper = settings.scanThresholdHigh.value_or(upperThreshold.load());
+        if (lower > upper) {
+            Log("Scan settings " + file + ": thresholds " + String(lower) + " to " + String(upper) +
+                " refused (lower above upper)");
+            return false;
+        }
+        lowerThreshold = lower;
+        upperThreshold = upper;
         return false;
     });
 }

@@ -17,6 +17,7 @@
 
 #include "foundation/logging/LogRegistry.h"
 #include "foundation/paths/NativePath.h"
+#include "foundation/threads/ThreadStart.h"
 #include "platform/crash/BoundedText.h"
 #include "platform/crash/CrashDumpText.h"
 #include "platform/system/ExecutableFolder.h"
@@ -85,17 +86,72 @@ void OnCrashSignal(int signal, siginfo_t* info, void* context) {
     installed.load(std::memory_order_acquire)->WriteDump(crash);
 }
 
+std::size_t AlternateStackSize() {
+    return kAlternateStackSize + std::size_t(std::max(0L, sysconf(_SC_SIGSTKSZ)));
+}
+
+// A mapped alternate signal stack. Mapped rather than allocated: only the
+// kernel refers to it while it is in use, which a leak checker that scans
+// the heap for references cannot see.
+void* MapAlternateStack(std::size_t size) {
+    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    return memory == MAP_FAILED ? nullptr : memory;
+}
+
+// The installing thread's stack lives for the rest of the run, as the
+// handler does.
 void GiveThreadAnAlternateStack() {
     stack_t stack{};
-    stack.ss_size = kAlternateStackSize + std::size_t(std::max(0L, sysconf(_SC_SIGSTKSZ)));
-    // Mapped rather than allocated: the stack lives for the rest of the run,
-    // as the handler does, and only the kernel refers to it afterwards, which
-    // a leak checker that scans the heap for references cannot see.
-    void* memory = mmap(nullptr, stack.ss_size, PROT_READ | PROT_WRITE,
-                        MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-    if (memory == MAP_FAILED) return;
-    stack.ss_sp = memory;
-    sigaltstack(&stack, nullptr);
+    stack.ss_size = AlternateStackSize();
+    stack.ss_sp = MapAlternateStack(stack.ss_size);
+    if (stack.ss_sp) sigaltstack(&stack, nullptr);
+}
+
+// The alternate stack of a thread the program started, for the thread's
+// lifetime: at its end the stack it had before (a sanitizer runtime's, which
+// that runtime unmaps itself) is put back and ours unmapped, so that threads
+// started again and again leave nothing behind.
+class ThreadAlternateStack {
+public:
+    ThreadAlternateStack() {
+        stack_t current{};
+        if (sigaltstack(nullptr, &current) == 0 && !(current.ss_flags & SS_DISABLE) &&
+            current.ss_size >= AlternateStackSize())
+            return;  // already large enough
+        stack_t stack{};
+        stack.ss_size = AlternateStackSize();
+        stack.ss_sp = MapAlternateStack(stack.ss_size);
+        if (!stack.ss_sp) return;
+        if (sigaltstack(&stack, &previous_) != 0) {
+            munmap(stack.ss_sp, stack.ss_size);
+            return;
+        }
+        own_ = stack;
+    }
+    ~ThreadAlternateStack() {
+        if (!own_.ss_sp) return;
+        if (previous_.ss_flags & SS_DISABLE) {
+            stack_t off{};
+            off.ss_flags = SS_DISABLE;
+            sigaltstack(&off, nullptr);
+        } else {
+            previous_.ss_flags = 0;
+            sigaltstack(&previous_, nullptr);
+        }
+        munmap(own_.ss_sp, own_.ss_size);
+    }
+    ThreadAlternateStack(const ThreadAlternateStack&) = delete;
+    ThreadAlternateStack& operator=(const ThreadAlternateStack&) = delete;
+
+private:
+    stack_t own_{};
+    stack_t previous_{};
+};
+
+// The start hook of every thread the program starts.
+void GiveStartedThreadAnAlternateStack() {
+    thread_local ThreadAlternateStack stack;
+    static_cast<void>(stack);
 }
 
 // The folder's native path into `folder` with a separator at its end; empty
@@ -130,6 +186,7 @@ void CrashHandler::Install(CrashHandler* handler) {
     installed.store(handler, std::memory_order_release);
 
     GiveThreadAnAlternateStack();
+    SetThreadStartHook(GiveStartedThreadAnAlternateStack);
     struct sigaction action {};
     action.sa_sigaction = OnCrashSignal;
     // SA_NODEFER: a fault inside the dump comes back to the handler, which

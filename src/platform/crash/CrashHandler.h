@@ -58,8 +58,10 @@ public:
     CrashHandler& operator=(const CrashHandler&) = delete;
 
     // Makes `handler` the process's crash handler for the rest of the run
-    // (it is never deleted) and gives the calling thread an alternate signal
-    // stack, so that a stack overflow there is dumped too.
+    // (it is never deleted) and gives the calling thread, and every thread
+    // started after through StartThread (foundation/threads/ThreadStart.h),
+    // an alternate signal stack, so that a stack overflow there is dumped
+    // too.
     static void Install(CrashHandler* handler);
 
     // Fills the dump path for the calling thread and the current time. A log

@@ -12,6 +12,7 @@
 #include "foundation/logging/Log.h"
 #include "foundation/paths/Paths.h"
 #include "gl/textures/TextureManager.h"
+#include "volume/bodyarea/ScanSettings.h"
 #include "volume/bodyarea/SliceThicknesses.h"
 #include "volume/data/VolumeCacheFile.h"
 
@@ -91,13 +92,12 @@ bool BMPSet::LoadSlices(int area) {
 }
 
 void BMPSet::ReadSliceThicknesses(int area) {
-    ForEachBodyAreaSetting(area, [this](const tinyxml2::XMLElement& element) {
-        element.QueryDoubleAttribute("SliceThickness", &spacing.z);
-        double scale = 0.0;
-        if (dimensions.x > 0 && element.QueryDoubleAttribute("ScaleX", &scale) == tinyxml2::XML_SUCCESS)
-            spacing.x = scale / dimensions.x;
-        if (dimensions.y > 0 && element.QueryDoubleAttribute("ScaleY", &scale) == tinyxml2::XML_SUCCESS)
-            spacing.y = scale / dimensions.y;
+    const String file = SliceThicknessesPath();
+    ForEachBodyAreaSetting(area, [&](const tinyxml2::XMLElement& element) {
+        const BodyAreaScanSettings settings = ReadBodyAreaScanSettings(element, file);
+        if (settings.sliceThickness) spacing.z = *settings.sliceThickness;
+        if (dimensions.x > 0 && settings.scaleX) spacing.x = *settings.scaleX / dimensions.x;
+        if (dimensions.y > 0 && settings.scaleY) spacing.y = *settings.scaleY / dimensions.y;
         return true;
     });
 }

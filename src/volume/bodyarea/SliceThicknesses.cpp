@@ -9,15 +9,22 @@ String ScansFolder() { return WorkingDirectory + "\\Viewer\\Scans\\"; }
 
 String SliceThicknessesPath() { return ScansFolder() + "SliceThicknesses.xml"; }
 
+void ForEachSettingsElement(const tinyxml2::XMLDocument& document,
+                            const std::function<bool(const tinyxml2::XMLElement&)>& visit) {
+    const tinyxml2::XMLElement* root = document.FirstChildElement("SliceThicknesses");
+    if (!root) return;
+    for (const tinyxml2::XMLElement* element = root->FirstChildElement("BodyArea"); element;
+         element = element->NextSiblingElement()) {
+        if (!visit(*element)) return;
+    }
+}
+
 void ForEachBodyAreaSetting(int area, const std::function<bool(const tinyxml2::XMLElement&)>& visit) {
     tinyxml2::XMLDocument document;
     if (document.LoadFile(ToNativePath(SliceThicknessesPath()).c_str()) != tinyxml2::XML_SUCCESS) return;
-    const tinyxml2::XMLElement* root = document.FirstChildElement("SliceThicknesses");
-    if (!root) return;
     const String areaText(area);
-    for (const tinyxml2::XMLElement* element = root->FirstChildElement("BodyArea"); element;
-         element = element->NextSiblingElement()) {
-        const char* text = element->Attribute("Area");
-        if (String(text) == areaText && !visit(*element)) return;
-    }
+    ForEachSettingsElement(document, [&](const tinyxml2::XMLElement& element) {
+        const char* text = element.Attribute("Area");
+        return String(text) != areaText || visit(element);
+    });
 }

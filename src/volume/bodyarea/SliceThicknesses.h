@@ -10,6 +10,7 @@
 #include "foundation/text/String.h"
 
 namespace tinyxml2 {
+class XMLDocument;
 class XMLElement;
 }
 
@@ -28,3 +29,8 @@ String SliceThicknessesPath();
 // 3. A missing or malformed file, or one without the root or a "BodyArea"
 // child, visits nothing.
 void ForEachBodyAreaSetting(int area, const std::function<bool(const tinyxml2::XMLElement&)>& visit);
+
+// Calls visit with each element of the walk in a loaded document, whatever
+// its area, in document order, until visit answers false.
+void ForEachSettingsElement(const tinyxml2::XMLDocument& document,
+                            const std::function<bool(const tinyxml2::XMLElement&)>& visit);

@@ -141,6 +141,11 @@ public:
     bool LoadMask();
     // Where SaveMask and LoadMask keep the mask of a volume with this hash.
     static String MaskFilePath(const String& hash);
+    // The length of the volume's mask: one byte per voxel position,
+    // dimX * dimY * dimZ, whatever the components of a voxel. 0 when the
+    // dimensions are not positive or the voxels are not that many positions
+    // of the pixel format's components.
+    std::size_t MaskLength() const;
 
     // The recursive volume lock: it guards the placement, the stored
     // triples and the world bounds, and uploads and cache files hold it
@@ -308,13 +313,14 @@ public:
     std::unique_ptr<TextureHandle> maskTexture;
 
 protected:
-    // The mask texture's level 0, one byte per voxel, read after a full
-    // memory barrier; empty without a mask texture or when its size is not
-    // the voxel count. Needs a current GL context when there is a mask
-    // texture; debug builds check it.
+    // The mask texture's level 0, one byte per voxel position (MaskLength),
+    // read after a full memory barrier; empty without a mask texture or when
+    // its size is not the volume's. Needs a current GL context when there is
+    // a mask texture; debug builds check it.
     std::vector<std::uint8_t> ReadMask() const;
-    // Voxels whose mask byte is 127 or less become 0; a mask that is empty
-    // or not of the voxels' size changes nothing.
+    // Voxels whose mask byte is 127 or less become 0, every component of
+    // them; a mask that is empty or whose length does not divide the voxels
+    // into whole positions of 1 to 4 components changes nothing.
     static void ClearOutsideMask(VoxelVector& target, const std::vector<std::uint8_t>& mask);
 
 private:

@@ -1,7 +1,9 @@
 // New volumes made from an existing one: the image filters' results.
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cassert>
+#include <cstddef>
 #include <limits>
 
 #include "gl/textures/GLFormats.h"
@@ -53,10 +55,20 @@ BasicVolumeTexture::Pointer BasicVolumeTexture::MakeMasked(const String& suffix)
 void BasicVolumeTexture::ClearOutsideMask(VoxelVector& target, const std::vector<std::uint8_t>& mask) {
     // An empty mask (no mask texture) or one of another size masks nothing:
     // it would otherwise clear every voxel.
-    if (mask.empty() || mask.size() != target.size()) return;
+    if (mask.empty() || target.size() % mask.size() != 0) return;
+    const std::size_t components = target.size() / mask.size();
+    if (components < 1 || components > 4) return;
     for (std::size_t i = 0; i < mask.size(); ++i) {
-        if (mask[i] <= 127) target[i] = 0.0f;
+        if (mask[i] <= 127) std::fill_n(target.begin() + std::ptrdiff_t(i * components), components, 0.0f);
     }
+}
+
+std::size_t BasicVolumeTexture::MaskLength() const {
+    const glm::ivec3 d = dimensions;
+    if (d.x <= 0 || d.y <= 0 || d.z <= 0) return 0;
+    const std::size_t positions = std::size_t(d.x) * std::size_t(d.y) * std::size_t(d.z);
+    const std::size_t components = std::size_t(std::max(GL::ComponentCount(pixelFormat), 1));
+    return voxels.size() == positions * components ? positions : 0;
 }
 
 BasicVolumeTexture::Pointer BasicVolumeTexture::MakeDerivedResized(const String& suffix,
@@ -75,7 +87,7 @@ std::vector<std::uint8_t> BasicVolumeTexture::ReadMask() const {
     // Without a mask texture a read-back would leave a zero buffer that
     // clears every voxel: no mask means nothing to apply.
     const GLuint id = GetMaskTextureId();
-    const std::size_t count = voxels.size();
+    const std::size_t count = MaskLength();
     if (id == 0 || count == 0 || count > static_cast<std::size_t>(std::numeric_limits<GLsizei>::max())) return {};
     assert(platform::GLWindow::IsContextCurrent() && "the mask is read back in the current GL context");
     const std::array<int, 3> size = GL::GetTextureSize(id);

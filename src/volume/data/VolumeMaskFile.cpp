@@ -25,8 +25,8 @@ namespace {
 
 const char* const MaskCipher = "aes-256-cbc";
 
-// The mask file of a volume and the bytes it holds: dimX * dimY * dimZ, the
-// number of voxels held.
+// The mask file of a volume and the bytes it holds: dimX * dimY * dimZ, one
+// per voxel position whatever a voxel's components.
 struct MaskFileTarget {
     String hash;
     String path;
@@ -38,12 +38,13 @@ struct MaskFileTarget {
 // that never computed their hash would all share "Mask..mask", and computing
 // it here would change the set hashes stored documents are keyed by.
 std::optional<MaskFileTarget> FindMaskFile(BasicVolumeTexture& volume, const char* action) {
-    const glm::ivec3 d = volume.dimensions;
-    MaskFileTarget target{volume.GetKeptHash(), String(), 0};
-    if (d.x > 0 && d.y > 0 && d.z > 0)
-        target.n = static_cast<std::size_t>(d.x) * static_cast<std::size_t>(d.y) * static_cast<std::size_t>(d.z);
-    if (target.hash.empty() || target.n == 0 || target.n != volume.voxels.size()) {
-        Log(String("No Mask File to ") + action + ": the volume has no content hash or no voxels");
+    MaskFileTarget target{volume.GetKeptHash(), String(), volume.MaskLength()};
+    if (target.hash.empty()) {
+        Log(String("No Mask File to ") + action + ": the volume has no content hash");
+        return std::nullopt;
+    }
+    if (target.n == 0) {
+        Log(String("No Mask File to ") + action + ": the volume's voxels do not fill its dimensions");
         return std::nullopt;
     }
     target.path = BasicVolumeTexture::MaskFilePath(target.hash);

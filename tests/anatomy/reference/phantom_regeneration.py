@@ -3,7 +3,8 @@
 then, and that the CT series' UIDs follow the scan's content.
 
 - An up-to-date folder is left alone, the viewer's own files in it included.
-- A deleted or truncated generated file makes the next run regenerate; that
+- A deleted, truncated or changed (same size) generated file makes the next
+  run regenerate; that
   run removes the viewer's caches of the old scans ("Viewer/Scans/S<n>.tiny",
   "Images/Series.*.set") and keeps "Alignments/" and the save folder.
 - A changed scan parameter gives another Series Instance UID; the same
@@ -63,15 +64,23 @@ def regeneration(phantom, out):
     check(all(map(os.path.exists, caches + kept)), "an up-to-date run removed the viewer's files")
 
     slice_path = os.path.join(out, "Viewer", "Scans", "1", "003.bmp")
-    for damage in ("delete", "truncate"):
+    with open(slice_path, "rb") as file:
+        original = file.read()
+    for damage in ("delete", "truncate", "change"):
         if damage == "delete":
             os.remove(slice_path)
-        else:
+        elif damage == "truncate":
             with open(slice_path, "r+b") as file:
                 file.truncate(100)
+        else:
+            # One byte of the pixels flipped: the size stays.
+            with open(slice_path, "r+b") as file:
+                file.seek(len(original) - 1)
+                file.write(bytes([original[-1] ^ 0xFF]))
         said = run(phantom, out)
         check("written" in said, "a %sd slice did not regenerate: %s" % (damage, said))
-        check(os.path.getsize(slice_path) > 100, "the %sd slice is not back" % damage)
+        with open(slice_path, "rb") as file:
+            check(file.read() == original, "the %sd slice is not back" % damage)
         check(not any(map(os.path.exists, caches)), "the scan caches survived a regeneration")
         check(all(map(os.path.exists, kept)), "a regeneration removed alignments, saved files or logs")
         caches, kept = viewer_files(out)

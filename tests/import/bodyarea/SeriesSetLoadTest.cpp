@@ -14,6 +14,8 @@
 #include "gui/forms/MessageBoxForm.h"
 #include "import/bodyarea/SeriesSet.h"
 #include "import/support/ScansFolders.h"
+#include "support/AllocationCap.h"
+#include "support/ChildProcess.h"
 #include "support/LogCapture.h"
 #include "support/VolumeCacheTool.h"
 
@@ -134,6 +136,28 @@ TEST_F(SeriesSetLoad, CacheBesideTheScansWinsSilently) {
     EXPECT_EQ(set->spacing, glm::dvec3(1.5, 2.5, 3.5));
     EXPECT_STREQ(set->name.c_str(), "Series");
     EXPECT_STREQ(set->GetKeptHash().c_str(), "00112233445566778899AABBCCDDEEFF00112233");
+}
+
+// A shipped cache of a few hundred bytes whose block claims 4 GiB of voxels
+// is refused before anything of that size is allocated, and the series
+// loads from its DICOM files instead, in a process that could not have the
+// 4 GiB.
+TEST_F(SeriesSetLoad, CacheClaimingMoreThanItsBytesHoldFallsBackToTheDicomFiles) {
+    const std::string shipped = work.Scans("Series." + Sha1Hex(Area7Uid) + ".set").string();
+    testsupport::HelperWrite(shipped, R"({"name": "Huge", "hash": "00112233445566778899AABBCCDDEEFF00112233",
+        "dims": [1024, 1024, 1023], "voxels": [0.0], "block": "raw", "block_hex": ")" + std::string(80, '7') +
+                                          R"(", "compressed_size": 40, "uncompressed_size": 4290772992})");
+    ASSERT_LT(fs::file_size(shipped), 400u);
+    const String working = WorkingDirectory;
+    testsupport::InChildProcess([&] {
+        WorkingDirectory = working;
+        const testsupport::AllocationCap cap(std::size_t(256) << 20);
+        ASSERT_TRUE(cap.Installed());
+        const SeriesSet::Pointer set = Loaded("7");
+        EXPECT_FALSE(cap.Exceeded());
+        EXPECT_EQ(Voxels(*set), Area7Fractions());
+        EXPECT_EQ(std::string(set->GetKeptHash()), Area7Hash);
+    });
 }
 
 TEST_F(SeriesSetLoad, WalkCoversEveryAreasFolder) {

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "foundation/files/File.h"
 #include "import/bodyarea/SeriesSet.h"
 #include "support/LogCapture.h"
 #include "support/WorkingDirectoryScope.h"
@@ -89,9 +90,43 @@ INSTANTIATE_TEST_SUITE_P(
         SettingsCase{"OtherAreasEntriesAreNotRead",
                      "<BodyArea Area=\"4\"><Texture WindowCenter=\"0.3\" WindowWidth=\"0.2\"/></BodyArea>",
                      WindowMinimumBefore, WindowMaximumBefore, LowerBefore, UpperBefore},
+        // Values no scan can have are refused and count as absent.
+        SettingsCase{"NaNCentreCountsAsAbsent",
+                     "<BodyArea Area=\"3\"><Texture WindowCenter=\"nan\" WindowWidth=\"0.2\"/></BodyArea>", 0.0f,
+                     0.1f, LowerBefore, UpperBefore},
+        SettingsCase{"NegativeWidthCountsAsAbsent",
+                     "<BodyArea Area=\"3\"><Texture WindowCenter=\"0.5\" WindowWidth=\"-0.4\"/></BodyArea>", 0.5f,
+                     0.5f, LowerBefore, UpperBefore},
+        SettingsCase{"InfiniteWidthCountsAsAbsent",
+                     "<BodyArea Area=\"3\"><Texture WindowCenter=\"0.5\" WindowWidth=\"inf\"/></BodyArea>", 0.5f,
+                     0.5f, LowerBefore, UpperBefore},
+        SettingsCase{"NegativeOrNaNThresholdsAreKept",
+                     "<BodyArea Area=\"3\"><Texture ScanThreshold=\"-0.2\" ScanThresholdHigh=\"nan\"/></BodyArea>",
+                     0.0f, 0.0f, LowerBefore, UpperBefore},
+        SettingsCase{"InvertedThresholdsAreKept",
+                     "<BodyArea Area=\"3\"><Texture ScanThreshold=\"0.8\" ScanThresholdHigh=\"0.3\"/></BodyArea>",
+                     0.0f, 0.0f, LowerBefore, UpperBefore},
+        SettingsCase{"LowerThresholdAboveTheKeptUpperIsRefused",
+                     "<BodyArea Area=\"3\"><Texture ScanThreshold=\"1.5\"/></BodyArea>", 0.0f, 0.0f, LowerBefore,
+                     UpperBefore},
         SettingsCase{"NoTextureChangesNothing", "<BodyArea Area=\"3\" SliceThickness=\"2\" ScaleX=\"300\"/>",
                      WindowMinimumBefore, WindowMaximumBefore, LowerBefore, UpperBefore}),
     CaseName);
+
+TEST(SeriesSetSettingsFile, RefusedThresholdIsLoggedWithTheFile) {
+    testsupport::WorkingDirectoryScope work;
+    work.WriteText(SettingsFile,
+                   "<SliceThicknesses><BodyArea Area=\"3\"><Texture ScanThreshold=\"1.5\"/></BodyArea>"
+                   "</SliceThicknesses>");
+    auto set = std::make_shared<SeriesSet>();
+    set->upperThreshold = 1.0f;
+    testsupport::LogCapture log;
+    set->ReadSliceThicknesses(3);
+    EXPECT_TRUE(log.HasMessage("Scan settings " + std::string(WorkingDirectory) +
+                               "\\Viewer\\Scans\\SliceThicknesses.xml: thresholds 1.500000 to 1.000000 refused "
+                               "(lower above upper)"))
+        << testing::PrintToString(log.Messages());
+}
 
 TEST(SeriesSetSettingsFile, MissingOrMalformedChangesNothing) {
     testsupport::WorkingDirectoryScope work;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <latch>
 #include <regex>
@@ -18,6 +19,9 @@
 
 #include "foundation/logging/Log.h"
 #include "foundation/logging/LogRegistry.h"
+#include "foundation/threads/CThread.h"
+#include "foundation/threads/TaskQueue.h"
+#include "foundation/threads/WorkerThreads.h"
 #include "platform/crash/CrashHandler.h"
 #include "platform/support/CrashingProcess.h"
 #include "support/ChildProcess.h"
@@ -371,6 +375,74 @@ TEST(CrashDump, StackOverflowOnTheInstallingThreadIsDumped) {
         EXPECT_TRUE(crash.text.starts_with("Velkora Viewer crash dump\nCrash: SIGSEGV\n")) << crash.text;
     });
 }
+
+// Each kind of thread the program starts runs out of stack: the handler runs
+// on the alternate stack the thread got at its start, and the dump is named
+// after the log of the crashing thread.
+struct ThreadStarter {
+    const char* name;
+    void (*start)(std::function<void()> body);
+};
+
+void PrintTo(const ThreadStarter& starter, std::ostream* out) { *out << starter.name; }
+
+class OverflowingThread : public CThread {
+public:
+    explicit OverflowingThread(std::function<void()> body) : body_(std::move(body)) {}
+    std::uint32_t Run(std::uint64_t) override {
+        body_();
+        return 0;
+    }
+
+private:
+    std::function<void()> body_;
+};
+
+const ThreadStarter kThreadStarters[] = {
+    {"RunAsync", [](std::function<void()> body) { RunAsync("Overflow", std::move(body)); }},
+    {"BackgroundWorker",
+     [](std::function<void()> body) {
+         StartBackgroundTaskThread();
+         PostBackgroundTask("Overflow", std::move(body));
+     }},
+    {"OpenGLWorker",
+     [](std::function<void()> body) {
+         StartGLTaskThread(GLWorkerContext{});
+         PostGLTask("Overflow", std::move(body));
+     }},
+    {"CThread",
+     [](std::function<void()> body) {
+         // Never deleted: the process ends in the crash.
+         static_cast<void>((new OverflowingThread(std::move(body)))->Start(0));
+     }},
+};
+
+class CrashDumpOnThread : public testing::TestWithParam<ThreadStarter> {};
+
+TEST_P(CrashDumpOnThread, StackOverflowIsDumped) {
+    const ThreadStarter starter = GetParam();
+    InChildProcess([starter] {
+        const Crash crash = RunCrash([starter] {
+            LogOpenForThread("View");
+            InstallHandler();
+            starter.start([] {
+                NoteTheCallingThreadsLog();
+                Deeper(0);
+            });
+            StayForGood();
+        });
+        ExpectOneDumpNamedAfter(crash, NotedLog());
+        EXPECT_TRUE(crash.text.starts_with("Velkora Viewer crash dump\nCrash: SIGSEGV\n")) << crash.text;
+        // Not the main thread's crash.
+        EXPECT_FALSE(std::regex_search(crash.text, std::regex("\nThread: " + std::to_string(crash.ending.pid) + " ")))
+            << crash.text;
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, CrashDumpOnThread, testing::ValuesIn(kThreadStarters),
+                         [](const testing::TestParamInfo<ThreadStarter>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Two threads crash at the same moment: the first to take the dump lock
 // writes its dump whole and ends the process; the other never writes.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/files/File.h"
 #include "support/GLTestWindow.h"
 #include "support/LogCapture.h"
 #include "support/WorkingDirectoryScope.h"
@@ -128,6 +129,30 @@ TEST_F(BMPSetSlices, SpacingComesFromEveryMatchingSettingsEntry) {
     const BMPSet::Pointer set = Loaded();
     // The last entry overrides x only; y and z keep the first entry's values.
     EXPECT_EQ(set->spacing, glm::dvec3(30.0 / Width, 20.0 / Height, 2.5));
+}
+
+// A thickness or scale no scan can have is refused, logged with the file,
+// and the value of an earlier entry (or the default) stays.
+TEST_F(BMPSetSlices, AbsurdSpacingIsRefusedAndTheEarlierValueStays) {
+    Slice("1.bmp", 10);
+    Slice("2.bmp", 20);
+    work.WriteText("Viewer/Scans/SliceThicknesses.xml",
+                   "<SliceThicknesses>"
+                   "<BodyArea Area=\"4\" SliceThickness=\"2.5\" ScaleX=\"12\" ScaleY=\"20\"/>"
+                   "<BodyArea Area=\"4\" SliceThickness=\"0\" ScaleX=\"0\" ScaleY=\"nan\"/>"
+                   "<BodyArea Area=\"4\" SliceThickness=\"-1\" ScaleY=\"inf\"/>"
+                   "</SliceThicknesses>");
+    testsupport::LogCapture log;
+    const BMPSet::Pointer set = Loaded();
+    EXPECT_EQ(set->spacing, glm::dvec3(12.0 / Width, 20.0 / Height, 2.5));
+    const std::string file = std::string(WorkingDirectory) + "\\Viewer\\Scans\\SliceThicknesses.xml";
+    for (const char* refused : {"SliceThickness \"0\"", "ScaleX \"0\"", "ScaleY \"nan\"", "SliceThickness \"-1\"",
+                                "ScaleY \"inf\""}) {
+        bool logged = false;
+        for (const std::string& message : log.Messages())
+            logged = logged || (message.find(file) != std::string::npos && message.find(refused) != std::string::npos);
+        EXPECT_TRUE(logged) << refused << " in " << testing::PrintToString(log.Messages());
+    }
 }
 
 TEST_F(BMPSetSlices, SecondLoadReadsTheAreaCacheWithoutTheBitmaps) {

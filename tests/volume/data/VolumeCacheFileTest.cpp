@@ -17,9 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "support/AllocationCap.h"
 #include "support/ChildProcess.h"
 #include "support/FileText.h"
+#include "support/LogCapture.h"
 #include "support/VolumeCacheTool.h"
+#include "foundation/codec/CompressedBuffer.h"
 #include "volume/data/BasicVolumeTexture.h"
 #include "volume/data/FileReplacement.h"
 #include "volume/data/VolumeCacheFile.h"
@@ -294,6 +297,65 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"BlockLongerThanTheFile", R"(, "block": "raw", "block_hex": "789c",
                                       "compressed_size": 100000, "uncompressed_size": 48)"}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// Whether some log line names the file and gives the reason.
+bool LoggedWithReason(const testsupport::LogCapture& log, const std::string& path, const std::string& reason) {
+    bool named = false, reasoned = false;
+    for (const std::string& message : log.Messages()) {
+        named = named || message.find(path) != std::string::npos;
+        reasoned = reasoned || message.find(reason) != std::string::npos;
+    }
+    return named && reasoned;
+}
+
+// 1024 x 1024 x 1023 float voxels: just below the 4 GiB a block can hold.
+const std::string HugeDimensions = ", \"dims\": [1024, 1024, 1023]";
+const std::string HugeBlockBytes = "4290772992";
+
+// A file of a few hundred bytes whose block claims 4 GiB of voxels from 40
+// bytes of data: far beyond what deflate can expand 40 bytes to. It is
+// refused before anything of the claimed size is allocated.
+TEST(VolumeCacheRead, ClaimBeyondWhatTheBlockCanInflateToIsRefusedUnallocated) {
+    const std::string path = TestFile("file");
+    HelperWrite(path, HelperJson(HugeDimensions + R"(, "block": "raw", "block_hex": ")" + std::string(80, '7') +
+                                 R"(", "compressed_size": 40, "uncompressed_size": )" + HugeBlockBytes));
+    ASSERT_LT(fs::file_size(path), 400u);
+    testsupport::InChildProcess([&] {
+        Volume volume = MakeVolume({2, 2, 2});
+        const Snapshot before(*volume);
+        testsupport::LogCapture log;
+        const testsupport::AllocationCap cap(std::size_t(64) << 20);
+        ASSERT_TRUE(cap.Installed());
+        EXPECT_FALSE(ReadVolumeSet(path, volume));
+        EXPECT_FALSE(cap.Exceeded());
+        EXPECT_EQ(Snapshot(*volume), before);
+        EXPECT_TRUE(LoggedWithReason(log, path, "40 compressed bytes cannot hold the 4290772992 bytes"))
+            << testing::PrintToString(log.Messages());
+    });
+}
+
+// A block that could rightly hold 4 GiB of voxels (about 4 MiB of data) in
+// a process that cannot have them: the reader fails cleanly and says why,
+// so that the caller can load the volume another way.
+TEST(VolumeCacheRead, VolumeTooLargeForMemoryFailsCleanly) {
+    if (!testsupport::AllocationCap::RefusesLargeAllocations())
+        GTEST_SKIP() << "sanitizer allocators end the process on a failed allocation";
+    const std::string path = TestFile("file");
+    const std::size_t compressed = 4290772992u / MaxDeflateRatio + 1;
+    HelperWrite(path, HelperJson(HugeDimensions + R"(, "block": "raw", "block_hex": "789c)" +
+                                 std::string((compressed - 2) * 2, '0') + R"(", "compressed_size": )" +
+                                 std::to_string(compressed) + R"(, "uncompressed_size": )" + HugeBlockBytes));
+    testsupport::InChildProcess([&] {
+        Volume volume = MakeVolume({2, 2, 2});
+        const Snapshot before(*volume);
+        testsupport::LogCapture log;
+        const testsupport::AllocationCap cap(std::size_t(256) << 20);
+        ASSERT_TRUE(cap.Installed());
+        EXPECT_FALSE(ReadVolumeSet(path, volume));
+        EXPECT_EQ(Snapshot(*volume), before);
+        EXPECT_TRUE(LoggedWithReason(log, path, "not enough memory")) << testing::PrintToString(log.Messages());
+    });
+}
 
 TEST(VolumeCacheRead, EmptyOrMissingFileGivesFalse) {
     Volume volume = MakeVolume({2, 2, 2});

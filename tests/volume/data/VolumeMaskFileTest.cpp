@@ -93,6 +93,20 @@ protected:
         return volume;
     }
 
+    // A volume of colour voxels (components floats each) with a content
+    // hash and a mask texture holding mask.
+    Volume MakeColourVolume(float seed, const Bytes& mask, int components) {
+        Volume volume = std::make_shared<BasicVolumeTexture>("");
+        volume->dimensions = {Width, Height, Depth};
+        volume->pixelFormat = components == 3 ? GL_RGB : GL_RGBA;
+        volume->internalFormat = components == 3 ? GL_RGB32F : GL_RGBA32F;
+        volume->voxels.assign(VoxelCount * std::size_t(components), 0.0f);
+        for (std::size_t i = 0; i < volume->voxels.size(); ++i) volume->voxels[i] = seed + float(i);
+        volume->GetHash();
+        AttachMask(*volume, mask);
+        return volume;
+    }
+
     void AttachMask(BasicVolumeTexture& volume, const Bytes& mask) {
         const String name = "Mask3D MaskFileTest " + String(++textures);
         EXPECT_EQ(TextureManager::Instance().Allocate(name, 3), TextureResult::Done);
@@ -261,6 +275,43 @@ TEST_F(MaskFile, MissingFileOrTextureGivesFalse) {
     EXPECT_FALSE(fs::exists(FilePath(*volume)));
 }
 
+// A colour volume's mask still has one byte per voxel position, not per
+// component: it saves, loads back and masks like a grey volume's.
+class ColourMaskFile : public MaskFile, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ColourMaskFile, SavesTheMaskOfItsPositionsAndLoadsItBack) {
+    const Bytes drawn = DrawnMask();
+    Volume first = MakeColourVolume(5.0f, drawn, GetParam());
+    testsupport::LogCapture log;
+    ASSERT_TRUE(first->SaveMask());
+    const testsupport::ToolRun plain = testsupport::RunPythonTool(
+        "encrypted_records.py", "plain " + KeyArguments(first->GetKeptHash()) + " '" + FilePath(*first) + "'");
+    ASSERT_EQ(plain.exitCode, 0);
+    EXPECT_EQ(Hex(plain.output), "fffe" + Hex(AsText(drawn)));
+    EXPECT_TRUE(log.HasMessage("Trying to Save Mask File: " + BasicVolumeTexture::MaskFilePath(first->GetKeptHash()) +
+                               " (" + std::to_string(VoxelCount) + " bytes)"));
+
+    Volume second = MakeColourVolume(5.0f, Bytes(VoxelCount, 0), GetParam());
+    ASSERT_TRUE(second->LoadMask());
+    EXPECT_EQ(ReadBack(*second), drawn);
+}
+
+TEST_P(ColourMaskFile, MaskingClearsEveryComponentOfTheVoxelsOutside) {
+    const Bytes drawn = DrawnMask();
+    const std::size_t components = std::size_t(GetParam());
+    Volume volume = MakeColourVolume(6.0f, drawn, GetParam());
+    const VoxelVector before = volume->voxels;
+    const Volume masked = volume->MakeMasked("Masked");
+    ASSERT_EQ(masked->voxels.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i)
+        EXPECT_EQ(masked->voxels[i], drawn[i / components] <= 127 ? 0.0f : before[i]) << "float " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Components, ColourMaskFile, ::testing::Values(3, 4),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return info.param == 3 ? std::string("RGB") : std::string("RGBA");
+                         });
+
 // Volumes that never computed their hash would all meet in "Mask..mask".
 TEST_F(MaskFile, VolumeWithoutHashLeavesMaskFilesAlone) {
     Volume volume = std::make_shared<BasicVolumeTexture>("");
@@ -276,8 +327,8 @@ TEST_F(MaskFile, VolumeWithoutHashLeavesMaskFilesAlone) {
     EXPECT_FALSE(volume->LoadMask());
     EXPECT_EQ(ReadBack(*volume), Bytes(VoxelCount, 0));
     EXPECT_TRUE(volume->GetKeptHash().empty());
-    EXPECT_TRUE(log.HasMessage("No Mask File to Save: the volume has no content hash or no voxels"));
-    EXPECT_TRUE(log.HasMessage("No Mask File to Load: the volume has no content hash or no voxels"));
+    EXPECT_TRUE(log.HasMessage("No Mask File to Save: the volume has no content hash"));
+    EXPECT_TRUE(log.HasMessage("No Mask File to Load: the volume has no content hash"));
 }
 
 // Root writes into read-only folders; the check runs as another user then.
