@@ -74,10 +74,17 @@ TEST(ConcurrentFiling, ReadersOfThePatientListDoNotWaitForANewPatientsDecode) {
     std::atomic<bool> readerAnswered{false};
     filable.image->Loaded.connect([&](const ImportDicomImage::Pointer&) {
         decoded = true;
-        auto reader = std::async(std::launch::async, [&] { return directory->GetPatientCount(); });
-        // Only reached when the reader waits for this decode: the filing
+        // Detached, so that a reader waiting for the lock this thread holds
+        // fails the test instead of blocking it; it ends once the lock is free.
+        auto answered = std::make_shared<std::promise<void>>();
+        std::future<void> answer = answered->get_future();
+        std::thread([directory, answered] {
+            directory->GetPatientCount();
+            answered->set_value();
+        }).detach();
+        // Only times out when the reader waits for this decode: the filing
         // thread then holds the list's lock until this slot returns.
-        readerAnswered = reader.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        readerAnswered = answer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
     });
     directory->AddFile(filable);
     EXPECT_TRUE(decoded.load());
