@@ -292,6 +292,8 @@ def test_files(out):
     series_loading_cases(out)
     from scan_fixtures import scan_folders
     scan_folders(out)
+    from pixel_fault_fixtures import pixel_fault_cases
+    pixel_fault_cases(out)
     with open(os.path.join(out, 'pydicom-files.txt'), 'w') as f:
         for path in sorted(pydicom.data.get_testdata_files()):
             f.write(path + '\n')

@@ -3,6 +3,8 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcitem.h>
 
+#include <cmath>
+
 String DicomTagString(DcmItem& item, DicomTag tag) {
     OFString value;
     if (item.findAndGetOFStringArray(DcmTagKey(tag.group, tag.element), value).bad()) return String();
@@ -15,4 +17,9 @@ float DicomNumber(const String& text) {
     std::size_t start = text.find_first_not_of(" \t\r\n\f\v");
     if (start != String::npos && text[start] == '+') ++start;
     return start == String::npos ? 0.0f : text.Substring(start).ToFloat();
+}
+
+float GeometryNumber(const String& text) {
+    const float value = DicomNumber(text);
+    return std::isfinite(value) ? value : 0.0f;
 }

@@ -13,3 +13,8 @@ String DicomTagString(DcmItem& item, DicomTag tag);
 // One number of an attribute value: its text read as a 32-bit float when it
 // holds a number (one value that "%lf" reads; "nan" and "inf" count), else 0.
 float DicomNumber(const String& text);
+
+// DicomNumber for geometry (positions, directions, spacings, frame offsets):
+// "nan", "inf" and values beyond a float read as absent, 0, since one such
+// value would poison every comparison a series load makes.
+float GeometryNumber(const String& text);

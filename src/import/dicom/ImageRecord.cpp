@@ -9,6 +9,8 @@
 // image library from this header.
 #include <dcmtk/dcmimage/diregist.h>
 
+#include <new>
+
 #include "foundation/paths/NativePath.h"
 #include "import/dicom/DicomFile.h"
 #include "import/dicom/DicomText.h"
@@ -26,11 +28,37 @@ DcmElement* FindElement(DcmDataset* dataset, DicomTag tag) {
     return element;
 }
 
-// Value number `index` of the element as DicomNumber reads it; 0 without it.
+// Value number `index` of the element as GeometryNumber reads it; 0 without it.
 float NumberAt(DcmElement* element, unsigned long index) {
     OFString value;
     if (!element || element->getOFString(value, index).bad()) return 0.0f;
-    return DicomNumber(String(value.c_str()));
+    return GeometryNumber(String(value.c_str()));
+}
+
+// A picture of the first `count` frames (0: all), or none and why. Pixel
+// data that cannot hold the picture its header claims never reaches a
+// decoder. Partial access reads (and decompresses) the frames into DCMTK's
+// own buffers, which it releases once the picture holds its values: the data
+// set keeps its pixel data as filed, on disk or compressed, instead of a
+// second, whole copy per image. The caller holds the record's lock.
+std::shared_ptr<DicomImage> DecodeFrames(DcmDataset* dataset, unsigned long count, String& why) {
+    if (!dataset) {
+        why = "no pixel data";
+        return nullptr;
+    }
+    why = PixelDataFault(*dataset);
+    if (!why.empty()) return nullptr;
+    try {
+        auto picture = std::make_shared<DicomImage>(dataset, dataset->getOriginalXfer(),
+                                                    CIF_UsePartialAccessToPixelData, 0UL, count);
+        if (picture->getStatus() == EIS_Normal) return picture;
+        why = DicomImage::getString(picture->getStatus());
+    } catch (const std::bad_alloc&) {
+        // A picture within the decoding limit can still outgrow the memory left.
+        dataset->removeAllButOriginalRepresentations();
+        why = "out of memory";
+    }
+    return nullptr;
 }
 
 // Values longer than this are read after parsing, all at once.
@@ -96,18 +124,24 @@ void ImageRecord::Remove(DicomTag tag) {
 }
 
 std::shared_ptr<DicomImage> ImageRecord::CreateDicomImage() const {
+    String why;
+    return CreateDicomImage(why);
+}
+
+std::shared_ptr<DicomImage> ImageRecord::CreateDicomImage(String& why) const {
     RegisterDicomDecoders();
     std::lock_guard guard(lock);
-    if (!dataset || !PixelDataCoversPicture(*dataset)) return nullptr;
-    // Partial access reads (and decompresses) the frames into DCMTK's own
-    // buffers, which it releases once the picture holds its values: the data
-    // set keeps its pixel data as filed, on disk or compressed, instead of a
-    // second, whole copy per image. Decoding still reads the data set: the
-    // lock covers it.
-    auto picture = std::make_shared<DicomImage>(dataset.get(), dataset->getOriginalXfer(),
-                                                CIF_UsePartialAccessToPixelData, 0UL, 0UL);
-    if (picture->getStatus() != EIS_Normal) return nullptr;
-    return picture;
+    return DecodeFrames(dataset.get(), 0, why);
+}
+
+String ImageRecord::PictureFault() const {
+    RegisterDicomDecoders();
+    std::lock_guard guard(lock);
+    // The first frame alone: decompressing every frame only to name a
+    // failure would cost as much as a load.
+    String why;
+    DecodeFrames(dataset.get(), 1, why);
+    return why;
 }
 
 bool ImageRecord::SaveFile(const String& path) const {

@@ -34,7 +34,8 @@ public:
     std::uint16_t GetUint16(DicomTag tag) const;
     // The first value of any integer VR; 0 when absent.
     long GetLongInt(DicomTag tag) const;
-    // Value number `index` read as a 32-bit float (DicomNumber); 0 when absent.
+    // Value number `index` read as a 32-bit float (GeometryNumber); 0 when
+    // absent or not finite.
     float GetNumber(DicomTag tag, unsigned long index) const;
     // GetNumber for the first values.size() values, the element looked up once.
     void GetNumbers(DicomTag tag, std::span<float> values) const;
@@ -49,8 +50,15 @@ public:
     // loading or decompressing the whole pixel data into the data set. Empty
     // without a data set and when DCMTK cannot decode the pixels (a file gone
     // since it was parsed, a compression nobody decodes): a picture that does
-    // not decode is no picture.
+    // not decode is no picture. Pixel data that cannot hold the picture its
+    // header claims is refused before any decoder runs (PixelDataFault).
     std::shared_ptr<DicomImage> CreateDicomImage() const;
+    // The same, telling why there is no picture in `why` (DCMTK's status
+    // text, the pixel data's fault, or "out of memory").
+    std::shared_ptr<DicomImage> CreateDicomImage(String& why) const;
+    // Why no picture can be made, found by decoding the first frame alone;
+    // empty when it decodes.
+    String PictureFault() const;
 
     // Writes the data set as a Part 10 file with a new meta header, in its
     // own transfer syntax with DCMTK's defaults. True when DCMTK reports success.

@@ -4,10 +4,13 @@
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <dcmtk/dcmdata/dcelem.h>
+#include <dcmtk/dcmdata/dcpixel.h>
 #include <dcmtk/dcmdata/dcxfer.h>
 
 #include <cstdint>
 #include <cstdlib>
+
+#include "import/dicom/EncapsulatedFrames.h"
 
 namespace {
 
@@ -24,24 +27,40 @@ std::uint64_t ReadFrames(DcmDataset& dataset) {
     return frames > 1 ? static_cast<std::uint64_t>(frames) : 1;
 }
 
-}  // namespace
+ClaimedPicture ReadClaim(DcmDataset& dataset) {
+    ClaimedPicture claim;
+    claim.rows = ReadCount(dataset, DCM_Rows, 0);
+    claim.columns = ReadCount(dataset, DCM_Columns, 0);
+    claim.samples = ReadCount(dataset, DCM_SamplesPerPixel, 1);
+    claim.bitsAllocated = ReadCount(dataset, DCM_BitsAllocated, 0);
+    claim.frames = ReadFrames(dataset);
+    return claim;
+}
 
-bool PixelDataCoversPicture(DcmDataset& dataset) {
-    DcmElement* pixels = nullptr;
-    if (dataset.findAndGetElement(DCM_PixelData, pixels).bad() || !pixels) return false;
-    if (DcmXfer(dataset.getOriginalXfer()).isEncapsulated()) return true;
-    const std::uint64_t rows = ReadCount(dataset, DCM_Rows, 0);
-    const std::uint64_t columns = ReadCount(dataset, DCM_Columns, 0);
-    const std::uint64_t samples = ReadCount(dataset, DCM_SamplesPerPixel, 1);
-    const std::uint64_t bits = ReadCount(dataset, DCM_BitsAllocated, 0);
-    if (rows == 0 || columns == 0 || samples == 0 || bits == 0) return false;
+bool NativeDataCovers(const ClaimedPicture& claim, std::uint64_t length) {
+    if (claim.rows == 0 || claim.columns == 0 || claim.samples == 0 || claim.bitsAllocated == 0) return false;
     // At most 65535^2 x 2^31 x 65535 x 65535: below 2^128, so the product is
     // checked step by step against what the element holds.
-    const std::uint64_t length = pixels->getLength();
-    std::uint64_t needed = rows * columns;  // < 2^32
-    needed *= samples;                      // < 2^48
-    if (needed > length * 8 / bits + 1) return false;
-    const std::uint64_t frames = ReadFrames(dataset);
-    if (frames > length) return false;
-    return (needed * bits + 7) / 8 * frames <= length;
+    std::uint64_t needed = claim.rows * claim.columns;  // < 2^32
+    needed *= claim.samples;                            // < 2^48
+    if (needed > length * 8 / claim.bitsAllocated + 1) return false;
+    if (claim.frames > length) return false;
+    return (needed * claim.bitsAllocated + 7) / 8 * claim.frames <= length;
 }
+
+}  // namespace
+
+String PixelDataFault(DcmDataset& dataset) {
+    DcmElement* pixels = nullptr;
+    if (dataset.findAndGetElement(DCM_PixelData, pixels).bad() || !pixels) return "no pixel data";
+    const ClaimedPicture claim = ReadClaim(dataset);
+    if (DcmXfer(dataset.getOriginalXfer()).isEncapsulated()) {
+        auto* data = dynamic_cast<DcmPixelData*>(pixels);
+        if (!data) return "no compressed pixel data";
+        return EncapsulatedPixelDataFault(*data, claim);
+    }
+    if (!NativeDataCovers(claim, pixels->getLength())) return "pixel data shorter than the picture";
+    return {};
+}
+
+bool PixelDataCoversPicture(DcmDataset& dataset) { return PixelDataFault(dataset).empty(); }

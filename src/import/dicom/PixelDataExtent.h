@@ -1,12 +1,18 @@
 #pragma once
-// Whether a data set's pixel data holds as many bytes as its Rows, Columns,
-// frames, samples and bits say. DCMTK decodes short native data by
-// allocating the full size the header claims and padding with zeros, so a
-// header of 65535 x 65535 over a few bytes would cost gigabytes: such data
-// is refused before decoding.
+// Whether a data set's pixel data can hold the picture its Rows, Columns,
+// frames, samples and bits claim, checked before any decoder runs. DCMTK
+// decodes short native data by allocating the full size the header claims
+// and padding with zeros, and sizes compressed pictures from the header
+// alone, so a header of 65535 x 65535 over a few bytes would cost gigabytes:
+// such data is refused.
+#include "foundation/text/String.h"
+
 class DcmDataset;
 
-// True for native pixel data at least as long as the header's picture, and
-// for encapsulated data (its decoders check their frames themselves).
-// False without pixel data or picture size.
+// Why the picture cannot be decoded from the pixel data held ("no pixel
+// data", "pixel data shorter than the picture", or what the compressed
+// data lacks); empty when the decoders may run.
+String PixelDataFault(DcmDataset& dataset);
+
+// PixelDataFault is empty.
 bool PixelDataCoversPicture(DcmDataset& dataset);

@@ -9,11 +9,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 #include "foundation/logging/Log.h"
 #include "foundation/threads/ParallelFor.h"
+#include "import/dicom/DicomText.h"
 #include "import/dicom/ImageRecord.h"
-#include "import/dicom/PixelDataExtent.h"
 #include "import/series/DirectionVote.h"
 #include "import/series/ModalityValues.h"
 #include "import/series/ZeroedVolumeAllocation.h"
@@ -71,21 +72,11 @@ bool FitsSlice(const DicomImage& picture, std::uint64_t columns, std::uint64_t r
     return picture.getWidth() == columns && picture.getHeight() == rows && picture.getFrameCount() == 1;
 }
 
-// Why an image has no picture: pixel data shorter than its header says, or
-// DCMTK's status for a fresh decode of its first frame.
+// Why an image has no picture: its pixel data's fault, or DCMTK's status for
+// a fresh decode of its first frame.
 String PictureFailure(ImageRecord* record) {
-    String why = "no pixel data";
-    if (!record) return why;
-    record->Use([&](DcmDataset* dataset) {
-        if (!dataset) return;
-        if (!PixelDataCoversPicture(*dataset)) {
-            why = "pixel data shorter than the picture";
-            return;
-        }
-        DicomImage attempt(dataset, dataset->getOriginalXfer(), 0UL, 0UL, 1UL);
-        if (attempt.getStatus() != EIS_Normal) why = DicomImage::getString(attempt.getStatus());
-    });
-    return why;
+    const String why = record ? record->PictureFault() : String();
+    return why.empty() ? String("no pixel data") : why;
 }
 
 void ReleaseDecodedCopies(ImageRecord* record) {
@@ -141,13 +132,11 @@ std::size_t CopySlices(const std::vector<ImportDicomImage::Pointer>& slices, std
     return copied;
 }
 
-}  // namespace
-
-FloatVolume::Pointer ImportDicomSeries::LoadVolume() {
-    SortImages();
-    std::vector<ImportDicomImage::Pointer> slices = GetImages();
+FloatVolume::Pointer LoadSingleFrames(ImportDicomSeries& series) {
+    series.SortImages();
+    std::vector<ImportDicomImage::Pointer> slices = series.GetImages();
     if (slices.empty()) return {};
-    if (slices.size() == 1 && IsMultiFrame()) return LoadMultiFrameVolume();
+    if (slices.size() == 1 && series.IsMultiFrame()) return series.LoadMultiFrameVolume();
 
     LoadImages(slices);
     std::vector<ImportDicomImage::Matrix3> directions;
@@ -155,6 +144,10 @@ FloatVolume::Pointer ImportDicomSeries::LoadVolume() {
     for (const ImportDicomImage::Pointer& image : slices) directions.push_back(image->GetDirection());
     const ImportDicomImage::Matrix3 direction = VoteDirection(directions);
     KeepDirection(slices, direction);
+    if (slices.empty()) {
+        Log("Error: no image of the series could be loaded", true);
+        return {};
+    }
     std::stable_sort(slices.begin(), slices.end(),
                      [](const ImportDicomImage::Pointer& a, const ImportDicomImage::Pointer& b) {
                          return ImportDicomImage::SliceOrder(a, b);
@@ -199,6 +192,20 @@ FloatVolume::Pointer ImportDicomSeries::LoadVolume() {
     return volume;
 }
 
+}  // namespace
+
+FloatVolume::Pointer ImportDicomSeries::LoadVolume() {
+    // Each picture's decode and the volume's allocation catch their own
+    // shortage; this catches the rest (the lists, the dose scaling), so no
+    // load ever throws.
+    try {
+        return LoadSingleFrames(*this);
+    } catch (const std::bad_alloc&) {
+        Log("Error: cannot load DICOM image (out of memory)", true);
+        return {};
+    }
+}
+
 FloatVolume::Pointer ImportDicomSeries::LoadMultiFrameVolume() {
     const ImportDicomImage::Pointer image = GetImage(0);
     if (!image || (image->ReadGeometry(), image->GetFrameCount() <= 1)) {
@@ -210,7 +217,8 @@ FloatVolume::Pointer ImportDicomSeries::LoadMultiFrameVolume() {
     const String offsets = image->GetTagString(DicomTags::GridFrameOffsetVector);
     if (offsets.size() >= 4) {
         const std::vector<String> parts = offsets.Split('\\');
-        if (parts.size() >= 2 && parts[0].IsNumber()) step = parts[1].ToFloat() - parts[0].ToFloat();
+        if (parts.size() >= 2 && parts[0].IsNumber()) step = GeometryNumber(parts[1]) - GeometryNumber(parts[0]);
+        if (!std::isfinite(step)) step = 0.0f;
     }
 
     const std::shared_ptr<DicomImage> picture = image->GetDicomImage();
@@ -249,7 +257,8 @@ FloatVolume::Pointer ImportDicomSeries::LoadMultiFrameVolume() {
     const String scalingText = image->GetTagString(DoseGridScaling);
     if (scalingText.empty() || !scalingText.IsNumber()) return volume;
     const double scaling = scalingText.ToDouble();
-    if (!(scaling > 0.0)) return volume;
+    // "nan" and "inf" read as numbers too; neither scales a dose.
+    if (!(scaling > 0.0) || !std::isfinite(scaling)) return volume;
     using Multiply = itk::MultiplyImageFilter<FloatVolume, FloatVolume, FloatVolume>;
     try {
         Multiply::Pointer multiply = Multiply::New();

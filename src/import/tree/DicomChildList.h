@@ -44,29 +44,30 @@ public:
     }
 
     // The first child `matches` accepts, or, when there is none, the one
-    // `create` makes, appended; `created` tells which. Search and append
-    // happen under one hold of the lock, so two threads filing the first
-    // files of one new node end with one node. `create` runs under the lock
-    // too: the new node is complete (first file filed) before anyone can see
-    // it. The caller announces a new node after this returns, unlocked.
+    // `create` makes, appended; `created` tells which. `create` runs without
+    // the lock: making a node files its first file and classifies it, which
+    // decodes a picture, and readers of the list must not wait for that. The
+    // new node is complete (first file filed) before anyone can see it. The
+    // search is made again under the lock before the append, so two threads
+    // filing the first files of one new node end with one node: the later
+    // one's node is dropped and it gets the winner. The caller announces a
+    // new node after this returns, unlocked.
     template <class Matches, class Create>
     Pointer FindOrCreate(Matches&& matches, Create&& create, bool& created) {
+        created = false;
+        if (Pointer found = FindLocked(matches)) return found;
+        Pointer made = create();
         std::lock_guard guard(lock);
-        for (const Pointer& child : items) {
-            if (matches(*child)) {
-                created = false;
-                return child;
-            }
-        }
-        Pointer child = create();
-        items.push_back(child);
+        if (Pointer found = FindLocked(matches)) return found;
+        items.push_back(made);
         created = true;
-        return child;
+        return made;
     }
 
     // Files into the child `matches` accepts through `addTo`, or makes one
     // with `create` (FindOrCreate) and hands it to `announce` once the lock
-    // is released. True when a child was made.
+    // is released. A node made but dropped for another thread's twin is
+    // forgotten and the file goes to the twin. True when a child was made.
     template <class Matches, class Create, class Announce, class AddTo>
     bool AddToChild(Matches&& matches, Create&& create, Announce&& announce, AddTo&& addTo) {
         bool created = false;
@@ -101,6 +102,14 @@ public:
     const std::vector<Pointer>& ItemsLocked() const { return items; }
 
 private:
+    template <class Matches>
+    Pointer FindLocked(Matches&& matches) const {
+        std::lock_guard guard(lock);
+        for (const Pointer& child : items)
+            if (matches(*child)) return child;
+        return nullptr;
+    }
+
     mutable std::recursive_mutex lock;
     std::vector<Pointer> items;
 };

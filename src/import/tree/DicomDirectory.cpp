@@ -1,5 +1,8 @@
 #include "import/tree/DicomDirectory.h"
 
+#include <new>
+
+#include "foundation/logging/Log.h"
 #include "import/dicom/DicomToolkit.h"
 
 namespace {
@@ -7,6 +10,8 @@ namespace {
 bool IsPatient(const ImportDicomPatient& patient, const String& id, const String& name) {
     return patient.GetTag(DicomTags::PatientID) == id && patient.GetTag(DicomTags::PatientName) == name;
 }
+
+void LogSkippedFile(const String& path) { Log("Skipping " + path + " (out of memory)", true); }
 
 }  // namespace
 
@@ -18,10 +23,24 @@ DicomRecordCounts GetDicomRecordCounts() {
 DicomDirectory::DicomDirectory() { AddPrivateDictionaryEntries(); }
 
 void DicomDirectory::AddFile(const std::shared_ptr<DcmDataset>& dataset, const String& path) {
-    AddFile(PrepareFiling(dataset, path));
+    try {
+        AddFile(PrepareFiling(dataset, path));
+    } catch (const std::bad_alloc&) {
+        LogSkippedFile(path);
+    }
 }
 
 void DicomDirectory::AddFile(const FilableImage& filable) {
+    // A picture's decode catches its own shortage; this catches the rest, so
+    // a file the memory cannot take is skipped, never the filing thread.
+    try {
+        FileInPatient(filable);
+    } catch (const std::bad_alloc&) {
+        LogSkippedFile(filable.image ? filable.image->GetPath() : String());
+    }
+}
+
+void DicomDirectory::FileInPatient(const FilableImage& filable) {
     patients.AddToChild(
         [&](const ImportDicomPatient& candidate) {
             return IsPatient(candidate, filable.patientId, filable.patientName);

@@ -6,9 +6,11 @@
 // OpenGL hand that work to the render task queue themselves.
 //
 // Locks are recursive and taken parent first; lists are copied under their
-// lock and walked without it. Finding a node and making a missing one happen
-// under one hold of the parent's list lock, so two threads filing the first
-// files of one new patient, study or series end with one node.
+// lock and walked without it. A missing node is made (its first file filed
+// and classified, a decode) without the parent's list lock, so readers never
+// wait for a decode; it is appended only when a search under the lock still
+// finds none, so two threads filing the first files of one new patient,
+// study or series end with one node.
 #include <boost/signals2/signal.hpp>
 #include <cstddef>
 #include <cstdint>
@@ -64,5 +66,7 @@ public:
     boost::signals2::signal<void(ImportDicomPatient::Pointer)> NewPatient;
 
 private:
+    void FileInPatient(const FilableImage& filable);
+
     DicomChildList<ImportDicomPatient> patients;
 };

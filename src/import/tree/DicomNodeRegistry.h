@@ -3,30 +3,43 @@
 // under a lock of its own. Its size is the study or series count of the
 // patient browser's title, over every tree of the program.
 #include <cstddef>
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "foundation/text/String.h"
 
 template <class Node>
 class DicomNodeRegistry {
 public:
-    // Registering a UID again points it at the newer node.
+    // A UID registered again (the same study filed into two trees, or a node
+    // made by two filing threads of which one is dropped) finds the newest
+    // node still alive.
     void Register(const String& uid, const std::weak_ptr<Node>& node) {
         std::lock_guard guard(lock);
-        nodes[uid] = node;
+        nodes[uid].push_back(node);
     }
-    // Whichever node the entry points to: a UID filed into two trees has one
-    // entry, and the first of them to go takes it along.
-    void Erase(const String& uid) {
+    // Forgets `node` (from its destructor, where it has expired); the UID
+    // goes when no node holds it any more, so dropping one twin leaves the
+    // other counted.
+    void Erase(const String& uid, const std::weak_ptr<Node>& node) {
         std::lock_guard guard(lock);
-        nodes.erase(uid);
+        const auto found = nodes.find(uid);
+        if (found == nodes.end()) return;
+        std::erase_if(found->second, [&node](const std::weak_ptr<Node>& entry) {
+            return entry.expired() || (!entry.owner_before(node) && !node.owner_before(entry));
+        });
+        if (found->second.empty()) nodes.erase(found);
     }
     std::shared_ptr<Node> Find(const String& uid) const {
         std::lock_guard guard(lock);
         const auto found = nodes.find(uid);
-        return found == nodes.end() ? nullptr : found->second.lock();
+        if (found == nodes.end()) return nullptr;
+        for (auto entry = found->second.rbegin(); entry != found->second.rend(); ++entry)
+            if (std::shared_ptr<Node> node = entry->lock()) return node;
+        return nullptr;
     }
     std::size_t Size() const {
         std::lock_guard guard(lock);
@@ -35,5 +48,5 @@ public:
 
 private:
     mutable std::mutex lock;
-    std::map<String, std::weak_ptr<Node>> nodes;
+    std::map<String, std::vector<std::weak_ptr<Node>>> nodes;
 };

@@ -4,6 +4,7 @@
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
 
+#include "foundation/logging/Log.h"
 #include "import/dicom/ImageRecord.h"
 #include "import/tree/ImportDicomSeries.h"
 
@@ -29,6 +30,7 @@ void ImportDicomImage::SetFile(const std::shared_ptr<ImportDicomSeries>& parent,
     SetSeries(parent);
     std::lock_guard guard(recordLock);
     path = file;
+    source = file;
 }
 
 void ImportDicomImage::SetDataset(const std::shared_ptr<ImportDicomSeries>& parent,
@@ -45,6 +47,7 @@ void ImportDicomImage::SetDataset(const std::shared_ptr<ImportDicomSeries>& pare
     }
     ReadGeometry();
     path = file;
+    source = file;
 }
 
 String ImportDicomImage::GetPath() const {
@@ -73,8 +76,10 @@ bool ImportDicomImage::DecodePicture() {
     const std::shared_ptr<ImageRecord> bound = GetRecord();
     if (!bound || !ReadGeometry()) return false;
     // A picture that failed to decode is not tried again.
-    picture = bound->CreateDicomImage();
+    String why;
+    picture = bound->CreateDicomImage(why);
     pictureFailed = picture == nullptr;
+    if (pictureFailed) Log("Skipping the picture of " + source + " (" + why + ")", true);
     return picture != nullptr;
 }
 

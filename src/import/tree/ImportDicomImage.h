@@ -74,7 +74,8 @@ public:
     // picture is there. True when it is.
     bool LoadImage();
     // LoadImage without the announcement: a series load decodes its images
-    // on several threads and announces them afterwards on its own.
+    // on several threads and announces them afterwards on its own. A file
+    // whose picture does not decode is logged once, with the reason.
     bool DecodePicture();
     // The picture, decoded on first use; empty when it cannot be.
     std::shared_ptr<DicomImage> GetDicomImage();
@@ -116,6 +117,8 @@ private:
 
     mutable std::recursive_mutex recordLock;
     String path;
+    // The file the image was bound to, kept for log lines after `path` is emptied.
+    String source;
     std::shared_ptr<ImageRecord> record;
     std::shared_ptr<DicomImage> picture;
     bool pictureFailed = false;

@@ -63,7 +63,7 @@ bool ImportDicomImage::ReadGeometry() {
         // An RT dose grid gives its slice distance as frame offsets.
         const std::vector<String> offsets = source.GetString(DicomTags::GridFrameOffsetVector).Split('\\');
         if (offsets.size() >= 2 && offsets[0].IsNumber())
-            g.spacing[2] = double(DicomNumber(offsets[1])) - double(DicomNumber(offsets[0]));
+            g.spacing[2] = double(GeometryNumber(offsets[1])) - double(GeometryNumber(offsets[0]));
     }
     for (double& value : g.spacing) value = Round4(value);
 

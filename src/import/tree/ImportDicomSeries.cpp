@@ -28,7 +28,7 @@ constexpr std::size_t ReservedImages = 64;
 
 ImportDicomSeries::ImportDicomSeries() { images.Reserve(ReservedImages); }
 
-ImportDicomSeries::~ImportDicomSeries() { Registry().Erase(tags.Get(DicomTags::SeriesInstanceUID)); }
+ImportDicomSeries::~ImportDicomSeries() { Registry().Erase(tags.Get(DicomTags::SeriesInstanceUID), weak_from_this()); }
 
 DicomNodeRegistry<ImportDicomSeries>& ImportDicomSeries::Registry() {
     // Never destroyed: a tree held by a static pointer may be released after

@@ -20,7 +20,7 @@ bool HasSeriesUid(ImportDicomSeries& series, const String& uid) {
 
 }  // namespace
 
-ImportDicomStudy::~ImportDicomStudy() { Registry().Erase(tags.Get(DicomTags::StudyInstanceUID)); }
+ImportDicomStudy::~ImportDicomStudy() { Registry().Erase(tags.Get(DicomTags::StudyInstanceUID), weak_from_this()); }
 
 DicomNodeRegistry<ImportDicomStudy>& ImportDicomStudy::Registry() {
     // Never destroyed: a tree held by a static pointer may be released after

@@ -5,6 +5,7 @@
 
 #include <dcmtk/dcmdata/dcpixel.h>
 
+#include <algorithm>
 #include <ostream>
 
 #include "import/dicom/ImageRecord.h"
@@ -80,9 +81,13 @@ TEST(Compressed, Jpeg2000FailsWithDcmtksStatusAndAnswersEmpty) {
     const RawLogCapture log;
     EXPECT_FALSE(LoadFixture("series/jpeg2000"));
     const std::vector<std::string> messages = log.Messages();
-    ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.front().rfind("Error: cannot load DICOM image (", 0), 0u) << messages.front();
-    EXPECT_NE(messages.front(), "Error: cannot load DICOM image ()");
+    // The file's own line comes first, when its picture is first asked for.
+    const auto error = std::find_if(messages.begin(), messages.end(), [](const std::string& message) {
+        return message.rfind("Error: cannot load DICOM image (", 0) == 0;
+    });
+    ASSERT_NE(error, messages.end()) << ::testing::PrintToString(messages);
+    EXPECT_NE(*error, "Error: cannot load DICOM image ()");
+    EXPECT_EQ(messages.front().rfind("Skipping the picture of ", 0), 0u) << messages.front();
 }
 
 }  // namespace

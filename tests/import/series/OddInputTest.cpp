@@ -84,7 +84,9 @@ TEST(OddInput, PydicomsTruncatedMrFailsCleanly) {
 TEST(OddInput, HugeHeaderOverFewBytesAllocatesNothing) {
     const RawLogCapture log;
     EXPECT_FALSE(LoadFixture("series/huge-header"));
+    const std::string file = FixtureFiles("series/huge-header").front().c_str();
     EXPECT_EQ(log.Messages(), (std::vector<std::string>{
+                                  "Skipping the picture of " + file + " (pixel data shorter than the picture)",
                                   "Error: cannot load DICOM image (pixel data shorter than the picture)",
                                   "Error: no image of the series could be loaded"}));
 }

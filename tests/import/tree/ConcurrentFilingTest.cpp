@@ -4,12 +4,17 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <random>
 #include <set>
 #include <thread>
 #include <vector>
 
+#include "import/dicom/DicomFile.h"
+#include "import/scan/DicomFileFiling.h"
 #include "import/support/DicomFixtures.h"
+#include "import/tree/FilableImage.h"
 
 using namespace importtest;
 
@@ -46,7 +51,45 @@ TEST(ConcurrentFiling, TwoThreadsFilingTheFirstFilesOfOneNewPatientMakeOneNode) 
         ASSERT_EQ(study->GetSeriesCount(), 1u) << "round " << round;
         EXPECT_EQ(study->GetSeries()[0]->GetImageCount(), 2u);
         EXPECT_EQ(patientsAnnounced.load(), 1);
+        // A node made by the thread that lost the race is dropped without
+        // taking the winner's registration along.
+        EXPECT_EQ(GetDicomRecordCounts().studies, 1) << "round " << round;
+        EXPECT_EQ(GetDicomRecordCounts().series, 1) << "round " << round;
     }
+}
+
+// Filing a new patient decodes its first picture to classify the series;
+// a reader of the patient list (the browser's input thread) must get its
+// answer meanwhile. The picture's Loaded slot runs inside that decode and
+// asks for the list from another thread.
+TEST(ConcurrentFiling, ReadersOfThePatientListDoNotWaitForANewPatientsDecode) {
+    const DicomDirectory::Pointer directory = FiledDirectory({Fixture("ct/slice0000.dcm")});
+    const String path = Fixture("ct-second/slice0000.dcm");
+    const DicomFileRead read = ReadFilableDataset(path, FilingReadLength);
+    ASSERT_TRUE(read.dataset);
+    // Another patient: the file opens a new patient node.
+    read.dataset->putAndInsertString(DCM_PatientID, "FX-OTHER");
+    const FilableImage filable = PrepareFiling(read.dataset, path);
+    std::atomic<bool> decoded{false};
+    std::atomic<bool> readerAnswered{false};
+    filable.image->Loaded.connect([&](const ImportDicomImage::Pointer&) {
+        decoded = true;
+        // Detached, so that a reader waiting for the lock this thread holds
+        // fails the test instead of blocking it; it ends once the lock is free.
+        auto answered = std::make_shared<std::promise<void>>();
+        std::future<void> answer = answered->get_future();
+        std::thread([directory, answered] {
+            directory->GetPatientCount();
+            answered->set_value();
+        }).detach();
+        // Only times out when the reader waits for this decode: the filing
+        // thread then holds the list's lock until this slot returns.
+        readerAnswered = answer.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    });
+    directory->AddFile(filable);
+    EXPECT_TRUE(decoded.load());
+    EXPECT_TRUE(readerAnswered.load());
+    EXPECT_EQ(directory->GetPatientCount(), 2u);
 }
 
 TEST(ConcurrentFiling, FourThreadsFileOneStudyShuffledEachFileTwice) {

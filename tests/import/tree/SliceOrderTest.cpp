@@ -58,7 +58,8 @@ const OrderCase OrderCases[] = {
     {"SameLocationByAcquisition", {{"1", "2", 1}, {"1", "1", 2}}, {2, 1}},
     {"NegativeAcquisitionsByInstance", {{"1", "-1", 7}, {"1", "-3", 4}, {"1", "-2", 5}}, {4, 5, 7}},
     {"NegativeAcquisitionBeforeOthers", {{"1", "0", 1}, {"1", "-1", 9}, {"1", "3", 2}}, {9, 1, 2}},
-    {"NotANumberLocationsLast", {{"nan", "1", 1}, {"3", "1", 2}, {"nan", "2", 3}, {"-3", "1", 4}}, {4, 2, 1, 3}},
+    // A "nan" position reads as absent, 0: such slices sort at location 0.
+    {"NotANumberPositionsAtZero", {{"nan", "1", 1}, {"3", "1", 2}, {"nan", "2", 3}, {"-3", "1", 4}}, {4, 1, 3, 2}},
 };
 
 INSTANTIATE_TEST_SUITE_P(SliceOrder, SliceOrderTable, ::testing::ValuesIn(OrderCases),
