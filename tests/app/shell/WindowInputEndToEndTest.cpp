@@ -185,11 +185,16 @@ std::optional<Picture> ReadScreenshot(const fs::path& folder) {
                                          << ") instead of about (" << r << ", " << g << ", " << b << ")";
 }
 
-// The cursor once the program had time for a few frames after the pointer
-// came to rest.
-testsupport::CursorPicture CursorAfterAWhile() {
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    return testsupport::ShownXCursor();
+// The cursor once it differs from `before`, or after ten seconds the one
+// shown then: the program shows a new cursor at its next frame, which a
+// busy machine may delay.
+testsupport::CursorPicture CursorChangedFrom(const testsupport::CursorPicture& before) {
+    testsupport::CursorPicture now = testsupport::ShownXCursor();
+    for (int attempt = 0; attempt < 100 && now == before; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        now = testsupport::ShownXCursor();
+    }
+    return now;
 }
 
 const std::string kProbeEnvironment = std::string(kClickProbeVariable) + "=1";
@@ -301,17 +306,20 @@ TEST(WindowInputEndToEnd, AFormsTitleBarShowsTheMoveCursorAndItsButtonsTheArrow)
     // move cursor. Once first, so that the arrow is the program's own
     // rather than the one the window started with.
     const int titleX = box.left + box.width / 2, titleY = box.top + 12;
+    const testsupport::CursorPicture start = testsupport::ShownXCursor();
     program.MoveTo(titleX, titleY);
+    const testsupport::CursorPicture firstMove = CursorChangedFrom(start);
     program.MoveTo(yesX, yesY);
-    const testsupport::CursorPicture arrow = CursorAfterAWhile();
+    const testsupport::CursorPicture arrow = CursorChangedFrom(firstMove);
     program.MoveTo(titleX, titleY);
-    const testsupport::CursorPicture move = CursorAfterAWhile();
+    const testsupport::CursorPicture move = CursorChangedFrom(arrow);
     program.MoveTo(yesX, yesY);
-    const testsupport::CursorPicture arrowAgain = CursorAfterAWhile();
+    const testsupport::CursorPicture arrowAgain = CursorChangedFrom(move);
 
     ASSERT_GT(arrow.width, 0) << "the X server shows its cursor";
     SavePng("end-to-end-cursor-arrow.png", arrow.width, arrow.height, arrow.pixels);
     SavePng("end-to-end-cursor-move.png", move.width, move.height, move.pixels);
     EXPECT_FALSE(move == arrow) << "the title bar's move cursor";
+    EXPECT_TRUE(move == firstMove);
     EXPECT_TRUE(arrowAgain == arrow) << "the arrow over the button again";
 }
