@@ -1,6 +1,7 @@
 #pragma once
-// The document of the GUI benchmarks: a root that draws no background of its
-// own, as the program's does not, holding a grid of bordered controls.
+// The documents of the GUI benchmarks: a root holding a grid of bordered
+// controls. The tree-only benchmarks use a bare root that draws no
+// background of its own; the frame benchmarks the program's GLDocument.
 #include <memory>
 
 #include "gui/root/HeadControl.h"
@@ -13,8 +14,9 @@ public:
 // A new document, made the locked one, with `controls` bordered, filled
 // controls of 20 x 12 units in rows of 50 from (10, 10), 40 rows at most
 // (later ones lie on the earlier ones).
-inline std::shared_ptr<GuiBenchDocument> MakeGuiBenchDocument(int controls) {
-    auto document = std::make_shared<GuiBenchDocument>();
+template <typename Document = GuiBenchDocument>
+std::shared_ptr<Document> MakeGuiBenchDocument(int controls) {
+    auto document = std::make_shared<Document>();
     SetLockedDocument(document);
     constexpr int kColumns = 50;
     constexpr int kRows = 40;

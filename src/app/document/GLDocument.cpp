@@ -50,6 +50,8 @@ void GLDocument::Draw() {
     DrawGuiFramebuffer();
 }
 
+void GLDocument::DrawBackground(const Color& /*color*/) {}
+
 void GLDocument::OnFileReceived(std::shared_ptr<StoreSCP> /*server*/, String path) {
     // An association thread: the document comes through its lock.
     const std::shared_ptr<GLDocument> document = GetDocument();

@@ -22,6 +22,11 @@ public:
     // The GUI into its framebuffer (the render tasks first), composited
     // over the window's current draw buffer.
     void Draw() override;
+    // Nothing: the root has no background of its own. The scene and the
+    // window's clear colour show wherever no form lies, and a GUI with
+    // nothing on it leaves its framebuffer clear, so the frame skips the
+    // composite.
+    void DrawBackground(const Color& color) override;
 
     // The answer to "Quit?": Yes ends the main loop after its current pass,
     // No only logs. Runs on the thread that pressed the button.

@@ -21,6 +21,7 @@
 #include "gl/window/RemoteSession.h"
 #include "gl/window/ThreadContract.h"
 #include "gl/window/WindowState.h"
+#include "platform/input/Cursors.h"
 #include "platform/window/GLWindow.h"
 #include "platform/window/WindowMessages.h"
 #include "volume/lighting/LightingSettings.h"
@@ -86,6 +87,9 @@ bool PumpMessages() {
     for (const std::uint32_t timer : TakeDueTimers())
         WndProc(platform::WindowMessage{platform::WindowMessageId::Timer, timer, 0, {}});
     UpdateMinimumWindowSize();
+    // Handlers ask for cursors on the mouse input thread; the window
+    // system's cursor belongs to this one.
+    platform::ApplyMouseCursor();
     if (const std::shared_ptr<VRWrapperBase> wrapper = GetVRWrapper()) {
         // The runtime stopped rendering: from now on the desktop alone.
         if (!wrapper->RenderFrame()) ReleaseVRWrapper();

@@ -1,9 +1,9 @@
 #pragma once
 // The main loop on the main thread, which holds the render context and
 // never sleeps: each pass dispatches at most 25 window messages and the
-// timers that came due, keeps the window's minimum size, lets the VR
-// runtime render the headset's eyes, renders one desktop frame and hands it
-// to the recorder. Nothing is drawn before the document exists.
+// timers that came due, keeps the window's minimum size, shows the mouse
+// cursor last asked for when it changed, lets the VR runtime render the
+// headset's eyes, renders one desktop frame and hands it to the recorder. Nothing is drawn before the document exists.
 
 // The loop: passes while AppRunning is set.
 void RunMainLoop();

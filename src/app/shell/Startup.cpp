@@ -3,6 +3,7 @@
 #include <csignal>
 
 #include "app/document/GLDocument.h"
+#include "app/shell/ClickProbe.h"
 #include "app/shell/CommandLine.h"
 #include "app/shell/MainLoop.h"
 #include "app/shell/Shutdown.h"
@@ -199,6 +200,7 @@ bool CreateDocument() {
     Log("GLDocument Created");
     SetLockedDocument(PrimaryDocument);
     PrimaryDocument->Initialize();
+    AddClickProbeWhenAsked(*PrimaryDocument);
     GL::BringWindowToFront();
     return true;
 }

@@ -48,4 +48,11 @@ void ApplyMouseCursor() {
 
 std::uint64_t CursorApplications() { return applications; }
 
+int ShownMouseCursor() {
+    SDL_Cursor* const shown = SDL_GetCursor();
+    for (int i = 0; i < kCursorCount; ++i)
+        if (shown && cursors[std::size_t(i)] == shown) return i;
+    return -1;
+}
+
 }  // namespace platform

@@ -30,4 +30,9 @@ void ApplyMouseCursor();
 // How many times a cursor was shown, for tests of the above.
 std::uint64_t CursorApplications();
 
+// The number of the cursor the window system shows now; -1 while it shows
+// none of the twelve (its own default before the first is applied). Main
+// thread.
+int ShownMouseCursor();
+
 }  // namespace platform

@@ -9,6 +9,9 @@ namespace platform {
 namespace {
 
 constexpr int kWheelNotch = 120;
+// A button's up and double-click messages after its down message.
+constexpr std::uint32_t kUpOffset = 1;
+constexpr std::uint32_t kDoubleClickOffset = 2;
 
 WindowMessage Message(std::uint32_t id, std::uint32_t wParam = 0, std::int32_t lParam = 0) {
     WindowMessage message;
@@ -86,13 +89,12 @@ std::uint32_t ModifierBits() {
     return bits;
 }
 
-// Down, up and double-click messages of the left, right and middle button.
-std::uint32_t ButtonMessage(std::uint32_t bit, bool down, bool doubleClick) {
-    const std::uint32_t first = bit == MouseKeys::Left    ? WindowMessageId::LeftButtonDown
-                                : bit == MouseKeys::Right ? WindowMessageId::RightButtonDown
-                                                          : WindowMessageId::MiddleButtonDown;
-    if (!down) return first + 1;
-    return doubleClick ? first + 2 : first;
+// The down message of the left, right or middle button; its up and
+// double-click messages follow it.
+std::uint32_t ButtonDownMessage(std::uint32_t bit) {
+    return bit == MouseKeys::Left    ? WindowMessageId::LeftButtonDown
+           : bit == MouseKeys::Right ? WindowMessageId::RightButtonDown
+                                     : WindowMessageId::MiddleButtonDown;
 }
 
 }  // namespace
@@ -202,10 +204,20 @@ void WindowEventTranslator::TranslateMouse(const SDL_Event& event, std::deque<Wi
                 buttons_ |= bit;
             else
                 buttons_ &= ~bit;
-            // Every second press of a run of quick clicks is a double click.
-            const bool doubleClick = down && event.button.clicks >= 2 && event.button.clicks % 2 == 0;
-            out.push_back(Message(ButtonMessage(bit, down, doubleClick), buttons_ | ModifierBits(),
-                                  Position(event.button.x, event.button.y)));
+            const std::uint32_t wParam = buttons_ | ModifierBits();
+            const std::int32_t lParam = Position(event.button.x, event.button.y);
+            const std::uint32_t downMessage = ButtonDownMessage(bit);
+            if (!down) {
+                out.push_back(Message(downMessage + kUpOffset, wParam, lParam));
+                return;
+            }
+            // Every press is a press, the second of a double click too: the
+            // GUI builds its clicks from presses and releases and leaves
+            // the double-click message alone. That message follows the
+            // press of every second quick click, for whoever wants to know.
+            out.push_back(Message(downMessage, wParam, lParam));
+            if (event.button.clicks >= 2 && event.button.clicks % 2 == 0)
+                out.push_back(Message(downMessage + kDoubleClickOffset, wParam, lParam));
             return;
         }
         case SDL_MOUSEWHEEL: {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/document/GLDocument.h"
@@ -23,6 +24,7 @@
 #include "gl/window/MainWindow.h"
 #include "gl/window/RemoteSession.h"
 #include "gl/window/WindowState.h"
+#include "platform/input/Cursors.h"
 #include "platform/window/GLWindow.h"
 #include "support/GLTestWindow.h"
 #include "support/LogCapture.h"
@@ -310,4 +312,24 @@ TEST_F(MainLoop, AVRRuntimeThatStopsRenderingIsDroppedAndTheDesktopGoesOn) {
     EXPECT_EQ(wrapper->frames, 3) << "asked once more, then never again";
     EXPECT_EQ(GetVRWrapper(), nullptr);
     EXPECT_EQ(window_->SwapCount(), swaps + 5);
+}
+
+TEST_F(MainLoop, TheCursorAskedForOnAnotherThreadIsShownByTheNextPassOncePerChange) {
+    MakeDocument();
+    platform::InitCursors();
+    const std::uint64_t shownBefore = platform::CursorApplications();
+    struct Step {
+        int asked;  // -2: nothing asked
+        int shown;
+        std::uint64_t applications;
+    };
+    // A form's west-east sizing edge, the same again, the text cursor, the
+    // arrow again.
+    for (const Step step : {Step{7, 7, 1}, Step{7, 7, 1}, Step{-2, 7, 1}, Step{1, 1, 2}, Step{0, 0, 3}}) {
+        SCOPED_TRACE(step.asked);
+        if (step.asked != -2) std::thread([&] { platform::SetMouseCursor(step.asked); }).join();
+        RunFrames(1);
+        EXPECT_EQ(platform::ShownMouseCursor(), step.shown);
+        EXPECT_EQ(platform::CursorApplications() - shownBefore, step.applications);
+    }
 }

@@ -1,19 +1,30 @@
 // The program itself, typed at and clicked on through the X server's own
 // input (XTEST, as a user's keyboard and mouse; SDL ignores sent events),
-// with xdotool. There is no window manager under Xvfb: the window gets the
-// keyboard focus directly, and any window shown meanwhile takes it away, so
-// CTest runs these tests alone (src/app/CMakeLists.txt).
+// with xdotool: keys, clicks and a double click on a probe control the test
+// asks for, the frame's background in the program's own screenshot, and
+// the cursor the X server shows over a form. There is no window manager
+// under Xvfb: the window gets the keyboard focus directly, and any window
+// shown meanwhile takes it away, so CTest runs these tests alone
+// (src/app/CMakeLists.txt).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <tiffio.h>
 
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "app/shell/ClickProbe.h"
+#include "app/shell/XCursorPicture.h"
 #include "gl/view/Viewport.h"
 #include "gl/window/WindowState.h"
 #include "gui/fonts/StartupFonts.h"
@@ -22,6 +33,7 @@
 #include "support/FileText.h"
 #include "support/GLTestWindow.h"
 #include "support/LogCapture.h"
+#include "support/PngWriter.h"
 #include "support/ProgramLauncher.h"
 
 namespace {
@@ -49,10 +61,12 @@ std::string Run(const std::string& command) {
 // keyboard focus, the main loop running.
 class RunningProgram {
 public:
-    explicit RunningProgram(const std::string& name) : folder_(fs::current_path() / name) {
+    explicit RunningProgram(const std::string& name, std::vector<std::string> environment = {})
+        : folder_(fs::current_path() / name) {
         testsupport::ProgramStart start;
         start.program = testsupport::InstallProgram(VELKORA_PROGRAM, folder_, kConfig);
         start.runtimeFolder = fs::current_path() / (name + "-runtime");
+        start.environment = std::move(environment);
         start.errorOutput = folder_ / "stderr.txt";
         pid_ = testsupport::StartProgram(start);
     }
@@ -70,11 +84,16 @@ public:
         return Run("timeout 30 xdotool windowfocus --sync " + window_ + " && echo focused") == "focused";
     }
     void Keys(const std::string& keys) { Run("xdotool key --delay 50 " + keys); }
-    void ClickAt(int x, int y) {
+    void ClickAt(int x, int y, int clicks = 1) {
         Run("xdotool windowraise " + window_);
+        // 80 ms apart, well within the window system's double-click time.
         Run("xdotool mousemove --sync --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) +
-            " click 1");
+            " click --repeat " + std::to_string(clicks) + " --delay 80 1");
     }
+    void MoveTo(int x, int y) {
+        Run("xdotool mousemove --sync --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
+    }
+    const fs::path& Folder() const { return folder_; }
     bool WaitFor(const std::string& line, std::chrono::seconds patience = std::chrono::seconds(60)) {
         return testsupport::WaitForLogLine(folder_, line, pid_, patience);
     }
@@ -105,6 +124,80 @@ std::pair<int, int> YesButtonCentre() {
     const auto& yes = *box->buttons[MessageBoxForm::AnswerYes];
     return {box->left + yes.left + yes.width / 2, box->top + yes.top + yes.height / 2};
 }
+
+// Where the program's "Quit?" box lies, laid out as above.
+struct BoxPlace {
+    int left, top, width, height;
+};
+BoxPlace QuitBoxPlace() {
+    static_cast<void>(testsupport::TestWindow());
+    EXPECT_TRUE(LoadFonts());
+    GL::GuiScalePercent = kGuiScale;
+    GL::ResizeWindow(kWidth, kHeight);
+    const auto box = std::make_shared<MessageBoxForm>("MessageBox", GL::ScaledCellHeight / 4,
+                                                      GL::ScaledCellWidth / 4, GL::ScaledCellWidth / 2,
+                                                      GL::ScaledCellHeight / 2);
+    box->Show("Quit?", "Are you sure you want to quit?", 6, nullptr);
+    return {box->left, box->top, box->width, box->height};
+}
+
+void SavePng(const std::string& name, int width, int height, const std::vector<testsupport::Rgba>& topRowFirst) {
+    const std::vector<std::uint8_t> bytes = testsupport::MakePng(width, height, topRowFirst);
+    std::ofstream(testsupport::PicturePath(name), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+// A screenshot the program wrote, top row first.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<testsupport::Rgba> pixels;
+    testsupport::Rgba At(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+};
+
+std::optional<Picture> ReadScreenshot(const fs::path& folder) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind("Screen ", 0) != 0) continue;
+        TIFF* tiff = TIFFOpen(entry.path().c_str(), "r");
+        if (!tiff) return std::nullopt;
+        std::uint32_t w = 0, h = 0;
+        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
+        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
+        std::vector<std::uint32_t> raster(std::size_t(w) * h);
+        const bool read = TIFFReadRGBAImageOriented(tiff, w, h, raster.data(), ORIENTATION_TOPLEFT, 0) == 1;
+        TIFFClose(tiff);
+        if (!read) return std::nullopt;
+        Picture picture{int(w), int(h), {}};
+        for (const std::uint32_t p : raster)
+            picture.pixels.push_back({std::uint8_t(TIFFGetR(p)), std::uint8_t(TIFFGetG(p)), std::uint8_t(TIFFGetB(p)),
+                                      std::uint8_t(TIFFGetA(p))});
+        return picture;
+    }
+    return std::nullopt;
+}
+
+// JPEG compression moves colours a little.
+::testing::AssertionResult Near(const testsupport::Rgba& actual, int r, int g, int b) {
+    constexpr int kTolerance = 8;
+    if (std::abs(actual.r - r) <= kTolerance && std::abs(actual.g - g) <= kTolerance &&
+        std::abs(actual.b - b) <= kTolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b)
+                                         << ") instead of about (" << r << ", " << g << ", " << b << ")";
+}
+
+// The cursor once it differs from `before`, or after ten seconds the one
+// shown then: the program shows a new cursor at its next frame, which a
+// busy machine may delay.
+testsupport::CursorPicture CursorChangedFrom(const testsupport::CursorPicture& before) {
+    testsupport::CursorPicture now = testsupport::ShownXCursor();
+    for (int attempt = 0; attempt < 100 && now == before; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        now = testsupport::ShownXCursor();
+    }
+    return now;
+}
+
+const std::string kProbeEnvironment = std::string(kClickProbeVariable) + "=1";
 
 }  // namespace
 
@@ -162,4 +255,71 @@ TEST(WindowInputEndToEnd, HelpPrintsTheUsageAndEndsWithZero) {
     for (const char* expected : {"General Options", "--help", "print this help text and exit", "--windowed",
                                  "--width", "Stereo Options"})
         EXPECT_NE(usage.find(expected), std::string::npos) << expected << "\n" << usage;
+}
+
+TEST(WindowInputEndToEnd, TheFrameShowsTheBackgroundAroundTheGui) {
+    RunningProgram program("frame-background", {kProbeEnvironment});
+    ASSERT_TRUE(program.Ready()) << program.Log();
+    // The screenshot key, as a user presses it; the program writes the frame
+    // it drew.
+    program.Keys("Print");
+    ASSERT_TRUE(program.WaitFor("Screenshot signalled")) << program.Log();
+    std::optional<Picture> shot;
+    for (int attempt = 0; attempt < 50 && !shot; ++attempt) {
+        shot = ReadScreenshot(program.Folder());
+        if (!shot) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(shot) << "a screenshot in " << program.Folder();
+    SavePng("end-to-end-frame.png", shot->width, shot->height, shot->pixels);
+    ASSERT_GE(shot->width, kWidth);
+    ASSERT_EQ(shot->height, kHeight);
+    // The window's background colour (black) wherever the GUI has nothing,
+    // the probe control where it lies.
+    for (const auto& [x, y] : {std::pair{20, 20}, std::pair{kWidth - 20, kHeight - 20}, std::pair{kWidth / 2, 600}})
+        EXPECT_TRUE(Near(shot->At(x, y), 0, 0, 0)) << x << ", " << y;
+    const ClickProbePlace probe = kClickProbePlace;
+    EXPECT_TRUE(Near(shot->At(probe.left + probe.width / 2, probe.top + probe.height / 2), 90, 90, 90));
+}
+
+TEST(WindowInputEndToEnd, ADoubleClickIsTwoCompletedClicks) {
+    RunningProgram program("double-click", {kProbeEnvironment});
+    ASSERT_TRUE(program.Ready()) << program.Log();
+    ASSERT_NE(program.Log().find("Click probe added"), std::string::npos) << program.Log();
+    const ClickProbePlace probe = kClickProbePlace;
+    program.ClickAt(probe.left + probe.width / 2, probe.top + probe.height / 2, 2);
+    EXPECT_TRUE(program.WaitFor("Click probe: left click 2", std::chrono::seconds(20))) << program.Log();
+    // No third click comes of it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(program.Log().find("Click probe: left click 3"), std::string::npos) << program.Log();
+}
+
+TEST(WindowInputEndToEnd, AFormsTitleBarShowsTheMoveCursorAndItsButtonsTheArrow) {
+    const BoxPlace box = QuitBoxPlace();
+    const auto [yesX, yesY] = YesButtonCentre();
+    RunningProgram program("cursors");
+    ASSERT_TRUE(program.Ready()) << program.Log();
+    program.Keys("shift+Escape");
+    ASSERT_TRUE(program.WaitFor("CAPTION = Quit?")) << program.Log();
+
+    // The pointer goes from the title bar onto a button and back: leaving
+    // the form's own area for a child's shows the arrow, its title bar the
+    // move cursor. Once first, so that the arrow is the program's own
+    // rather than the one the window started with.
+    const int titleX = box.left + box.width / 2, titleY = box.top + 12;
+    const testsupport::CursorPicture start = testsupport::ShownXCursor();
+    program.MoveTo(titleX, titleY);
+    const testsupport::CursorPicture firstMove = CursorChangedFrom(start);
+    program.MoveTo(yesX, yesY);
+    const testsupport::CursorPicture arrow = CursorChangedFrom(firstMove);
+    program.MoveTo(titleX, titleY);
+    const testsupport::CursorPicture move = CursorChangedFrom(arrow);
+    program.MoveTo(yesX, yesY);
+    const testsupport::CursorPicture arrowAgain = CursorChangedFrom(move);
+
+    ASSERT_GT(arrow.width, 0) << "the X server shows its cursor";
+    SavePng("end-to-end-cursor-arrow.png", arrow.width, arrow.height, arrow.pixels);
+    SavePng("end-to-end-cursor-move.png", move.width, move.height, move.pixels);
+    EXPECT_FALSE(move == arrow) << "the title bar's move cursor";
+    EXPECT_TRUE(move == firstMove);
+    EXPECT_TRUE(arrowAgain == arrow) << "the arrow over the button again";
 }

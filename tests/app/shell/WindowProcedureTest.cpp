@@ -320,8 +320,8 @@ TEST_F(WindowProcedure, MouseMessagesReachTheInputQueueOnlyWithTheDocument) {
     PushButton(true, SDL_BUTTON_LEFT, 301, 8);
     PushButton(false, SDL_BUTTON_LEFT, 301, 8);
     PushButton(true, SDL_BUTTON_LEFT, 301, 8, 2);
-    PushButton(true, SDL_BUTTON_RIGHT, 40, 50, 2);  // right double click: not queued
-    PushButton(true, SDL_BUTTON_MIDDLE, 40, 50, 2);  // middle double click: not queued
+    PushButton(true, SDL_BUTTON_RIGHT, 40, 50, 2);
+    PushButton(true, SDL_BUTTON_MIDDLE, 40, 50, 2);
     PushButton(false, SDL_BUTTON_MIDDLE, 40, 50);
     SDL_Event wheel{};
     wheel.type = SDL_MOUSEWHEEL;
@@ -337,8 +337,11 @@ TEST_F(WindowProcedure, MouseMessagesReachTheInputQueueOnlyWithTheDocument) {
         {512, 0x2, at(300, 7)},          // move, right button held
         {513, 0x3, at(301, 8)},          // left down
         {514, 0x2, at(301, 8)},          // left up
-        {515, 0x3, at(301, 8)},          // left double click
-        {520, 0x3, at(40, 50)},          // middle up (its double click was dropped)
+        {513, 0x3, at(301, 8)},          // left down again, the second press of a double click
+        {515, 0x3, at(301, 8)},          // and its double click
+        {516, 0x3, at(40, 50)},          // right down (its double click is not queued)
+        {519, 0x13, at(40, 50)},         // middle down (its double click is not queued)
+        {520, 0x3, at(40, 50)},          // middle up
         {522, 0xFF880003, at(5, 6)},     // wheel one notch toward the user
     };
     std::vector<std::vector<std::int64_t>> seen;

@@ -14,6 +14,7 @@
 #include "gui/root/MouseInput.h"
 #include "gui/support/RecordingControl.h"
 #include "gui/support/RecordingDocument.h"
+#include "gui/support/TranslatedMouse.h"
 
 using guitest::Make;
 namespace mm = MouseMessage;
@@ -122,12 +123,14 @@ TEST_F(MouseInputThreadFixture, MoveBeforeAPressIsKept) {
 }
 
 TEST_F(MouseInputThreadFixture, DoubleClickIsTwoPressesAndReleases) {
-    Run({{mm::LeftDown, mm::LeftButton, 5, 5},
-         {mm::LeftUp, 0, 5, 5},
-         {mm::LeftDoubleClick, mm::LeftButton, 5, 5},
-         {mm::LeftDown, mm::LeftButton, 5, 5},
-         {mm::LeftUp, 0, 5, 5}});
-    EXPECT_EQ(ReceivedTypes(), (Types{1, 2, 1, 1, 2, 1})) << "press, release, move, press, release, move";
+    // As the window layer hands a real double click over.
+    const std::uint64_t target = TheMouseInput().Processed() +
+                                 guitest::QueueTranslated(guitest::DoubleClickEvents(SDL_BUTTON_LEFT, 5, 5));
+    MouseInputThread::Start();
+    ASSERT_TRUE(TheMouseInput().WaitForProcessed(target, 5000));
+    MouseInputThread::StopAndJoin();
+    ASSERT_EQ(ReceivedTypes(), (Types{1, 2, 1, 1, 2, 1})) << "press, release, move, press, release, move";
+    EXPECT_TRUE(doc->events[3].leftButton && doc->events[3].leftChanged) << "the second press";
 }
 
 TEST_F(MouseInputThreadFixture, QuickClickKeepsTheButtonsItWasMadeWith) {

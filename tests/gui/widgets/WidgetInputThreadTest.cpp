@@ -8,6 +8,8 @@
 
 #include "gui/support/InputThreadFixture.h"
 #include "gui/support/RecordingControl.h"
+#include "gui/support/TranslatedMouse.h"
+#include "gui/widgets/CheckBox.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/Slider.h"
@@ -109,4 +111,35 @@ TEST_F(WidgetInputThread, ARightClickOnAButtonShowsItsContextMenu) {
     EXPECT_EQ(button->contextMenu->left, 35);
     EXPECT_EQ(button->contextMenu->top, 25);
     EXPECT_EQ(RightClicks(*parent), 1) << "consumed by the button";
+}
+
+TEST_F(WidgetInputThread, ADoubleClickIsTwoClicksOnButtonsCheckBoxesAndSliders) {
+    const auto button = std::make_shared<Button>("Button", 20, 30, String("OK"));
+    bool ticked = false;
+    const auto box = std::make_shared<CheckBox>("CheckBox", 60, 30, &ticked);
+    const auto slider = std::make_shared<Slider>("Slider", 100, 30, 200, 16, true);
+    doc->AddChild(button);
+    doc->AddChild(box);
+    doc->AddChild(slider);
+    int buttonClicks = 0, boxChanges = 0, sliderValues = 0;
+    button->click.connect([&](std::shared_ptr<Button>) { ++buttonClicks; });
+    box->changed.connect([&](std::shared_ptr<CheckBox>, bool) { ++boxChanges; });
+    slider->valueChanged.connect([&](std::shared_ptr<Slider>, float) { ++sliderValues; });
+
+    // Each double click as the window layer hands it over.
+    const struct {
+        int x, y;
+    } targets[] = {{35, 25}, {35, 65}, {30 + 100, 105}};
+    std::size_t queued = 0;
+    const std::uint64_t start = TheMouseInput().Processed();
+    for (const auto& target : targets)
+        queued += guitest::QueueTranslated(guitest::DoubleClickEvents(SDL_BUTTON_LEFT, target.x, target.y));
+    MouseInputThread::Start();
+    ASSERT_TRUE(TheMouseInput().WaitForProcessed(start + queued, 5000));
+    MouseInputThread::StopAndJoin();
+
+    EXPECT_EQ(buttonClicks, 2);
+    EXPECT_EQ(boxChanges, 2);
+    EXPECT_FALSE(ticked) << "ticked and unticked again";
+    EXPECT_EQ(sliderValues, 2);
 }

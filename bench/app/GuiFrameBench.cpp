@@ -1,14 +1,15 @@
-// One GUI frame as the document draws it (update, the GUI framebuffer made
-// ready and cleared, the tree drawn into it, the composite over the window,
-// glFinish) at 1280 x 720 and 1920 x 1080 with 0, 500 and 2,000 bordered
-// controls, against an empty frame (clear and glFinish) of the same size in
-// the same window. Reports the ratio to the empty frame and the cost of one
-// control. Two parts of the GUI frame are measured alone, against the same
-// baseline: the GUI framebuffer made ready (its 4-sample colour and
-// depth-stencil clear) and the composite over the window, each with no
-// control (a GUI that drew nothing skips both) and with one (drawn, not
-// counted, before each part, so both are done). Run under a virtual X
-// server: the benchmarks need a window's context.
+// One GUI frame as the program's document draws it (update, then
+// GLDocument::Draw: the GUI framebuffer made ready and cleared, the tree
+// drawn into it, the composite over the window; then glFinish) at
+// 1280 x 720 and 1920 x 1080 with 0, 500 and 2,000 bordered controls,
+// against an empty frame (clear and glFinish) of the same size in the same
+// window. Reports the ratio to the empty frame and the cost of one control.
+// Two parts of the GUI frame are measured alone, against the same baseline:
+// the GUI framebuffer made ready (its 4-sample colour and depth-stencil
+// clear) and the composite over the window, each with no control (a GUI
+// that drew nothing skips both) and with one (drawn, not counted, before
+// each part, so both are done). Run under a virtual X server: the
+// benchmarks need a window's context.
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
@@ -16,6 +17,7 @@
 #include <map>
 #include <memory>
 
+#include "app/document/GLDocument.h"
 #include "gl/view/Viewport.h"
 #include "gl/window/GLState.h"
 #include "gl/window/WindowState.h"
@@ -50,20 +52,20 @@ void EmptyFrame() {
 
 constexpr int kWarmUpFrames = 5;
 
-void GuiFrame(HeadControl& document) {
+// The document's part of the main loop's frame.
+void GuiFrame(GLDocument& document) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDrawBuffer(GL_BACK);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     document.Update();
     glDisable(GL_SCISSOR_TEST);
-    document.CreateGuiFramebuffer();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    GL::ApplyCellViewport();
     document.Draw();
-    document.DrawGuiFramebuffer();
     glEnable(GL_SCISSOR_TEST);
     glFinish();
 }
+
+std::shared_ptr<GLDocument> MakeDocument(int controls) { return MakeGuiBenchDocument<GLDocument>(controls); }
 
 // Seconds per frame of the GUI without controls, per width.
 std::map<int, double>& EmptyGuiSeconds() {
@@ -84,7 +86,7 @@ void BM_Frame_Gui(benchmark::State& state) {
     const int width = int(state.range(0));
     const int controls = int(state.range(1));
     UseSize(width, HeightFor(width));
-    auto document = MakeGuiBenchDocument(controls);
+    auto document = MakeDocument(controls);
     // The framebuffer, the program and the driver's state variants are
     // made in the first frames.
     for (int i = 0; i < kWarmUpFrames; ++i) GuiFrame(*document);
@@ -109,16 +111,18 @@ void MeasurePart(benchmark::State& state, Part part) {
     const int width = int(state.range(0));
     const int controls = int(state.range(1));
     UseSize(width, HeightFor(width));
-    auto document = MakeGuiBenchDocument(controls);
+    auto document = MakeDocument(controls);
     for (int i = 0; i < kWarmUpFrames; ++i) GuiFrame(*document);
     glDisable(GL_SCISSOR_TEST);
     ThroughputTimer timer(state);
     for (auto _ : state) {
         if (controls > 0)
             timer.Untimed([&] {
+                // The tree alone, as the document's frame draws it into
+                // the GUI framebuffer.
                 glBindFramebuffer(GL_FRAMEBUFFER, HeadControl::GetGuiFramebuffer()->framebuffer);
                 glDrawBuffer(GL_COLOR_ATTACHMENT0);
-                document->Draw();
+                document->HeadControl::Draw();
                 glFinish();
             });
         part(*document);
