@@ -30,11 +30,27 @@ void AnySamplesQuery::End() {
     ended_ = true;
 }
 
-bool AnySamplesQuery::AnyPassed() const {
+std::optional<bool> AnySamplesQuery::ReadyAnswer() const {
     CHECK_MAIN_THREAD();
     CHECK_CURRENT_CONTEXT();
-    if (!ended_ || running_) return true;
+    if (!ended_ || running_) return std::nullopt;
+    GLuint available = GL_FALSE;
+    glGetQueryObjectuiv(query_, GL_QUERY_RESULT_AVAILABLE, &available);
+    if (available == GL_FALSE) return std::nullopt;
     GLuint passed = 1;
     glGetQueryObjectuiv(query_, GL_QUERY_RESULT, &passed);
     return passed != 0;
+}
+
+void AnySamplesQuery::DrawIfAnyPassed(const std::function<void()>& draw) const {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
+    if (!ended_ || running_) {
+        draw();
+        return;
+    }
+    // The GPU waits for its own answer; the processor goes on.
+    glBeginConditionalRender(query_, GL_QUERY_WAIT);
+    draw();
+    glEndConditionalRender();
 }

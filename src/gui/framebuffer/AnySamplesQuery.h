@@ -5,9 +5,17 @@
 // for something drawn). Writes that make no fragments (clears, blits,
 // copies) are not seen.
 //
+// The answer is never waited for on the processor: reading it in the frame
+// that drew would stall until the GPU has finished that drawing. It is read
+// once the GL has it (a frame later, typically), and drawing that depends on
+// it in the same frame is left to the GPU (conditional rendering).
+//
 // Main thread, render context current: the query object belongs to the
 // context that made it.
 #include <GL/glew.h>
+
+#include <functional>
+#include <optional>
 
 class AnySamplesQuery {
 public:
@@ -23,9 +31,14 @@ public:
     void Begin();
     void End();
     bool Running() const { return running_; }
-    // The answer of the last Begin/End pair, waiting for the drawing it
-    // covered to finish; true when none has ended yet.
-    bool AnyPassed() const;
+    // The answer of the last Begin/End pair if the GL already has it, read
+    // without waiting; empty before a pair has ended, while one runs and
+    // while the answer is still on its way.
+    std::optional<bool> ReadyAnswer() const;
+    // Runs draw so that the GPU discards what it draws when the last pair
+    // saw no sample; the processor does not wait for the answer. Before a
+    // pair has ended, and while one runs, draw runs plainly.
+    void DrawIfAnyPassed(const std::function<void()>& draw) const;
 
 private:
     GLenum target_ = GL_ANY_SAMPLES_PASSED;

@@ -7,7 +7,10 @@
 // frame's cost then. So the tree's drawing into the framebuffer is watched
 // with an occlusion query: a frame that drew no sample and ran no render
 // task left it as clear as it was, the composite would discard every
-// fragment and is skipped, and the next frame need not clear it again.
+// fragment and is skipped, and the next frame need not clear it again. The
+// answer is not waited for: the GPU skips the composite on it (conditional
+// rendering), and the next frame reads it to decide on the clear when the
+// GL has it by then, clearing when it has not.
 // Everything written into the framebuffer goes through Draw; render tasks
 // may clear or blit into it unseen by the query, so any task run counts as
 // drawing. Stencil marks made by failing fragments (the stencil clip) are
@@ -15,6 +18,7 @@
 #include <GL/glew.h>
 
 #include <array>
+#include <optional>
 
 #include "foundation/threads/RenderTaskQueue.h"
 #include "foundation/time/Clock.h"
@@ -39,8 +43,9 @@ struct GuiFramebufferContents {
     AnySamplesQuery treeDrawing;
     // Every colour sample transparent, depth and stencil as cleared.
     bool clear = false;
-    // The tree was drawn into it since it was made ready and drew nothing.
-    bool drawnEmpty = false;
+    // It was clear when the watched tree drawing began and no render task
+    // ran: it still is unless the query saw a sample.
+    bool clearUnlessTreeDrew = false;
 };
 
 // Made and used on the main thread only, with guiFramebuffer.
@@ -127,18 +132,20 @@ void HeadControl::Draw() {
     // framebuffer. Held here in case the tree does.
     const std::shared_ptr<GuiFramebufferContents> watched =
         GuiFramebufferBoundForDrawing() && !contents->treeDrawing.Running() ? contents : nullptr;
-    if (watched) watched->treeDrawing.Begin();
+    if (!watched) {
+        DrawTree();
+        return;
+    }
+    // From here on what it holds hangs on the query's answer, if on anything.
+    const bool wasClear = watched->clear && !tasksRun;
+    watched->clear = false;
+    watched->clearUnlessTreeDrew = false;
+    watched->treeDrawing.Begin();
     {
-        const QueryEnd end(watched ? &watched->treeDrawing : nullptr);
+        const QueryEnd end(&watched->treeDrawing);
         DrawTree();
     }
-    if (!watched || watched != contents) return;
-    // Read after the whole tree, so the wait is for drawing the frame's
-    // glFinish would wait for anyway.
-    if (tasksRun || watched->treeDrawing.AnyPassed())
-        watched->clear = false;
-    else
-        watched->drawnEmpty = true;
+    watched->clearUnlessTreeDrew = wasClear;
 }
 
 void HeadControl::DrawTree() {
@@ -189,6 +196,13 @@ void HeadControl::CreateGuiFramebuffer() {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, guiFramebuffer->framebuffer);
     glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    if (contents->clearUnlessTreeDrew) {
+        // The last frame's answer, read only when the GL has it: without
+        // it the framebuffer is cleared rather than waited for.
+        const std::optional<bool> drew = contents->treeDrawing.ReadyAnswer();
+        contents->clear = drew.has_value() && !*drew;
+        contents->clearUnlessTreeDrew = false;
+    }
     if (!contents->clear) {
         const std::array<GLfloat, 4> transparent = {0, 0, 0, 0};
         glClearBufferfv(GL_COLOR, 0, transparent.data());
@@ -196,7 +210,6 @@ void HeadControl::CreateGuiFramebuffer() {
         // A scissored clear leaves the rest as it was.
         contents->clear = !glIsEnabled(GL_SCISSOR_TEST);
     }
-    contents->drawnEmpty = false;
     GL::SetProjection2D(GL::ScaledCellWidth, GL::ScaledCellHeight);
     // In passive stereo the GUI is drawn into the current eye's cell; the
     // composite covers the whole window and leaves the other cell as it is.
@@ -212,10 +225,10 @@ void HeadControl::DrawGuiFramebuffer() {
     glDrawBuffer(GL::DefaultDrawBuffer);
     GL::SetWindowProjection2D();
     // Over a clear framebuffer the tree drew nothing into, the composite
-    // would discard every fragment: the state for it is not even set up.
+    // would discard every fragment: the GPU skips it on the query's answer.
     // Where the tree was not watched, what was drawn is unknown: composite
     // it and clear it next time.
-    if (contents->clear && contents->drawnEmpty) return;
+    const bool skippable = contents->clearUnlessTreeDrew;
     contents->clear = false;
     GL::MatrixGuard matrix;
     glLoadIdentity();
@@ -225,7 +238,10 @@ void HeadControl::DrawGuiFramebuffer() {
     // The scene's depth and stencil must not hide the GUI laid over it.
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
-    guiFramebuffer->DrawComposite();
+    if (skippable)
+        contents->treeDrawing.DrawIfAnyPassed([] { guiFramebuffer->DrawComposite(); });
+    else
+        guiFramebuffer->DrawComposite();
 }
 
 std::shared_ptr<Framebuffer> HeadControl::GetGuiFramebuffer() { return guiFramebuffer; }

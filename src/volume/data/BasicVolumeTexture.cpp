@@ -16,6 +16,7 @@
 #include "gl/shaders/Shader.h"
 #include "gl/shaders/ShaderManager.h"
 #include "gl/textures/TextureManager.h"
+#include "gl/window/ThreadContract.h"
 #include "platform/window/GLWindow.h"
 #include "volume/elements/BoxTubes.h"
 #include "volume/elements/Element.h"
@@ -101,6 +102,13 @@ void BasicVolumeTexture::SetUniforms(std::int32_t index) {
     if (!program) return;
     CheckProgramTableThread();
     for (std::size_t i = 0; i < UniformCount; ++i) uniformLocations[i] = program->GetUniformLocation(UniformNames[i]);
+    programSelected = true;
+}
+
+void BasicVolumeTexture::SelectProgramOnMainThread() {
+    if (programSelected || !GL::IsMainThread()) return;
+    LoadPrograms();
+    SetUniforms(programIndex);
 }
 
 void BasicVolumeTexture::Show() { hidden = false; }

@@ -94,6 +94,12 @@ public:
     // the volume draws with that entry, and the uniform locations are looked
     // up in it (-1 for names it lacks).
     virtual void SetUniforms(std::int32_t index);
+    // On the main thread, until it succeeds once: the program table loaded
+    // and SetUniforms with the volume's program index. A volume uploaded on
+    // the OpenGL worker leaves both to the main thread, which owns the
+    // table; its set's transfer-function rebuild and its first draw call
+    // this. Elsewhere nothing happens.
+    void SelectProgramOnMainThread();
     // Rescales the voxels in place to 0..1; the value range becomes the
     // voxels' new range. An empty volume is left as it is.
     virtual void RescaleIntensity();
@@ -359,6 +365,9 @@ private:
     std::mutex hashLock;
     String contentHash;
     std::array<std::int32_t, UniformCount> uniformLocations{};
+    // Whether SetUniforms has selected a program of the loaded table (its
+    // locations are cached). Main thread, like the table.
+    bool programSelected = false;
     mutable std::recursive_mutex lock;
     // Under the lock.
     VolumePlacement placement;

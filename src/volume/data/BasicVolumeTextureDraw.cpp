@@ -79,8 +79,11 @@ void DepthTested(const Drawing& draw) {
 
 void BasicVolumeTexture::BeginDraw(const double* block, const glm::dmat4& m, float left, float right) {
     drawPath = DrawPath::None;
+    if (!dataTexture) return;
+    // Uploaded on the OpenGL worker, the volume has no program yet.
+    SelectProgramOnMainThread();
     const std::vector<std::shared_ptr<Shader>>& programs = Programs();
-    if (!dataTexture || programs.empty()) return;
+    if (programs.empty()) return;
     std::lock_guard guard(lock);
     const glm::dmat4 textureMatrix = GetTextureMatrix() * m;
     glMatrixMode(GL_TEXTURE);

@@ -213,22 +213,29 @@ String VolumeTexture::GetFirstHash() {
 void VolumeTexture::UploadAll() {
     const VolumeTexture::Pointer self = shared_from_this();
     VolumePointer newFailure;
+    // The pass is retried every frame while a volume fails: what uploaded
+    // in an earlier pass is neither logged again nor announced again (the
+    // announcement makes the scene read its alignment document anew).
+    bool uploadedNow = false;
     {
         Guard hold(listLock);
         allUploaded = true;
         for (const VolumePointer& volume : volumes) {
             volume->SetParent(self);
+            const bool before = volume->uploaded;
             const bool ok = volume->CreateGLTextures();
             allUploaded = allUploaded && ok;
             const auto reported = std::find(reportedFailures.begin(), reportedFailures.end(), volume.get());
             if (ok) {
-                Log("Uploaded " + volume->name + " Sucessfullly");
+                if (!before) {
+                    Log("Uploaded " + volume->name + " Sucessfullly");
+                    uploadedNow = true;
+                }
                 if (reported != reportedFailures.end()) reportedFailures.erase(reported);
                 continue;
             }
-            // The pass is retried every frame while this fails: tell the
-            // user once, not at every frame (a box per frame leaves no way
-            // even to quit).
+            // Tell the user once, not at every frame (a box per frame leaves
+            // no way even to quit).
             if (reported == reportedFailures.end()) {
                 Log("Failed to Upload " + volume->name);
                 reportedFailures.push_back(volume.get());
@@ -242,7 +249,7 @@ void VolumeTexture::UploadAll() {
     if (newFailure)
         platform::ShowSystemMessageBox("OpenGL Error", "Unable to upload to OpenGL, please quit and try again.",
                                        platform::MessageBoxButtons::Ok);
-    TexturesModified();
+    if (uploadedNow) TexturesModified();
 }
 
 void VolumeTexture::RefreshHistograms() {
@@ -255,7 +262,12 @@ void VolumeTexture::RefreshHistograms() {
 
 void VolumeTexture::UpdateTransferFunctions() {
     Guard hold(listLock);
-    for (const VolumePointer& volume : volumes) volume->UpdateTransferFunction();
+    for (const VolumePointer& volume : volumes) {
+        // A volume uploaded on the OpenGL worker gets its program here,
+        // where the program table lives.
+        volume->SelectProgramOnMainThread();
+        volume->UpdateTransferFunction();
+    }
 }
 
 void VolumeTexture::TexturesModified() {

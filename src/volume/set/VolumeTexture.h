@@ -122,14 +122,20 @@ public:
     virtual String GetFirstHash();
 
     // Creates the textures of every volume, in list order, stopping at the
-    // first failure. Main thread, with the render context current.
+    // first failure. Each volume that uploads in this pass is logged
+    // ("Uploaded " + name + " Sucessfullly") and the modified task is posted
+    // once; a pass that uploaded nothing new (a retry while a later volume
+    // keeps failing) logs and posts nothing but a first failure. Main
+    // thread, with the render context current.
     virtual void UploadAll();
     // Whether the last upload pass created every volume's textures; false
     // from each add until then.
     bool IsAllUploaded() const { return allUploaded.load(); }
     // Histogram, then window, of each volume.
     virtual void RefreshHistograms();
-    // Each volume's transfer-function tables. Needs the main context.
+    // Each volume's transfer-function tables, and on the main thread the
+    // program of a volume uploaded on the OpenGL worker. Needs the main
+    // context.
     void UpdateTransferFunctions();
     // Posts "VolumeTexture::TexturesModified", which emits TexturesModifiedSignal
     // on the main thread.

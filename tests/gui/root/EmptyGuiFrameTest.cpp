@@ -2,7 +2,8 @@
 // are neither cleared again nor composited: the scene shows as it was, and
 // what is drawn, hidden, written by a render task or drawn after a resize
 // shows exactly as in frames that clear and composite every time. Read back
-// from the window.
+// from the window. No frame waits for its own query's answer: it is read by
+// the next frame, once the GL has it.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "foundation/threads/RenderTaskQueue.h"
@@ -89,7 +91,76 @@ protected:
     }
 };
 
+// Records the query calls made while it lives, through GLEW's entry points:
+// "begin", "end", and the reads of an answer ("available", "result"), with
+// the marks the test adds.
+class QueryCalls {
+public:
+    QueryCalls() {
+        active = this;
+        begin_ = __glewBeginQuery;
+        end_ = __glewEndQuery;
+        read_ = __glewGetQueryObjectuiv;
+        readSigned_ = __glewGetQueryObjectiv;
+        __glewBeginQuery = [](GLenum target, GLuint id) {
+            active->events.push_back("begin");
+            active->begin_(target, id);
+        };
+        __glewEndQuery = [](GLenum target) {
+            active->events.push_back("end");
+            active->end_(target);
+        };
+        __glewGetQueryObjectuiv = [](GLuint id, GLenum name, GLuint* value) {
+            active->Read(name);
+            active->read_(id, name, value);
+        };
+        __glewGetQueryObjectiv = [](GLuint id, GLenum name, GLint* value) {
+            active->Read(name);
+            active->readSigned_(id, name, value);
+        };
+    }
+    ~QueryCalls() {
+        __glewBeginQuery = begin_;
+        __glewEndQuery = end_;
+        __glewGetQueryObjectuiv = read_;
+        __glewGetQueryObjectiv = readSigned_;
+        active = nullptr;
+    }
+    QueryCalls(const QueryCalls&) = delete;
+    QueryCalls& operator=(const QueryCalls&) = delete;
+
+    std::vector<std::string> events;
+
+private:
+    void Read(GLenum name) {
+        events.push_back(name == GL_QUERY_RESULT_AVAILABLE ? "available"
+                         : name == GL_QUERY_RESULT         ? "result"
+                                                           : "other read");
+    }
+
+    static inline QueryCalls* active = nullptr;
+    PFNGLBEGINQUERYPROC begin_;
+    PFNGLENDQUERYPROC end_;
+    PFNGLGETQUERYOBJECTUIVPROC read_;
+    PFNGLGETQUERYOBJECTIVPROC readSigned_;
+};
+
 }  // namespace
+
+TEST_F(EmptyGuiFrame, EachFrameReadsThePreviousFramesAnswerNotWaitingForItsOwn) {
+    auto box = AddBox("Panel", Color(kBox[0], kBox[1], kBox[2]), 40, 30, 100, 60);
+    QueryCalls calls;
+    for (int frame = 0; frame < 3; ++frame) {
+        calls.events.push_back("frame");
+        DrawSceneFrame();
+        box->Hide();
+    }
+    // The first frame's framebuffer is new: there is no answer to read.
+    const std::vector<std::string> expected = {"frame", "begin",     "end",    "frame", "available",
+                                               "result", "begin",    "end",    "frame", "available",
+                                               "result", "begin",    "end"};
+    EXPECT_EQ(calls.events, expected);
+}
 
 TEST_F(EmptyGuiFrame, NothingDrawnLeavesTheWindowAsTheSceneLeftIt) {
     const std::vector<std::uint8_t> scene = ScenePixels();

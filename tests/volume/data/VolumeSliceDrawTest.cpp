@@ -1,7 +1,9 @@
 // Slices through a volume drawn with the volume program and read back: each
 // voxel shows the transfer-function colour of its value, the left and right
 // opacities split the slice at the volume's middle, and a hidden volume
-// draws nothing and leaves the GL state as it was.
+// draws nothing and leaves the GL state as it was. A volume uploaded on the
+// OpenGL worker draws like one uploaded on the main thread, its program
+// selected there by its set's transfer-function rebuild or its first draw.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
@@ -11,15 +13,20 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "gl/shaders/Shader.h"
 #include "gl/shaders/ShaderManager.h"
+#include "foundation/threads/RenderTaskQueue.h"
 #include "gl/window/GLState.h"
+#include "platform/window/GLWindow.h"
 #include "support/GLTestWindow.h"
 #include "support/LogCapture.h"
 #include "support/PngWriter.h"
 #include "volume/data/BasicVolumeTexture.h"
+#include "volume/set/VolumeTexture.h"
 #include "volume/support/GpuVolumes.h"
 
 namespace {
@@ -90,6 +97,32 @@ protected:
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(actual[std::size_t(c)], expected[std::size_t(c)], 3)
                 << "voxel (" << x << ", " << y << ") channel " << c;
+    }
+
+    // A volume like the fixture's, uploaded on the OpenGL worker's context.
+    static BasicVolumeTexture::Pointer UploadedOnTheWorker() {
+        auto made = testvolumes::MakeVolume(Size, GL_R32F, [](std::size_t i) {
+            return VoxelValue(int(i % 4), int(i / 4 % 4), int(i / 16));
+        });
+        made->levelCount = 256;
+        made->transferFunction.SetPresets({{0.0f, 1.0f, Color(255, 0, 0, 255)}, {1.0f, 1.0f, Color(0, 0, 255, 255)}});
+        bool uploaded = false;
+        std::thread([&] {
+            if (!testsupport::TestWindow().MakeBackgroundContextCurrent()) return;
+            uploaded = made->CreateGLTextures();
+            platform::GLWindow::ReleaseCurrentContext();
+        }).join();
+        EXPECT_TRUE(uploaded);
+        made->lowerThreshold = 0.0f;
+        made->upperThreshold = 1.0f;
+        EXPECT_TRUE(made->ThresholdBinaryProgram());
+        return made;
+    }
+
+    std::vector<std::uint8_t> DrawSlice(BasicVolumeTexture& drawn) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        drawn.Draw2D(glm::dmat4(1.0), block, glm::dvec3(0.0, 0.0, Slice), glm::dvec3(0.0, 0.0, 1.0));
+        return testsupport::ReadPixelsRGBA(0, 0, View, View);
     }
 
     BasicVolumeTexture::Pointer volume;
@@ -196,6 +229,47 @@ TEST_F(VolumeSlices, NothingIsDrawnBeforeTheProgramTableExists) {
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     volume->Draw2D(glm::dmat4(1.0), block, glm::dvec3(0.0, 0.0, Slice), glm::dvec3(0.0, 0.0, 1.0));
     EXPECT_EQ(testsupport::ReadPixelsRGBA(0, 0, View, View), empty);
+}
+
+// The program table belongs to the main thread: an upload on the worker
+// leaves the volume's program and uniform locations to the main thread,
+// without which the draw fails (GL_INVALID_OPERATION) and shows nothing.
+TEST_F(VolumeSlices, VolumeUploadedOnTheWorkerDrawsLikeOneUploadedHere) {
+    const std::vector<std::uint8_t> expected = DrawSlice(*volume);
+    struct Case {
+        const char* name;
+        // What happens on the main thread between the upload and the draw.
+        std::function<void(const BasicVolumeTexture::Pointer&)> prepare;
+        bool selectedBeforeTheDraw;
+    };
+    const Case cases[] = {
+        {"through its set's transfer-function task",
+         [](const BasicVolumeTexture::Pointer& v) {
+             auto set = std::make_shared<VolumeTexture>();
+             set->AddVolume(v);
+             RenderTaskQueue::RunAll();
+         },
+         true},
+        {"at its first draw", [](const BasicVolumeTexture::Pointer& v) { v->UpdateTransferFunction(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BasicVolumeTexture::Pointer worker = UploadedOnTheWorker();
+        const std::size_t volumeUniform = 3;
+        ASSERT_STREQ(BasicVolumeTexture::UniformNames[volumeUniform], "Volume");
+        EXPECT_EQ(worker->GetUniformLocations()[volumeUniform], -1) << "nothing selected on the worker";
+        c.prepare(worker);
+        EXPECT_EQ(worker->GetUniformLocations()[volumeUniform] >= 0, c.selectedBeforeTheDraw);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        const std::vector<std::uint8_t> pixels = DrawSlice(*worker);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        testsupport::SaveReadBackPng(testsupport::PicturePath("VolumeSliceWorkerUpload.png"), View, View, pixels);
+        EXPECT_GE(worker->GetUniformLocations()[volumeUniform], 0);
+        for (int y = 0; y < Size.y; ++y)
+            for (int x = 0; x < Size.x; ++x) ExpectCell(pixels, x, y, ExpectedColour(VoxelValue(x, y, Slice)));
+        EXPECT_EQ(pixels, expected);
+    }
 }
 
 TEST_F(VolumeSlices, Draw3DWithoutDataTextureIsReported) {

@@ -2,10 +2,18 @@
 // normal of a sphere seen in perspective agree within small tolerances, the
 // silhouette exactly away from its edge pixels; and the listed cases
 // (thresholds, mask, clipping, near plane, confocal band, several volumes,
-// pre-integration, mesh layers) against the reference or a plain answer.
+// pre-integration, mesh layers) against the reference or a plain answer;
+// and the placements and steps that are easy to get wrong (a scene matrix
+// that turns, moves and stretches, a turned set, the eye inside the volume,
+// the floor of the step and the leaps over empty space up to a thin
+// structure) against the reference.
 #include "volume/raycast/RayCastScene.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <ostream>
 #include <sstream>
+#include <string>
 
 #include "gl/shaders/CurrentProgram.h"
 #include "gl/shaders/glShader.h"
@@ -456,5 +464,96 @@ TEST_F(RayCastReference, AnotherVolumeSizeBuildsTheOccupancyGridAgain) {
     raycastoccupancy::Upload({{&tree, 32, 32, 4, band}});
     EXPECT_EQ(raycastoccupancy::BuildCount(), builds + 1);
 }
+
+// Placements and steps whose mistakes the plain sphere does not show.
+enum class Trap { SceneMatrix, TurnedSet, EyeInsideTheVolume, ThinSlabBehindLeaps };
+
+struct TrapCase {
+    const char* name;
+    Trap trap;
+    friend void PrintTo(const TrapCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RayCastTraps : public RayCastReference, public testing::WithParamInterface<TrapCase> {
+protected:
+    // 128^3 voxels of 0.25: the same 32 units as the spheres, and each cell
+    // of the occupancy grid spans four voxels along every axis.
+    static constexpr int SlabSide = 128;
+    // Voxels 65 and 66 in z of the middle half in x and y hold 1, all else 0.
+    // With the band [0.7, 1] the slab's samples lie between z 65.2 and 66.8
+    // voxels. The octree's leaves, four voxels deep and widened by one, put
+    // it in the cell of voxels 64 to 67 alone: a ray from above leaps to
+    // that cell's top at 68, 1.2 voxels (1.5 steps of 0.2 units) before the
+    // first sample the slab holds. A leap that went four steps further
+    // would pass the slab by.
+    //
+    // Every ray holds two or three samples of the slab, some close to its
+    // faces, where the GPU's filtering may round a sample to the other side
+    // of the band than the reference does: the table gives the band's edge
+    // no opacity, so such a sample adds next to nothing either way.
+    BasicVolumeTexture::Pointer AddSlab() {
+        const Color cyan(40, 220, 255, 255);
+        return AddVolume(
+            glm::ivec3(SlabSide), 0.25,
+            [](int x, int y, int z) {
+                const bool across = x >= 32 && x < 96 && y >= 32 && y < 96;
+                return across && (z == 65 || z == 66) ? 1.0f : 0.0f;
+            },
+            0.7f, {{0.0f, 0.0f, cyan}, {0.7f, 0.0f, cyan}, {1.0f, 1.0f, cyan}});
+    }
+};
+
+TEST_P(RayCastTraps, AgreeWithTheReference) {
+    float expectedStep = 0.0f;
+    switch (GetParam().trap) {
+        case Trap::SceneMatrix:
+            // Stretched by (1.5, 0.8, 1.2), turned 35 degrees about (1, 1, 0)
+            // and moved: the step is a third of the stretched spacing,
+            // |(1.5, 0.8, 1.2)| / 3.
+            sceneMatrix = glm::translate(glm::dmat4(1.0), glm::dvec3(6.0, -4.0, 3.0)) *
+                          glm::rotate(glm::dmat4(1.0), glm::radians(35.0), glm::dvec3(1.0, 1.0, 0.0)) *
+                          glm::scale(glm::dmat4(1.0), glm::dvec3(1.5, 0.8, 1.2));
+            AddSphere(glm::vec3(12.0f, 19.0f, 16.0f));
+            LookFrom(glm::dvec3(10.0, 15.0, 90.0));
+            expectedStep = float(std::sqrt(1.5 * 1.5 + 0.8 * 0.8 + 1.2 * 1.2) / 3.0);
+            break;
+        case Trap::TurnedSet:
+            // The set's own alignment turns, moves and scales the ball off
+            // the volume's centre about that centre.
+            AddSphere(glm::vec3(12.0f, 19.0f, 16.0f));
+            set->SetGlobalTransform(glm::rotate(glm::dmat4(1.0), glm::radians(50.0), glm::dvec3(0.3, 1.0, 0.2)),
+                                    glm::dvec4(4.0, -3.0, 2.0, 1.0), glm::dvec4(1.2, 1.2, 1.2, 1.0));
+            set->Update();
+            LookFrom(Front);
+            expectedStep = float(std::sqrt(3.0) / 3.0);
+            break;
+        case Trap::EyeInsideTheVolume:
+            // Inside the volume's box, 15.2 units from its centre (within
+            // half its diagonal, 27.7) and outside the ball: rays start at
+            // the eye, in empty cells of the occupancy grid.
+            AddSphere();
+            LookFrom(glm::dvec3(6.0, 5.0, 13.0));
+            ASSERT_TRUE(ReferenceSettings().insideVolume);
+            expectedStep = float(std::sqrt(3.0) / 3.0);
+            break;
+        case Trap::ThinSlabBehindLeaps:
+            AddSlab();
+            LookFrom(glm::dvec3(3.0, 4.0, 70.0));
+            // A third of the spacing's diagonal is 0.144: the floor holds.
+            expectedStep = 0.2f;
+            break;
+    }
+    ExpectAgreement(Compare((std::string("RayCast") + GetParam().name + ".png").c_str()));
+    EXPECT_NEAR(VolumeDepthPeel::GetStepSize(), expectedStep, 1e-6f);
+    // What the picture's middle looks at shows.
+    EXPECT_GT(ReadRayCast().At(Mid, Mid).colour.a, 0.1f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Placements, RayCastTraps,
+                         testing::Values(TrapCase{"SceneMatrix", Trap::SceneMatrix},
+                                         TrapCase{"TurnedSet", Trap::TurnedSet},
+                                         TrapCase{"EyeInsideTheVolume", Trap::EyeInsideTheVolume},
+                                         TrapCase{"ThinSlabBehindLeaps", Trap::ThinSlabBehindLeaps}),
+                         [](const testing::TestParamInfo<TrapCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

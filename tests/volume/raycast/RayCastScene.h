@@ -1,7 +1,8 @@
 #pragma once
-// A scene for the ray-cast tests: one or more 32^3 spheres in a set, a
-// perspective camera looking at them, a render of 64 x 64 inside a larger
-// allocation, and the CPU reference over copies of what the GPU read.
+// A scene for the ray-cast tests: one or more 32^3 spheres (or other
+// volumes) in a set, a scene matrix, a perspective camera looking at them, a
+// render of 64 x 64 inside a larger allocation, and the CPU reference over
+// copies of what the GPU read.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
@@ -89,27 +90,41 @@ protected:
         CurrentSettings.BeginFrame();
     }
 
-    // A sphere volume with the band [0.5, 1], masked to it, and a table from
-    // faint red at 0 to strong cyan at 1; added to the set.
-    BasicVolumeTexture::Pointer AddSphere(const glm::vec3& centreVoxel = glm::vec3(16.0f),
-                                          const std::vector<TransferFunctionPreset>& presets = {
-                                              {0.0f, 0.2f, Color(255, 40, 40, 255)},
-                                              {1.0f, 0.7f, Color(40, 220, 255, 255)}}) {
-        auto volume = testvolumes::MakeVolume(Dimensions, GL_R32F, [&](std::size_t i) {
-            const glm::vec3 voxel(float(i % 32) + 0.5f, float(i / 32 % 32) + 0.5f, float(i / 1024) + 0.5f);
-            return SphereValue(voxel, centreVoxel);
+    // A volume of the given size and spacing whose voxel (x, y, z) holds
+    // value(x, y, z), with the band [lower, 1], masked to it, and the given
+    // table; added to the set.
+    BasicVolumeTexture::Pointer AddVolume(const glm::ivec3& dimensions, double spacing,
+                                          const std::function<float(int, int, int)>& value, float lower,
+                                          const std::vector<TransferFunctionPreset>& presets) {
+        const std::size_t nx = std::size_t(dimensions.x), ny = std::size_t(dimensions.y);
+        auto volume = testvolumes::MakeVolume(dimensions, GL_R32F, [&](std::size_t i) {
+            return value(int(i % nx), int(i / nx % ny), int(i / (nx * ny)));
         });
+        volume->spacing = glm::dvec3(spacing);
         volume->levelCount = 256;
         volume->transferFunction.SetPresets(presets);
         EXPECT_TRUE(volume->CreateGLTextures());
-        volume->lowerThreshold = 0.5f;
+        volume->lowerThreshold = lower;
         volume->upperThreshold = 1.0f;
         EXPECT_TRUE(volume->ThresholdBinaryProgram());
         volume->UpdateWindow();
         set->AddVolume(volume);
         volumes.push_back(volume);
-        VolumeDepthPeel::SetScene({set, SceneCentre()});
+        VolumeDepthPeel::SetScene({set, WorldCentre()});
         return volume;
+    }
+
+    // A sphere volume with the band [0.5, 1], masked to it, and a table from
+    // faint red at 0 to strong cyan at 1; added to the set.
+    BasicVolumeTexture::Pointer AddSphere(const glm::vec3& centreVoxel = glm::vec3(16.0f),
+                                          const std::vector<TransferFunctionPreset>& presets = DefaultPresets()) {
+        return AddVolume(
+            Dimensions, 1.0,
+            [&](int x, int y, int z) { return SphereValue(glm::vec3(x, y, z) + 0.5f, centreVoxel); }, 0.5f, presets);
+    }
+
+    static std::vector<TransferFunctionPreset> DefaultPresets() {
+        return {{0.0f, 0.2f, Color(255, 40, 40, 255)}, {1.0f, 0.7f, Color(40, 220, 255, 255)}};
     }
 
     // Where texture coordinate c of volume v lies in the scene.
@@ -117,10 +132,18 @@ protected:
         return glm::dvec3(glm::inverse(v.GetTextureMatrix() * set->GetModelMatrix()) * glm::dvec4(c, 1.0));
     }
     glm::dvec3 SceneCentre() const { return ScenePoint(*volumes.front(), glm::dvec3(0.5)); }
+    // Where a scene point lies in the space the camera looks at: through
+    // the scene matrix.
+    glm::dvec3 WorldPoint(const glm::dvec3& scenePoint) const {
+        return glm::dvec3(sceneMatrix * glm::dvec4(scenePoint, 1.0));
+    }
+    // The first volume's centre there: what the ray caster is given as the
+    // body area's centre.
+    glm::dvec3 WorldCentre() const { return WorldPoint(SceneCentre()); }
 
-    // The camera at eyeOffset from the first sphere's centre, looking at it.
+    // The camera at eyeOffset from the first volume's centre, looking at it.
     void LookFrom(const glm::dvec3& eyeOffset) {
-        const glm::dvec3 centre = SceneCentre();
+        const glm::dvec3 centre = WorldCentre();
         eye = centre + eyeOffset;
         view = glm::lookAt(eye, centre, glm::dvec3(0.0, 1.0, 0.0));
         projection = glm::perspective(glm::radians(30.0), 1.0, 5.0, 200.0);
@@ -139,6 +162,8 @@ protected:
         glCreateRenderbuffers(1, &colour);
         glNamedRenderbufferStorage(colour, GL_RGBA8, Side, Side);
         glNamedFramebufferRenderbuffer(target, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+        // The centre follows the scene matrix and the set's placement.
+        if (!volumes.empty()) VolumeDepthPeel::SetScene({set, WorldCentre()});
         peel.Render(target, Side, Side, camera, sceneMatrix, meshes);
         glDeleteFramebuffers(1, &target);
         glDeleteRenderbuffers(1, &colour);
@@ -154,7 +179,7 @@ protected:
         r.eye = glm::vec3(eye);
         r.stepSize = VolumeDepthPeel::GetStepSize();
         const double f = glm::length(set->GetMaxSize());
-        const double d = glm::distance(eye, SceneCentre());
+        const double d = glm::distance(eye, WorldCentre());
         const glm::dvec3 n = glm::normalize(glm::dvec3(view[0][2], view[1][2], view[2][2]));
         r.insideVolume = 0.5 * f > d;
         r.nearPlaneNormal = glm::vec3(n);

@@ -1,6 +1,7 @@
 // The set's upload pass: volumes uploaded in list order, the first failure
 // logged and told to the user in a box, the rest of the pass skipped, and a
-// failure that persists reported once, not at every frame's retry.
+// failure that persists reported once, not at every frame's retry; what
+// uploaded in an earlier pass is neither logged nor announced again.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "foundation/threads/RenderTaskQueue.h"
 #include "platform/dialogs/MessageBox.h"
@@ -90,7 +92,6 @@ TEST_F(VolumeSetUpload, PersistingFailureIsReportedOnceWhileEveryPassRetries) {
     EXPECT_EQ(Count(log, "Failed to Upload " + b->name), 0);
     EXPECT_EQ(b->tries, 3) << "the retry stays";
     EXPECT_EQ(c->tries, 0);
-    EXPECT_EQ(Count(log, "Uploaded " + a->name + " Sucessfullly"), 2);
 
     b->failing = false;
     set->UploadAll();
@@ -130,16 +131,56 @@ TEST_F(VolumeSetUpload, FailureIsReportedAgainAfterItUploadedOrLeftTheSet) {
     EXPECT_EQ(platform::SystemMessageBoxCount(), boxes + 4);
 }
 
-TEST_F(VolumeSetUpload, PassOverUploadedVolumesPostsTheModifiedTask) {
+// Frames retry the pass while a later volume keeps failing: the volume that
+// uploaded before is logged once, and the modified task (which makes the
+// scene read its alignment document) is posted only by the frame in which
+// something uploaded.
+TEST_F(VolumeSetUpload, RetriesLogEachVolumeOnceAndPostOnlyWhenSomethingUploaded) {
+    auto set = std::make_shared<VolumeTexture>();
+    const auto a = Tried(), b = Tried(), c = Tried();
+    b->failing = true;
+    for (const auto& volume : {a, b, c}) set->AddVolume(volume);
+    RenderTaskQueue::RunAll();
+    testsupport::LogCapture log;
+    std::vector<std::vector<std::string>> posted;
+    const auto frame = [&] {
+        set->Update();
+        posted.push_back(setvolumes::Waiting());
+        RenderTaskQueue::RunAll();
+    };
+
+    constexpr int Frames = 5;
+    for (int i = 0; i < Frames; ++i) frame();
+    EXPECT_EQ(b->tries, Frames) << "every frame retries";
+    EXPECT_EQ(Count(log, "Uploaded " + a->name + " Sucessfullly"), 1);
+    EXPECT_EQ(Count(log, "Failed to Upload " + b->name), 1);
+    const std::vector<std::string> modified{"VolumeTexture::TexturesModified"};
+    EXPECT_EQ(posted[0], modified) << "the first frame uploaded a";
+    for (int i = 1; i < Frames; ++i) EXPECT_EQ(posted[std::size_t(i)], std::vector<std::string>{}) << "frame " << i;
+
+    b->failing = false;
+    frame();
+    frame();
+    EXPECT_TRUE(set->IsAllUploaded());
+    for (const auto& volume : {a, b, c}) EXPECT_EQ(Count(log, "Uploaded " + volume->name + " Sucessfullly"), 1);
+    EXPECT_EQ(posted[Frames], modified) << "b and c uploaded: one task";
+    EXPECT_EQ(posted[Frames + 1], std::vector<std::string>{}) << "nothing left to upload";
+}
+
+TEST_F(VolumeSetUpload, PassOverUploadedVolumesHandsThemOverAgainButPostsNothing) {
     auto set = std::make_shared<VolumeTexture>();
     const auto a = Tried();
     set->AddVolume(a);
-    set->UploadAll();
-    EXPECT_TRUE(set->IsAllUploaded());
     RenderTaskQueue::RunAll();
     set->UploadAll();
-    EXPECT_EQ(a->tries, 2) << "every pass hands every volume over again";
+    EXPECT_TRUE(set->IsAllUploaded());
     EXPECT_EQ(setvolumes::Waiting(), std::vector<std::string>{"VolumeTexture::TexturesModified"});
+    RenderTaskQueue::RunAll();
+    testsupport::LogCapture log;
+    set->UploadAll();
+    EXPECT_EQ(a->tries, 2) << "every pass hands every volume over again";
+    EXPECT_EQ(setvolumes::Waiting(), std::vector<std::string>{});
+    EXPECT_EQ(Count(log, "Uploaded " + a->name + " Sucessfullly"), 0);
     set->AddVolume(Tried());
     EXPECT_FALSE(set->IsAllUploaded());
 }
