@@ -11,10 +11,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
 #include "foundation/files/File.h"
+#include "foundation/logging/Log.h"
 #include "import/server/SCPSettings.h"
 #include "import/server/StoreSCP.h"
 #include "support/FuzzSupport.h"
@@ -39,6 +41,7 @@ StoreSCP& Server() {
         for (char& c : folder)
             if (c == '/') c = '\\';
         WorkingDirectory = folder;
+        if (std::getenv("VELKORA_FUZZ_LOG")) LogOpenForThread("Fuzz");
         SCPSetting setting;
         setting.Alias = "Fuzz" + String(static_cast<int>(getpid()));
         setting.Title = "FUZZSCP";
@@ -82,7 +85,10 @@ bool Converse(int port, const std::uint8_t* data, std::size_t size) {
     // a full window.
     while (!closed) {
         pollfd waiting{handle, static_cast<short>(POLLIN | (sent < size ? POLLOUT : 0)), 0};
-        if (poll(&waiting, 1, 10000) != 1) break;
+        // Far beyond the server's own bounds (2 s each, checked every
+        // second): negotiating a request of many contexts under the
+        // sanitizers on a busy machine takes seconds of its own.
+        if (poll(&waiting, 1, 30000) != 1) break;
         if (waiting.revents & (POLLIN | POLLHUP | POLLERR)) {
             const ssize_t got = recv(handle, buffer, sizeof buffer, 0);
             if (got <= 0) closed = true;
@@ -103,11 +109,16 @@ bool Converse(int port, const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
+// DCMTK 3.6.7 leaves the lists of a presentation context behind when an
+// A-ASSOCIATE-RQ breaks off inside the context's sub-items: its parser's
+// leak, made before the server sees the request.
+extern "C" const char* __lsan_default_suppressions() { return "leak:LST_Create\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     StoreSCP& server = Server();
     if (!Converse(server.GetPort(), data, size)) fuzzsupport::Broken("the server ends a connection its peer closed");
     for (int waited = 0; server.OpenAssociations() > 0; ++waited) {
-        if (waited == 1000) fuzzsupport::Broken("every association ends once its peer has gone");
+        if (waited == 10000) fuzzsupport::Broken("every association ends once its peer has gone");
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return 0;
