@@ -20,20 +20,9 @@
 #include "import/server/SCPSettings.h"
 #include "import/server/StoreSCP.h"
 #include "support/FuzzSupport.h"
+#include "support/LoopbackPort.h"
 
 namespace {
-
-int FreeLoopbackPort() {
-    const int handle = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(handle, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(handle, reinterpret_cast<sockaddr*>(&address), &length);
-    close(handle);
-    return ntohs(address.sin_port);
-}
 
 StoreSCP& Server() {
     static const std::shared_ptr<StoreSCP> server = [] {
@@ -45,7 +34,7 @@ StoreSCP& Server() {
         SCPSetting setting;
         setting.Alias = "Fuzz" + String(static_cast<int>(getpid()));
         setting.Title = "FUZZSCP";
-        setting.Port = FreeLoopbackPort();
+        setting.Port = testsupport::FreeLoopbackPort();
         SCPSettings().assign(1, setting);
         auto made = std::make_shared<StoreSCP>();
         made->SetRequestTimeoutSeconds(2);
