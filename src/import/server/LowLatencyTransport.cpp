@@ -5,6 +5,8 @@
 #include <dcmtk/dcmnet/dcmtrans.h>
 #include <dcmtk/dcmtls/tlslayer.h>
 
+#include "import/server/AcceptedSocketHandoff.h"
+#include "import/server/ConnectionWatch.h"
 #include "platform/system/SocketOptions.h"
 
 namespace {
@@ -20,30 +22,83 @@ public:
     }
 };
 
+// Passes everything to the connection DCMTK's layer made and leaves the
+// watch before that connection closes its socket.
+class WatchedConnection : public DcmTransportConnection {
+public:
+    WatchedConnection(DcmNativeSocketType socketHandle, DcmTransportConnection* inner, ConnectionWatch& watch)
+        : DcmTransportConnection(socketHandle), inner_(inner), watch_(watch) {}
+    ~WatchedConnection() override { watch_.Forget(getSocket()); }
+
+    OFCondition serverSideHandshake() override { return inner_->serverSideHandshake(); }
+    OFCondition clientSideHandshake() override { return inner_->clientSideHandshake(); }
+    OFCondition renegotiate(const char* suite) override { return inner_->renegotiate(suite); }
+    ssize_t read(void* buffer, size_t size) override { return inner_->read(buffer, size); }
+    ssize_t write(void* buffer, size_t size) override { return inner_->write(buffer, size); }
+    void close() override {
+        watch_.Forget(getSocket());
+        inner_->close();
+    }
+    void closeTransportConnection() override {
+        watch_.Forget(getSocket());
+        inner_->closeTransportConnection();
+    }
+    unsigned long getPeerCertificateLength() override { return inner_->getPeerCertificateLength(); }
+    unsigned long getPeerCertificate(void* buffer, unsigned long length) override {
+        return inner_->getPeerCertificate(buffer, length);
+    }
+    OFBool networkDataAvailable(int timeout) override { return inner_->networkDataAvailable(timeout); }
+    OFBool isTransparentConnection() override { return inner_->isTransparentConnection(); }
+    OFString& dumpConnectionParameters(OFString& text) override { return inner_->dumpConnectionParameters(text); }
+
+private:
+    std::unique_ptr<DcmTransportConnection> inner_;
+    ConnectionWatch& watch_;
+};
+
+DcmTransportConnection* Watched(DcmNativeSocketType socketHandle, DcmTransportConnection* inner,
+                                ConnectionWatch& watch) {
+    if (!inner) return nullptr;
+    return new WatchedConnection(socketHandle, inner, watch);
+}
+
 class LowLatencyLayer : public DcmTransportLayer {
 public:
+    explicit LowLatencyLayer(ConnectionWatch& watch) : watch_(watch) {}
+
     DcmTransportConnection* createConnection(DcmNativeSocketType socketHandle, OFBool useSecureLayer) override {
+        ReleaseSocketHandoff();
         if (useSecureLayer) return nullptr;
         SetSocketNoDelay(socketHandle);
         RearmSocketQuickAck(socketHandle);
-        return new QuickAckConnection(socketHandle);
+        return Watched(socketHandle, new QuickAckConnection(socketHandle), watch_);
     }
+
+private:
+    ConnectionWatch& watch_;
 };
 
 class LowLatencyTLSLayer : public DcmTLSTransportLayer {
 public:
-    LowLatencyTLSLayer() : DcmTLSTransportLayer(NET_ACCEPTOR, nullptr, OFTrue) {}
+    explicit LowLatencyTLSLayer(ConnectionWatch& watch)
+        : DcmTLSTransportLayer(NET_ACCEPTOR, nullptr, OFTrue), watch_(watch) {}
 
     DcmTransportConnection* createConnection(DcmNativeSocketType socketHandle, OFBool useSecureLayer) override {
+        ReleaseSocketHandoff();
         SetSocketNoDelay(socketHandle);
-        return DcmTLSTransportLayer::createConnection(socketHandle, useSecureLayer);
+        return Watched(socketHandle, DcmTLSTransportLayer::createConnection(socketHandle, useSecureLayer), watch_);
     }
+
+private:
+    ConnectionWatch& watch_;
 };
 
 }  // namespace
 
-std::unique_ptr<DcmTransportLayer> MakeLowLatencyTransportLayer() { return std::make_unique<LowLatencyLayer>(); }
+std::unique_ptr<DcmTransportLayer> MakeLowLatencyTransportLayer(ConnectionWatch& watch) {
+    return std::make_unique<LowLatencyLayer>(watch);
+}
 
-std::unique_ptr<DcmTLSTransportLayer> MakeLowLatencyTLSTransportLayer() {
-    return std::make_unique<LowLatencyTLSLayer>();
+std::unique_ptr<DcmTLSTransportLayer> MakeLowLatencyTLSTransportLayer(ConnectionWatch& watch) {
+    return std::make_unique<LowLatencyTLSLayer>(watch);
 }

@@ -15,24 +15,29 @@
 #include "foundation/files/FileSystem.h"
 #include "foundation/logging/Log.h"
 #include "foundation/paths/NativePath.h"
+#include "foundation/time/Clock.h"
 #include "foundation/threads/WorkerThreads.h"
+#include "import/server/AcceptedSocketHandoff.h"
 #include "import/server/DicomConditionText.h"
 #include "import/server/LowLatencyTransport.h"
 #include "import/server/SCPSettings.h"
 #include "platform/system/InstanceLock.h"
+#include "platform/system/ServerSockets.h"
 #include "platform/system/SocketOptions.h"
 
 namespace {
 
 constexpr std::size_t MaximumRecords = 64;
 constexpr long MaximumReceivePDU = ASC_MAXIMUMPDUSIZE;
-constexpr int DropTimeoutSeconds = 180;
-// How often the accept loop looks at the stop flag while nobody connects.
+// How often the accept loop looks at the stop flag and the connections'
+// deadlines while nobody connects.
 constexpr int AcceptPollSeconds = 1;
-// Consecutive failed receptions before the loop pauses (a full descriptor
-// table fails every accept at once).
-constexpr int FailuresBeforePause = 8;
+// A connection that waits but cannot be taken (a full descriptor table)
+// fails every accept at once: the loop pauses instead of spinning.
 constexpr auto FailurePause = std::chrono::milliseconds(200);
+// Connections beyond the association limit that still get a thread, to read
+// their request and answer it with a rejection; any beyond those are closed.
+constexpr int RejectingAssociations = 8;
 
 String InstanceName(const SCPSetting& setting) {
     return "Global\\" + setting.Alias + "_" + String(static_cast<int>(setting.Port)) + "_" + setting.Title;
@@ -68,14 +73,6 @@ bool SetupTLS(DcmTLSTransportLayer& layer, const String& privateKey, const Strin
     }
     layer.setCertificateVerification(DCV_checkCertificate);
     return true;
-}
-
-void DropAndFree(T_ASC_Association*& association, bool& freed) {
-    OFCondition condition = ASC_dropSCPAssociation(association, DropTimeoutSeconds);
-    if (condition.bad()) Log(DicomConditionDump(condition));
-    condition = ASC_destroyAssociation(&association);
-    freed = condition.good();
-    if (condition.bad()) Log(DicomConditionDump(condition));
 }
 
 }  // namespace
@@ -143,73 +140,100 @@ bool StoreSCP::RunServer(std::size_t index) {
     }
 
     T_ASC_Network* network = nullptr;
-    OFCondition condition = ASC_initializeNetwork(NET_ACCEPTOR, setting.Port, requestTimeoutSeconds, &network);
+    OFCondition condition;
+    {
+        std::unique_lock<std::mutex> handoff = LockSocketHandoff();
+        condition = ASC_initializeNetwork(NET_ACCEPTOR, setting.Port, requestTimeoutSeconds, &network);
+    }
     if (condition.bad()) {
         Log("cannot create network: " + DicomConditionDump(condition));
         return false;
     }
+    const auto dropNetwork = [&network] {
+        std::unique_lock<std::mutex> handoff = LockSocketHandoff();
+        return ASC_dropNetwork(&network);
+    };
     std::unique_ptr<DcmTransportLayer> layer;
     if (setting.UseTLS) {
-        std::unique_ptr<DcmTLSTransportLayer> tlsLayer = MakeLowLatencyTLSTransportLayer();
+        std::unique_ptr<DcmTLSTransportLayer> tlsLayer = MakeLowLatencyTLSTransportLayer(watch);
         if (!tlsLayer) {
             Log("unable to create TLS transport layer");
-            ASC_dropNetwork(&network);
+            dropNetwork();
             return false;
         }
         if (!SetupTLS(*tlsLayer, setting.PrivateKey, setting.Certificate)) {
-            ASC_dropNetwork(&network);
+            dropNetwork();
             return false;
         }
         layer = std::move(tlsLayer);
     } else {
-        layer = MakeLowLatencyTransportLayer();
+        layer = MakeLowLatencyTransportLayer(watch);
     }
     condition = ASC_setTransportLayer(network, layer.get(), 0);
     if (condition.bad()) {
         Log(DicomConditionDump(condition));
-        ASC_dropNetwork(&network);
+        dropNetwork();
         return false;
     }
 
     serving = true;
-    int failuresInARow = 0;
+    const int listeningSocket = static_cast<int>(DUL_networkSocket(network->network));
     while (!stopFlag) {
-        T_ASC_Association* association = nullptr;
-        condition = ASC_receiveAssociation(network, &association, MaximumReceivePDU, nullptr, nullptr,
-                                           setting.UseTLS ? OFTrue : OFFalse, DUL_NOBLOCK, AcceptPollSeconds);
-        if (condition.good()) {
-            failuresInARow = 0;
-            {
-                std::lock_guard<std::mutex> lock(tasksMutex);
-                ++runningAssociations;
-            }
-            try {
-                RunAsync("StoreSCP::RunServer", [this, association] { ProcessAssociation(association); });
-            } catch (const std::exception&) {
-                bool freed = false;
-                DropAndFree(association, freed);
-                AssociationEnded();
-            }
-            continue;
-        }
-        bool freed = true;
-        if (condition != DUL_NOASSOCIATIONREQUEST) {
-            Log("Receiving Association failed: " + DicomConditionDump(condition));
-            if (++failuresInARow >= FailuresBeforePause) std::this_thread::sleep_for(FailurePause);
-        }
-        if (association) DropAndFree(association, freed);
-        if (!freed) break;
+        watch.ShutDownExpired(MonotonicMilliseconds());
+        AcceptNext(listeningSocket, network, GetUseTLS());
     }
     serving = false;
-    // Associations still read through the layer's connections.
+    // Associations still read through the layer's connections; Stop has shut
+    // them down, and the watch ends those whose peers are late.
     {
         std::unique_lock<std::mutex> lock(tasksMutex);
-        tasksEnded.wait(lock, [this] { return runningAssociations == 0; });
+        while (!tasksEnded.wait_for(lock, std::chrono::seconds(AcceptPollSeconds),
+                                    [this] { return runningAssociations == 0; })) {
+            lock.unlock();
+            watch.ShutDownExpired(MonotonicMilliseconds());
+            lock.lock();
+        }
     }
 
-    condition = ASC_dropNetwork(&network);
+    condition = dropNetwork();
     if (condition.bad()) Log(DicomConditionDump(condition));
     return condition.good();
+}
+
+void StoreSCP::AcceptNext(int listeningSocket, void* network, bool secure) {
+    const int connection = AcceptWaitingConnection(listeningSocket, AcceptPollSeconds * 1000);
+    if (connection == NoConnectionWaiting) return;
+    if (connection == AcceptFailed) {
+        Log("Accepting a connection failed");
+        std::this_thread::sleep_for(FailurePause);
+        return;
+    }
+    const String peer = PeerAddressText(connection);
+    bool reject = false;
+    {
+        std::lock_guard<std::mutex> lock(tasksMutex);
+        const int limit = maximumAssociations;
+        if (runningAssociations >= limit + RejectingAssociations) {
+            Log("Connection from " + peer + " closed: " + String(runningAssociations) + " associations open");
+            CloseSocket(connection);
+            return;
+        }
+        reject = runningAssociations >= limit;
+        ++runningAssociations;
+    }
+    const int requestSeconds = requestTimeoutSeconds;
+    watch.Add(connection, peer, MonotonicMilliseconds() + requestSeconds * 1000.0,
+              "no association request within " + String(requestSeconds) + " seconds");
+    try {
+        RunAsync("StoreSCP::RunServer", [this, network, connection, secure, reject] {
+            ProcessAssociation(network, connection, secure, reject);
+        });
+    } catch (const std::exception&) {
+        Log("Connection from " + peer + " closed: no thread for its association");
+        watch.Forget(connection);
+        CloseSocket(connection);
+        AssociationEnded();
+    }
 }
 
 void StoreSCP::AssociationEnded() {
@@ -220,6 +244,7 @@ void StoreSCP::AssociationEnded() {
 
 void StoreSCP::Stop() {
     stopFlag = true;
+    watch.ShutDownAll();
     std::unique_lock<std::mutex> lock(tasksMutex);
     tasksEnded.wait(lock, [this] { return !serverTaskRunning && runningAssociations == 0; });
 }
@@ -229,6 +254,11 @@ bool StoreSCP::IsServerTaskRunning() const {
     return serverTaskRunning;
 }
 bool StoreSCP::IsServing() const { return serving; }
+
+int StoreSCP::OpenAssociations() const {
+    std::lock_guard<std::mutex> lock(tasksMutex);
+    return runningAssociations;
+}
 
 String StoreSCP::GetAlias() const {
     std::lock_guard<std::mutex> lock(propertiesMutex);

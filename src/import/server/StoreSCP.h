@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "foundation/text/String.h"
+#include "import/server/ConnectionWatch.h"
 
 class StoreSCP : public std::enable_shared_from_this<StoreSCP> {
 public:
@@ -31,7 +32,9 @@ public:
     // Starts the task that serves the first free record of the settings
     // list; returns at once.
     void StartServer();
-    // Ends the accept loop and waits until it and every association ended.
+    // Ends the accept loop, shuts every open connection down and waits until
+    // the loop and every association ended; returns within seconds whatever
+    // the peers do.
     void Stop();
     // True from StartServer until the task served a record to its end or
     // gave up on every record.
@@ -46,9 +49,17 @@ public:
     String GetOutputDirectory() const;
     String GetFileExtension() const;
 
-    // How long the accepting thread waits for a new connection's association
-    // request before it drops the connection.
+    // How long a new connection may take to send its association request,
+    // and a peer to close its connection once the association has ended.
     void SetRequestTimeoutSeconds(int seconds) { requestTimeoutSeconds = seconds; }
+    // How long an association may wait for its peer's next command, or for
+    // the next 16 KiB of a data set, before it is aborted.
+    void SetIdleTimeoutSeconds(int seconds) { idleTimeoutSeconds = seconds; }
+    // Associations served at once; a few more are answered with a rejection
+    // and any beyond those are closed at once, each with a log line.
+    void SetMaximumAssociations(int count) { maximumAssociations = count; }
+    // Association threads running now, serving or rejecting.
+    int OpenAssociations() const;
 
     // Emitted on the association's thread for every file written, before the
     // C-STORE response is sent.
@@ -57,13 +68,21 @@ public:
 private:
     void ServeSettings();
     bool RunServer(std::size_t index);
-    void ProcessAssociation(void* association);
+    // Accepts the next connection, if one comes within a second, and hands
+    // it to a thread of its own.
+    void AcceptNext(int listeningSocket, void* network, bool secure);
+    // The body of an association's thread: builds the association from the
+    // accepted socket, then serves it or, when `reject`, rejects it.
+    void ProcessAssociation(void* network, int socketHandle, bool secure, bool reject);
     void AssociationEnded();
     friend struct StoreSCPHandlers;
 
     std::atomic<bool> stopFlag{false};
     std::atomic<bool> serving{false};
     std::atomic<int> requestTimeoutSeconds{30};
+    std::atomic<int> idleTimeoutSeconds{60};
+    std::atomic<int> maximumAssociations{32};
+    ConnectionWatch watch;
 
     mutable std::mutex propertiesMutex;
     String alias;

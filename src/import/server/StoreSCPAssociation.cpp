@@ -14,13 +14,24 @@
 
 #include "foundation/codec/Hash.h"
 #include "foundation/logging/Log.h"
+#include "foundation/time/Clock.h"
+#include "import/server/AcceptedSocketHandoff.h"
 #include "import/server/DicomConditionText.h"
 #include "import/server/ReceivedFileWriter.h"
 #include "import/server/StoreSCP.h"
+#include "platform/system/ServerSockets.h"
 
 namespace {
 
 constexpr int DropTimeoutSeconds = 180;
+constexpr long MaximumReceivePDU = ASC_MAXIMUMPDUSIZE;
+// A data set must keep arriving: each further this many bytes renew the
+// association's idle time-out. A peer that trickles bytes, however small
+// its fragments, is cut off; an honest sender is far faster.
+constexpr long ProgressBytes = 16384;
+// What the connection watch adds to the idle time-out: a silent peer is
+// ended by the command read's own time-out first, with a clean abort.
+constexpr double WatchGraceMilliseconds = 2000;
 const char* const ApplicationContextName = "1.2.840.10008.3.1.1.1";
 
 // The transfer syntaxes the server accepts, most preferred first; the host's
@@ -64,9 +75,29 @@ String DumpParameters(T_ASC_Parameters* parameters, ASC_associateType direction)
 
 // The C callbacks DCMTK calls, with access to the server's internals.
 struct StoreSCPHandlers {
+    // One association's connection as the server watches it.
+    struct Connection {
+        StoreSCP& server;
+        int socketHandle;
+        String peer;
+        int idleSeconds;
+
+        // The peer has the idle time-out, from now, for its next step.
+        void AwaitPeer() const {
+            server.watch.SetDeadline(socketHandle,
+                                     MonotonicMilliseconds() + idleSeconds * 1000.0 + WatchGraceMilliseconds,
+                                     "idle for more than " + String(idleSeconds) + " seconds");
+        }
+        void LogIdle() const {
+            Log("Association with " + peer + " idle for more than " + String(idleSeconds) + " seconds");
+        }
+    };
+
     struct StoreContext {
         StoreSCP::Pointer server;
         DcmFileFormat* file;
+        const Connection* connection;
+        long bytesAtLastProgress = 0;
     };
 
     static OFCondition Echo(T_ASC_Association* association, T_DIMSE_Message& message,
@@ -81,15 +112,30 @@ struct StoreSCPHandlers {
     static void StoreCallback(void* callbackData, T_DIMSE_StoreProgress* progress, T_DIMSE_C_StoreRQ* request,
                               char*, DcmDataset** dataset, T_DIMSE_C_StoreRSP* response,
                               DcmDataset** statusDetail) {
-        if (progress->state != DIMSE_StoreEnd) return;
+        auto& context = *static_cast<StoreContext*>(callbackData);
+        if (progress->state != DIMSE_StoreEnd) {
+            if (progress->progressBytes - context.bytesAtLastProgress >= ProgressBytes) {
+                context.bytesAtLastProgress = progress->progressBytes;
+                context.connection->AwaitPeer();
+            }
+            return;
+        }
         *statusDetail = nullptr;
         if (!dataset || !*dataset || response->DimseStatus != STATUS_Success) return;
-        auto& context = *static_cast<StoreContext*>(callbackData);
+        // Writing and the slots are the server's own time; the peer's starts
+        // again when the response goes out.
+        context.server->watch.ClearDeadline(context.connection->socketHandle);
+        StoreReceived(context, request, **dataset, response);
+        context.connection->AwaitPeer();
+    }
+
+    static void StoreReceived(StoreContext& context, T_DIMSE_C_StoreRQ* request, DcmDataset& dataset,
+                              T_DIMSE_C_StoreRSP* response) {
         // Zeroed: with an element missing, DCMTK's space-tolerant lookup
         // still measures the buffer it did not fill.
         char sopClass[128] = {};
         char sopInstance[128] = {};
-        if (!DU_findSOPClassAndInstanceInDataSet(*dataset, sopClass, sizeof sopClass, sopInstance,
+        if (!DU_findSOPClassAndInstanceInDataSet(&dataset, sopClass, sizeof sopClass, sopInstance,
                                                  sizeof sopInstance, OFTrue)) {
             response->DimseStatus = STATUS_STORE_Error_CannotUnderstand;
             return;
@@ -100,9 +146,9 @@ struct StoreSCPHandlers {
             return;
         }
         // The name is a digest, so no UID text ever becomes part of a path.
-        const String baseName = Sha256Hex(ElementText(**dataset, DCM_StudyInstanceUID) +
-                                          ElementText(**dataset, DCM_SeriesInstanceUID) +
-                                          ElementText(**dataset, DCM_SOPInstanceUID));
+        const String baseName = Sha256Hex(ElementText(dataset, DCM_StudyInstanceUID) +
+                                          ElementText(dataset, DCM_SeriesInstanceUID) +
+                                          ElementText(dataset, DCM_SOPInstanceUID));
         StoreSCP& server = *context.server;
         const std::optional<String> path = WriteReceivedFile(*context.file, server.GetOutputDirectory(), baseName,
                                                              server.GetFileExtension());
@@ -110,11 +156,23 @@ struct StoreSCPHandlers {
             response->DimseStatus = STATUS_STORE_Refused_OutOfResources;
             return;
         }
-        server.FileReceived(context.server, *path);
+        // An exception must not unwind through DCMTK, which would leave the
+        // association half torn down: the file stays written, the peer hears
+        // that it was not processed.
+        try {
+            server.FileReceived(context.server, *path);
+        } catch (const std::exception& exception) {
+            Log("Crashed: StoreSCP::FileReceived: " + String(exception.what()));
+            response->DimseStatus = STATUS_N_ProcessingFailure;
+        } catch (...) {
+            Log("Crashed: StoreSCP::FileReceived");
+            response->DimseStatus = STATUS_N_ProcessingFailure;
+        }
     }
 
-    static OFCondition Store(StoreSCP& server, T_ASC_Association* association, T_DIMSE_Message& message,
-                             T_ASC_PresentationContextID contextId) {
+    static OFCondition Store(const Connection& connection, T_ASC_Association* association,
+                             T_DIMSE_Message& message, T_ASC_PresentationContextID contextId) {
+        StoreSCP& server = connection.server;
         T_DIMSE_C_StoreRQ& request = message.msg.CStoreRQ;
         const char* className = dcmFindNameOfUID(request.AffectedSOPClassUID, "UNK");
         Log("Received Store Request (MsgID " + String(static_cast<int>(request.MessageID)) + ", " + className + ")");
@@ -123,25 +181,32 @@ struct StoreSCPHandlers {
             const char* callingTitle = association->params->DULparams.callingAPTitle;
             file.getMetaInfo()->putAndInsertString(DCM_SourceApplicationEntityTitle, callingTitle);
         }
-        StoreContext context{server.shared_from_this(), &file};
+        StoreContext context{server.shared_from_this(), &file, &connection};
         DcmDataset* dataset = file.getDataset();
-        const OFCondition condition = DIMSE_storeProvider(association, contextId, &request, nullptr, OFTrue, &dataset,
-                                                          StoreCallback, &context, DIMSE_BLOCKING, 0);
+        const OFCondition condition =
+            DIMSE_storeProvider(association, contextId, &request, nullptr, OFTrue, &dataset, StoreCallback, &context,
+                                DIMSE_NONBLOCKING, connection.idleSeconds);
         if (condition.bad()) Log("Store SCP Failed: " + DicomConditionDump(condition));
         return condition;
     }
 
-    static OFCondition ProcessCommands(StoreSCP& server, T_ASC_Association* association) {
+    // Serves commands until the peer releases, aborts, breaks the protocol
+    // or stays idle past the idle time-out (DIMSE_NODATAAVAILABLE).
+    static OFCondition ProcessCommands(const Connection& connection, T_ASC_Association* association) {
         OFCondition condition = EC_Normal;
-        while (condition.good() || condition == DIMSE_NODATAAVAILABLE || condition == DIMSE_OUTOFRESOURCES) {
+        while (condition.good() || condition == DIMSE_OUTOFRESOURCES) {
             T_DIMSE_Message message;
             T_ASC_PresentationContextID contextId = 0;
             DcmDataset* statusDetail = nullptr;
-            condition = DIMSE_receiveCommand(association, DIMSE_BLOCKING, 0, &contextId, &message, &statusDetail);
+            connection.AwaitPeer();
+            condition = DIMSE_receiveCommand(association, DIMSE_NONBLOCKING, connection.idleSeconds, &contextId,
+                                             &message, &statusDetail);
             delete statusDetail;
+            if (condition == DIMSE_NODATAAVAILABLE) connection.LogIdle();
             if (condition.bad()) continue;
             if (message.CommandField == DIMSE_C_STORE_RQ) {
-                condition = Store(server, association, message, contextId);
+                condition = Store(connection, association, message, contextId);
+                if (condition == DIMSE_NODATAAVAILABLE) connection.LogIdle();
             } else if (message.CommandField == DIMSE_C_ECHO_RQ) {
                 condition = Echo(association, message, contextId);
             } else {
@@ -195,25 +260,76 @@ struct StoreSCPHandlers {
     }
 };
 
-void StoreSCP::ProcessAssociation(void* handle) {
-    auto* association = static_cast<T_ASC_Association*>(handle);
-    Log("Association Received");
-    Log("Parameters:\n" + DumpParameters(association->params, ASC_ASSOC_RQ));
-    if (StoreSCPHandlers::Negotiate(*this, association)) {
-        const OFCondition condition = StoreSCPHandlers::ProcessCommands(*this, association);
-        if (condition == DUL_PEERREQUESTEDRELEASE) {
-            Log("Association Release");
-            ASC_acknowledgeRelease(association);
-        } else if (condition == DUL_PEERABORTEDASSOCIATION) {
-            Log("Association Aborted");
-        } else {
-            Log("DIMSE failure (aborting association): " + DicomConditionDump(condition));
-            ASC_abortAssociation(association);
-        }
-    }
+namespace {
+
+void DropAndFree(T_ASC_Association*& association) {
     OFCondition condition = ASC_dropSCPAssociation(association, DropTimeoutSeconds);
     if (condition.bad()) Log(DicomConditionDump(condition));
     condition = ASC_destroyAssociation(&association);
     if (condition.bad()) Log(DicomConditionDump(condition));
+}
+
+void RejectForLimit(T_ASC_Association* association, const String& peer, int limit) {
+    Log("Association Rejected: " + String(limit) + " associations already open, refusing " + peer);
+    T_ASC_RejectParameters rejection = {ASC_RESULT_REJECTEDTRANSIENT, ASC_SOURCE_SERVICEPROVIDER_PRESENTATION_RELATED,
+                                        ASC_REASON_SP_PRES_LOCALLIMITEXCEEDED};
+    const OFCondition condition = ASC_rejectAssociation(association, &rejection);
+    if (condition.bad()) Log(DicomConditionDump(condition));
+}
+
+void Serve(const StoreSCPHandlers::Connection& connection, T_ASC_Association* association) {
+    Log("Association Received");
+    Log("Parameters:\n" + DumpParameters(association->params, ASC_ASSOC_RQ));
+    if (!StoreSCPHandlers::Negotiate(connection.server, association)) return;
+    const OFCondition condition = StoreSCPHandlers::ProcessCommands(connection, association);
+    if (condition == DUL_PEERREQUESTEDRELEASE) {
+        Log("Association Release");
+        ASC_acknowledgeRelease(association);
+    } else if (condition == DUL_PEERABORTEDASSOCIATION) {
+        Log("Association Aborted");
+    } else {
+        Log("DIMSE failure (aborting association): " + DicomConditionDump(condition));
+        Log("Aborting association with " + connection.peer + ": " + DicomConditionDump(condition));
+        ASC_abortAssociation(association);
+    }
+}
+
+}  // namespace
+
+void StoreSCP::ProcessAssociation(void* networkHandle, int socketHandle, bool secure, bool reject) {
+    auto* network = static_cast<T_ASC_Network*>(networkHandle);
+    const StoreSCPHandlers::Connection connection{*this, socketHandle, watch.Peer(socketHandle), idleTimeoutSeconds};
+    T_ASC_Association* association = nullptr;
+    // Whatever happens in between, the association is dropped and counted
+    // out, so Stop never waits for a thread that has gone.
+    try {
+        OFCondition condition = EC_Normal;
+        const bool taken = ReceiveOnAcceptedSocket(socketHandle, [&] {
+            condition = ASC_receiveAssociation(network, &association, MaximumReceivePDU, nullptr, nullptr,
+                                               secure ? OFTrue : OFFalse, DUL_NOBLOCK, 0);
+        });
+        if (!taken) {
+            watch.Forget(socketHandle);
+            CloseSocket(socketHandle);
+        }
+        if (condition.bad()) {
+            Log("Receiving Association failed: " + DicomConditionDump(condition));
+            Log("Closed connection from " + connection.peer + ": " + DicomConditionDump(condition));
+        } else if (reject) {
+            RejectForLimit(association, connection.peer, maximumAssociations);
+        } else {
+            Serve(connection, association);
+        }
+    } catch (const std::exception& exception) {
+        Log("Crashed: StoreSCP::RunServer: " + String(exception.what()));
+    } catch (...) {
+        Log("Crashed: StoreSCP::RunServer");
+    }
+    if (association) {
+        const int closeSeconds = requestTimeoutSeconds;
+        watch.SetDeadline(socketHandle, MonotonicMilliseconds() + closeSeconds * 1000.0,
+                          "connection still open " + String(closeSeconds) + " seconds after its association ended");
+        DropAndFree(association);
+    }
     AssociationEnded();
 }

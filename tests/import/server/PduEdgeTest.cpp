@@ -5,131 +5,15 @@
 // the abort, when the peer goes for the value that never ends (the server's
 // stop waits for every association, so one left running hangs the test).
 #include <gtest/gtest.h>
-#include <poll.h>
 
-#include <dcmtk/config/osconfig.h>
-#include <dcmtk/dcmdata/dcuid.h>
-
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "import/support/RawDicomPeer.h"
 #include "import/support/StoreServerFixture.h"
 
 namespace {
 
 using namespace importtest;
-
-std::string Big16(std::uint16_t value) { return {char(value >> 8), char(value & 0xFF)}; }
-std::string Big32(std::uint32_t value) { return Big16(std::uint16_t(value >> 16)) + Big16(std::uint16_t(value)); }
-std::string Little16(std::uint16_t value) { return {char(value & 0xFF), char(value >> 8)}; }
-std::string Little32(std::uint32_t value) {
-    return Little16(std::uint16_t(value)) + Little16(std::uint16_t(value >> 16));
-}
-
-std::string Pdu(unsigned char type, const std::string& body) {
-    return std::string{char(type), '\0'} + Big32(std::uint32_t(body.size())) + body;
-}
-
-std::string Item(unsigned char type, const std::string& body) {
-    return std::string{char(type), '\0'} + Big16(std::uint16_t(body.size())) + body;
-}
-
-std::string Title(const std::string& title) { return title + std::string(16 - title.size(), ' '); }
-
-// CT Image Storage in Explicit VR Little Endian as presentation context 1.
-std::string AssociateRequest() {
-    const std::string context = std::string{1, 0, 0, 0} + Item(0x30, UID_CTImageStorage) +
-                                Item(0x40, UID_LittleEndianExplicitTransferSyntax);
-    return Pdu(0x01, Big16(1) + Big16(0) + Title("TESTSCP") + Title("RAWSCU") + std::string(32, '\0') +
-                         Item(0x10, "1.2.840.10008.3.1.1.1") + Item(0x20, context) +
-                         Item(0x50, Item(0x51, Big32(16384))));
-}
-
-// One element of an implicit-VR little-endian command set.
-std::string CommandElement(std::uint16_t element, std::string value) {
-    if (value.size() % 2) value += '\0';
-    return Little16(0) + Little16(element) + Little32(std::uint32_t(value.size())) + value;
-}
-
-std::string StoreCommand() {
-    const std::string body = CommandElement(0x0002, UID_CTImageStorage) + CommandElement(0x0100, Little16(1)) +
-                             CommandElement(0x0110, Little16(7)) + CommandElement(0x0700, Little16(0)) +
-                             CommandElement(0x0800, Little16(0)) + CommandElement(0x1000, "1.2.3.4.5.6.7");
-    return CommandElement(0x0000, Little32(std::uint32_t(body.size()))) + body;
-}
-
-// A presentation data value of context 1: `header` bit 0 marks a command,
-// bit 1 the last fragment.
-std::string Pdv(unsigned char header, const std::string& data) {
-    return Big32(std::uint32_t(data.size() + 2)) + std::string{1, char(header)} + data;
-}
-
-// The data set bytes of a CT fixture, after its meta header.
-std::string CtDatasetBytes() {
-    std::ifstream file(FixtureFiles("ct").front().c_str(), std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    const auto metaLength = std::uint32_t(std::uint8_t(bytes[140])) | std::uint32_t(std::uint8_t(bytes[141])) << 8 |
-                            std::uint32_t(std::uint8_t(bytes[142])) << 16 |
-                            std::uint32_t(std::uint8_t(bytes[143])) << 24;
-    return bytes.substr(144 + metaLength);
-}
-
-class RawPeer {
-public:
-    explicit RawPeer(int port) : handle(socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(std::uint16_t(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected = connect(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~RawPeer() { close(handle); }
-
-    bool Send(const std::string& bytes) {
-        return connected && send(handle, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
-    }
-
-    // The type of the next PDU the server sends, its body skipped; -1 when
-    // the connection ends or nothing comes within 10 s.
-    int ReceivePduType() {
-        std::string header = Receive(6);
-        if (header.size() != 6) return -1;
-        const std::uint32_t length = std::uint32_t(std::uint8_t(header[2])) << 24 |
-                                     std::uint32_t(std::uint8_t(header[3])) << 16 |
-                                     std::uint32_t(std::uint8_t(header[4])) << 8 | std::uint8_t(header[5]);
-        return Receive(length).size() == length ? std::uint8_t(header[0]) : -1;
-    }
-
-    // True when the server ends the connection within 10 s, whatever it
-    // sends before (an A-ABORT, say).
-    bool ClosedByServer() {
-        while (true) {
-            pollfd waiting{handle, POLLIN, 0};
-            if (poll(&waiting, 1, 10000) != 1) return false;
-            char buffer[512];
-            const ssize_t got = recv(handle, buffer, sizeof buffer, 0);
-            if (got <= 0) return true;
-        }
-    }
-
-private:
-    std::string Receive(std::size_t count) {
-        std::string bytes;
-        while (bytes.size() < count) {
-            pollfd waiting{handle, POLLIN, 0};
-            if (poll(&waiting, 1, 10000) != 1) break;
-            char buffer[4096];
-            const ssize_t got = recv(handle, buffer, std::min(sizeof buffer, count - bytes.size()), 0);
-            if (got <= 0) break;
-            bytes.append(buffer, std::size_t(got));
-        }
-        return bytes;
-    }
-
-    int handle;
-    bool connected = false;
-};
 
 struct BrokenStore {
     std::string name;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "import/support/RawDicomPeer.h"
 #include "import/support/StoreServerFixture.h"
 #include "support/LogCapture.h"
 
@@ -60,6 +61,21 @@ TEST_F(Tls, TrustedAndAnonymousClientsStoreWhileUntrustedAndPlainOnesFail) {
     EXPECT_NE(RunCommand(Send("", port)), 0);
     EXPECT_EQ(server.Received().size(), 2u);
     EXPECT_EQ(Echo(port, "+tls " + Material("client.key") + " " + Material("client.pem") + trustServer), 0);
+}
+
+// With the server's own time-outs: a handshake nobody starts waits on the
+// association's own thread, not in front of every other peer.
+TEST_F(Tls, SilentConnectionsDoNotDelayATrustedEcho) {
+    RunningServer server("tls-silent", {TlsSetting("tls-silent", material_.Text(""))}, {},
+                         [&](const ScratchFolder& folder) { fs::copy(material_.Native("certs"), folder.Native("certs")); });
+    ASSERT_TRUE(server.Server().IsServing());
+    RawPeer silent(server.Port());
+    RawPeer halfHello(server.Port());
+    // The first bytes of a TLS record header, then nothing.
+    ASSERT_TRUE(halfHello.Send(std::string("\x16\x03\x01", 3)));
+    EXPECT_EQ(Echo(server.Port(), "+tls " + Material("client.key") + " " + Material("client.pem") + " +cf " +
+                                      Material("ca.pem")),
+              0);
 }
 
 TEST_F(Tls, AMissingKeyPassesTheRecordOver) {

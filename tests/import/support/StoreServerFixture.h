@@ -79,11 +79,20 @@ bool WaitFor(Condition condition, std::chrono::milliseconds limit = std::chrono:
     return true;
 }
 
+// The server's time-outs and association limit; the defaults are the
+// server's own.
+struct ServerLimits {
+    ServerLimits(int request = 30) : requestTimeoutSeconds(request) {}
+    int requestTimeoutSeconds;
+    int idleTimeoutSeconds = 60;
+    int maximumAssociations = 32;
+};
+
 // The server serving the given records with the folder as working directory.
 class RunningServer {
 public:
     // `prepare` fills the working folder before the server starts.
-    RunningServer(const std::string& name, std::vector<SCPSetting> settings, int requestTimeoutSeconds = 30,
+    RunningServer(const std::string& name, std::vector<SCPSetting> settings, ServerLimits limits = {},
                   const std::function<void(const ScratchFolder&)>& prepare = {})
         : folder_(name), savedWorkingDirectory_(WorkingDirectory) {
         if (prepare) prepare(folder_);
@@ -91,7 +100,9 @@ public:
         if (!WorkingDirectory.empty() && WorkingDirectory.back() == '/') WorkingDirectory.pop_back();
         SCPSettings() = std::move(settings);
         server_ = std::make_shared<StoreSCP>();
-        server_->SetRequestTimeoutSeconds(requestTimeoutSeconds);
+        server_->SetRequestTimeoutSeconds(limits.requestTimeoutSeconds);
+        server_->SetIdleTimeoutSeconds(limits.idleTimeoutSeconds);
+        server_->SetMaximumAssociations(limits.maximumAssociations);
         server_->FileReceived.connect([this](StoreSCP::Pointer, String path) {
             std::lock_guard<std::mutex> lock(mutex_);
             received_.push_back(path);
