@@ -10,11 +10,27 @@
 #include <string>
 #include <vector>
 
+#include "foundation/text/String.h"
 #include "gui/forms/MessageBoxForm.h"
 #include "gui/support/InputThreadFixture.h"
 #include "gui/widgets/PictureButtons.h"
 
 namespace messageboxtest {
+
+// A shader compile log of 60 lines, far taller than any GUI.
+inline String SixtyLineLog() {
+    String log;
+    for (int i = 1; i <= 60; ++i)
+        log += "0:" + String(i) + "(12): error C1008: undefined variable \"shadowSample\" in line " + String(i) + "\n";
+    return log;
+}
+
+// A path of 300 characters without a blank, far wider than any GUI.
+inline String LongPathWithoutBlanks() {
+    String path = "C:\\Viewer\\Saved";
+    while (path.size() < 300) path += "\\StudyFolder0123456789";
+    return path.Substring(0, 300);
+}
 
 class MessageBoxFixture : public widgettest::InputThreadFixture {
 protected:
