@@ -6,7 +6,6 @@
 // screen; a PNG of each.
 #include <gtest/gtest.h>
 
-#include <ostream>
 
 #include <GL/glew.h>
 
@@ -91,13 +90,7 @@ TEST_F(MessageBoxDraw, AQuestionShowsItsButtonsFacesWhereTheLayoutPutThem) {
     EXPECT_GT(text, 50) << "the message";
 }
 
-struct ScreenFillingMessage {
-    const char* name;
-    String (*make)();
-    friend void PrintTo(const ScreenFillingMessage& c, std::ostream* os) { *os << c.name; }
-};
-
-class MessageBoxDrawLarge : public MessageBoxDraw, public ::testing::WithParamInterface<ScreenFillingMessage> {};
+class MessageBoxDrawLarge : public MessageBoxDraw, public ::testing::WithParamInterface<messageboxtest::LargeMessage> {};
 
 TEST_P(MessageBoxDrawLarge, TheWholeBoxAndItsOKButtonAreDrawnOnTheScreen) {
     box->ShowMessage("Shader Init Error", GetParam().make());
@@ -127,10 +120,5 @@ TEST_P(MessageBoxDrawLarge, TheWholeBoxAndItsOKButtonAreDrawnOnTheScreen) {
     EXPECT_EQ(belowArea, 0) << "the message is clipped to its area";
 }
 
-INSTANTIATE_TEST_SUITE_P(Messages, MessageBoxDrawLarge,
-                         ::testing::Values(ScreenFillingMessage{"SixtyLines", &messageboxtest::SixtyLineLog},
-                                           ScreenFillingMessage{"PathOf300Characters",
-                                                                &messageboxtest::LongPathWithoutBlanks}),
-                         [](const ::testing::TestParamInfo<ScreenFillingMessage>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Messages, MessageBoxDrawLarge, messageboxtest::LargeMessages(),
+                         messageboxtest::LargeMessageName);

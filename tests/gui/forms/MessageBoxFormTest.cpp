@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -249,20 +248,13 @@ TEST_F(MessageBoxTree, AClickOnTheBoxNeitherMovesItNorClearsTheFocus) {
     EXPECT_TRUE(move.consumed);
 }
 
-// Messages the box cannot show at its natural size: far taller than the
-// GUI, or with a word far wider.
-struct OversizedMessage {
-    const char* name;
-    String message;
-    bool scrolls;
-    friend void PrintTo(const OversizedMessage& m, std::ostream* os) { *os << m.name; }
-};
-
-class MessageBoxOversized : public MessageBoxTree, public ::testing::WithParamInterface<OversizedMessage> {};
+// Messages far taller or far wider than the GUI.
+class MessageBoxOversized : public MessageBoxTree, public ::testing::WithParamInterface<messageboxtest::LargeMessage> {};
 
 TEST_P(MessageBoxOversized, StaysInsideTheGuiWithItsButtonsCentredBelowTheMessage) {
-    const OversizedMessage& c = GetParam();
-    box->Show("Shader Init Error", c.message, 6, nullptr);
+    const messageboxtest::LargeMessage& c = GetParam();
+    const String message = c.make();
+    box->Show("Shader Init Error", message, 6, nullptr);
     EXPECT_GE(int(box->left), 0);
     EXPECT_GE(int(box->top), 0);
     EXPECT_LE(box->left + box->width, 1000);
@@ -283,7 +275,7 @@ TEST_P(MessageBoxOversized, StaysInsideTheGuiWithItsButtonsCentredBelowTheMessag
         joined += line;
     }
     String expected;
-    for (const char ch : c.message)
+    for (const char ch : message)
         if (ch != '\n') expected += String(ch);
     EXPECT_EQ(joined, expected) << "nothing lost or added but line breaks";
 
@@ -296,12 +288,8 @@ TEST_P(MessageBoxOversized, StaysInsideTheGuiWithItsButtonsCentredBelowTheMessag
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Messages, MessageBoxOversized,
-                         ::testing::Values(OversizedMessage{"SixtyLines", messageboxtest::SixtyLineLog(), true},
-                                           OversizedMessage{"PathOf300Characters", messageboxtest::LongPathWithoutBlanks(), false}),
-                         [](const ::testing::TestParamInfo<OversizedMessage>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Messages, MessageBoxOversized, messageboxtest::LargeMessages(),
+                         messageboxtest::LargeMessageName);
 
 TEST_F(MessageBoxTree, AShortMessageAfterALongOneShowsWithoutBar) {
     box->Show("Shader Init Error", messageboxtest::SixtyLineLog(), 1, nullptr);

@@ -5,7 +5,6 @@
 // still leaves OK where a click reaches it.
 #include <gtest/gtest.h>
 
-#include <ostream>
 
 #include <mutex>
 #include <string>
@@ -94,13 +93,7 @@ TEST_F(MessageBoxInputThread, WhileShownNoClickReachesAnotherControl) {
     EXPECT_FALSE(below->calls.empty()) << "once answered, the GUI takes clicks again";
 }
 
-struct LargeMessage {
-    const char* name;
-    String (*make)();
-    friend void PrintTo(const LargeMessage& c, std::ostream* os) { *os << c.name; }
-};
-
-class MessageBoxLargeMessage : public MessageBoxInputThread, public ::testing::WithParamInterface<LargeMessage> {};
+class MessageBoxLargeMessage : public MessageBoxInputThread, public ::testing::WithParamInterface<messageboxtest::LargeMessage> {};
 
 TEST_P(MessageBoxLargeMessage, IsAnsweredByClickingOK) {
     std::vector<int> answers;
@@ -116,7 +109,5 @@ TEST_P(MessageBoxLargeMessage, IsAnsweredByClickingOK) {
     EXPECT_EQ(answers, std::vector<int>{MessageBoxForm::AnswerOK});
 }
 
-INSTANTIATE_TEST_SUITE_P(Messages, MessageBoxLargeMessage,
-                         ::testing::Values(LargeMessage{"SixtyLines", &messageboxtest::SixtyLineLog},
-                                           LargeMessage{"PathOf300Characters", &messageboxtest::LongPathWithoutBlanks}),
-                         [](const ::testing::TestParamInfo<LargeMessage>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Messages, MessageBoxLargeMessage, messageboxtest::LargeMessages(),
+                         messageboxtest::LargeMessageName);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,21 @@ inline String LongPathWithoutBlanks() {
     while (path.size() < 300) path += "\\StudyFolder0123456789";
     return path.Substring(0, 300);
 }
+
+// The two messages no GUI can show at their natural size, as test cases.
+struct LargeMessage {
+    const char* name;
+    String (*make)();
+    bool scrolls;  // taller than the GUI, not only wider
+    friend void PrintTo(const LargeMessage& m, std::ostream* os) { *os << m.name; }
+};
+
+inline auto LargeMessages() {
+    return ::testing::Values(LargeMessage{"SixtyLines", &SixtyLineLog, true},
+                             LargeMessage{"PathOf300Characters", &LongPathWithoutBlanks, false});
+}
+
+inline std::string LargeMessageName(const ::testing::TestParamInfo<LargeMessage>& info) { return info.param.name; }
 
 class MessageBoxFixture : public widgettest::InputThreadFixture {
 protected:
