@@ -8,6 +8,7 @@
 #include "app/shell/MainLoop.h"
 #include "app/shell/Shutdown.h"
 #include "app/shell/StartupHotkeys.h"
+#include "app/shell/TestMessageBox.h"
 #include "app/shell/WindowTimers.h"
 #include "app/state/AppState.h"
 #include "app/vtk/vtkOutputChecker.h"
@@ -174,6 +175,7 @@ void RunApplication() {
     if (!AppRunning.load() || !CreateDocument()) return;
     // The VR document joins here once the VR scene exists.
     static_cast<void>(MakeRenderContextCurrent());
+    ShowTestMessageBox();
     LogBegin("MAIN LOOP");
     RunMainLoop();
     ShutDown();

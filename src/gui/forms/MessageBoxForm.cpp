@@ -1,6 +1,7 @@
 #include "gui/forms/MessageBoxForm.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "foundation/logging/Log.h"
 #include "gl/textures/TextureManager.h"
@@ -9,6 +10,7 @@
 #include "gui/layouts/ListLayouts.h"
 #include "gui/layouts/SharedSpacers.h"
 #include "gui/layouts/SingleChildLayouts.h"
+#include "gui/scrolling/ScrollingControl.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/PictureButtons.h"
 
@@ -53,6 +55,64 @@ private:
     std::unique_ptr<TextureHandle> picture_;
 };
 
+// The message's viewport: exactly the size Show gave it, whatever cell the
+// layout offers, so a long message scrolls inside the box instead of
+// stretching the box past the GUI. A message that fits shows as the bare
+// label, without border or bar.
+class MessageArea : public ScrollingControl {
+public:
+    MessageArea() : ScrollingControl("MessageArea", 0, 0, 0, 0) {}
+
+    void Fit(int w, int h, bool scrolls) {
+        viewWidth_ = w;
+        viewHeight_ = h;
+        fitWidth = !scrolls;
+        fitHeight = !scrolls;
+        drawBorder = scrolls;
+    }
+    int GetWidth() override { return viewWidth_; }
+    int GetHeight() override { return viewHeight_; }
+    void SetBounds(int t, int l, int, int) override { ScrollingControl::SetBounds(t, l, viewWidth_, viewHeight_); }
+
+private:
+    std::atomic<int> viewWidth_{0};
+    std::atomic<int> viewHeight_{0};
+};
+
+// The message as the box shows it, one line per wrapped line: wrapped at
+// word boundaries at `wrapWidth`, and a piece still wider than `widest` (a
+// path or a token without blanks) broken between characters, so that every
+// line fits the box.
+String BoxLines(const Font& font, const String& message, int wrapWidth, int widest) {
+    String shown;
+    bool first = true;
+    auto append = [&](std::string_view line) {
+        if (!first) shown += "\n";
+        shown += String(line);
+        first = false;
+    };
+    for (const std::string_view piece : font.WrapText(message, wrapWidth)) {
+        if (font.GetTextWidth(piece) <= widest) {
+            append(piece);
+            continue;
+        }
+        std::size_t start = 0;
+        int pen = 0;
+        for (std::size_t i = 0; i < piece.size(); ++i) {
+            const int advance = font.GetPrefixWidth(piece.substr(i, 1), 1);
+            // At least one character a line, however narrow the box.
+            if (pen + advance > widest && i > start) {
+                append(piece.substr(start, i - start));
+                start = i;
+                pen = 0;
+            }
+            pen += advance;
+        }
+        append(piece.substr(start));
+    }
+    return shown;
+}
+
 }  // namespace
 
 MessageBoxForm::MessageBoxForm(String formName, int topValue, int leftValue, int widthValue, int heightValue)
@@ -71,8 +131,11 @@ MessageBoxForm::MessageBoxForm(String formName, int topValue, int leftValue, int
         if (i != AnswerOK) button->Hide();
         buttons[std::size_t(i)] = std::move(button);
     }
+    auto area = std::make_shared<MessageArea>();
+    area->SetContent(messageLabel);
+    messageArea = area;
     AddChild(icon);
-    AddChild(messageLabel);
+    AddChild(messageArea);
     for (const auto& button : buttons) AddChild(button);
     content = std::make_shared<VerticalLayout>();
 }
@@ -97,25 +160,17 @@ void MessageBoxForm::Show(String caption, String message, int type, std::functio
     // One Show or press at a time: a Show that ran between another's steps
     // would leave its caption with the other's buttons and callback.
     std::lock_guard<std::mutex> hold(lock_);
-    const int guiWidth = GL::ScaledCellWidth;
-    SetWidth(guiWidth / 4);
-    SetHeight(InitialHeight);
+    const int guiWidth = GL::ScaledCellWidth, guiHeight = GL::ScaledCellHeight;
     SetTitle(caption);
     title_ = std::move(caption);
 
-    // The label is as wide as the widest wrapped line plus its own margins,
-    // so that it wraps the text into exactly these lines again.
-    if (DefaultFont) {
-        const Font::Lines lines = DefaultFont->WrapText(message, guiWidth / 2);
-        messageLabel->SetWidth(DefaultFont->GetMaxLineWidth(lines) + messageLabel->leftMargin +
-                               messageLabel->rightMargin);
-    }
-    messageLabel->SetText(message);
-    message_ = std::move(message);
-
     visibleButtons_ = type & AllButtons;
     for (int i = 0; i < ButtonCount; ++i) buttons[std::size_t(i)]->SetHidden(!(visibleButtons_ & (1 << i)));
+    FitMessage(message, guiWidth, guiHeight);
+    message_ = std::move(message);
+
     ArrangeHeld();
+    messageArea->ScrollToTop();
     CentreOnGui();
     Form::Show(true);
     callback_ = std::move(callback);
@@ -130,9 +185,53 @@ void MessageBoxForm::Arrange() {
     ArrangeHeld();
 }
 
-// The message row keeps its size (the label's lines, the icon's height), so
-// the form grows around the whole message and the buttons always find room
-// below it.
+// The box's size comes from the message, within the GUI: the message takes
+// as much room as it needs up to what the GUI leaves beside the icon and
+// above the buttons, and scrolls beyond that. The layout then places the
+// parts in the size set here.
+void MessageBoxForm::FitMessage(const String& message, int guiWidth, int guiHeight) {
+    const int lineHeight = DefaultLineHeight();
+    const int labelMargins = messageLabel->leftMargin + messageLabel->rightMargin;
+    const int besideIcon = IconSize + QuadSpacer->GetWidth();
+    const int bar = lineHeight;  // a vertical scroll bar's width
+    const int widestForm = guiWidth - Form::GuiEdgeGap, tallestForm = guiHeight - Form::GuiEdgeGap;
+    // One unit to spare: the label wraps a line that reaches its width.
+    const int widestLine = std::max(widestForm - Form::SideMargins - besideIcon - bar - labelMargins - 1, 1);
+
+    int lineWidth = 0;
+    String shown = message;
+    if (DefaultFont) {
+        shown = BoxLines(*DefaultFont, message, std::min(guiWidth / 2, widestLine), widestLine);
+        lineWidth = DefaultFont->GetMaxLineWidth(DefaultFont->SplitLines(shown));
+    }
+    messageLabel->SetWidth(lineWidth + labelMargins + 1);
+    messageLabel->SetText(shown);
+
+    int buttonRow = DefaultSpacer->GetWidth();
+    int buttonHeight = 0;
+    for (const auto& button : buttons) {
+        if (button->hidden) continue;
+        buttonRow += button->GetWidth() + DefaultSpacer->GetWidth();
+        buttonHeight = std::max(buttonHeight, button->GetHeight());
+    }
+    const int below = DefaultSpacer->GetHeight() + buttonHeight;
+    const int tallestArea = std::max(tallestForm - Form::VerticalMargins - below, IconSize);
+    const int labelHeight = messageLabel->GetHeight();
+    const bool scrolls = labelHeight > tallestArea;
+    const int areaWidth = messageLabel->GetWidth() + (scrolls ? bar : 0);
+    const int areaHeight = scrolls ? tallestArea : labelHeight;
+    std::static_pointer_cast<MessageArea>(messageArea)->Fit(areaWidth, areaHeight, scrolls);
+
+    const int formWidth = std::max({guiWidth / 4, Form::SideMargins + besideIcon + areaWidth,
+                                    Form::SideMargins + buttonRow});
+    const int formHeight =
+        std::max(InitialHeight, Form::VerticalMargins + std::max(IconSize, areaHeight) + below);
+    SetWidth(std::min(formWidth, widestForm));
+    SetHeight(std::min(formHeight, tallestForm));
+}
+
+// The icon beside the message area, a gap, and the buttons centred below,
+// in the size FitMessage gave the form.
 void MessageBoxForm::ArrangeHeld() {
     const std::shared_ptr<Control> column = content;
     if (!column) return;
@@ -141,8 +240,8 @@ void MessageBoxForm::ArrangeHeld() {
     const auto messageRow = std::make_shared<HorizontalLayout>();
     messageRow->AddChild(std::make_shared<FixedSizeLayout>(icon));
     messageRow->AddChild(QuadSpacer);
-    messageRow->AddChild(std::make_shared<FixedSizeLayout>(messageLabel));
-    column->AddChild(std::make_shared<FixedHeightLayout>(messageRow));
+    messageRow->AddChild(std::make_shared<StretchFullLayout>(messageArea));
+    column->AddChild(std::make_shared<StretchFullLayout>(messageRow));
     column->AddChild(DefaultSpacer);
 
     const auto buttonRow = std::make_shared<HorizontalLayout>();

@@ -25,6 +25,7 @@
 class Button;
 class Label;
 class PictureButton;
+class ScrollingControl;
 
 class MessageBoxForm : public Form {
 public:
@@ -68,6 +69,9 @@ public:
     // and the buttons whose bits the type sets (higher bits are ignored),
     // and keeps the callback (an empty one clears it). A Show while the box
     // is shown replaces everything; the earlier callback is never called.
+    // Whatever the message, the box and its buttons stay inside the GUI: a
+    // word wider than the box can show is broken, and a message taller than
+    // the GUI leaves room for scrolls in its area.
     void Show(String caption, String message, int type, std::function<void(int)> callback);
     // Show with the OK button alone and no callback.
     void ShowMessage(String caption, String message);
@@ -90,12 +94,18 @@ public:
 
     std::shared_ptr<Control> icon;
     std::shared_ptr<Label> messageLabel;
+    // The label's viewport, a child of the box: as large as the message
+    // within the GUI, with a scroll bar when the message is taller.
+    std::shared_ptr<ScrollingControl> messageArea;
     // In the order of the type's bits; button i answers i.
     std::array<std::shared_ptr<PictureButton>, ButtonCount> buttons;
 
 private:
     // Arrange, with the box's lock held by the caller.
     void ArrangeHeld();
+    // Lays the message into the label and sizes the message area and the
+    // form for it and the shown buttons, within the GUI of this size.
+    void FitMessage(const String& message, int guiWidth, int guiHeight);
 
     mutable std::mutex lock_;
     String title_;

@@ -17,13 +17,6 @@ std::unique_ptr<TextureHandle> Picture(int number) { return TextureManager::Inst
 
 int RoundUpToFour(int value) { return value > 0 && value % 4 != 0 ? (value / 4 + 1) * 4 : value; }
 
-// The space a content leaves around it: 10 at the sides and the bottom, 34
-// at the top below the title bar.
-constexpr int SideMargins = 20;
-constexpr int TopMargin = 34;
-constexpr int VerticalMargins = 44;
-constexpr int GuiEdgeGap = 10;
-
 }  // namespace
 
 Form::Form(String formName, int topValue, int leftValue, int widthValue, int heightValue, bool withCloseBox)

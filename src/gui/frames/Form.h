@@ -37,6 +37,13 @@ public:
     static constexpr int TitleCornerPicture = 117;
     static constexpr int CloseBoxPicture = 110;
     static constexpr int CloseBoxPressedPicture = 111;
+    // Around a content: 10 on the left, right and bottom, 34 at the top
+    // below the title bar; a form with a content stays this far inside the
+    // GUI's width and height unless the content is larger.
+    static constexpr int SideMargins = 20;
+    static constexpr int TopMargin = 34;
+    static constexpr int VerticalMargins = 44;
+    static constexpr int GuiEdgeGap = 10;
 
     // The width is rounded up to a multiple of 4; the form starts hidden.
     Form(String name, int topValue, int leftValue, int widthValue, int heightValue, bool withCloseBox);

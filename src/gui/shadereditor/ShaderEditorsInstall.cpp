@@ -1,5 +1,7 @@
 #include "gui/shadereditor/ShaderEditorsInstall.h"
 
+#include <algorithm>
+
 #include "gui/root/HeadControl.h"
 #include "gui/shadereditor/ComputeShaderEditorForm.h"
 #include "gui/shadereditor/ShaderEditorForm.h"
@@ -13,6 +15,14 @@ constexpr int ComputeShaderEditorPlace = 8;
 constexpr int EditorWidth = 600;
 constexpr int EditorMargin = 10;
 
+// A form grows around a row wider than it was made: moved left as far as
+// that takes, so it ends the margin inside the GUI's right edge, but never
+// past the left edge.
+void KeepRightEdgeInside(Control& form, int guiWidth) {
+    const int rightmost = guiWidth - form.GetWidth() - EditorMargin;
+    form.SetLeft(std::max(0, std::min(form.GetLeft(), rightmost)));
+}
+
 }  // namespace
 
 void InstallShaderEditorForms() {
@@ -20,12 +30,14 @@ void InstallShaderEditorForms() {
         auto form = std::make_shared<ShaderEditorForm>("ShaderEditorForm", EditorMargin,
                                                        guiWidth - EditorWidth - EditorMargin, EditorWidth,
                                                        guiHeight - 2 * EditorMargin);
+        KeepRightEdgeInside(*form, guiWidth);
         TheShaderEditorForm = form;
         return form;
     });
-    HeadControl::RegisterStandardForm(ComputeShaderEditorPlace, [](int, int guiHeight) -> Control::ControlPtr {
+    HeadControl::RegisterStandardForm(ComputeShaderEditorPlace, [](int guiWidth, int guiHeight) -> Control::ControlPtr {
         auto form = std::make_shared<ComputeShaderEditorForm>("ComputeShaderEditorForm", EditorMargin, EditorMargin,
                                                               EditorWidth, guiHeight - 2 * EditorMargin);
+        KeepRightEdgeInside(*form, guiWidth);
         TheComputeShaderEditorForm = form;
         return form;
     });

@@ -104,7 +104,13 @@ int Slider::EndCapLength() const { return horizontal_ ? endCap_->GetWidth() : en
 
 int Slider::HandleOffset() {
     const int length = horizontal_ ? GetWidth() : GetHeight();
-    return int(float(length - EndCapLength()) * position_);
+    // A value outside the range puts the handle beyond the track; an
+    // infinite value, or one whose position overflowed, has no offset an int
+    // can hold, so the drawn position stays within one track length of
+    // either end.
+    const float p = position_;
+    const float drawn = std::isnan(p) ? 0.0f : std::clamp(p, -1.0f, 2.0f);
+    return int(float(length - EndCapLength()) * drawn);
 }
 
 void Slider::OnLeftClick(MouseEventArgs& e) {

@@ -55,7 +55,8 @@ public:
     ValueSignal valueChanged;
 
 protected:
-    // The handle's offset along the track from the track's start.
+    // The handle's offset along the track from the track's start; beyond
+    // the track by at most its length, whatever the position.
     int HandleOffset();
     // The end cap's extent along the track.
     int EndCapLength() const;

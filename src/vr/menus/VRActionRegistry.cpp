@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "gui/keys/HotkeyManager.h"
+
 namespace {
 
 std::mutex handlerLock;
@@ -20,11 +22,15 @@ void Forward(int controller) {
 
 void Nothing(int) {}
 
+// The Home binding is the VR re-centre that start-up registers; the menu's
+// item means the same, for whichever controller chose it.
+void ResetView(int) { HotkeyManager::Instance()->FireHome(); }
+
 std::unordered_map<String, VRActionFunction> MakeRegistry() {
     return {
         {"", &Nothing},
         {"None", &Nothing},
-        {"Reset View", &Forward<VRAction::ResetView>},
+        {"Reset View", &ResetView},
         {"Adjust Confocal", &Forward<VRAction::AdjustConfocal>},
         {"Adjust Near Plane", &Forward<VRAction::AdjustNearPlane>},
         {"Adjust Scan Opacity", &Forward<VRAction::AdjustScanOpacity>},

@@ -4,18 +4,18 @@
 // and never changes; names it does not hold, the empty name, "None" and the
 // three "Background Toggle" names do nothing.
 //
-// What an action does belongs to the VR scene (the calling controller's
-// tool, the dome and floor, the VR windows, the presenter and recorder
-// forms): the registry's functions hand their action and the calling
-// controller to the handler the VR mode installs. Without a handler an
-// action does nothing.
+// "Reset View" runs the Home hot key's binding through the hot-key manager,
+// which re-centres the VR view. What every other action does belongs to the
+// VR scene (the calling controller's tool, the dome and floor, the VR
+// windows, the presenter and recorder forms): the registry's functions hand
+// their action and the calling controller to the handler the VR mode
+// installs. Without a handler such an action does nothing.
 #include <functional>
 #include <unordered_map>
 
 #include "foundation/text/String.h"
 
 enum class VRAction {
-    ResetView,
     AdjustConfocal,
     AdjustNearPlane,
     AdjustScanOpacity,

@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/shell/ClickProbe.h"
@@ -61,6 +62,7 @@ std::string Run(const std::string& command) {
 // keyboard focus, the main loop running.
 class RunningProgram {
 public:
+    // `environment`: "NAME=value" entries added for the program.
     explicit RunningProgram(const std::string& name, std::vector<std::string> environment = {})
         : folder_(fs::current_path() / name) {
         testsupport::ProgramStart start;
@@ -110,9 +112,10 @@ private:
     std::string window_;
 };
 
-// Where the program's "Quit?" box puts its Yes button: the same box laid
-// out here, in a GUI of the program's window size, with the program's fonts.
-std::pair<int, int> YesButtonCentre() {
+// Where the program's box puts the button of `answer` for this question:
+// the same box laid out here, in a GUI of the program's window size, with
+// the program's fonts.
+std::pair<int, int> ButtonCentre(const String& caption, const String& message, int type, int answer) {
     static_cast<void>(testsupport::TestWindow());
     EXPECT_TRUE(LoadFonts());
     GL::GuiScalePercent = kGuiScale;
@@ -120,9 +123,21 @@ std::pair<int, int> YesButtonCentre() {
     const auto box = std::make_shared<MessageBoxForm>("MessageBox", GL::ScaledCellHeight / 4,
                                                       GL::ScaledCellWidth / 4, GL::ScaledCellWidth / 2,
                                                       GL::ScaledCellHeight / 2);
-    box->Show("Quit?", "Are you sure you want to quit?", 6, nullptr);
-    const auto& yes = *box->buttons[MessageBoxForm::AnswerYes];
-    return {box->left + yes.left + yes.width / 2, box->top + yes.top + yes.height / 2};
+    box->Show(caption, message, type, nullptr);
+    const auto& button = *box->buttons[std::size_t(answer)];
+    return {box->left + button.left + button.width / 2, box->top + button.top + button.height / 2};
+}
+
+std::pair<int, int> YesButtonCentre() {
+    return ButtonCentre("Quit?", "Are you sure you want to quit?", 6, MessageBoxForm::AnswerYes);
+}
+
+// A compile log of 60 lines, as a failed shader build shows it.
+std::string SixtyLineLog() {
+    std::string log;
+    for (int i = 1; i <= 60; ++i)
+        log += "0:" + std::to_string(i) + "(12): error C1008: undefined variable \"shadowSample\"\n";
+    return log;
 }
 
 // Where the program's "Quit?" box lies, laid out as above.
@@ -322,4 +337,30 @@ TEST(WindowInputEndToEnd, AFormsTitleBarShowsTheMoveCursorAndItsButtonsTheArrow)
     EXPECT_FALSE(move == arrow) << "the title bar's move cursor";
     EXPECT_TRUE(move == firstMove);
     EXPECT_TRUE(arrowAgain == arrow) << "the arrow over the button again";
+}
+
+TEST(WindowInputEndToEnd, AMessageOfSixtyLinesIsAnsweredByClickingOK) {
+    const std::string message = SixtyLineLog();
+    const auto [okX, okY] = ButtonCentre("Test Message", message, MessageBoxForm::ButtonOK, MessageBoxForm::AnswerOK);
+    ASSERT_GE(okX, 0);
+    ASSERT_LT(okX, kWidth);
+    ASSERT_GE(okY, 0);
+    ASSERT_LT(okY, kHeight) << "OK on the screen";
+    RunningProgram program("sixty-line-message", {"VELKORA_TEST_MESSAGE_BOX=" + message});
+    ASSERT_TRUE(program.Ready()) << program.Log();
+    ASSERT_NE(program.Log().find("CAPTION = Test Message"), std::string::npos) << program.Log();
+
+    // A click beside the box is taken by the box and answers nothing.
+    program.ClickAt(10, kHeight - 10);
+    static_cast<void>(program.WaitFor("Test Message Answered", std::chrono::seconds(3)));
+    EXPECT_EQ(program.Log().find("Test Message Answered"), std::string::npos) << "only a button answers";
+
+    // A window another test opens at that moment may lie over the button:
+    // the click is tried again while no answer arrived.
+    for (int attempt = 0; attempt < 3 && program.Log().find("Test Message Answered") == std::string::npos;
+         ++attempt) {
+        program.ClickAt(okX, okY);
+        static_cast<void>(program.WaitFor("Test Message Answered: 0", std::chrono::seconds(10)));
+    }
+    EXPECT_NE(program.Log().find("Test Message Answered: 0"), std::string::npos) << program.Log();
 }

@@ -1,5 +1,7 @@
 // The stencil clip: drawing after it reaches only the clip rectangle, placed
 // by the current transform; a second begin changes nothing; the guard ends it.
+// Clips nest: an inner clip draws only where both rectangles meet, and its
+// end leaves the outer clip whole. Saves a PNG of the nested clips.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,6 +10,7 @@
 #include "gl/drawing/StencilClip.h"
 #include "gl/view/Viewport.h"
 #include "gl/window/GLState.h"
+#include "support/PngWriter.h"
 
 using drawingtest::Integer;
 using drawingtest::Pixel;
@@ -65,6 +68,8 @@ struct ClipState {
 };
 
 constexpr Rgb Red{255, 0, 0};
+constexpr Rgb Green{0, 255, 0};
+constexpr Rgb Blue{0, 0, 255};
 constexpr Rgb Black{0, 0, 0};
 
 }  // namespace
@@ -138,4 +143,69 @@ TEST_F(StencilClip, ClippedDrawingWritesColourAndDepthButNotStencil) {
     EXPECT_TRUE(depth);
     EXPECT_EQ(Integer(GL_STENCIL_WRITEMASK), 0);
     EXPECT_EQ(Integer(GL_STENCIL_FUNC), GL_EQUAL);
+}
+
+TEST_F(StencilClip, AfterAnInnerClipEndsTheOuterClipIsWholeAgain) {
+    ASSERT_GT(drawingtest::WindowWidth(), 250);
+    ASSERT_GT(drawingtest::WindowHeight(), 250);
+    GL::StencilClipGuard outer;
+    GL::BeginStencilClip(outer.Active(), 200, 200);
+    {
+        GL::MatrixGuard child;
+        glTranslatef(20, 20, 0);
+        GL::StencilClipGuard inner;
+        GL::BeginStencilClip(inner.Active(), 30, 30);
+        glLoadIdentity();
+        FillEverything(Green);
+    }
+    // A sibling drawn after the clipping child, still inside the outer clip.
+    FillEverything(Red);
+    const int width = drawingtest::WindowWidth(), height = drawingtest::WindowHeight();
+    testsupport::SaveReadBackPng(testsupport::PicturePath("stencil-clip-nested.png"), width, height,
+                                 testsupport::ReadPixelsRGBA(0, 0, width, height));
+
+    EXPECT_EQ(At(150, 150), Red) << "inside the outer clip, outside the inner one";
+    EXPECT_EQ(At(5, 5), Red);
+    EXPECT_EQ(At(199, 199), Red) << "the outer clip's far corner";
+    EXPECT_EQ(At(250, 250), Black) << "outside the outer clip";
+    EXPECT_EQ(At(200, 100), Black);
+    EXPECT_EQ(At(100, 200), Black);
+}
+
+TEST_F(StencilClip, AnInnerClipDrawsOnlyWhereBothRectanglesMeet) {
+    GL::StencilClipGuard outer;
+    GL::BeginStencilClip(outer.Active(), 100, 100);
+    glTranslatef(60, 60, 0);  // the inner rectangle reaches past the outer one
+    GL::StencilClipGuard inner;
+    GL::BeginStencilClip(inner.Active(), 80, 80);
+    glLoadIdentity();
+    FillEverything(Blue);
+
+    EXPECT_EQ(At(60, 60), Blue) << "the intersection's corner";
+    EXPECT_EQ(At(99, 99), Blue) << "its far corner";
+    EXPECT_EQ(At(120, 120), Black) << "inside the inner rectangle only";
+    EXPECT_EQ(At(30, 30), Black) << "inside the outer rectangle only";
+    EXPECT_EQ(At(100, 70), Black);
+    EXPECT_EQ(At(70, 100), Black);
+
+    // Three deep, ended in turn: each end restores the clip around it.
+    {
+        glTranslatef(70, 70, 0);
+        GL::StencilClipGuard third;
+        GL::BeginStencilClip(third.Active(), 10, 10);
+        glLoadIdentity();
+        FillEverything(Green);
+        EXPECT_EQ(At(75, 75), Green);
+        EXPECT_EQ(At(85, 85), Blue) << "outside the third, kept from before";
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glLoadIdentity();
+    FillEverything(Red);
+    EXPECT_EQ(At(75, 75), Red) << "the second clip again";
+    EXPECT_EQ(At(90, 90), Red);
+    EXPECT_EQ(At(30, 30), Black);
+    inner.End();
+    FillEverything(Green);
+    EXPECT_EQ(At(30, 30), Green) << "the outer clip again";
+    EXPECT_EQ(At(120, 120), Black);
 }

@@ -1,16 +1,22 @@
 // What a shown message box draws, read back: its frame over a form behind
 // it, the icon beside the message, and each shown button's face (the
 // raised bevel, its picture and caption) at the place the layout gave it.
-// Saves a PNG of a Yes/No question for a person to look at.
+// Saves a PNG of a Yes/No question for a person to look at. A message far
+// taller or wider than the GUI keeps the whole box and its OK button on the
+// screen; a PNG of each.
 #include <gtest/gtest.h>
+
 
 #include <GL/glew.h>
 
+#include <string>
 #include <vector>
 
 #include "gl/view/Viewport.h"
 #include "gui/forms/MessageBoxForm.h"
 #include "gui/frames/Form.h"
+#include "gui/scrolling/ScrollingControl.h"
+#include "gui/support/MessageBoxFixture.h"
 #include "gui/support/WidgetDrawFixture.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/PictureButtons.h"
@@ -83,3 +89,36 @@ TEST_F(MessageBoxDraw, AQuestionShowsItsButtonsFacesWhereTheLayoutPutThem) {
             text += White(p) ? 1 : 0;
     EXPECT_GT(text, 50) << "the message";
 }
+
+class MessageBoxDrawLarge : public MessageBoxDraw, public ::testing::WithParamInterface<messageboxtest::LargeMessage> {};
+
+TEST_P(MessageBoxDrawLarge, TheWholeBoxAndItsOKButtonAreDrawnOnTheScreen) {
+    box->ShowMessage("Shader Init Error", GetParam().make());
+    Redraw();
+    SaveWindowPng(std::string("message-box-") + GetParam().name + ".png");
+
+    const int w = GL::ScaledCellWidth, h = GL::ScaledCellHeight;
+    EXPECT_GE(int(box->left), 0);
+    EXPECT_GE(int(box->top), 0);
+    EXPECT_LE(box->left + box->width, w);
+    EXPECT_LE(box->top + box->height, h);
+    const PictureButton& ok = *box->buttons[MessageBoxForm::AnswerOK];
+    ASSERT_LE(box->top + ok.top + ok.height, h) << "OK on the screen";
+    EXPECT_GT(CountIn(ok, Green), 30) << "the check mark on OK";
+    EXPECT_GT(CountIn(ok, White), 5) << "its caption";
+    // The message's glyphs fill the area, and none are drawn over the
+    // buttons below it.
+    int text = 0;
+    const Control& area = *box->messageArea;
+    for (int y = box->top + area.top; y < box->top + area.top + area.height; ++y)
+        for (const Rgba& p : Row(y, box->left + area.left, box->left + area.left + area.width)) text += White(p) ? 1 : 0;
+    EXPECT_GT(text, 500) << "the message";
+    int belowArea = 0;
+    for (int y = box->top + area.top + area.height + 1; y < box->top + ok.top; ++y)
+        for (const Rgba& p : Row(y, box->left + area.left, box->left + area.left + area.width))
+            belowArea += White(p) ? 1 : 0;
+    EXPECT_EQ(belowArea, 0) << "the message is clipped to its area";
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, MessageBoxDrawLarge, messageboxtest::LargeMessages(),
+                         messageboxtest::LargeMessageName);

@@ -1,15 +1,18 @@
 // The message box at tree level: the form HeadControl::Initialize makes, the
 // buttons each type shows and where the layout puts them, the wrapped
-// message, the hit test that takes the whole window while shown, and the
-// answer protocol when a button is pressed.
+// message, the hit test that takes the whole window while shown, the
+// answer protocol when a button is pressed, and messages far taller or
+// wider than the GUI, which the box still shows inside it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "gui/fonts/StartupFonts.h"
 #include "gui/frames/Form.h"
+#include "gui/scrolling/ScrollingControl.h"
 #include "gui/support/LayoutStandIns.h"
 #include "gui/support/MessageBoxFixture.h"
 #include "gui/widgets/Label.h"
@@ -34,15 +37,17 @@ protected:
         if (lines.empty()) lines.emplace_back(box->messageLabel->GetText());
         return lines;
     }
-    // The label and the shown buttons lie inside the form's content area,
-    // the buttons below the message.
+    // The message area and the shown buttons lie inside the form's content
+    // area, the buttons below the message; the label fills the area.
     void ExpectLaidOutInsideTheForm() const {
-        const Label& label = *box->messageLabel;
-        EXPECT_GE(label.left, 10);
-        EXPECT_LE(label.left + label.width, box->width - 10) << "the message within the frame";
-        EXPECT_GE(label.top, 34) << "below the title bar";
+        const Control& area = *box->messageArea;
+        EXPECT_GE(area.left, 10);
+        EXPECT_LE(area.left + area.width, box->width - 10) << "the message within the frame";
+        EXPECT_GE(area.top, 34) << "below the title bar";
+        EXPECT_TRUE(area.height == box->messageLabel->height || !box->messageArea->verticalScrollbar->hidden)
+            << "the whole label, or a scrolled view of it";
         for (const auto& button : ShownButtons()) {
-            EXPECT_GE(button->top, label.top + label.height) << button->name << " below the message";
+            EXPECT_GE(button->top, area.top + area.height) << button->name << " below the message";
             EXPECT_LE(button->top + button->height, box->height - 10) << button->name << " within the frame";
         }
     }
@@ -63,7 +68,8 @@ TEST_F(MessageBoxTree, InitializeMakesTheOneHiddenBoxInTheDocument) {
     EXPECT_EQ(std::string(box->messageLabel->name), "MessageLabel");
     EXPECT_EQ(box->messageLabel->width, 500 - 20);
     EXPECT_TRUE(box->HasChild(box->icon));
-    EXPECT_TRUE(box->HasChild(box->messageLabel));
+    EXPECT_TRUE(box->HasChild(box->messageArea));
+    EXPECT_EQ(box->messageArea->GetContent(), box->messageLabel) << "the label shows in the message area";
 
     struct Expected {
         const char* name;
@@ -180,7 +186,8 @@ TEST_F(MessageBoxTree, WhileShownEveryPointOfTheWindowFindsTheBox) {
             // The box itself or one of its own controls: a button, the icon
             // or the message.
             const Control::ControlPtr found = doc->FindControlAt(nullptr, Move(x, y));
-            ASSERT_TRUE(found == box || (found && box->HasChild(found)))
+            const bool inArea = found && (found == box->messageLabel || box->messageArea->HasChild(found));
+            ASSERT_TRUE(found == box || (found && box->HasChild(found)) || inArea)
                 << x << ", " << y << ": " << (found ? found->name : String("none"));
             const bool button = std::find(box->buttons.begin(), box->buttons.end(), found) != box->buttons.end();
             (button ? buttonHits : boxHits) += 1;
@@ -243,4 +250,59 @@ TEST_F(MessageBoxTree, AClickOnTheBoxNeitherMovesItNorClearsTheFocus) {
     MouseEventArgs move(box->left + 5, box->top + 5, 0);
     box->OnMouseMove(move);
     EXPECT_TRUE(move.consumed);
+}
+
+// Messages far taller or far wider than the GUI.
+class MessageBoxOversized : public MessageBoxTree, public ::testing::WithParamInterface<messageboxtest::LargeMessage> {};
+
+TEST_P(MessageBoxOversized, StaysInsideTheGuiWithItsButtonsCentredBelowTheMessage) {
+    const messageboxtest::LargeMessage& c = GetParam();
+    const String message = c.make();
+    box->Show("Shader Init Error", message, 6, nullptr);
+    EXPECT_GE(int(box->left), 0);
+    EXPECT_GE(int(box->top), 0);
+    EXPECT_LE(box->left + box->width, 1000);
+    EXPECT_LE(box->top + box->height, 800);
+    EXPECT_EQ(box->top, (800 - box->height) / 2) << "centred";
+    EXPECT_EQ(box->left, (1000 - box->width) / 2);
+    ExpectLaidOutInsideTheForm();
+    const auto shown = ShownButtons();
+    ASSERT_EQ(shown.size(), 2u);
+    const int rowLeft = shown.front()->left, rowRight = shown.back()->left + shown.back()->width;
+    EXPECT_NEAR((rowLeft + rowRight) / 2.0, box->width / 2.0, 1.0) << "the row centred in the form";
+
+    // Every line fits the label; the whole text is there, in order.
+    const Label& label = *box->messageLabel;
+    String joined;
+    for (const std::string& line : LabelLines()) {
+        EXPECT_LE(TextWidth(line.c_str()), label.width - label.leftMargin - label.rightMargin) << line;
+        joined += line;
+    }
+    String expected;
+    for (const char ch : message)
+        if (ch != '\n') expected += String(ch);
+    EXPECT_EQ(joined, expected) << "nothing lost or added but line breaks";
+
+    const bool barShown = !box->messageArea->verticalScrollbar->hidden;
+    EXPECT_EQ(barShown, c.scrolls);
+    EXPECT_TRUE(box->messageArea->horizontalScrollbar->hidden);
+    if (c.scrolls) {
+        EXPECT_GT(label.height, box->messageArea->height) << "the area shows part of the message";
+        EXPECT_EQ(box->messageArea->GetScrollY(), 0.0f) << "from the first line";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, MessageBoxOversized, messageboxtest::LargeMessages(),
+                         messageboxtest::LargeMessageName);
+
+TEST_F(MessageBoxTree, AShortMessageAfterALongOneShowsWithoutBar) {
+    box->Show("Shader Init Error", messageboxtest::SixtyLineLog(), 1, nullptr);
+    ASSERT_FALSE(box->messageArea->verticalScrollbar->hidden);
+    box->messageArea->verticalScrollbar->SetPosition(1.0f, true);
+    box->Show("Shader Init Error", messageboxtest::SixtyLineLog(), 1, nullptr);
+    EXPECT_EQ(box->messageArea->GetScrollY(), 0.0f) << "a new Show starts at the first line";
+    box->ShowMessage("Note", "Saved.");
+    EXPECT_TRUE(box->messageArea->verticalScrollbar->hidden);
+    EXPECT_EQ(box->messageArea->height, box->messageLabel->height);
+    EXPECT_LT(box->height, 200);
 }

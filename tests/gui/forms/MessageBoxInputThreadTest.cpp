@@ -1,15 +1,19 @@
 // The message box answered with real clicks through the mouse input thread:
 // the answer reaches the callback on that thread, OK of a plain message
-// calls nothing, only the last Show's callback runs, and while the box is
-// up no click reaches anything else.
+// calls nothing, only the last Show's callback runs, while the box is up no
+// click reaches anything else, and a message far too large for the GUI
+// still leaves OK where a click reaches it.
 #include <gtest/gtest.h>
 
+
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "gui/support/MessageBoxFixture.h"
 #include "gui/support/RecordingControl.h"
+#include "gui/widgets/PictureButtons.h"
 
 namespace {
 
@@ -88,3 +92,22 @@ TEST_F(MessageBoxInputThread, WhileShownNoClickReachesAnotherControl) {
     ClickAt(20, 20);
     EXPECT_FALSE(below->calls.empty()) << "once answered, the GUI takes clicks again";
 }
+
+class MessageBoxLargeMessage : public MessageBoxInputThread, public ::testing::WithParamInterface<messageboxtest::LargeMessage> {};
+
+TEST_P(MessageBoxLargeMessage, IsAnsweredByClickingOK) {
+    std::vector<int> answers;
+    box->Show("Shader Init Error", GetParam().make(), MessageBoxForm::ButtonOK, Recorder(answers));
+    const PictureButton& ok = ButtonOf(MessageBoxForm::AnswerOK);
+    const int x = CentreX(ok), y = CentreY(ok);
+    ASSERT_GE(x, 0);
+    ASSERT_LT(x, 1000);
+    ASSERT_GE(y, 0);
+    ASSERT_LT(y, 800) << "OK inside the GUI";
+    ClickAt(x, y);
+    EXPECT_FALSE(box->IsShown());
+    EXPECT_EQ(answers, std::vector<int>{MessageBoxForm::AnswerOK});
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, MessageBoxLargeMessage, messageboxtest::LargeMessages(),
+                         messageboxtest::LargeMessageName);

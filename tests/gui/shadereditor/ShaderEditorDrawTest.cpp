@@ -1,14 +1,18 @@
 // The shown catalogue editor, read back: the checked stage's toggle alone
 // has the green caption, and the chosen entry's source is drawn in the
-// text box. The form is larger than the test window, so it is drawn into
-// an offscreen GUI screen. Saves a PNG.
+// text box; the form, made as the root makes it, lies wholly inside the
+// GUI. The form is larger than the test window, so it is drawn into an
+// offscreen GUI screen. Saves a PNG.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "gl/shaders/ShaderManager.h"
 #include "gui/scrolling/ScrollingControl.h"
+#include "gui/root/HeadControl.h"
+#include "gui/shadereditor/ComputeShaderEditorForm.h"
 #include "gui/shadereditor/ShaderEditorForm.h"
+#include "gui/shadereditor/ShaderEditorsInstall.h"
 #include "gui/support/OffscreenScreen.h"
 #include "gui/support/WidgetDrawFixture.h"
 #include "gui/widgets/DropDownBox.h"
@@ -50,7 +54,15 @@ TEST_F(ShaderEditorDraw, CheckedToggleAloneIsGreenAndTheChosenStageIsDrawnInTheB
                     "<Frag><![CDATA[void f() {}]]></Frag></Shader>"));
     ShaderManager::SetCurrent(catalogue);
 
-    const auto form = std::make_shared<ShaderEditorForm>("ShaderEditorForm", 10, 390, 600, 780);
+    // Made as the root makes it on a GUI of this size.
+    InstallShaderEditorForms();
+    const auto made = HeadControl::RegisteredStandardForms().at(7)(ScreenWidth, ScreenHeight);
+    HeadControl::RegisterStandardForm(7, nullptr);
+    HeadControl::RegisterStandardForm(8, nullptr);
+    TheShaderEditorForm.reset();
+    TheComputeShaderEditorForm.reset();
+    const auto form = std::dynamic_pointer_cast<ShaderEditorForm>(made);
+    ASSERT_TRUE(form);
     root->AddChild(form);
     form->Show(true);
     form->Update();
@@ -58,6 +70,23 @@ TEST_F(ShaderEditorDraw, CheckedToggleAloneIsGreenAndTheChosenStageIsDrawnInTheB
     form->vertexToggle->Check(true);
     Redraw();
     SaveWindowPng("shader-editor.png");
+
+    // The whole frame, with the close box at its top right and Apply at
+    // the row's end, lies inside the GUI.
+    EXPECT_GE(int(form->left), 0);
+    EXPECT_LE(form->left + form->width, ScreenWidth - 10);
+    EXPECT_LE(form->top + form->height, ScreenHeight - 10);
+    ASSERT_TRUE(form->closeBox);
+    EXPECT_LE(form->left + form->closeBox->left + form->closeBox->width, ScreenWidth - 10);
+    EXPECT_LE(form->left + form->applyButton->left + form->applyButton->width, ScreenWidth - 10);
+    // The frame's right edge is drawn: the last column of the form is not
+    // the black beyond it.
+    int frameRows = 0;
+    for (int y = form->top + 40; y < form->top + form->height - 40; y += 20) {
+        const testsupport::Rgba edge = WindowPixel(form->left + form->width - 2, y);
+        frameRows += (edge.r || edge.g || edge.b) ? 1 : 0;
+    }
+    EXPECT_GT(frameRows, 10) << "the frame's right edge on the screen";
 
     ASSERT_EQ(form->editorTextbox->GetText(), catalogue->Entries()[0]->vertexSource);
     EXPECT_GT(CountColour(*form, *form->vertexToggle, 0, 255, 0), 10) << "its caption";

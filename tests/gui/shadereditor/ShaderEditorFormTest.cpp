@@ -96,17 +96,20 @@ TEST_F(ShaderEditor, RootMakesBothEditorsHiddenBesideTheMessageBox) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"MessageBox", "ShaderEditorForm", "ComputeShaderEditorForm"}));
     fresh->ClearChildren();
+    // A form grows around a row wider than it was made; the catalogue
+    // editor stands at the right edge whatever its width.
     const struct {
         const Control& form;
         int top, left, width, height;
-    } places[] = {{*TheShaderEditorForm, 10, 1000 - 610, 600, 800 - 20},
+    } places[] = {{*TheShaderEditorForm, 10, 1000 - int(TheShaderEditorForm->width) - 10, 600, 800 - 20},
                   {*TheComputeShaderEditorForm, 10, 10, 600, 800 - 20}};
     for (const auto& place : places) {
         EXPECT_EQ(int(place.form.top), place.top) << place.form.name;
         EXPECT_EQ(int(place.form.left), place.left) << place.form.name;
-        // A form grows around a row wider than it was made.
         EXPECT_GE(int(place.form.width), place.width) << place.form.name;
         EXPECT_EQ(int(place.form.height), place.height) << place.form.name;
+        EXPECT_LE(place.form.left + place.form.width, 1000 - 10) << place.form.name << " ends inside the GUI";
+        EXPECT_LE(place.form.top + place.form.height, 800 - 10) << place.form.name;
     }
 }
 

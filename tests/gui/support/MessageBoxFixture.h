@@ -7,14 +7,46 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "foundation/text/String.h"
 #include "gui/forms/MessageBoxForm.h"
 #include "gui/support/InputThreadFixture.h"
 #include "gui/widgets/PictureButtons.h"
 
 namespace messageboxtest {
+
+// A shader compile log of 60 lines, far taller than any GUI.
+inline String SixtyLineLog() {
+    String log;
+    for (int i = 1; i <= 60; ++i)
+        log += "0:" + String(i) + "(12): error C1008: undefined variable \"shadowSample\" in line " + String(i) + "\n";
+    return log;
+}
+
+// A path of 300 characters without a blank, far wider than any GUI.
+inline String LongPathWithoutBlanks() {
+    String path = "C:\\Viewer\\Saved";
+    while (path.size() < 300) path += "\\StudyFolder0123456789";
+    return path.Substring(0, 300);
+}
+
+// The two messages no GUI can show at their natural size, as test cases.
+struct LargeMessage {
+    const char* name;
+    String (*make)();
+    bool scrolls;  // taller than the GUI, not only wider
+    friend void PrintTo(const LargeMessage& m, std::ostream* os) { *os << m.name; }
+};
+
+inline auto LargeMessages() {
+    return ::testing::Values(LargeMessage{"SixtyLines", &SixtyLineLog, true},
+                             LargeMessage{"PathOf300Characters", &LongPathWithoutBlanks, false});
+}
+
+inline std::string LargeMessageName(const ::testing::TestParamInfo<LargeMessage>& info) { return info.param.name; }
 
 class MessageBoxFixture : public widgettest::InputThreadFixture {
 protected:

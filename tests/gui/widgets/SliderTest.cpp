@@ -3,8 +3,11 @@
 // NaN position.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "gui/support/WidgetFixture.h"
@@ -43,6 +46,21 @@ protected:
 
     Slider* sender = nullptr;
     std::vector<float> fired;
+};
+
+// The handle's offset, which drawing converts to whole units.
+class MeasuredSlider : public Slider {
+public:
+    using Slider::HandleOffset;
+    using Slider::Slider;
+};
+
+// A bound value whose position no int offset can hold.
+struct UnplaceableValue {
+    const char* name;
+    float value, minimum, maximum;
+    bool beyondTheEnd;  // else before the start
+    friend void PrintTo(const UnplaceableValue& c, std::ostream* os) { *os << c.name; }
 };
 
 }  // namespace
@@ -201,3 +219,33 @@ TEST_F(SliderTest, SetBoundsGivesTheLineHeightAcrossTheTrack) {
     EXPECT_EQ(vertical->GetWidth(), LineHeight());
     EXPECT_EQ(vertical->GetHeight(), 300);
 }
+
+class SliderUnplaceableValues : public SliderTest, public ::testing::WithParamInterface<UnplaceableValue> {};
+
+// The track is 200 - 18 = 182 units: a handle beyond it stays within one
+// track length of its end, drawn from a whole offset of the right side.
+TEST_P(SliderUnplaceableValues, KeepTheHandleWithinOneTrackLengthOfTheTrack) {
+    const UnplaceableValue& c = GetParam();
+    float variable = c.value;
+    const auto slider = std::make_shared<MeasuredSlider>("Slider", 10, 40, 200, 16, true);
+    slider->Bind(&variable, 0, c.minimum, c.maximum);
+    slider->OnUpdate();
+    const int offset = slider->HandleOffset();
+    EXPECT_GE(offset, -182);
+    EXPECT_LE(offset, 2 * 182);
+    if (c.beyondTheEnd)
+        EXPECT_GE(offset, 182) << "at or past the track's end";
+    else
+        EXPECT_LE(offset, 0) << "at or before the track's start";
+    EXPECT_EQ(variable, c.value) << "drawing leaves the variable alone";
+}
+
+constexpr float Infinity = std::numeric_limits<float>::infinity();
+INSTANTIATE_TEST_SUITE_P(
+    Values, SliderUnplaceableValues,
+    ::testing::Values(UnplaceableValue{"PlusInfinity", Infinity, 0, 1, true},
+                      UnplaceableValue{"MinusInfinity", -Infinity, 0, 1, false},
+                      UnplaceableValue{"OverflowingTheRange", 3e38f, 0, 1e-10f, true},
+                      UnplaceableValue{"NegativeOverflowingTheRange", -3e38f, 0, 1e-10f, false},
+                      UnplaceableValue{"FiniteFarBeyond", 1e30f, 0, 1, true}),
+    [](const ::testing::TestParamInfo<UnplaceableValue>& info) { return std::string(info.param.name); });

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "gui/keys/HotkeyManager.h"
+#include "platform/input/VirtualKeys.h"
 #include "vr/menus/BuiltInVRMenu.h"
 #include "vr/menus/VRActionRegistry.h"
 
@@ -121,7 +123,6 @@ TEST(VRActionRegistry, HoldsTheThirtyNamesAndEveryMenuActionIsAmongThem) {
 
 TEST_F(RecordedActions, EachActionReachesTheVRHandlerForItsController) {
     const std::pair<const char*, VRAction> cases[] = {
-        {"Reset View", VRAction::ResetView},
         {"Adjust Confocal", VRAction::AdjustConfocal},
         {"Adjust Near Plane", VRAction::AdjustNearPlane},
         {"Adjust Scan Opacity", VRAction::AdjustScanOpacity},
@@ -155,6 +156,18 @@ TEST_F(RecordedActions, EachActionReachesTheVRHandlerForItsController) {
         EXPECT_EQ(calls[0], std::make_pair(action, controller)) << name;
         ++controller;
     }
+}
+
+// The menu's reset is the Home hot key's re-centre, whatever the VR handler.
+TEST_F(RecordedActions, ResetViewFiresTheHomeBindingForAnyController) {
+    std::vector<unsigned int> homeFires;
+    HotkeyManager::Instance()->Register(platform::VK_HOME, false, false, false,
+                                        [&](HotkeyManager::HotkeyInfo&, unsigned int count) { homeFires.push_back(count); });
+    EXPECT_TRUE(RunVRAction("Reset View", 2));
+    EXPECT_TRUE(RunVRAction("Reset View", 5));
+    HotkeyManager::Instance()->Register(platform::VK_HOME, false, false, false, nullptr);
+    EXPECT_EQ(homeFires, (std::vector<unsigned int>{1, 2}));
+    EXPECT_TRUE(calls.empty()) << "the scene's handler is not asked";
 }
 
 TEST_F(RecordedActions, EmptyNoneToggleAndUnknownNamesDoNothing) {
