@@ -9,6 +9,7 @@
 // records the number, and the main loop applies it with ApplyMouseCursor
 // when it changed.
 #include <cstdint>
+#include <vector>
 
 namespace platform {
 
@@ -29,5 +30,9 @@ void ApplyMouseCursor();
 
 // How many times a cursor was shown, for tests of the above.
 std::uint64_t CursorApplications();
+
+// The numbers SetMouseCursor was given since the last call, oldest first
+// (at most the last 64), for tests of code that shows a cursor for a while.
+std::vector<int> TakeMouseCursorRequests();
 
 }  // namespace platform
