@@ -27,7 +27,7 @@ set(VELKORA_COMPONENTS_volume elements octree transfer data set bodyarea lightin
 set(VELKORA_COMPONENTS_anatomy reference)
 set(VELKORA_COMPONENTS_import dicom tree scan series server bodyarea)
 set(VELKORA_COMPONENTS_vr runtime menus)
-set(VELKORA_COMPONENTS_capture screenshots recorder)
+set(VELKORA_COMPONENTS_capture screenshots recorder input)
 set(VELKORA_COMPONENTS_server connection)
 set(VELKORA_COMPONENTS_app state vtk document shell)
 

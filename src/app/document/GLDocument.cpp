@@ -2,24 +2,69 @@
 
 #include <GL/glew.h>
 
+#include <chrono>
+#include <thread>
+
+#include "app/document/ReferenceDataTasks.h"
+#include "app/document/SaveFolder.h"
 #include "app/state/AppState.h"
+#include "capture/input/CaptureBase.h"
 #include "foundation/logging/Log.h"
+#include "foundation/threads/ThreadStart.h"
 #include "gui/colour/ColorForm.h"
 #include "gui/config/ConfigFormsInstall.h"
 #include "gui/controls/TreeState.h"
 #include "gui/fbopreview/FBOPreviewForm.h"
 #include "gui/files/FileFormsInstall.h"
+#include "gui/fonts/FontLibrary.h"
 #include "gui/forms/MessageBoxForm.h"
+#include "gui/root/SaveDirectory.h"
 #include "gui/shadereditor/ShaderEditorsInstall.h"
 #include "gui/textureviewer/TextureViewerForm.h"
 #include "import/server/ReceivedFileFiling.h"
 #include "import/server/StoreSCP.h"
+#include "import/tree/PatientTrees.h"
+#include "platform/input/Cursors.h"
+#include "vr/runtime/VRWrapper.h"
 
 std::shared_ptr<GLDocument> PrimaryDocument;
 
 std::shared_ptr<GLDocument> GetDocument() { return std::dynamic_pointer_cast<GLDocument>(GetLockedDocument()); }
 
-GLDocument::GLDocument() : StoreServer(std::make_shared<StoreSCP>()) {}
+namespace {
+
+constexpr int kArrowCursor = 0;
+constexpr int kWaitCursor = 2;
+constexpr auto kCapturePollInterval = std::chrono::milliseconds(10);
+
+}  // namespace
+
+GLDocument::GLDocument() : StoreServer(std::make_shared<StoreSCP>()) {
+    FolderPatientsSlot.Set(std::make_shared<DicomDirectory>());
+    ArchivePatientsSlot.Set(std::make_shared<DicomDirectory>());
+    ReceivedPatientsSlot.Set(std::make_shared<DicomDirectory>());
+
+    platform::SetMouseCursor(kWaitCursor);
+    // The VR interface draws with these two; asking now keeps them cached.
+    if (GetVRWrapper()) {
+        static_cast<void>(FontLibrary::Instance()->GetFont("Verdana", 32, 4));
+        static_cast<void>(FontLibrary::Instance()->GetFont("Arial", 64, 6));
+    }
+    PostReferenceDataTasks();
+
+    SetSaveDirectory(DecideSaveFolder());
+    Log("Using Default Save File Directory: '" + GetSaveDirectory() + "'");
+    platform::SetMouseCursor(kArrowCursor);
+}
+
+GLDocument::~GLDocument() {
+    FolderPatientsSlot.Set(nullptr);
+    StoreServer.reset();
+    StopCapturePolling();
+    ActiveCaptureDevice.Set(nullptr);
+    ReceivedPatientsSlot.Set(nullptr);
+    ArchivePatientsSlot.Set(nullptr);
+}
 
 void GLDocument::Initialize() {
     // The standard forms of the components above the root register their
@@ -31,6 +76,7 @@ void GLDocument::Initialize() {
     InstallTextureViewerForm();
     InstallShaderEditorForms();
     HeadControl::Initialize();
+    ProbeCaptureDevices();
 }
 
 void GLDocument::OnQuitAnswer(int answer) {
@@ -52,8 +98,62 @@ void GLDocument::Draw() {
 
 void GLDocument::DrawBackground(const Color& /*color*/) {}
 
+DicomDirectory::Pointer GLDocument::FolderPatients() const { return FolderPatientsSlot.Get(); }
+DicomDirectory::Pointer GLDocument::ArchivePatients() const { return ArchivePatientsSlot.Get(); }
+DicomDirectory::Pointer GLDocument::ReceivedPatients() const { return ReceivedPatientsSlot.Get(); }
+
 void GLDocument::OnFileReceived(std::shared_ptr<StoreSCP> /*server*/, String path) {
-    // An association thread: the document comes through its lock.
+    // An association thread: the document comes through its lock, and the
+    // file goes into the tree copied here even when the tab replaces it.
     const std::shared_ptr<GLDocument> document = GetDocument();
-    if (document) FileReceivedFile(*document->ReceivedPatients, path);
+    if (!document) return;
+    if (const DicomDirectory::Pointer received = document->ReceivedPatients()) FileReceivedFile(*received, path);
+}
+
+void GLDocument::ProbeCaptureDevices() {
+    StopCapturePolling();
+    ActiveCaptureDevice.Set(nullptr);
+    Log("Testing CaptureRGB");
+    if (const std::shared_ptr<CaptureBase> device = MakeCaptureDevice(); device && device->StartCapture()) {
+        ActiveCaptureDevice.Set(device);
+        Log("Using RGB-Pro");
+    }
+    if (!ActiveCaptureDevice.Get()) Log("No Capture Devices found");
+
+    {
+        std::lock_guard hold(capturePollLock_);
+        capturePollStop_ = false;
+    }
+    capturePolling_ = true;
+    CapturePollThread = StartThread([this] {
+        try {
+            static_cast<void>(CapturePollThreadMain());
+        } catch (...) {
+            capturePolling_ = false;
+            Log("Crashed: GLDocument::CapturePollThreadMain");
+        }
+    });
+}
+
+int GLDocument::CapturePollThreadMain() {
+    while (ActiveCaptureDevice.Get()) {
+        {
+            std::unique_lock hold(capturePollLock_);
+            if (capturePollWake_.wait_for(hold, kCapturePollInterval, [this] { return capturePollStop_; })) break;
+        }
+        const std::shared_ptr<CaptureBase> device = ActiveCaptureDevice.Get();
+        if (!device) break;
+        device->Poll();
+    }
+    capturePolling_ = false;
+    return 0;
+}
+
+void GLDocument::StopCapturePolling() {
+    {
+        std::lock_guard hold(capturePollLock_);
+        capturePollStop_ = true;
+    }
+    capturePollWake_.notify_all();
+    if (CapturePollThread.joinable()) CapturePollThread.join();
 }

@@ -1,10 +1,17 @@
 #pragma once
-// The window's root control: every form is its child. For now it is the GUI
-// root with the storage-server object the shutdown cleans up after; the tool
-// forms, the scene and its modes join it as they are written.
+// The window's root control: every form is its child. It owns what several
+// areas reach through it: the storage server, the patient trees of the
+// browser's tabs (through their slots), the capture poll thread and the
+// document's modes; its constructor starts the loading of the reference data
+// and decides the save folder.
 #include <boost/signals2/signal.hpp>
 
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "foundation/text/String.h"
@@ -15,9 +22,17 @@ class StoreSCP;
 
 class GLDocument : public HeadControl {
 public:
+    // Main thread. Shows the wait cursor, asks for the VR fonts in VR mode,
+    // posts the reference-data loaders to the background worker, fills the
+    // three tree slots with new, empty trees, decides the save folder and
+    // shows the arrow cursor.
     GLDocument();
+    // Releases the disc tree and the storage server, ends the capture poll
+    // thread (joined) and only then deletes the capture source, empties the
+    // other tree slots.
+    ~GLDocument() override;
 
-    // Makes the standard forms.
+    // Makes the standard forms, then probes the capture devices.
     void Initialize() override;
     // The GUI into its framebuffer (the render tasks first), composited
     // over the window's current draw buffer.
@@ -32,22 +47,76 @@ public:
     // No only logs. Runs on the thread that pressed the button.
     void OnQuitAnswer(int answer);
 
+    // Main thread. Deletes the active capture source, tries the card and
+    // keeps it when its start succeeds ("Using RGB-Pro"; else "No Capture
+    // Devices found"), then starts the poll thread, which ends at once
+    // without a source.
+    void ProbeCaptureDevices();
+    // The poll thread's body: polls the active source every 10 ms until
+    // there is none or the document stops it. Returns 0.
+    int CapturePollThreadMain();
+    // Whether the poll thread is still polling.
+    bool IsCapturePolling() const { return capturePolling_; }
+
+    // Copies of the trees of the browser's tabs: disc folders, the local
+    // archive, received files. Each copy stays whole while the tab's tree is
+    // replaced; empty before a document filled the slots and after it went.
+    DicomDirectory::Pointer FolderPatients() const;
+    DicomDirectory::Pointer ArchivePatients() const;
+    DicomDirectory::Pointer ReceivedPatients() const;
+
     // The files of one drop on the window, full paths; emitted on the
     // OpenGL worker, so the slots run there.
     boost::signals2::signal<void(const std::vector<String>&)> FilesDropped;
 
-    // The DICOM storage server; made with the document, never replaced.
+    // The text drawn next to the cursor; the frame refreshes and reads it on
+    // the main thread.
+    String HoverLabel;
+
+    // The modes. The mouse input thread writes them, the frame reads them.
+    // The capture card's picture is drawn over the scene (outside a remote
+    // session); the capture source reads it too.
+    std::atomic<bool> ShowCaptureOverlay{false};
+    // The per-frame update leaves the key form's visibility alone.
+    std::atomic<bool> CaptureMode{false};
+    // The scene takes part in the GUI: mouse forwarding, drawing, hover label.
+    std::atomic<bool> SceneInput{false};
+
+    // The tumour mode's choices.
+    std::atomic<std::int32_t> BodyAreaNumber{0};
+    std::atomic<std::int32_t> GlobalRiskUID{0};
+    // CenterOnTarget centres the view on it when it is above 0.
+    std::atomic<std::int32_t> TumorModeTargetUID{-1};
+    std::atomic<std::int32_t> TumorModeDataOrientation{-1};
+    // 0 male, any other value female.
+    std::atomic<std::int32_t> TumorModeTargetSex{-1};
+
+    // The DICOM storage server; made with the document, started when the
+    // agreement is shown.
     std::shared_ptr<StoreSCP> StoreServer;
 
-    // The patients the storage server received (the browser's "PACS" tab);
-    // never replaced.
-    DicomDirectory::Pointer ReceivedPatients = std::make_shared<DicomDirectory>();
+    // Draw shows the VR mirror view instead of the GUI.
+    std::atomic<bool> VRMirror{false};
+
+    // The capture poll thread of the last probe; not running without one.
+    std::thread CapturePollThread;
 
     // The storage server's received-file slot: files the file at `path` into
-    // the document's ReceivedPatients. A file that does not load, or has no
-    // SOP Instance UID, is left alone. Runs on the thread of the association
-    // that delivered the file, several at once; the directory locks itself.
+    // a copy of the document's received tree. A file that does not load, or
+    // has no SOP Instance UID, is left alone. Runs on the thread of the
+    // association that delivered the file, several at once; the tree locks
+    // itself.
     static void OnFileReceived(std::shared_ptr<StoreSCP> server, String path);
+
+private:
+    // Ends the poll thread and waits for it; the poll thread may not be
+    // running when the capture source goes.
+    void StopCapturePolling();
+
+    std::mutex capturePollLock_;
+    std::condition_variable capturePollWake_;
+    bool capturePollStop_ = false;
+    std::atomic<bool> capturePolling_{false};
 };
 
 // The document, set once by start-up before the first frame and never

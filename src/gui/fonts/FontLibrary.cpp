@@ -16,3 +16,8 @@ std::shared_ptr<Font> FontLibrary::GetFont(const String& name, std::int32_t size
     if (font->Load(name, size, tabSpaces, tabSpaces / 4)) fonts_[key] = font;
     return font;
 }
+
+bool FontLibrary::IsCached(const String& name, std::int32_t size) {
+    std::lock_guard<std::mutex> hold(lock_);
+    return fonts_.count(name + String(size)) != 0;
+}

@@ -17,6 +17,8 @@ public:
 
     // Loads with a minimum tab gap of tabSpaces / 4 spaces.
     std::shared_ptr<Font> GetFont(const String& name, std::int32_t size, std::int32_t tabSpaces);
+    // Whether a font of that name and size is loaded and kept.
+    bool IsCached(const String& name, std::int32_t size);
 
 private:
     std::mutex lock_;

@@ -1,6 +1,7 @@
 #include "gui/root/MouseInput.h"
 
 #include "foundation/logging/Log.h"
+#include "foundation/threads/ThreadStart.h"
 #include "gui/root/HeadControl.h"
 
 void MouseInputState::Queue(const QueuedMouseMessage& message) {
@@ -88,7 +89,7 @@ void Start() {
     std::lock_guard hold(runnerLock);
     EndEarlier(runner);
     runner.stop = std::make_shared<std::atomic<bool>>(false);
-    runner.thread = std::thread(Run, runner.stop);
+    runner.thread = StartThread(Run, runner.stop);
 }
 
 void Stop() {

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -23,6 +25,10 @@ std::atomic<int> currentCursor{0};
 std::atomic<int> appliedCursor{0};
 std::atomic<std::uint64_t> applications{0};
 
+constexpr std::size_t kKeptRequests = 64;
+std::mutex requestsLock;
+std::vector<int> requests;
+
 }  // namespace
 
 void InitCursors() {
@@ -32,7 +38,19 @@ void InitCursors() {
     appliedCursor = 0;
 }
 
-void SetMouseCursor(int number) { currentCursor = number; }
+void SetMouseCursor(int number) {
+    currentCursor = number;
+    std::lock_guard hold(requestsLock);
+    if (requests.size() == kKeptRequests) requests.erase(requests.begin());
+    requests.push_back(number);
+}
+
+std::vector<int> TakeMouseCursorRequests() {
+    std::lock_guard hold(requestsLock);
+    std::vector<int> taken;
+    taken.swap(requests);
+    return taken;
+}
 
 int GetMouseCursor() { return currentCursor; }
 

@@ -9,6 +9,7 @@
 // records the number, and the main loop applies it with ApplyMouseCursor
 // when it changed.
 #include <cstdint>
+#include <vector>
 
 namespace platform {
 
@@ -34,5 +35,9 @@ std::uint64_t CursorApplications();
 // none of the twelve (its own default before the first is applied). Main
 // thread.
 int ShownMouseCursor();
+
+// The numbers SetMouseCursor was given since the last call, oldest first
+// (at most the last 64), for tests of code that shows a cursor for a while.
+std::vector<int> TakeMouseCursorRequests();
 
 }  // namespace platform

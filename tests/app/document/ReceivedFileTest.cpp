@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "gui/controls/TreeState.h"
 #include "import/server/SCPSettings.h"
 #include "import/server/StoreSCP.h"
+#include "import/tree/PatientTrees.h"
 #include "support/LoopbackPort.h"
 #include "support/WorkingDirectoryScope.h"
 
@@ -99,7 +101,7 @@ TEST(ReceivedFile, FilesEachAnnouncedFileIntoTheReceivedPatients) {
 
     for (const fs::path& path : paths) GLDocument::OnFileReceived(nullptr, String(path.string()));
 
-    DicomDirectory& received = *document->ReceivedPatients;
+    DicomDirectory& received = *document->ReceivedPatients();
     EXPECT_EQ(received.GetPatientCount(), 2u);
     EXPECT_EQ(ImageCount(received, SeriesUidOf(slices[0])), 2u);
     EXPECT_EQ(ImageCount(received, SeriesUidOf(slices[2])), 1u);
@@ -139,12 +141,12 @@ TEST(ReceivedFile, LeavesFilesThatCannotBeFiledWhereTheyLie) {
         const fs::path path = c.write(folder / ("case" + std::to_string(index++) + ".dcm"));
         const bool existed = fs::exists(path);
         GLDocument::OnFileReceived(nullptr, String(path.string()));
-        EXPECT_EQ(document->ReceivedPatients->GetPatientCount(), 0u) << c.what;
+        EXPECT_EQ(document->ReceivedPatients()->GetPatientCount(), 0u) << c.what;
         EXPECT_EQ(fs::exists(path), existed) << c.what;
     }
     // The same slot still files a sound file afterwards.
     GLDocument::OnFileReceived(nullptr, String(WriteSlice(folder / "sound.dcm", slice).string()));
-    EXPECT_EQ(ImageCount(*document->ReceivedPatients, SeriesUidOf(slice)), 1u);
+    EXPECT_EQ(ImageCount(*document->ReceivedPatients(), SeriesUidOf(slice)), 1u);
 }
 
 TEST(ReceivedFile, WithoutADocumentNothingIsFiled) {
@@ -154,6 +156,45 @@ TEST(ReceivedFile, WithoutADocumentNothingIsFiled) {
     const fs::path path = WriteSlice(fs::path(std::string(WorkingDirectory)) / "orphan.dcm", slice);
     GLDocument::OnFileReceived(nullptr, String(path.string()));
     EXPECT_TRUE(fs::exists(path));
+}
+
+TEST(ReceivedFile, ReplacingTheStoreTreeWhileFourThreadsFileLosesAndDoublesNothing) {
+    testsupport::WorkingDirectoryScope scope;
+    const LockedDocument document;
+    const fs::path folder = fs::path(std::string(WorkingDirectory)) / "received";
+    constexpr int kThreads = 4;
+    constexpr int kFilesPerThread = 12;
+    std::vector<std::vector<fs::path>> paths(kThreads);
+    for (int thread = 0; thread < kThreads; ++thread)
+        for (int instance = 1; instance <= kFilesPerThread; ++instance) {
+            const Slice slice{"P" + std::to_string(thread), std::to_string(70 + thread), instance};
+            paths[std::size_t(thread)].push_back(WriteSlice(folder / ("slice" + SopInstanceOf(slice) + ".dcm"), slice));
+        }
+
+    // Every tree the store tab ever held, the first one included.
+    std::vector<DicomDirectory::Pointer> trees = {document->ReceivedPatients()};
+    std::atomic<int> filing{kThreads};
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < kThreads; ++thread)
+        threads.emplace_back([&, thread] {
+            for (const fs::path& path : paths[std::size_t(thread)]) GLDocument::OnFileReceived(nullptr, String(path.string()));
+            --filing;
+        });
+    // What "Clear" on the store tab does, as often as it can while the files arrive.
+    while (filing > 0) {
+        trees.push_back(std::make_shared<DicomDirectory>());
+        ReceivedPatientsSlot.Set(trees.back());
+        std::this_thread::yield();
+    }
+    for (std::thread& thread : threads) thread.join();
+
+    EXPECT_GT(trees.size(), 2u) << "the tree was replaced while files were filed";
+    for (int thread = 0; thread < kThreads; ++thread) {
+        const std::string seriesUid = SeriesUidOf({"P" + std::to_string(thread), std::to_string(70 + thread), 1});
+        std::size_t images = 0;
+        for (const DicomDirectory::Pointer& tree : trees) images += ImageCount(*tree, seriesUid);
+        EXPECT_EQ(images, std::size_t(kFilesPerThread)) << "series of thread " << thread;
+    }
 }
 
 TEST(ReceivedFile, TheRunningServersReceptionsArriveThroughTheSlot) {
@@ -184,7 +225,7 @@ TEST(ReceivedFile, TheRunningServersReceptionsArriveThroughTheSlot) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     server.Stop();
 
-    DicomDirectory& received = *document->ReceivedPatients;
+    DicomDirectory& received = *document->ReceivedPatients();
     EXPECT_EQ(received.GetPatientCount(), 2u);
     EXPECT_EQ(ImageCount(received, SeriesUidOf(slices[0])), 5u);
     EXPECT_EQ(ImageCount(received, SeriesUidOf(slices.back())), 1u);

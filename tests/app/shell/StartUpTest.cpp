@@ -78,7 +78,8 @@ TEST(StartUp, RunsTheMainLoopAndShutsDownInOrderWhenTheSessionEnds) {
     // Start-up, then the shutdown's steps, each after the one before.
     const std::vector<std::string> inOrder = {
         "Endianness: Little", "CreateGLWindow", "CreateGLWindow Success (width=1920, height=1080)",
-        "MiddleMan Interface Initialized", "Make Document", "GLDocument Created", "MAIN LOOP",
+        "MiddleMan Interface Initialized", "Make Document", "GLDocument Created", "Testing CaptureRGB",
+        "No Capture Devices found", "MAIN LOOP",
         "Skipping removal of .", "Goodbye. LogOffQuit=0"};
     const std::vector<std::string> messages = Messages(log);
     auto from = messages.begin();
@@ -88,6 +89,10 @@ TEST(StartUp, RunsTheMainLoopAndShutsDownInOrderWhenTheSessionEnds) {
         ++from;
     }
     EXPECT_EQ(std::count(messages.begin(), messages.end(), "MAIN LOOP"), 2) << "the loop's scope opens and closes";
+    const std::string backgroundLog = ReadThreadLog(run.folder, "Bkgd");
+    const std::vector<std::string> background = Messages(backgroundLog);
+    EXPECT_EQ(std::count(background.begin(), background.end(), "Start: GLDocument::GLDocument"), 5) << backgroundLog;
+    EXPECT_EQ(std::count(background.begin(), background.end(), "Stop: GLDocument::GLDocument"), 5) << backgroundLog;
     EXPECT_EQ(ErrorLines(log) + ErrorLines(workerLog), "");
     EXPECT_EQ(log.find("Crashed"), std::string::npos) << log;
 }
