@@ -10,17 +10,16 @@
 // Sanitizer builds reserve address space of their own and die rather than
 // throw: there a malloc hook records the largest single allocation instead,
 // and Exceeded() tells.
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstddef>
-#include <fstream>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #include <sanitizer/allocator_interface.h>
 #define VELKORA_ALLOCATION_HOOK 1
 #endif
+
+#include "support/AddressSpaceCap.h"
 
 namespace testsupport {
 
@@ -32,12 +31,7 @@ public:
         static const bool installed = __sanitizer_install_malloc_and_free_hooks(&OnAllocate, &OnFree) != 0;
         installed_ = installed;
 #else
-        std::ifstream statm("/proc/self/statm");
-        std::size_t pages = 0;
-        statm >> pages;
-        const rlim_t used = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE));
-        const rlimit limit{used + bytes, used + bytes};
-        installed_ = pages != 0 && setrlimit(RLIMIT_AS, &limit) == 0;
+        installed_ = CapAddressSpace(bytes);
 #endif
     }
 

@@ -112,10 +112,10 @@ private:
     std::string window_;
 };
 
-// Where the program's box puts the button of `answer` for this question:
-// the same box laid out here, in a GUI of the program's window size, with
-// the program's fonts.
-std::pair<int, int> ButtonCentre(const String& caption, const String& message, int type, int answer) {
+// The program's message box for this question, laid out here in a GUI of
+// the program's window size with the program's fonts: where the running
+// program puts it and its buttons.
+std::shared_ptr<MessageBoxForm> LaidOutBox(const String& caption, const String& message, int type) {
     static_cast<void>(testsupport::TestWindow());
     EXPECT_TRUE(LoadFonts());
     GL::GuiScalePercent = kGuiScale;
@@ -124,6 +124,12 @@ std::pair<int, int> ButtonCentre(const String& caption, const String& message, i
                                                       GL::ScaledCellWidth / 4, GL::ScaledCellWidth / 2,
                                                       GL::ScaledCellHeight / 2);
     box->Show(caption, message, type, nullptr);
+    return box;
+}
+
+// Where the program's box puts the button of `answer` for this question.
+std::pair<int, int> ButtonCentre(const String& caption, const String& message, int type, int answer) {
+    const auto box = LaidOutBox(caption, message, type);
     const auto& button = *box->buttons[std::size_t(answer)];
     return {box->left + button.left + button.width / 2, box->top + button.top + button.height / 2};
 }
@@ -145,14 +151,7 @@ struct BoxPlace {
     int left, top, width, height;
 };
 BoxPlace QuitBoxPlace() {
-    static_cast<void>(testsupport::TestWindow());
-    EXPECT_TRUE(LoadFonts());
-    GL::GuiScalePercent = kGuiScale;
-    GL::ResizeWindow(kWidth, kHeight);
-    const auto box = std::make_shared<MessageBoxForm>("MessageBox", GL::ScaledCellHeight / 4,
-                                                      GL::ScaledCellWidth / 4, GL::ScaledCellWidth / 2,
-                                                      GL::ScaledCellHeight / 2);
-    box->Show("Quit?", "Are you sure you want to quit?", 6, nullptr);
+    const auto box = LaidOutBox("Quit?", "Are you sure you want to quit?", 6);
     return {box->left, box->top, box->width, box->height};
 }
 

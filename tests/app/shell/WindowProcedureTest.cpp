@@ -25,6 +25,7 @@
 #include "gui/fonts/CaretBlink.h"
 #include "gui/keys/HotkeyManager.h"
 #include "gui/root/MouseInput.h"
+#include "gui/support/TranslatedMouse.h"
 #include "platform/input/KeyboardState.h"
 #include "platform/input/VirtualKeys.h"
 #include "platform/window/GLWindow.h"
@@ -54,14 +55,7 @@ void PushText(const char* utf8) {
 }
 
 void PushButton(bool down, Uint8 button, int x, int y, Uint8 clicks = 1) {
-    SDL_Event event{};
-    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-    event.button.button = button;
-    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-    event.button.clicks = clicks;
-    event.button.x = x;
-    event.button.y = y;
-    Push(event);
+    Push(guitest::ButtonEvent(down, button, x, y, clicks));
 }
 
 void PushDrop(Uint32 type, const std::string& file = {}) {

@@ -3,8 +3,6 @@
 // are let go of (CThread::Stop): such a test runs in a child process of its
 // own, so no thread outlives it, and reads back the log lines it produced.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "foundation/support/LogTestSupport.h"
+#include "support/AddressSpaceCap.h"
 #include "support/ChildProcess.h"
 #include "support/LogCapture.h"
 #include "foundation/logging/Log.h"
@@ -77,27 +76,14 @@ inline std::vector<std::string> MessagesAfterLastTask(Post post) {
     return LogMessagesUpTo(path, "Stop: Test::Last");
 }
 
-// Sanitizers reserve address space of their own: there the cap below cannot
-// be set.
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-constexpr bool kCanCapAddressSpace = false;
-#else
-constexpr bool kCanCapAddressSpace = true;
-#endif
+constexpr bool kCanCapAddressSpace = testsupport::CanCapAddressSpace;
 
 // Caps the address space of the calling process a little above what it uses,
 // so that no new thread can get its stack: creation failures become
 // reproducible. Only for a child process.
 inline bool LeaveNoRoomForAnotherThread() {
-    if (!kCanCapAddressSpace) return false;
-    std::ifstream statm("/proc/self/statm");
-    std::size_t pages = 0;
-    statm >> pages;
-    if (pages == 0) return false;
-    const rlim_t used = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE));
     // Room for a few small allocations, far less than a thread's stack.
-    const rlimit limit{used + (1u << 20), used + (1u << 20)};
-    return setrlimit(RLIMIT_AS, &limit) == 0;
+    return testsupport::CapAddressSpace(std::size_t(1) << 20);
 }
 
 }  // namespace threadtest

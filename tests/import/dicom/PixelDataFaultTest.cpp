@@ -13,7 +13,7 @@
 #include <ostream>
 
 #include "import/dicom/ImageRecord.h"
-#include "import/support/AddressSpaceCap.h"
+#include "support/AddressSpaceCap.h"
 #include "import/support/SeriesVolumes.h"
 #include "support/ChildProcess.h"
 #include "support/RawLogCapture.h"
@@ -57,7 +57,7 @@ class RefusedPixelData : public ::testing::TestWithParam<FaultCase> {};
 TEST_P(RefusedPixelData, GivesNoPictureAndTellsWhy) {
     const FaultCase c = GetParam();
     testsupport::InChildProcess([&] {
-        CapAddressSpace(Headroom);
+        testsupport::CapAddressSpace(Headroom);
         const ImageRecord record(OnlyFile(c.folder));
         String why;
         EXPECT_FALSE(record.CreateDicomImage(why));
@@ -69,7 +69,7 @@ TEST_P(RefusedPixelData, GivesNoPictureAndTellsWhy) {
 TEST_P(RefusedPixelData, IsFiledAndLoggedWithItsFileAndReason) {
     const FaultCase c = GetParam();
     testsupport::InChildProcess([&] {
-        CapAddressSpace(Headroom);
+        testsupport::CapAddressSpace(Headroom);
         const RawLogCapture log;
         const String file = OnlyFile(c.folder);
         const DicomDirectory::Pointer directory = FiledDirectory({file});

@@ -8,7 +8,7 @@
 
 #include <ostream>
 
-#include "import/support/AddressSpaceCap.h"
+#include "support/AddressSpaceCap.h"
 #include "import/support/SeriesVolumes.h"
 #include "support/ChildProcess.h"
 #include "support/RawLogCapture.h"
@@ -20,12 +20,12 @@ namespace {
 class ShortMemory : public ::testing::TestWithParam<int> {};
 
 TEST_P(ShortMemory, FilingAndLoadingALargeRlePictureNeverThrow) {
-    if (!CanCapAddressSpace) GTEST_SKIP() << "no address-space cap under sanitizers";
+    if (!testsupport::CanCapAddressSpace) GTEST_SKIP() << "no address-space cap under sanitizers";
     const std::size_t headroom = std::size_t(GetParam()) << 20;
     testsupport::InChildProcess([&] {
         const std::vector<String> files = FixtureFiles("faults/rle-large");
         const DicomDirectory::Pointer directory = NewDirectory();
-        ASSERT_TRUE(CapAddressSpace(headroom));
+        ASSERT_TRUE(testsupport::CapAddressSpace(headroom));
         const RawLogCapture log;
         try {
             for (const String& file : files) FileDicomPath(*directory, file);

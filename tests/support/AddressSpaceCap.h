@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <fstream>
 
-namespace importtest {
+namespace testsupport {
 
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
 constexpr bool CanCapAddressSpace = false;
@@ -29,4 +29,4 @@ inline bool CapAddressSpace(std::size_t headroom) {
     return setrlimit(RLIMIT_AS, &limit) == 0;
 }
 
-}  // namespace importtest
+}  // namespace testsupport
