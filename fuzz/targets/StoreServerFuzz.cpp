@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +55,33 @@ StoreSCP& Server() {
     return *server;
 }
 
+using Clock = std::chrono::steady_clock;
+
+int MillisecondsUntil(Clock::time_point limit) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(limit - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// A call that failed only because a signal came first or nothing was ready
+// yet: the harness's own process gets libFuzzer's alarm signals.
+bool Interrupted() { return errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK; }
+
+// Connects, finishing a connection a signal interrupted.
+bool Connect(int handle, const sockaddr_in& address) {
+    if (connect(handle, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return true;
+    if (errno != EINTR) return false;
+    const Clock::time_point giveUp = Clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        pollfd waiting{handle, POLLOUT, 0};
+        const int ready = poll(&waiting, 1, MillisecondsUntil(giveUp));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready != 1) return false;
+        int error = 0;
+        socklen_t length = sizeof error;
+        return getsockopt(handle, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+    }
+}
+
 // Sends the peer's bytes, closes for writing and reads what the server
 // answers until it closes; false when it keeps the connection open.
 bool Converse(int port, const std::uint8_t* data, std::size_t size) {
@@ -62,7 +90,7 @@ bool Converse(int port, const std::uint8_t* data, std::size_t size) {
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(port));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(handle, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (!Connect(handle, address)) {
         close(handle);
         fuzzsupport::Broken("the server accepts connections");
     }
@@ -70,22 +98,29 @@ bool Converse(int port, const std::uint8_t* data, std::size_t size) {
     if (size == 0) shutdown(handle, SHUT_WR);
     char buffer[4096];
     bool closed = false;
+    // Far beyond the server's own bounds (2 s each, checked every second):
+    // negotiating a request of many contexts under the sanitizers on a busy
+    // machine takes seconds of its own. The bound is on each quiet spell,
+    // however often a signal wakes the wait.
+    constexpr auto QuietLimit = std::chrono::seconds(30);
+    Clock::time_point giveUp = Clock::now() + QuietLimit;
     // Reads while sending: a server answering a long stream must not stall on
     // a full window.
     while (!closed) {
         pollfd waiting{handle, static_cast<short>(POLLIN | (sent < size ? POLLOUT : 0)), 0};
-        // Far beyond the server's own bounds (2 s each, checked every
-        // second): negotiating a request of many contexts under the
-        // sanitizers on a busy machine takes seconds of its own.
-        if (poll(&waiting, 1, 30000) != 1) break;
+        const int ready = poll(&waiting, 1, MillisecondsUntil(giveUp));
+        // libFuzzer's time-out alarm interrupts the wait now and then.
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready != 1) break;
+        giveUp = Clock::now() + QuietLimit;
         if (waiting.revents & (POLLIN | POLLHUP | POLLERR)) {
-            const ssize_t got = recv(handle, buffer, sizeof buffer, 0);
-            if (got <= 0) closed = true;
+            const ssize_t got = recv(handle, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (got == 0 || (got < 0 && !Interrupted())) closed = true;
         }
         if (!closed && sent < size && (waiting.revents & POLLOUT)) {
             const ssize_t wrote = send(handle, data + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (wrote < 0) {
-                closed = true;
+                if (!Interrupted()) closed = true;
             } else {
                 sent += static_cast<std::size_t>(wrote);
                 if (sent == size) shutdown(handle, SHUT_WR);

@@ -23,12 +23,16 @@ public:
 };
 
 // Passes everything to the connection DCMTK's layer made and leaves the
-// watch before that connection closes its socket.
+// watch before that connection closes its socket, once: DCMTK may close a
+// connection well before it deletes it, and by then the system may have
+// handed the same handle number to a newly accepted connection, whose watch
+// entry must stay.
 class WatchedConnection : public DcmTransportConnection {
 public:
     WatchedConnection(DcmNativeSocketType socketHandle, DcmTransportConnection* inner, ConnectionWatch& watch)
         : DcmTransportConnection(socketHandle), inner_(inner), watch_(watch) {}
-    ~WatchedConnection() override { watch_.Forget(getSocket()); }
+    // Before inner_ goes, which closes the socket if it is still open.
+    ~WatchedConnection() override { LeaveWatch(); }
 
     OFCondition serverSideHandshake() override { return inner_->serverSideHandshake(); }
     OFCondition clientSideHandshake() override { return inner_->clientSideHandshake(); }
@@ -36,11 +40,11 @@ public:
     ssize_t read(void* buffer, size_t size) override { return inner_->read(buffer, size); }
     ssize_t write(void* buffer, size_t size) override { return inner_->write(buffer, size); }
     void close() override {
-        watch_.Forget(getSocket());
+        LeaveWatch();
         inner_->close();
     }
     void closeTransportConnection() override {
-        watch_.Forget(getSocket());
+        LeaveWatch();
         inner_->closeTransportConnection();
     }
     unsigned long getPeerCertificateLength() override { return inner_->getPeerCertificateLength(); }
@@ -52,8 +56,15 @@ public:
     OFString& dumpConnectionParameters(OFString& text) override { return inner_->dumpConnectionParameters(text); }
 
 private:
+    void LeaveWatch() {
+        if (leftWatch_) return;
+        leftWatch_ = true;
+        watch_.Forget(getSocket());
+    }
+
     std::unique_ptr<DcmTransportConnection> inner_;
     ConnectionWatch& watch_;
+    bool leftWatch_ = false;
 };
 
 DcmTransportConnection* Watched(DcmNativeSocketType socketHandle, DcmTransportConnection* inner,
