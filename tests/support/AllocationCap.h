@@ -15,8 +15,11 @@
 #include <cstddef>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#include <sanitizer/allocator_interface.h>
 #define VELKORA_ALLOCATION_HOOK 1
+// The sanitizers' common runtime has this entry point; GCC ships no header
+// that declares it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, std::size_t),
+                                                         void (*freeHook)(const volatile void*));
 #endif
 
 #include "support/AddressSpaceCap.h"
