@@ -88,6 +88,11 @@ void ReadColor(Poco::BinaryReader& reader, Color& color) { ReadValue(reader, col
 void ReadString(Poco::BinaryReader& reader, String& text) { ReadText(reader, text); }
 void ReadStdString(Poco::BinaryReader& reader, std::string& text) { ReadText(reader, text); }
 
+void ReadReferenceText(Poco::BinaryReader& reader, String& text) {
+    ReadText(reader, text);
+    if (!text.empty() && text.back() == '\0') text.pop_back();
+}
+
 void WriteBool(Poco::BinaryWriter& writer, bool value) { WriteValue(writer, static_cast<uint8_t>(value ? 1 : 0)); }
 void WriteInt32(Poco::BinaryWriter& writer, int32_t value) { WriteValue(writer, value); }
 void WriteInt32(Poco::BinaryWriter& writer, uint32_t value) { WriteValue(writer, value); }

@@ -28,6 +28,10 @@ void ReadColor(Poco::BinaryReader& reader, Color& color);
 // arrive whole, a length beyond the data left included, yields the empty
 // text and a failed reader.
 void ReadString(Poco::BinaryReader& reader, String& text);
+// The same record as the reference tables keep their texts: the stored bytes
+// only, without the NUL ReadString appends, so texts joined for display carry
+// no NUL inside.
+void ReadReferenceText(Poco::BinaryReader& reader, String& text);
 void ReadStdString(Poco::BinaryReader& reader, std::string& text);
 
 void WriteBool(Poco::BinaryWriter& writer, bool value);

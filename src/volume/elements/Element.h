@@ -88,6 +88,9 @@ public:
     String GetName() const;
     Color GetColor() const { return color.load(); }
     void SetColor(const Color& c) { color.store(c); }
+    // The colour the structure tables show for the element.
+    Color GetTableColor() const { return tableColor.load(); }
+    void SetTableColor(const Color& c) { tableColor.store(c); }
     // Kind bits and bounds of the attached meshes, under the mesh lock.
     std::uint8_t GetKind() const;
     vtkBoundingBox GetBounds() const;
@@ -118,6 +121,7 @@ private:
     std::int32_t parentUid = -1;
     String name;
     std::atomic<Color> color{Color(255, 0, 255, 255)};
+    std::atomic<Color> tableColor{Color(255, 0, 255, 255)};
     // Under the mesh lock: a vtkBoundingBox's six bounds, empty until a mesh
     // is attached.
     std::array<double, 6> bounds;

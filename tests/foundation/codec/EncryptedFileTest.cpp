@@ -250,14 +250,14 @@ TEST(EncryptedFile, RoundTripKeepsEveryRecordKindBitForBit) {
     EXPECT_TRUE(outcome.closedWell);
 }
 
-TEST(EncryptedFile, StringsReadBackWithOneTrailingNul) {
+TEST(EncryptedFile, StringsReadBackWithOneTrailingNulAndReferenceTextsWithout) {
     struct Case { String stored; std::string read; };
     const std::vector<Case> cases = {
         {"abc", std::string("abc\0", 4)}, {"", std::string("\0", 1)}, {String(std::string("a\0b", 3)), std::string("a\0b\0", 4)}};
     {
         EncryptedFileWriter file("strings.dat", Cipher, Sample.passPhrase, Sample.salt);
-        for (const Case& c : cases) WriteString(file.GetWriter(), c.stored);
-        for (const Case& c : cases) WriteString(file.GetWriter(), c.stored);
+        for (int copy = 0; copy < 3; ++copy)
+            for (const Case& c : cases) WriteString(file.GetWriter(), c.stored);
     }
     EncryptedFileReader file("strings.dat", Cipher, Sample.passPhrase, Sample.salt);
     for (const Case& c : cases) {
@@ -269,6 +269,12 @@ TEST(EncryptedFile, StringsReadBackWithOneTrailingNul) {
         std::string text = "old";
         ReadStdString(file.GetReader(), text);
         EXPECT_EQ(text, c.read);
+    }
+    // Reference texts come back as stored: a NUL inside stays, none is added.
+    for (const Case& c : cases) {
+        String text = "old";
+        ReadReferenceText(file.GetReader(), text);
+        EXPECT_EQ(std::string(text), std::string(c.stored));
     }
     EXPECT_TRUE(file.Close());
 }
