@@ -3,7 +3,6 @@
 #include <GL/glew.h>
 
 #include <chrono>
-#include <thread>
 
 #include "app/document/ReferenceDataTasks.h"
 #include "app/document/SaveFolder.h"

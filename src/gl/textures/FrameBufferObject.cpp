@@ -98,6 +98,14 @@ void FrameBufferObject::Create(int pairs, int w, int h) {
     if (!complete) return;
     width = w;
     height = h;
+    // A window not laid out yet reports 0 × 0; textures of no size make a
+    // framebuffer some drivers crash on, so none is made until it has a size.
+    if (width <= 0 || height <= 0) {
+        Log("FrameBufferObject: no framebuffer of " + String(width) + " x " + String(height));
+        Log("DANGER DANGER DANGER!");
+        complete = false;
+        return;
+    }
     colorTextures.assign(std::size_t(count), 0);
     depthTextures.assign(std::size_t(count), 0);
 

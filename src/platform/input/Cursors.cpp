@@ -26,6 +26,8 @@ std::atomic<int> appliedCursor{0};
 std::atomic<std::uint64_t> applications{0};
 
 constexpr std::size_t kKeptRequests = 64;
+// Off in the program, so a handler's cursor request never waits on a lock.
+std::atomic<bool> recordingRequests{false};
 std::mutex requestsLock;
 std::vector<int> requests;
 
@@ -40,10 +42,13 @@ void InitCursors() {
 
 void SetMouseCursor(int number) {
     currentCursor = number;
+    if (!recordingRequests.load(std::memory_order_relaxed)) return;
     std::lock_guard hold(requestsLock);
     if (requests.size() == kKeptRequests) requests.erase(requests.begin());
     requests.push_back(number);
 }
+
+void RecordMouseCursorRequests(bool on) { recordingRequests = on; }
 
 std::vector<int> TakeMouseCursorRequests() {
     std::lock_guard hold(requestsLock);

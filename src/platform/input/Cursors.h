@@ -36,8 +36,10 @@ std::uint64_t CursorApplications();
 // thread.
 int ShownMouseCursor();
 
-// The numbers SetMouseCursor was given since the last call, oldest first
-// (at most the last 64), for tests of code that shows a cursor for a while.
+// For tests of code that shows a cursor for a while: once recording is on,
+// TakeMouseCursorRequests gives the numbers SetMouseCursor was given since
+// its last call, oldest first (at most the last 64). Off by default.
+void RecordMouseCursorRequests(bool on);
 std::vector<int> TakeMouseCursorRequests();
 
 }  // namespace platform

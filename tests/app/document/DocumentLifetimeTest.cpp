@@ -145,9 +145,11 @@ TEST(DocumentConstruction, TheThreeTreesAreDistinctAndEmptyAndGoWithTheDocument)
 
 TEST(DocumentConstruction, ShowsTheWaitCursorThenTheArrow) {
     testsupport::WorkingDirectoryScope scope;
+    platform::RecordMouseCursorRequests(true);
     static_cast<void>(platform::TakeMouseCursorRequests());
     const auto document = std::make_shared<GLDocument>();
     EXPECT_EQ(platform::TakeMouseCursorRequests(), (std::vector<int>{2, 0}));
+    platform::RecordMouseCursorRequests(false);
     EXPECT_EQ(platform::GetMouseCursor(), 0);
 }
 

@@ -186,7 +186,14 @@ TEST(FrameBufferObjects, RegistryNamesAreTheRegistrysNamesInItsOrder) {
 
 TEST(FrameBufferObjects, IncompleteFramebufferIsKeptWithIdZeroAndNotRetried) {
     testsupport::LogCapture log;
-    auto broken = GetFramebuffer("Fbo.Broken", 1, 0, 0);
+    testsupport::TestWindow();
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    // Wider than any texture: the attachments get no image.
+    const int width = largest + 1;
+    auto broken = GetFramebuffer("Fbo.Broken", 1, width, 1);
+    while (glGetError() != GL_NO_ERROR) {
+    }
     ASSERT_NE(broken, nullptr);
     EXPECT_FALSE(broken->complete);
     EXPECT_EQ(broken->id, 0u);
@@ -195,10 +202,25 @@ TEST(FrameBufferObjects, IncompleteFramebufferIsKeptWithIdZeroAndNotRetried) {
     // One per attachment checked; line feeds become blanks in the log.
     EXPECT_EQ(CountLinesEndingWith(log, "GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT 36054"), 2u);
 
-    EXPECT_EQ(GetFramebuffer("Fbo.Broken", 1, 0, 0), broken);
+    EXPECT_EQ(GetFramebuffer("Fbo.Broken", 1, width, 1), broken);
     EXPECT_EQ(CountLinesEndingWith(log, "DANGER DANGER DANGER!"), 1u);
     broken->Bind();
     GLint binding = -1;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &binding);
     EXPECT_EQ(binding, 0) << "binding it binds the window";
+}
+
+TEST(FrameBufferObjects, AFramebufferOfNoSizeMakesNoGLObjectsAndIsNotRetried) {
+    for (const auto& [width, height] : {std::pair{0, 0}, std::pair{0, 64}, std::pair{64, 0}}) {
+        testsupport::LogCapture log;
+        const String name = "Fbo.Empty" + String(width) + "x" + String(height);
+        auto empty = GetFramebuffer(name, 2, width, height);
+        ASSERT_NE(empty, nullptr);
+        EXPECT_FALSE(empty->complete);
+        EXPECT_EQ(empty->id, 0u);
+        EXPECT_TRUE(empty->colorTextures.empty()) << "no texture of no size is made";
+        EXPECT_TRUE(log.HasMessage("FrameBufferObject: no framebuffer of " + String(width) + " x " + String(height)));
+        EXPECT_EQ(GetFramebuffer(name, 2, width, height), empty);
+        EXPECT_EQ(CountLinesEndingWith(log, "DANGER DANGER DANGER!"), 1u);
+    }
 }
