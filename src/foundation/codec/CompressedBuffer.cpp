@@ -64,15 +64,24 @@ bool ReadLittleEndian(std::istream& stream, uint32_t& value) {
     return true;
 }
 
+// Grows a block to exactly newSize bytes. A vector left to grow on its own
+// doubles its capacity, and each fresh allocation costs a page fault per
+// page touched; growing to the exact size keeps the final trim free.
+void GrowExactly(std::vector<uint8_t>& block, size_t newSize) {
+    block.reserve(newSize);
+    block.resize(newSize);
+}
+
 // Inflates a whole zlib stream into `output`, never past `limit` bytes, and
-// trims it to what the stream gave. The output starts at four times the
-// compressed bytes present (a little more for the smallest blocks) and
-// doubles only while the stream keeps delivering, so neither a stored size
-// that overstates the block (a corrupt header) nor a generous limit costs
-// more memory than the real data. Failures are logged as one call of
-// ZlibUncompress would log them.
+// trims it to what the stream gave. The output starts at eight times the
+// compressed bytes present (a little more for the smallest blocks), which
+// holds most blocks in one allocation, and doubles only while the stream
+// keeps delivering, so neither a stored size that overstates the block (a
+// corrupt header) nor a generous limit costs more memory than the real data.
+// Failures are logged as one call of ZlibUncompress would log them.
 bool InflateBounded(const uint8_t* source, uint32_t sourceLength, uint32_t limit, std::vector<uint8_t>& output) {
     constexpr uint64_t SmallestStart = 256;
+    constexpr uint64_t StartRatio = 8;
     if (!source || sourceLength == 0 || limit == 0)
         return false;
     z_stream stream{};
@@ -81,7 +90,9 @@ bool InflateBounded(const uint8_t* source, uint32_t sourceLength, uint32_t limit
         LogZlibError(status);
         return false;
     }
-    output.resize(size_t(std::min<uint64_t>(limit, std::max<uint64_t>(uint64_t(sourceLength) * 4, SmallestStart))));
+    output.clear();
+    GrowExactly(output, size_t(std::min<uint64_t>(
+                            limit, std::max<uint64_t>(uint64_t(sourceLength) * StartRatio, SmallestStart))));
     stream.next_in = const_cast<Bytef*>(source);
     stream.avail_in = sourceLength;
     stream.next_out = output.data();
@@ -91,7 +102,7 @@ bool InflateBounded(const uint8_t* source, uint32_t sourceLength, uint32_t limit
         if (status != Z_BUF_ERROR || stream.avail_out != 0 || output.size() >= limit)
             break;
         const size_t used = output.size();
-        output.resize(size_t(std::min<uint64_t>(limit, uint64_t(used) * 2)));
+        GrowExactly(output, size_t(std::min<uint64_t>(limit, uint64_t(used) * 2)));
         stream.next_out = output.data() + used;
         stream.avail_out = uInt(output.size() - used);
     }
@@ -107,14 +118,30 @@ bool InflateBounded(const uint8_t* source, uint32_t sourceLength, uint32_t limit
     return true;
 }
 
+// The bytes left in a stream that can tell, or 0 when it cannot.
+uint64_t BytesLeft(std::istream& stream) {
+    const std::istream::pos_type here = stream.tellg();
+    if (here == std::istream::pos_type(-1))
+        return 0;
+    stream.seekg(0, std::ios::end);
+    const std::istream::pos_type end = stream.tellg();
+    stream.seekg(here);
+    if (end == std::istream::pos_type(-1) || !stream)
+        return 0;
+    return end > here ? uint64_t(end - here) : 0;
+}
+
 // Reads exactly count bytes, growing the block only as data arrives, so a
-// size from a corrupt header cannot make us allocate what is not there.
+// size from a corrupt header cannot make us allocate what is not there. A
+// stream that holds the whole block is read in one allocation.
 bool ReadBlock(std::istream& stream, uint32_t count, std::vector<uint8_t>& block) {
     constexpr size_t Chunk = size_t(1) << 20;
     block.clear();
+    if (BytesLeft(stream) >= count)
+        block.reserve(count);
     while (block.size() < count) {
         const size_t offset = block.size();
-        block.resize(offset + std::min<size_t>(Chunk, count - offset));
+        GrowExactly(block, offset + std::min<size_t>(Chunk, count - offset));
         if (!stream.read(reinterpret_cast<char*>(block.data() + offset), std::streamsize(block.size() - offset)))
             return false;
     }
