@@ -2,11 +2,13 @@
 // series scan of the same folder: 300 CT slices of 512 x 512, and 3,000 small
 // files of three series. The folders are written once into the temporary
 // folder by the fixture writer's benchmark mode and kept for later runs.
-// Only the filing is timed: what each side built is let go with the timer
-// paused, as a viewer keeps its tree for as long as it shows it.
+// Only the filing is timed: what each side built is let go outside the time,
+// as a viewer keeps its tree for as long as it shows it. Both sides run in
+// turns in one benchmark, warmed alike.
 #include <benchmark/benchmark.h>
 #include <itkGDCMSeriesFileNames.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -17,7 +19,7 @@
 #include "import/support/BenchmarkFolders.h"
 #include "import/scan/DicomFileFiling.h"
 #include "import/tree/DicomDirectory.h"
-#include "support/BaselineRatio.h"
+#include "support/Percentile.h"
 
 namespace {
 
@@ -59,47 +61,69 @@ void ReportFiles(benchmark::State& state, const Folder& folder) {
     state.SetLabel(folder.name);
 }
 
-void BM_Filing_ItkGdcmSeriesFileNames(benchmark::State& state) {
-    const Folder& folder = FolderOf(int(state.range(0)));
+// One filing by ITK's GDCM series scan, in seconds; what it built is let go
+// outside the time.
+double TimeItkSeriesScan(benchmark::State& state, const Folder& folder) {
     const std::string path = (BenchmarkRoot() / folder.name).string();
-    ThroughputTimer timer(state);
-    for (auto _ : state) {
-        auto names = itk::GDCMSeriesFileNames::New();
-        names->SetDirectory(path);
-        std::size_t files = 0;
-        for (const std::string& uid : names->GetSeriesUIDs()) files += names->GetFileNames(uid).size();
-        if (files != folder.files) state.SkipWithError("ITK listed another number of files");
-        timer.Untimed([&] { names = nullptr; });
-    }
-    ReportFiles(state, folder);
-    RecordBaseline("filing", state.range(0), timer.Finish(folder.bytes));
+    const auto start = std::chrono::steady_clock::now();
+    auto names = itk::GDCMSeriesFileNames::New();
+    names->SetDirectory(path);
+    std::size_t files = 0;
+    for (const std::string& uid : names->GetSeriesUIDs()) files += names->GetFileNames(uid).size();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (files != folder.files) state.SkipWithError("ITK listed another number of files");
+    return seconds;
 }
 
-// Filing as the disc scan does, values over `maxReadLength` bytes left on disk.
-void FileFolder(benchmark::State& state, std::uint32_t maxReadLength) {
-    const Folder& folder = FolderOf(int(state.range(0)));
+// One filing as the disc scan does it, values over `maxReadLength` bytes
+// left on disk, in seconds.
+double TimeFiling(benchmark::State& state, const Folder& folder, std::uint32_t maxReadLength) {
     const String path((BenchmarkRoot() / folder.name).string() + "\\");
-    ThroughputTimer timer(state);
-    for (auto _ : state) {
-        auto directory = std::make_shared<DicomDirectory>();
-        if (FileDicomFolder(*directory, path, true, maxReadLength) != folder.files)
-            state.SkipWithError("files were not filed");
-        timer.Untimed([&] { directory.reset(); });
-    }
-    ReportFiles(state, folder);
-    ReportAgainstBaseline(state, "filing", state.range(0), timer.Finish(folder.bytes));
+    const auto start = std::chrono::steady_clock::now();
+    auto directory = std::make_shared<DicomDirectory>();
+    const std::size_t filed = FileDicomFolder(*directory, path, true, maxReadLength);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (filed != folder.files) state.SkipWithError("files were not filed");
+    return seconds;
 }
 
-void BM_Filing_FileDicomFolder(benchmark::State& state) { FileFolder(state, FilingReadLength); }
+// ITK and ours take turns on the same warmed folder, each run once untimed
+// first, so neither side is measured cold against the other warm and load
+// changes during the run hit both. The benchmark's time is ours; the
+// counters give both medians and the ratio of ITK's time to ours (how many
+// times faster the filing is).
+void FilingAgainstItk(benchmark::State& state, std::uint32_t maxReadLength) {
+    const Folder& folder = FolderOf(int(state.range(0)));
+    TimeItkSeriesScan(state, folder);
+    TimeFiling(state, folder, maxReadLength);
+    std::vector<double> itk, ours;
+    for (auto _ : state) {
+        itk.push_back(TimeItkSeriesScan(state, folder));
+        ours.push_back(TimeFiling(state, folder, maxReadLength));
+        state.SetIterationTime(ours.back());
+    }
+    ReportFiles(state, folder);
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * folder.bytes);
+    const double itkMedian = Percentile(itk, 50), oursMedian = Percentile(ours, 50);
+    state.counters["itk_ms"] = itkMedian * 1000;
+    state.counters["ours_ms"] = oursMedian * 1000;
+    if (oursMedian > 0) state.counters["vs_itk"] = itkMedian / oursMedian;
+}
+
+void BM_Filing_FileDicomFolder(benchmark::State& state) { FilingAgainstItk(state, FilingReadLength); }
 
 // Every UID is longer than the scan's 16 bytes and stays on disk; the filing
 // reads them from the head its parse read, so the read length should not
 // matter any more. At 64 bytes they come with the parse itself: shown as the
 // check that the scan's 16 costs nothing.
-void BM_Filing_FileDicomFolderReadLength64(benchmark::State& state) { FileFolder(state, 64); }
+void BM_Filing_FileDicomFolderReadLength64(benchmark::State& state) { FilingAgainstItk(state, 64); }
 
-BENCHMARK(BM_Filing_ItkGdcmSeriesFileNames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Filing_FileDicomFolder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Filing_FileDicomFolderReadLength64)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Filing_FileDicomFolder)->Arg(0)->Arg(1)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Filing_FileDicomFolderReadLength64)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Receiving 300 CT slices (512 x 512) over loopback: our storage server with
 // its filing slot against DCMTK's storescp writing to a folder (run with
-// TCP_NODELAY=1), for several senders: storescu with and without
+// TCP_NODELAY=1 and --fork, so that it serves parallel associations at once
+// as ours does), for several senders: storescu with and without
 // TCP_NODELAY, Orthanc, and four storescu at once. The ratio shows whether
 // any sender still meets the 40 ms delayed-acknowledgement stall per object.
 #include <benchmark/benchmark.h>
@@ -131,7 +132,7 @@ void BM_Storescp(benchmark::State& state, const Sender& sender) {
         setenv("TCP_NODELAY", "1", 1);
         // It warns on every file it overwrites.
         if (freopen("/dev/null", "w", stderr) == nullptr || freopen("/dev/null", "w", stdout) == nullptr) _exit(127);
-        execlp("storescp", "storescp", "-od", out.c_str(), std::to_string(port).c_str(), nullptr);
+        execlp("storescp", "storescp", "--fork", "-od", out.c_str(), std::to_string(port).c_str(), nullptr);
         _exit(127);
     }
     if (!WaitForEcho(port)) state.SkipWithError("storescp did not start");

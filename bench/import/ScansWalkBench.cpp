@@ -1,7 +1,9 @@
 // The body-area scan walk over 300 CT slices of 512 x 512 (values over 32
 // bytes left on disk, every file filed into a tree) against DCMTK reading
-// the same files whole (every value in memory, as a plain loadFile of pixel
-// data leaves it), with the same SOP Instance UID check. The folder comes
+// the same files the same way (loadFile leaving values over 32 bytes, the
+// pixel data among them, on disk), with the same SOP Instance UID check.
+// The baseline does no filing, so the ratio is what the tree costs on top
+// of the header read both make. The folder comes
 // from the fixture writer's benchmark mode and is warmed first, so both
 // read from the page cache.
 #include <benchmark/benchmark.h>
@@ -12,7 +14,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <limits>
 #include <string>
 
 #include "foundation/files/DirectoryTree.h"
@@ -49,15 +50,14 @@ void Report(benchmark::State& state) {
         benchmark::Counter(double(Folder().files), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_ScansWalk_DcmtkWholeFiles(benchmark::State& state) {
+void BM_ScansWalk_DcmtkHeaders(benchmark::State& state) {
     const Ct300& ct300 = Folder();
     ThroughputTimer timer(state);
     for (auto _ : state) {
         std::size_t read = 0;
         ForEachFileInFolder(ct300.folder, true, [&](const String& path) {
             DcmFileFormat file;
-            if (file.loadFile(ToNativePath(path).c_str(), EXS_Unknown, EGL_noChange,
-                              std::numeric_limits<Uint32>::max(), ERM_autoDetect)
+            if (file.loadFile(ToNativePath(path).c_str(), EXS_Unknown, EGL_noChange, ScansWalkReadLength, ERM_autoDetect)
                     .bad())
                 return;
             OFString uid;
@@ -82,7 +82,7 @@ void BM_ScansWalk_WalkScansFolder(benchmark::State& state) {
     ReportAgainstBaseline(state, "scans-walk", 0, timer.Finish(ct300.bytes));
 }
 
-BENCHMARK(BM_ScansWalk_DcmtkWholeFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ScansWalk_DcmtkHeaders)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ScansWalk_WalkScansFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
