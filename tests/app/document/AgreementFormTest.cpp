@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -97,27 +98,43 @@ TEST_F(AgreementForm, AnEmptyTextGivesNoLabelsAndTheButtonsStillAnswer) {
     EXPECT_EQ(answers, std::vector<int>{4});
 }
 
-TEST_F(AgreementForm, AcceptHidesAtOnceAndAnswersFourOnlyAtTheNextDrain) {
+namespace {
+
+// Each button: the task it posts and the answer the task delivers.
+struct Press {
+    const char* button;
+    const char* task;
+    int answer;
+};
+
+void PrintTo(const Press& press, std::ostream* out) { *out << press.button; }
+
+class AgreementAnswer : public AgreementForm, public ::testing::WithParamInterface<Press> {
+protected:
+    std::shared_ptr<PictureButton> Button() const {
+        return std::string(GetParam().button) == "Accept" ? form->acceptButton : form->declineButton;
+    }
+};
+
+}  // namespace
+
+// The press hides the form at once; the answer comes only with the next
+// drain of the render tasks, not inside the click.
+TEST_P(AgreementAnswer, HidesAtOnceAndAnswersAtTheNextDrain) {
     std::vector<int> answers;
     form->SetText("terms\n", Recorder(answers));
-    form->acceptButton->click(form->acceptButton);
+    const auto button = Button();
+    button->click(button);
     EXPECT_TRUE(form->hidden);
     EXPECT_TRUE(answers.empty()) << "not inside the click";
-    EXPECT_EQ(RenderTaskQueue::WaitingNames(), std::vector<String>{"Accepted EULA"});
+    EXPECT_EQ(RenderTaskQueue::WaitingNames(), std::vector<String>{GetParam().task});
     RenderTaskQueue::RunAll();
-    EXPECT_EQ(answers, std::vector<int>{4});
+    EXPECT_EQ(answers, std::vector<int>{GetParam().answer});
 }
 
-TEST_F(AgreementForm, DeclineHidesAndAnswersFiveAtTheNextDrain) {
-    std::vector<int> answers;
-    form->SetText("terms\n", Recorder(answers));
-    form->declineButton->click(form->declineButton);
-    EXPECT_TRUE(form->hidden);
-    EXPECT_TRUE(answers.empty());
-    EXPECT_EQ(RenderTaskQueue::WaitingNames(), std::vector<String>{"Declined EULA"});
-    RenderTaskQueue::RunAll();
-    EXPECT_EQ(answers, std::vector<int>{5});
-}
+INSTANTIATE_TEST_SUITE_P(EachButton, AgreementAnswer,
+                         ::testing::Values(Press{"Accept", "Accepted EULA", 4}, Press{"Decline", "Declined EULA", 5}),
+                         [](const ::testing::TestParamInfo<Press>& info) { return std::string(info.param.button); });
 
 TEST_F(AgreementForm, ASecondSetTextLeavesOnlyItsLinesAndItsCallback) {
     std::vector<int> first, second;

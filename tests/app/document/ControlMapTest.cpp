@@ -44,25 +44,20 @@ private:
 
 }  // namespace
 
+// At 100 % a GUI unit is a pixel; at 200 % the GUI is 2000 x 1600 units,
+// each half a pixel.
 TEST_F(ControlMapText, ListsShownControlsWithTheirWindowRectangles) {
-    GL::GuiScalePercent = 100;
-    GL::ResizeWindow(1000, 800);
-    const auto root = Tree();
-    EXPECT_EQ(DescribeShownControls(*root),
-              "Doc\t0 0 1000 800\n"
-              "Doc.Form\t200 100 300 150\n"
-              "Doc.Form.Button\t210 120 40 30\n");
-}
-
-TEST_F(ControlMapText, ScalesGuiUnitsToWindowPixels) {
-    GL::GuiScalePercent = 200;
-    GL::ResizeWindow(1000, 800);
-    const auto root = Tree();
-    // The GUI is 2000 x 1600 units, each half a pixel.
-    EXPECT_EQ(DescribeShownControls(*root),
-              "Doc\t0 0 1000 800\n"
-              "Doc.Form\t100 50 150 75\n"
-              "Doc.Form.Button\t105 60 20 15\n");
+    struct Case {
+        int scale;
+        const char* text;
+    };
+    const Case cases[] = {{100, "Doc\t0 0 1000 800\nDoc.Form\t200 100 300 150\nDoc.Form.Button\t210 120 40 30\n"},
+                          {200, "Doc\t0 0 1000 800\nDoc.Form\t100 50 150 75\nDoc.Form.Button\t105 60 20 15\n"}};
+    for (const Case& c : cases) {
+        GL::GuiScalePercent = c.scale;
+        GL::ResizeWindow(1000, 800);
+        EXPECT_EQ(DescribeShownControls(*Tree()), c.text) << c.scale << " %";
+    }
 }
 
 TEST_F(ControlMapText, AHiddenRootListsNothing) {

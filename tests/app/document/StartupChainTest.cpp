@@ -4,10 +4,6 @@
 // acceptance that makes the scene controller and the table's forms in
 // order and in their places (test forms stand for the rows), F1-F12 given
 // to the presentation form when it has a key handler.
-#include <dcmtk/config/osconfig.h>
-#include <dcmtk/dcmdata/dcdeftag.h>
-#include <dcmtk/dcmdata/dcfilefo.h>
-#include <dcmtk/dcmdata/dcuid.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -26,6 +22,7 @@
 #include "app/document/FormGlobals.h"
 #include "app/document/FormMakers.h"
 #include "app/document/GLDocument.h"
+#include "app/document/ReceivedSlice.h"
 #include "app/shell/StartupHotkeys.h"
 #include "app/state/AppState.h"
 #include "foundation/files/File.h"
@@ -370,29 +367,6 @@ TEST_F(StartupChain, TheProductsStandInsAreMadeWhenNoOwnerRegistered) {
 
 namespace {
 
-// A CT slice of 2 x 2 pixels.
-void WriteSlice(const fs::path& path) {
-    DcmFileFormat file;
-    DcmDataset& dataset = *file.getDataset();
-    dataset.putAndInsertString(DCM_SOPClassUID, UID_CTImageStorage);
-    dataset.putAndInsertString(DCM_SOPInstanceUID, "1.2.826.0.1.3680043.10.1447.76.3.1");
-    dataset.putAndInsertString(DCM_PatientID, "AGREED");
-    dataset.putAndInsertString(DCM_StudyInstanceUID, "1.2.826.0.1.3680043.10.1447.76.1");
-    dataset.putAndInsertString(DCM_SeriesInstanceUID, "1.2.826.0.1.3680043.10.1447.76.2");
-    dataset.putAndInsertString(DCM_Modality, "CT");
-    dataset.putAndInsertUint16(DCM_Rows, 2);
-    dataset.putAndInsertUint16(DCM_Columns, 2);
-    dataset.putAndInsertUint16(DCM_BitsAllocated, 16);
-    dataset.putAndInsertUint16(DCM_BitsStored, 16);
-    dataset.putAndInsertUint16(DCM_HighBit, 15);
-    dataset.putAndInsertUint16(DCM_PixelRepresentation, 0);
-    dataset.putAndInsertUint16(DCM_SamplesPerPixel, 1);
-    dataset.putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
-    const Uint16 pixels[4] = {1, 2, 3, 4};
-    dataset.putAndInsertUint16Array(DCM_PixelData, pixels, 4);
-    ASSERT_TRUE(file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good());
-}
-
 int Command(const std::string& command) {
     const int status = std::system(("timeout 60 " + command + " >/dev/null 2>&1").c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -414,8 +388,8 @@ TEST_F(StartupChain, TheStorageServerOfTheSettingsFileAnswersAfterInitialize) {
     EXPECT_EQ(document->StoreServer->GetPort(), port);
     EXPECT_EQ(Command("echoscu -aec AGREESCP -to 10 127.0.0.1 " + std::to_string(port)), 0);
 
-    const fs::path slice = fs::path(std::string(WorkingDirectory)) / "slice.dcm";
-    WriteSlice(slice);
+    const fs::path slice =
+        documenttest::WriteSlice(fs::path(std::string(WorkingDirectory)) / "slice.dcm", {"AGREED", "76", 1});
     ASSERT_EQ(Command("storescu -aec AGREESCP 127.0.0.1 " + std::to_string(port) + " " + slice.string()), 0);
     // The file lands below the server's store folder and reaches the
     // document's received patients.
