@@ -73,6 +73,21 @@ TEST(AgreementEndToEnd, AcceptMakesTheFormsWhileTheStorageServerAnswers) {
     EXPECT_TRUE(program.WaitForControl("Doc.EULAForm", false)) << "the agreement goes";
     EXPECT_TRUE(program.WaitForControl("Doc.SearchForm")) << "the tool bar shows";
 
+    // The picture after the answer: the agreement gone, the tool bar strip
+    // along the top.
+    for (const auto& entry : fs::directory_iterator(program.Folder()))
+        if (entry.path().filename().string().rfind("Screen ", 0) == 0) fs::remove(entry.path());
+    const std::optional<apptest::Picture> accepted = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(accepted) << program.Log();
+    apptest::SavePng("end-to-end-accepted.png", accepted->width, accepted->height, accepted->pixels);
+    int litAfter = 0;
+    for (int y = kAgreementTop + 5; y < kAgreementBottom - 5; y += 7)
+        for (int x = kAgreementLeft + 5; x < kAgreementRight - 5; x += 7) litAfter += lit(accepted->At(x, y));
+    EXPECT_LT(litAfter, 50) << "the agreement is no longer drawn";
+    int litStrip = 0;
+    for (int x = 5; x < apptest::kProgramWidth - 5; x += 7) litStrip += lit(accepted->At(x, 10));
+    EXPECT_GT(litStrip, 200) << "the tool bar strip is drawn";
+
     // Shift+Escape asks; "Yes" ends the program with 0.
     program.Keys("shift+Escape");
     ASSERT_TRUE(program.Click("Doc.MessageBox.Button_YES")) << program.Log();
