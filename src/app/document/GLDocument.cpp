@@ -4,22 +4,17 @@
 
 #include <chrono>
 
+#include "app/document/ControlMap.h"
 #include "app/document/ReferenceDataTasks.h"
 #include "app/document/SaveFolder.h"
 #include "app/state/AppState.h"
 #include "capture/input/CaptureBase.h"
 #include "foundation/logging/Log.h"
 #include "foundation/threads/ThreadStart.h"
-#include "gui/colour/ColorForm.h"
-#include "gui/config/ConfigFormsInstall.h"
 #include "gui/controls/TreeState.h"
-#include "gui/fbopreview/FBOPreviewForm.h"
-#include "gui/files/FileFormsInstall.h"
 #include "gui/fonts/FontLibrary.h"
 #include "gui/forms/MessageBoxForm.h"
 #include "gui/root/SaveDirectory.h"
-#include "gui/shadereditor/ShaderEditorsInstall.h"
-#include "gui/textureviewer/TextureViewerForm.h"
 #include "import/server/ReceivedFileFiling.h"
 #include "import/server/StoreSCP.h"
 #include "import/tree/PatientTrees.h"
@@ -65,19 +60,6 @@ GLDocument::~GLDocument() {
     ArchivePatientsSlot.Set(nullptr);
 }
 
-void GLDocument::Initialize() {
-    // The standard forms of the components above the root register their
-    // makers first, so the root makes them in their places.
-    InstallFileForms();
-    InstallColorForm();
-    InstallConfigForms();
-    InstallFBOPreviewForm();
-    InstallTextureViewerForm();
-    InstallShaderEditorForms();
-    HeadControl::Initialize();
-    ProbeCaptureDevices();
-}
-
 void GLDocument::OnQuitAnswer(int answer) {
     if (answer == MessageBoxForm::AnswerYes) {
         Log("User Selected To Quit");
@@ -93,6 +75,7 @@ void GLDocument::Draw() {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     DrawGuiFramebuffer();
+    WriteControlMapWhenAsked(*this);
 }
 
 void GLDocument::DrawBackground(const Color& /*color*/) {}

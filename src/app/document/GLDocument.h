@@ -32,8 +32,20 @@ public:
     // other tree slots.
     ~GLDocument() override;
 
-    // Makes the standard forms, then probes the capture devices.
+    // Main thread, once: the standard forms, the capture probe, the capture
+    // forms, then ShowAgreement.
     void Initialize() override;
+    // Shows the agreement (made once, "EULAForm") with text resource 135
+    // and CreateForms as its answer, then starts the storage server unless
+    // "--disable-PACS" asked not to. Nothing without PrimaryDocument.
+    void ShowAgreement();
+    // The agreement's answer, main thread (a render task): 5 ends the
+    // program's loop and makes nothing; otherwise the scene controller and
+    // the tool forms of the start-up table (once), then the tools'
+    // connections to the scene and OnFormsCreated.
+    void CreateForms(int answer);
+    // Called at the end of every CreateForms that went on.
+    virtual void OnFormsCreated();
     // The GUI into its framebuffer (the render tasks first), composited
     // over the window's current draw buffer.
     void Draw() override;

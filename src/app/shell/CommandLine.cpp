@@ -23,7 +23,6 @@ bool NoInfoForm = false;
 bool NoAutocomplete = false;
 bool NoBodyAreaTexture = false;
 bool ArchiveDisabled = false;
-bool StorageServerDisabled = false;
 bool NoSaveFiles = false;
 
 namespace {

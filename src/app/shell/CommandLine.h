@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "app/state/AppState.h"
+
 // What one command line asks for, before anything is applied.
 struct CommandLineSwitches {
     // The parser accepted the whole line; when false only `debugConsole`
@@ -59,5 +61,6 @@ extern bool NoInfoForm;
 extern bool NoAutocomplete;
 extern bool NoBodyAreaTexture;
 extern bool ArchiveDisabled;
-extern bool StorageServerDisabled;
+// StorageServerDisabled ("--disable-PACS") is in app/state/AppState.h: the
+// document reads it when it shows the agreement.
 extern bool NoSaveFiles;

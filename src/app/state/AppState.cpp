@@ -6,6 +6,7 @@ const int ByteOrder = std::endian::native == std::endian::little ? 0 : 1;
 const bool IsBigEndian = ByteOrder == 1;
 
 std::atomic<bool> AppRunning{true};
+bool StorageServerDisabled = false;
 std::atomic<bool> ScreenshotRequested{false};
 float EyeSeparation = 0.0f;
 bool SwapEyes = false;

@@ -27,6 +27,9 @@ extern std::atomic<bool> AppRunning;
 // Set by Print Screen and the tool bar's button; the next frame takes a
 // screenshot and clears it.
 extern std::atomic<bool> ScreenshotRequested;
+// "--disable-PACS": the storage server is not started. Set by the command
+// line before the document exists.
+extern bool StorageServerDisabled;
 // Passive stereo's eye offset and eye order. Bound in place to the tool
 // bar's widgets, which write them whole through atomic references: read
 // them the same way (EyeSeparationNow, SwapEyesNow).

@@ -26,6 +26,7 @@
 #include "import/server/SCPSettings.h"
 #include "import/server/StoreSCP.h"
 #include "import/tree/PatientTrees.h"
+#include "app/document/ReceivedSlice.h"
 #include "support/LoopbackPort.h"
 #include "support/WorkingDirectoryScope.h"
 
@@ -33,45 +34,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string Root = "1.2.826.0.1.3680043.10.1447.77";
-
-struct Slice {
-    std::string patientId;
-    std::string series;
-    int instance;
-};
-
-std::string SopInstanceOf(const Slice& slice) { return Root + ".3." + slice.series + "." + std::to_string(slice.instance); }
-std::string SeriesUidOf(const Slice& slice) { return Root + ".2." + slice.series; }
-
-// A CT slice of 2 x 2 pixels; `edit` changes its data set before it is written.
-fs::path WriteSlice(const fs::path& path, const Slice& slice,
-                    const std::function<void(DcmDataset&)>& edit = {}) {
-    DcmFileFormat file;
-    DcmDataset& dataset = *file.getDataset();
-    dataset.putAndInsertString(DCM_SOPClassUID, UID_CTImageStorage);
-    dataset.putAndInsertString(DCM_SOPInstanceUID, SopInstanceOf(slice).c_str());
-    dataset.putAndInsertString(DCM_PatientID, slice.patientId.c_str());
-    dataset.putAndInsertString(DCM_PatientName, ("Received^" + slice.patientId).c_str());
-    dataset.putAndInsertString(DCM_StudyInstanceUID, (Root + ".1." + slice.patientId).c_str());
-    dataset.putAndInsertString(DCM_SeriesInstanceUID, SeriesUidOf(slice).c_str());
-    dataset.putAndInsertString(DCM_Modality, "CT");
-    dataset.putAndInsertString(DCM_InstanceNumber, std::to_string(slice.instance).c_str());
-    dataset.putAndInsertUint16(DCM_Rows, 2);
-    dataset.putAndInsertUint16(DCM_Columns, 2);
-    dataset.putAndInsertUint16(DCM_BitsAllocated, 16);
-    dataset.putAndInsertUint16(DCM_BitsStored, 16);
-    dataset.putAndInsertUint16(DCM_HighBit, 15);
-    dataset.putAndInsertUint16(DCM_PixelRepresentation, 0);
-    dataset.putAndInsertUint16(DCM_SamplesPerPixel, 1);
-    dataset.putAndInsertString(DCM_PhotometricInterpretation, "MONOCHROME2");
-    const Uint16 pixels[4] = {1, 2, 3, Uint16(slice.instance)};
-    dataset.putAndInsertUint16Array(DCM_PixelData, pixels, 4);
-    if (edit) edit(dataset);
-    fs::create_directories(path.parent_path());
-    EXPECT_TRUE(file.saveFile(path.c_str(), EXS_LittleEndianExplicit).good()) << path;
-    return path;
-}
+using documenttest::SeriesUidOf;
+using documenttest::Slice;
+using documenttest::SopInstanceOf;
+using documenttest::WriteSlice;
 
 // The document every thread finds through the document lock.
 class LockedDocument {

@@ -39,6 +39,8 @@ ProgramRun Launch(const std::string& name, const std::string& config, std::vecto
     start.program = testsupport::InstallProgram(VELKORA_PROGRAM, run.folder, config);
     start.runtimeFolder = runtime.empty() ? fs::current_path() / (name + "-runtime") : runtime;
     start.environment = std::move(environment);
+    // Runs side by side share the loopback: none starts the storage server.
+    start.arguments = {"--disable-PACS"};
     start.errorOutput = run.folder / "stderr.txt";
     run.pid = testsupport::StartProgram(start);
     return run;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/shell/ClickProbe.h"
+#include "app/shell/RunningProgram.h"
 #include "app/shell/XCursorPicture.h"
 #include "gl/view/Viewport.h"
 #include "gl/window/WindowState.h"
@@ -41,76 +42,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
-constexpr int kGuiScale = 100;
-// Width, height, GUI scale and monitor of the program's window.
-const char* kConfig = "1920\r\n1080\r\n100\r\n0\r\n";
-
-// The command's standard output, trimmed; empty when it failed.
-std::string Run(const std::string& command) {
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>/dev/null").c_str(), "r"), pclose);
-    if (!pipe) return {};
-    std::string output;
-    std::array<char, 256> buffer{};
-    while (fgets(buffer.data(), int(buffer.size()), pipe.get())) output += buffer.data();
-    while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) output.pop_back();
-    return output;
-}
-
-// The program started from its own folder, its window found and given the
-// keyboard focus, the main loop running.
-class RunningProgram {
-public:
-    // `environment`: "NAME=value" entries added for the program.
-    explicit RunningProgram(const std::string& name, std::vector<std::string> environment = {})
-        : folder_(fs::current_path() / name) {
-        testsupport::ProgramStart start;
-        start.program = testsupport::InstallProgram(VELKORA_PROGRAM, folder_, kConfig);
-        start.runtimeFolder = fs::current_path() / (name + "-runtime");
-        start.environment = std::move(environment);
-        start.errorOutput = folder_ / "stderr.txt";
-        pid_ = testsupport::StartProgram(start);
-    }
-    ~RunningProgram() {
-        if (pid_ > 0 && !ended_) static_cast<void>(testsupport::AskToQuit(pid_));
-    }
-
-    // Waits for the main loop and focuses the window; false when either
-    // never came.
-    bool Ready() {
-        if (pid_ <= 0 || !testsupport::WaitForLogLine(folder_, "MAIN LOOP", pid_)) return false;
-        window_ = Run("timeout 60 xdotool search --sync --onlyvisible --pid " + std::to_string(pid_) + " | head -n 1");
-        if (window_.empty()) return false;
-        Run("xdotool windowraise " + window_);
-        return Run("timeout 30 xdotool windowfocus --sync " + window_ + " && echo focused") == "focused";
-    }
-    void Keys(const std::string& keys) { Run("xdotool key --delay 50 " + keys); }
-    void ClickAt(int x, int y, int clicks = 1) {
-        Run("xdotool windowraise " + window_);
-        // 80 ms apart, well within the window system's double-click time.
-        Run("xdotool mousemove --sync --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) +
-            " click --repeat " + std::to_string(clicks) + " --delay 80 1");
-    }
-    void MoveTo(int x, int y) {
-        Run("xdotool mousemove --sync --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
-    }
-    const fs::path& Folder() const { return folder_; }
-    bool WaitFor(const std::string& line, std::chrono::seconds patience = std::chrono::seconds(60)) {
-        return testsupport::WaitForLogLine(folder_, line, pid_, patience);
-    }
-    int WaitForExit() {
-        ended_ = true;
-        return testsupport::WaitForExit(pid_, std::chrono::seconds(60));
-    }
-    std::string Log() const { return testsupport::ReadThreadLog(folder_, "View"); }
-
-private:
-    fs::path folder_;
-    pid_t pid_ = 0;
-    bool ended_ = false;
-    std::string window_;
-};
+using apptest::Picture;
+using apptest::ReadScreenshot;
+using apptest::Run;
+using apptest::RunningProgram;
+using apptest::SavePng;
+constexpr int kWidth = apptest::kProgramWidth;
+constexpr int kHeight = apptest::kProgramHeight;
+constexpr int kGuiScale = apptest::kProgramGuiScale;
+const char* const kConfig = apptest::kProgramConfig;
 
 // The program's message box for this question, laid out here in a GUI of
 // the program's window size with the program's fonts: where the running
@@ -153,40 +93,6 @@ struct BoxPlace {
 BoxPlace QuitBoxPlace() {
     const auto box = LaidOutBox("Quit?", "Are you sure you want to quit?", 6);
     return {box->left, box->top, box->width, box->height};
-}
-
-void SavePng(const std::string& name, int width, int height, const std::vector<testsupport::Rgba>& topRowFirst) {
-    const std::vector<std::uint8_t> bytes = testsupport::MakePng(width, height, topRowFirst);
-    std::ofstream(testsupport::PicturePath(name), std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-// A screenshot the program wrote, top row first.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<testsupport::Rgba> pixels;
-    testsupport::Rgba At(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
-};
-
-std::optional<Picture> ReadScreenshot(const fs::path& folder) {
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        if (entry.path().filename().string().rfind("Screen ", 0) != 0) continue;
-        TIFF* tiff = TIFFOpen(entry.path().c_str(), "r");
-        if (!tiff) return std::nullopt;
-        std::uint32_t w = 0, h = 0;
-        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
-        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
-        std::vector<std::uint32_t> raster(std::size_t(w) * h);
-        const bool read = TIFFReadRGBAImageOriented(tiff, w, h, raster.data(), ORIENTATION_TOPLEFT, 0) == 1;
-        TIFFClose(tiff);
-        if (!read) return std::nullopt;
-        Picture picture{int(w), int(h), {}};
-        for (const std::uint32_t p : raster)
-            picture.pixels.push_back({std::uint8_t(TIFFGetR(p)), std::uint8_t(TIFFGetG(p)), std::uint8_t(TIFFGetB(p)),
-                                      std::uint8_t(TIFFGetA(p))});
-        return picture;
-    }
-    return std::nullopt;
 }
 
 // JPEG compression moves colours a little.
@@ -289,7 +195,8 @@ TEST(WindowInputEndToEnd, TheFrameShowsTheBackgroundAroundTheGui) {
     ASSERT_EQ(shot->height, kHeight);
     // The window's background colour (black) wherever the GUI has nothing,
     // the probe control where it lies.
-    for (const auto& [x, y] : {std::pair{20, 20}, std::pair{kWidth - 20, kHeight - 20}, std::pair{kWidth / 2, 600}})
+    // (Below the agreement, which covers the middle of the window.)
+    for (const auto& [x, y] : {std::pair{20, 20}, std::pair{kWidth - 20, kHeight - 20}, std::pair{kWidth / 2, kHeight - 60}})
         EXPECT_TRUE(Near(shot->At(x, y), 0, 0, 0)) << x << ", " << y;
     const ClickProbePlace probe = kClickProbePlace;
     EXPECT_TRUE(Near(shot->At(probe.left + probe.width / 2, probe.top + probe.height / 2), 90, 90, 90));

@@ -1,0 +1,83 @@
+// The document's start-up chain: Initialize makes the standard and capture
+// forms and shows the agreement, which starts the storage server; the
+// answer, delivered by the agreement form as a render task, makes the scene
+// controller and the tool forms (DocumentForms.cpp).
+#include "app/document/EULAForm.h"
+#include "app/document/FormGlobals.h"
+#include "app/document/GLDocument.h"
+#include "app/document/StandInForms.h"
+#include "app/state/AppState.h"
+#include "foundation/files/Resource.h"
+#include "foundation/files/File.h"
+#include "gl/view/Viewport.h"
+#include "gl/window/MainWindow.h"
+#include "platform/window/GLWindow.h"
+#include "gui/colour/ColorForm.h"
+#include "gui/config/ConfigFormsInstall.h"
+#include "gui/fbopreview/FBOPreviewForm.h"
+#include "gui/files/FileFormsInstall.h"
+#include "gui/shadereditor/ShaderEditorsInstall.h"
+#include "gui/textureviewer/TextureViewerForm.h"
+#include "import/server/StoreSCP.h"
+#include "platform/input/Cursors.h"
+
+namespace {
+
+constexpr int kArrowCursor = 0;
+constexpr int kWaitCursor = 2;
+constexpr int kAgreementText = 135;
+
+}  // namespace
+
+void GLDocument::Initialize() {
+    platform::SetMouseCursor(kWaitCursor);
+    if (GL::Window) static_cast<void>(GL::Window->MakeRenderContextCurrent());
+    // The standard forms of the components above the root register their
+    // makers first, so the root makes them in their places.
+    InstallFileForms();
+    InstallColorForm();
+    InstallConfigForms();
+    InstallFBOPreviewForm();
+    InstallTextureViewerForm();
+    InstallShaderEditorForms();
+    InstallStandInForms();
+    HeadControl::Initialize();
+    ProbeCaptureDevices();
+
+    const int guiHeight = GL::ScaledCellHeight;
+    const ControlPtr captureForm = MakePlainForm("CaptureForm", 0, 0, 250, 100);
+    TheCaptureForm.Set(captureForm);
+    // Its lower edge on the GUI screen's lower edge.
+    captureForm->SetTop(guiHeight - captureForm->GetBottom());
+    AddChild(captureForm);
+    const ControlPtr captureModeForm = MakePlainForm("CaptureModeForm", 150, 150, 45, 20);
+    TheCaptureModeForm.Set(captureModeForm);
+    AddChild(captureModeForm);
+
+    ShowAgreement();
+    platform::SetMouseCursor(kArrowCursor);
+}
+
+void GLDocument::ShowAgreement() {
+    const std::shared_ptr<GLDocument> document = PrimaryDocument;
+    if (!document) return;
+    platform::SetMouseCursor(kWaitCursor);
+    std::shared_ptr<EULAForm> form = TheEULAForm.Get();
+    if (!form) {
+        const int guiWidth = GL::ScaledCellWidth, guiHeight = GL::ScaledCellHeight;
+        form = std::make_shared<EULAForm>("EULAForm", guiHeight / 8, guiWidth / 8, guiWidth * 3 / 4,
+                                          guiHeight * 3 / 4);
+        TheEULAForm.Set(form);
+    }
+    form->SetText(LoadTextResource(kAgreementText).EraseAll("\r"),
+                  [document](int answer) { document->CreateForms(answer); });
+    if (!HasChild(form)) AddChild(form);
+
+    if (!StorageServerDisabled) {
+        StoreSCP::LoadSettings(WorkingDirectory + "\\SCPSettings.xml");
+        StoreServer->StartServer();
+        StoreServer->FileReceived.connect(&GLDocument::OnFileReceived);
+    }
+    AfterStartup();
+    platform::SetMouseCursor(kArrowCursor);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The forms the document makes, one slot each, named after the form's class
+// with "The" in front. The main thread sets a slot once when it makes the
+// form; any thread reads it (the mouse input thread too) and first tests
+// that it is set. Nothing empties a slot while the program runs.
+#include <memory>
+
+#include "gui/root/ControlSlot.h"
+
+class EULAForm;
+
+extern SharedSlot<EULAForm> TheEULAForm;
+extern ControlSlot TheCaptureForm;
+extern ControlSlot TheCaptureModeForm;
+
+extern ControlSlot TheLightingForm;
+extern ControlSlot TheOverlayImportForm;
+extern ControlSlot TheWindowingForm;
+extern ControlSlot TheKeyForm;
+extern ControlSlot ThePresentationForm;
+extern ControlSlot TheRecorderForm;
+extern ControlSlot TheKeyAlignForm;
+extern ControlSlot TheBodyAreaSelectionForm;
+extern ControlSlot TheMiddleManForm;
+extern ControlSlot TheDrawToolsForm;
+extern ControlSlot TheVRControlForm;
+extern ControlSlot TheHTMLForm;
+extern ControlSlot TheInfoForm;
+extern ControlSlot TheAreaOfInterestForm;
+extern ControlSlot TheDiagnosticForm;
+extern ControlSlot TheDrillForm;
+extern ControlSlot TheProximityForm;
+extern ControlSlot TheDisplacementForm;
+extern ControlSlot TheSmudgeForm;
+extern ControlSlot TheTextureMaskForm;
+extern ControlSlot TheSymmetryForm;
+extern ControlSlot TheBillboardAlignForm;
+extern ControlSlot TheOpacityForm;
+extern ControlSlot TheVolumeForm;
+extern ControlSlot TheAutoRegistrationForm;
+extern ControlSlot TheFilterForm;
+extern ControlSlot ThePACSPatientForm;
+extern ControlSlot TheSearchForm;
+extern ControlSlot TheBodyAreaTextureForm;
+extern ControlSlot TheVolumeStatisticsForm;
+
+bool HasHTMLForm();
+bool HasPACSPatientForm();

@@ -1,0 +1,96 @@
+// The program as a user starts it: the agreement is the first thing shown;
+// "Decline" ends the program, "Accept" makes the document's forms, and the
+// storage server of the settings file answers DICOM peers from the start.
+// The buttons are clicked by name through the program's control map. Run
+// alone like the other tests that click through the X server
+// (src/app/CMakeLists.txt).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/shell/RunningProgram.h"
+#include "support/LoopbackPort.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::RunningProgram;
+
+// The agreement at (H/8, W/8), 3W/4 x 3H/4 of the 1920 x 1080 GUI.
+constexpr int kAgreementLeft = 240, kAgreementTop = 135, kAgreementRight = 240 + 1440,
+              kAgreementBottom = 135 + 810;
+
+int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+int Command(const std::string& command) {
+    const int status = std::system(("timeout 60 " + command + " >/dev/null 2>&1").c_str());
+    return ExitCode(status);
+}
+
+}  // namespace
+
+TEST(AgreementEndToEnd, DeclineEndsTheProgramWithZero) {
+    RunningProgram program("agreement-decline");
+    ASSERT_TRUE(program.Ready()) << program.Log();
+    ASSERT_TRUE(program.WaitForControl("Doc.EULAForm.Decline")) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.EULAForm.Decline"));
+    EXPECT_TRUE(program.WaitFor("User declined the terms of the agreement")) << program.Log();
+    EXPECT_EQ(ExitCode(program.WaitForExit()), 0) << program.Log();
+    EXPECT_EQ(program.Log().find("Make Synk"), std::string::npos);
+}
+
+TEST(AgreementEndToEnd, AcceptMakesTheFormsWhileTheStorageServerAnswers) {
+    const int port = testsupport::FreeLoopbackPort();
+    RunningProgram program("agreement-accept", {}, port);
+    ASSERT_TRUE(program.Ready()) << program.Log();
+    ASSERT_TRUE(program.WaitForControl("Doc.EULAForm.Accept")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl("Doc.EULAForm.EULAText")) << program.Log();
+
+    // What the user sees: the agreement's frame and text over the black
+    // window, the window black around it.
+    const std::optional<apptest::Picture> shot = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(shot) << program.Log();
+    apptest::SavePng("end-to-end-agreement.png", shot->width, shot->height, shot->pixels);
+    auto lit = [](const testsupport::Rgba& p) { return p.r + p.g + p.b > 60; };
+    EXPECT_FALSE(lit(shot->At(kAgreementLeft - 40, kAgreementTop - 40)));
+    EXPECT_FALSE(lit(shot->At(kAgreementRight + 40, kAgreementBottom + 40)));
+    int litInside = 0;
+    for (int y = kAgreementTop + 5; y < kAgreementBottom - 5; y += 7)
+        for (int x = kAgreementLeft + 5; x < kAgreementRight - 5; x += 7) litInside += lit(shot->At(x, y));
+    EXPECT_GT(litInside, 1000) << "the agreement is drawn";
+
+    // The server runs before the answer.
+    EXPECT_EQ(Command(std::string("echoscu -aec ") + apptest::kStorageTitle + " -to 10 127.0.0.1 " + std::to_string(port)), 0) << program.Log();
+
+    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept"));
+    EXPECT_TRUE(program.WaitFor("User accepted the terms of the agreement")) << program.Log();
+    EXPECT_TRUE(program.WaitFor("Make Synk")) << program.Log();
+    EXPECT_TRUE(program.WaitForControl("Doc.EULAForm", false)) << "the agreement goes";
+    EXPECT_TRUE(program.WaitForControl("Doc.SearchForm")) << "the tool bar shows";
+
+    // The picture after the answer: the agreement gone, the tool bar strip
+    // along the top.
+    for (const auto& entry : fs::directory_iterator(program.Folder()))
+        if (entry.path().filename().string().rfind("Screen ", 0) == 0) fs::remove(entry.path());
+    const std::optional<apptest::Picture> accepted = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(accepted) << program.Log();
+    apptest::SavePng("end-to-end-accepted.png", accepted->width, accepted->height, accepted->pixels);
+    int litAfter = 0;
+    for (int y = kAgreementTop + 5; y < kAgreementBottom - 5; y += 7)
+        for (int x = kAgreementLeft + 5; x < kAgreementRight - 5; x += 7) litAfter += lit(accepted->At(x, y));
+    EXPECT_LT(litAfter, 50) << "the agreement is no longer drawn";
+    int litStrip = 0;
+    for (int x = 5; x < apptest::kProgramWidth - 5; x += 7) litStrip += lit(accepted->At(x, 10));
+    EXPECT_GT(litStrip, 200) << "the tool bar strip is drawn";
+
+    // Shift+Escape asks; "Yes" ends the program with 0.
+    program.Keys("shift+Escape");
+    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_YES")) << program.Log();
+    EXPECT_TRUE(program.WaitFor("User Selected To Quit")) << program.Log();
+    EXPECT_EQ(ExitCode(program.WaitForExit()), 0) << program.Log();
+}

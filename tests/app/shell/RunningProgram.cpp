@@ -1,0 +1,134 @@
+#include "app/shell/RunningProgram.h"
+
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "app/document/ControlMap.h"
+#include "support/ControlMap.h"
+#include "support/FileText.h"
+#include "support/LogCapture.h"
+#include "support/ProgramLauncher.h"
+
+namespace apptest {
+
+namespace fs = std::filesystem;
+
+std::string Run(const std::string& command) {
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((command + " 2>/dev/null").c_str(), "r"), pclose);
+    if (!pipe) return {};
+    std::string output;
+    std::array<char, 256> buffer{};
+    while (fgets(buffer.data(), int(buffer.size()), pipe.get())) output += buffer.data();
+    while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) output.pop_back();
+    return output;
+}
+
+RunningProgram::RunningProgram(const std::string& name, std::vector<std::string> environment,
+                               std::optional<int> storageServerPort)
+    : folder_(fs::current_path() / name), controlMap_(folder_ / "controls.txt") {
+    testsupport::ProgramStart start;
+    start.program = testsupport::InstallProgram(VELKORA_PROGRAM, folder_, kProgramConfig);
+    start.runtimeFolder = fs::current_path() / (name + "-runtime");
+    environment.push_back(std::string(kControlMapVariable) + "=" + controlMap_.string());
+    start.environment = std::move(environment);
+    if (storageServerPort) {
+        std::ofstream(folder_ / "SCPSettings.xml")
+            << "<Settings>\n  <Setting Alias=\"" << name << " " << getpid() << "\" Title=\"" << kStorageTitle
+            << "\" Port=\"" << *storageServerPort << "\"/>\n</Settings>\n";
+    } else {
+        start.arguments = {"--disable-PACS"};
+    }
+    start.errorOutput = folder_ / "stderr.txt";
+    pid_ = testsupport::StartProgram(start);
+}
+
+RunningProgram::~RunningProgram() {
+    if (pid_ > 0 && !ended_) static_cast<void>(testsupport::AskToQuit(pid_));
+}
+
+bool RunningProgram::Ready() {
+    if (pid_ <= 0 || !testsupport::WaitForLogLine(folder_, "MAIN LOOP", pid_)) return false;
+    window_ = Run("timeout 60 xdotool search --sync --onlyvisible --pid " + std::to_string(pid_) + " | head -n 1");
+    if (window_.empty()) return false;
+    Run("xdotool windowraise " + window_);
+    return Run("timeout 30 xdotool windowfocus --sync " + window_ + " && echo focused") == "focused";
+}
+
+void RunningProgram::Keys(const std::string& keys) { Run("xdotool key --delay 50 " + keys); }
+
+void RunningProgram::ClickAt(int x, int y, int clicks) {
+    Run("xdotool windowraise " + window_);
+    // 80 ms apart, well within the window system's double-click time.
+    Run("xdotool mousemove --sync --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) +
+        " click --repeat " + std::to_string(clicks) + " --delay 80 1");
+}
+
+void RunningProgram::MoveTo(int x, int y) {
+    Run("xdotool mousemove --sync --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
+}
+
+bool RunningProgram::Click(const std::string& path) {
+    Run("xdotool windowraise " + window_);
+    return testsupport::ClickControl(controlMap_, path, window_, pid_);
+}
+
+bool RunningProgram::WaitForControl(const std::string& path, bool shown) {
+    return testsupport::WaitForControl(controlMap_, path, pid_, shown);
+}
+
+bool RunningProgram::WaitFor(const std::string& line, std::chrono::seconds patience) {
+    return testsupport::WaitForLogLine(folder_, line, pid_, patience);
+}
+
+int RunningProgram::WaitForExit() {
+    ended_ = true;
+    return testsupport::WaitForExit(pid_, std::chrono::seconds(60));
+}
+
+std::string RunningProgram::Log() const { return testsupport::ReadThreadLog(folder_, "View"); }
+
+std::optional<Picture> ReadScreenshot(const fs::path& folder) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind("Screen ", 0) != 0) continue;
+        TIFF* tiff = TIFFOpen(entry.path().c_str(), "r");
+        if (!tiff) return std::nullopt;
+        std::uint32_t w = 0, h = 0;
+        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
+        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
+        std::vector<std::uint32_t> raster(std::size_t(w) * h);
+        const bool read = TIFFReadRGBAImageOriented(tiff, w, h, raster.data(), ORIENTATION_TOPLEFT, 0) == 1;
+        TIFFClose(tiff);
+        if (!read) return std::nullopt;
+        Picture picture{int(w), int(h), {}};
+        for (const std::uint32_t p : raster)
+            picture.pixels.push_back({std::uint8_t(TIFFGetR(p)), std::uint8_t(TIFFGetG(p)), std::uint8_t(TIFFGetB(p)),
+                                      std::uint8_t(TIFFGetA(p))});
+        return picture;
+    }
+    return std::nullopt;
+}
+
+std::optional<Picture> TakeScreenshot(RunningProgram& program) {
+    program.Keys("Print");
+    if (!program.WaitFor("Screenshot signalled")) return std::nullopt;
+    std::optional<Picture> shot;
+    for (int attempt = 0; attempt < 50 && !shot; ++attempt) {
+        shot = ReadScreenshot(program.Folder());
+        if (!shot) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return shot;
+}
+
+void SavePng(const std::string& name, int width, int height, const std::vector<testsupport::Rgba>& topRowFirst) {
+    const std::vector<std::uint8_t> bytes = testsupport::MakePng(width, height, topRowFirst);
+    std::ofstream(testsupport::PicturePath(name), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+}  // namespace apptest

@@ -1,0 +1,81 @@
+#pragma once
+// The program itself for end-to-end tests: installed in its own folder with
+// a window of 1920 x 1080 at 100 % GUI scale, started as a user starts it,
+// its window found and focused, typed at and clicked on through the X
+// server (xdotool), its controls found by name through the control map it
+// keeps (VELKORA_CONTROL_MAP), its screenshots read back.
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/PngWriter.h"
+
+namespace apptest {
+
+inline constexpr int kProgramWidth = 1920;
+inline constexpr int kProgramHeight = 1080;
+inline constexpr int kProgramGuiScale = 100;
+// Width, height, GUI scale and monitor of the program's window.
+inline constexpr const char* kProgramConfig = "1920\r\n1080\r\n100\r\n0\r\n";
+
+// The command's standard output, trimmed; empty when it failed.
+std::string Run(const std::string& command);
+
+inline constexpr const char* kStorageTitle = "AGREESCP";
+
+class RunningProgram {
+public:
+    // `environment`: "NAME=value" entries added for the program. Without a
+    // port the program runs with "--disable-PACS"; with one, its
+    // SCPSettings.xml has one server on that port, called AE title
+    // kStorageTitle, with an alias no other run uses.
+    explicit RunningProgram(const std::string& name, std::vector<std::string> environment = {},
+                            std::optional<int> storageServerPort = std::nullopt);
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    // Waits for the main loop and focuses the window; false when either
+    // never came.
+    bool Ready();
+    void Keys(const std::string& keys);
+    void ClickAt(int x, int y, int clicks = 1);
+    void MoveTo(int x, int y);
+    // Waits for the control at `path` ("Doc.EULAForm.Accept") and clicks its
+    // centre; false when it never showed.
+    bool Click(const std::string& path);
+    // Waits until the control at `path` is shown (or hidden).
+    bool WaitForControl(const std::string& path, bool shown = true);
+    const std::filesystem::path& Folder() const { return folder_; }
+    bool WaitFor(const std::string& line, std::chrono::seconds patience = std::chrono::seconds(60));
+    int WaitForExit();
+    std::string Log() const;
+
+private:
+    std::filesystem::path folder_;
+    std::filesystem::path controlMap_;
+    pid_t pid_ = 0;
+    bool ended_ = false;
+    std::string window_;
+};
+
+// A screenshot the program wrote, top row first.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<testsupport::Rgba> pixels;
+    testsupport::Rgba At(int x, int y) const { return pixels[std::size_t(y) * std::size_t(width) + std::size_t(x)]; }
+};
+
+// The first "Screen ..." TIFF in the folder; nothing while none is whole.
+std::optional<Picture> ReadScreenshot(const std::filesystem::path& folder);
+// Presses Print Screen and waits for the screenshot the program writes.
+std::optional<Picture> TakeScreenshot(RunningProgram& program);
+
+void SavePng(const std::string& name, int width, int height, const std::vector<testsupport::Rgba>& topRowFirst);
+
+}  // namespace apptest
