@@ -1,8 +1,10 @@
-// The reference-data files: the first byte chooses a file, the rest is its
-// record stream. Even choices read the stream with the file's section
-// readers (for the hierarchy: and build, sort and filter the tree); odd
-// choices write it as a sound file with the file's key below a scratch
-// working directory and run the file's loader on it.
+// The reference-data files: the first byte chooses a file (its value
+// modulo 4), the rest is its record stream. A first byte below 0xE0 reads
+// the stream with the file's section readers (for the hierarchy: and
+// builds, sorts and filters the tree); from 0xE0 up the stream is written as
+// a sound file with the file's key below a scratch working directory and
+// the file's loader runs on it. The encrypted stream stack costs some fifty
+// times a plain read, so the loaders get an eighth of the inputs.
 #include <Poco/BinaryReader.h>
 
 #include <climits>
@@ -86,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const std::string rest(fuzzsupport::Text(data + 1, size - 1));
     const int file = data[0] % 4;
-    if ((data[0] / 4) % 2 == 0) {
+    if (data[0] < 0xE0) {
         std::istringstream stream(rest, std::ios::binary);
         Poco::BinaryReader reader(stream, Poco::BinaryReader::NATIVE_BYTE_ORDER);
         ReadSections(file, reader);
