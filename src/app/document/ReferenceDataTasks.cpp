@@ -2,21 +2,25 @@
 
 #include <array>
 
+#include "anatomy/reference/BodyAreaDefinitions.h"
+#include "anatomy/reference/DiagnosticInformation.h"
+#include "anatomy/reference/Hierarchies.h"
+#include "anatomy/reference/TumorStagesFile.h"
 #include "foundation/threads/TaskQueue.h"
 
 namespace {
 
 using Loader = void (*)();
 
-// The loaders in their order; the anatomy area has none of them yet, so
-// each place is empty and its task runs nothing. The places keep the order
-// and the worker's log as they will be when the loaders arrive.
+// The loaders in their order: the element table first, since the hierarchy
+// links its rows to the elements. An empty place runs nothing and keeps the
+// order and the worker's log.
 constexpr std::array<Loader, 5> kLoaders = {
-    nullptr,  // ElementManager::Initialize: the element table, before the hierarchy links to it
-    nullptr,  // LoadBodyAreaDefinitions
-    nullptr,  // LoadTumorStages
-    nullptr,  // LoadHierarchies
-    nullptr,  // LoadDiagnosticInformation
+    nullptr,  // ElementManager::Initialize
+    &LoadBodyAreaDefinitions,
+    &LoadTumorStages,
+    &LoadHierarchies,
+    &LoadDiagnosticInformation,
 };
 
 }  // namespace

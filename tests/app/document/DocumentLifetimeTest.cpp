@@ -13,6 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "anatomy/reference/BodyAreaDefinitions.h"
+#include "anatomy/reference/Hierarchies.h"
+#include "anatomy/support/ReferenceFiles.h"
 #include "app/document/GLDocument.h"
 #include "capture/input/CaptureBase.h"
 #include "foundation/threads/TaskQueue.h"
@@ -193,6 +196,23 @@ TEST(DocumentConstruction, PostsTheFiveLoadersToTheBackgroundWorkerUnderTheDocum
     std::vector<String> names;
     for (int i = 0; i < 5; ++i) names.push_back(BackgroundTaskQueue().Take().name);
     EXPECT_EQ(names, std::vector<String>(5, "GLDocument::GLDocument"));
+}
+
+TEST(DocumentConstruction, TheStartUpTasksLoadTheReferenceDataInTheWorkingDirectory) {
+    testsupport::WorkingDirectoryScope scope;
+    const std::vector<std::string> files = {"BodyAreas.ykd", "TumorStages.ykd", "Hierarchies.ykd",
+                                            "DiagnosticInformation.ykd"};
+    for (const std::string& name : files) referencefiles::PlaceFile(scope, name, referencefiles::PhantomFile(name));
+    PostBackgroundTask("Marker", [] {});
+    const auto document = std::make_shared<GLDocument>();
+    while (BackgroundTaskQueue().Take().name != "Marker") {
+    }
+    testsupport::LogCapture log;
+    for (int i = 0; i < 5; ++i) BackgroundTaskQueue().Take().body();
+    for (const std::string& name : files)
+        EXPECT_TRUE(log.HasMessage("Finished " + WorkingDirectory + "\\Viewer\\Data\\" + name)) << name;
+    EXPECT_GT(BodyAreaDefinitionCount(), 0u);
+    EXPECT_NE(GetHierarchyRoot(), nullptr);
 }
 
 TEST(CaptureProbe, WithoutACardLogsNoDeviceAndThePollThreadEnds) {
