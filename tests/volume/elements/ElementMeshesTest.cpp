@@ -9,6 +9,7 @@
 #include <vtkSmartPointer.h>
 
 #include <atomic>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -49,6 +50,8 @@ struct AttachCase {
     const char* name;
     std::vector<AttachStep> steps;
 };
+
+void PrintTo(const AttachCase& c, std::ostream* out) { *out << c.name; }
 
 class AttachCases : public testing::TestWithParam<AttachCase> {};
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,8 @@ struct HideAllCase {
     std::vector<std::pair<bool, bool>> shown;
     SignalCounts expected;
 };
+
+void PrintTo(const HideAllCase& c, std::ostream* out) { *out << c.name; }
 
 class HideAllCases : public ElementState, public testing::WithParamInterface<HideAllCase> {};
 
@@ -124,6 +127,8 @@ struct ClearCase {
     bool emit;
     SignalCounts expected;
 };
+
+void PrintTo(const ClearCase& c, std::ostream* out) { *out << c.name; }
 
 class ClearHighlightCases : public ElementState, public testing::WithParamInterface<ClearCase> {};
 
@@ -265,6 +270,8 @@ struct ApplyCase {
     bool somethingShownBefore;
     SignalCounts expected;
 };
+
+void PrintTo(const ApplyCase& c, std::ostream* out) { *out << c.name; }
 
 class ApplyStatusCases : public ElementState, public testing::WithParamInterface<ApplyCase> {};
 
