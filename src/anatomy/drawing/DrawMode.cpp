@@ -2,12 +2,18 @@
 
 #include <glm/geometric.hpp>
 
+#include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <mutex>
 
-std::atomic<Color> DrawingColor{DefaultDrawingColor};
-
 namespace {
+
+// Held packed: a four-byte struct of bytes is not lock-free as an atomic
+// everywhere. Constant-initialised, so drawings made during static
+// initialisation see the default too.
+constinit std::atomic<std::uint32_t> drawingColor{std::bit_cast<std::uint32_t>(DefaultDrawingColor)};
 
 using Lock = std::lock_guard<HandOffRecursiveMutex>;
 
@@ -23,7 +29,13 @@ DrawMode::Point MakePoint(const glm::vec3& position, Color color, float size) {
 
 }  // namespace
 
-DrawMode::DrawMode() : color_(DrawingColor.load()) {}
+Color GetDrawingColor() {
+    return std::bit_cast<Color>(drawingColor.load());
+}
+
+void SetDrawingColor(Color color) { drawingColor.store(std::bit_cast<std::uint32_t>(color)); }
+
+DrawMode::DrawMode() : color_(GetDrawingColor()) {}
 
 DrawMode::DrawMode(const DrawMode& other) {
     Lock lock(other.lock_);

@@ -5,7 +5,6 @@
 // files. Every operation takes the drawing's own re-entrant lock, so one
 // drawing may be used from several threads at once; the body area's drawing
 // lock around the calls is an outer lock, not a replacement.
-#include <atomic>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -19,9 +18,11 @@ namespace tinyxml2 {
 class XMLDocument;
 }
 
-// The colour a new drawing starts with; the drawing tools change it.
-extern std::atomic<Color> DrawingColor;
+// The process-wide colour a new drawing starts with; the drawing tools
+// change it from any thread.
 inline constexpr Color DefaultDrawingColor{255, 255, 0, 255};
+Color GetDrawingColor();
+void SetDrawingColor(Color color);
 
 class DrawMode {
 public:

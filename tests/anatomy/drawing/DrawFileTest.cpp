@@ -345,7 +345,7 @@ TEST_F(DrawFile, EmptyFileIsLoggedAndIgnored) {
     EXPECT_TRUE(drawing.GetStrokes().empty());
 }
 
-TEST_F(DrawFile, FailedSaveInAReadOnlyFolderKeepsTheOldFileAndSaysSo) {
+TEST_F(DrawFile, FailedSaveInAReadOnlyFolderKeepsTheOldFile) {
     fs::create_directories(Native("locked"));
     WriteBytes("locked/old.draw", "the drawing that was there");
     fs::permissions(Native("locked"), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,

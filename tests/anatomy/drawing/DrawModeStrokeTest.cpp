@@ -198,9 +198,9 @@ TEST(DrawModeCopy, CopiesStrokesColourPointSizeAndEraserRadius) {
 TEST(DrawModeCopy, NewDrawingTakesTheProcessWideColour) {
     EXPECT_EQ(DrawMode().GetColor(), DefaultDrawingColor);
     EXPECT_EQ(DefaultDrawingColor, Color(255, 255, 0, 255));
-    DrawingColor = Color(0, 128, 255, 255);
+    SetDrawingColor(Color(0, 128, 255, 255));
     EXPECT_EQ(DrawMode().GetColor(), Color(0, 128, 255, 255));
-    DrawingColor = DefaultDrawingColor;
+    SetDrawingColor(DefaultDrawingColor);
     const DrawMode fresh;
     EXPECT_EQ(fresh.GetPointSize(), 3.0f);
     EXPECT_EQ(fresh.GetEraserRadius(), 3.0f);
