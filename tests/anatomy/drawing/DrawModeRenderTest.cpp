@@ -9,6 +9,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +34,17 @@ const char* const FragmentSource =
     "#version 430 compatibility\nuniform vec4 SolidColor;\nvoid main() { gl_FragColor = SolidColor; }";
 
 enum class Program { Raw, Catalogue, None };
+
+const char* Name(Program program) {
+    switch (program) {
+        case Program::Raw: return "RawProgram";
+        case Program::Catalogue: return "CatalogueProgram";
+        case Program::None: return "FixedFunction";
+    }
+    return "";
+}
+
+void PrintTo(Program program, std::ostream* out) { *out << Name(program); }
 
 // A 128 x 128 square of the window in pixel units, cleared grey so that
 // the black eraser circle shows.
@@ -108,14 +120,7 @@ protected:
     std::unique_ptr<Shader> catalogue_;
 };
 
-std::string ProgramName(const testing::TestParamInfo<Program>& info) {
-    switch (info.param) {
-        case Program::Raw: return "RawProgram";
-        case Program::Catalogue: return "CatalogueProgram";
-        case Program::None: return "FixedFunction";
-    }
-    return "";
-}
+std::string ProgramName(const testing::TestParamInfo<Program>& info) { return Name(info.param); }
 
 }  // namespace
 
@@ -124,7 +129,7 @@ TEST_P(DrawModeRender, StrokesInTheirColourAndWidthAndTheEraserCircleBlack) {
     drawing.Render(true, {110.0, 110.0, 0.0});
     ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     const std::vector<std::uint8_t> picture = testsupport::ReadPixelsRGBA(0, 0, Size, Size);
-    testsupport::SaveReadBackPng(testsupport::PicturePath("drawmode-render-" + ProgramName({GetParam(), 0}) + ".png"),
+    testsupport::SaveReadBackPng(testsupport::PicturePath(std::string("drawmode-render-") + Name(GetParam()) + ".png"),
                                  Size, Size, picture);
 
     const Rgb red{255, 0, 0}, green{0, 255, 0};
