@@ -7,6 +7,7 @@
 #include "gl/shaders/CurrentProgram.h"
 #include "gl/window/GLState.h"
 #include "gl/shaders/Shader.h"
+#include "gl/shaders/ShaderUniforms.h"
 
 namespace GL {
 
@@ -23,16 +24,18 @@ void EndMeshArrays() {
     PopClientAttrib();
 }
 
-void SetMeshSolidColor(const Color& color) {
+void SetSolidColorUniform(const std::array<float, 4>& rgba) {
     // Per-object uniforms go to the catalogue program in use or, without
     // one, to the raw program the drawing code made current.
     if (Shader::Current) {
-        Shader::Current->SetSolidColor(&color);
+        SetUniformFloat4(Shader::Current->GetUniformLocation("SolidColor"), rgba.data());
     } else if (CurrentProgramId != 0) {
-        const GLint location = glGetUniformLocation(CurrentProgramId, "SolidColor");
-        const std::array<float, 4> rgba = color.ToFloat4();
-        glUniform4f(location, rgba[0], rgba[1], rgba[2], rgba[3]);
+        glUniform4f(glGetUniformLocation(CurrentProgramId, "SolidColor"), rgba[0], rgba[1], rgba[2], rgba[3]);
     }
+}
+
+void SetMeshSolidColor(const Color& color) {
+    SetSolidColorUniform(color.ToFloat4());
     glColor4ub(color.r, color.g, color.b, color.a);
 }
 
