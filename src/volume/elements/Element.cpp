@@ -1,41 +1,20 @@
 #include "volume/elements/Element.h"
 
-#include <vtkAppendPolyData.h>
+#include <GL/glew.h>
 #include <vtkBoundingBox.h>
-#include <vtkPolyData.h>
-#include <vtkSmartPointer.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cassert>
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <unordered_map>
 
 #include "gl/textures/FrameBufferObject.h"
 #include "gl/window/WindowState.h"
 #include "platform/window/GLWindow.h"
-#include "volume/elements/ElementSignals.h"
+#include "volume/elements/ElementProcessState.h"
 
 namespace {
-
-// Elements are never freed while the process runs; each is a heap object of
-// its own so that pointers stay valid when the map grows. The lock also
-// guards every element's name and parent uid.
-std::mutex registryLock;
-std::unordered_map<std::int32_t, std::unique_ptr<Element>> registry;
-
-std::atomic<std::int32_t> nextCustomUid{Element::FirstCustomUid};
-
-std::mutex shownListLock;
-std::vector<Element*> shownList;
-
-// Guards the mesh of every element; drawing holds it too.
-std::recursive_mutex meshLock;
-
-std::mutex meshListLock;
-std::vector<Element*> meshList;
 
 // Only the main thread touches it: framebuffers are not shared between
 // contexts. The thread that asks for it first is the one debug builds expect.
@@ -53,33 +32,41 @@ void CheckElementFramebufferThread() {
 // The element of that uid, entered with all defaults when missing. The
 // caller holds the registry lock.
 Element* FindOrCreateLocked(std::int32_t uid) {
-    std::unique_ptr<Element>& slot = registry[uid];
+    std::unique_ptr<Element>& slot = ElementState().registry[uid];
     if (!slot) slot = std::make_unique<Element>(uid);
     return slot.get();
 }
 
 }  // namespace
 
+ElementProcessState::ElementProcessState() {
+    registry.reserve(Element::ListCapacity);
+    shownList.reserve(Element::ListCapacity);
+    highlightList.reserve(Element::ListCapacity);
+    selectionList.reserve(Element::ListCapacity);
+}
+
+ElementProcessState& ElementState() {
+    static ElementProcessState state;
+    return state;
+}
+
+void SortUniqueElements(std::vector<Element*>& list) {
+    std::sort(list.begin(), list.end(), std::less<Element*>());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
+}
+
 Element::Element(std::int32_t uid) : uid(uid) { vtkBoundingBox().GetBounds(bounds.data()); }
 
-boost::signals2::signal<void()>& ElementVisibilityChanged() {
-    static boost::signals2::signal<void()> signal;
-    return signal;
-}
-
-boost::signals2::signal<void(ElementGroup*)>& ElementGroupChanged() {
-    static boost::signals2::signal<void(ElementGroup*)> signal;
-    return signal;
-}
-
 Element* Element::Find(std::int32_t uid) {
-    std::lock_guard guard(registryLock);
-    auto found = registry.find(uid);
-    return found == registry.end() ? nullptr : found->second.get();
+    ElementProcessState& state = ElementState();
+    std::lock_guard guard(state.registryLock);
+    auto found = state.registry.find(uid);
+    return found == state.registry.end() ? nullptr : found->second.get();
 }
 
 Element* Element::FindOrCreate(std::int32_t uid) {
-    std::lock_guard guard(registryLock);
+    std::lock_guard guard(ElementState().registryLock);
     return FindOrCreateLocked(uid);
 }
 
@@ -87,88 +74,64 @@ Element* Element::CreateCustom(const String& name) {
     // Tools, volume updates and loading tasks create custom elements on
     // different threads: each gets a uid of its own, and is named in the
     // same hold of the registry lock that enters it.
-    const std::int32_t uid = nextCustomUid.fetch_sub(1);
-    std::lock_guard guard(registryLock);
+    ElementProcessState& state = ElementState();
+    const std::int32_t uid = state.nextCustomUid.fetch_sub(1);
+    std::lock_guard guard(state.registryLock);
     Element* element = FindOrCreateLocked(uid);
     element->name = name;
     element->parentUid = CustomParentUid;
     return element;
 }
 
-void Element::SetVisible(Element* element, const VisibilityChange& change) {
-    if (!element) return;
-    if (change.left.value_or(false) || change.right.value_or(false)) {
-        std::lock_guard guard(shownListLock);
-        shownList.push_back(element);
-    }
-    if (change.left) element->shownLeft = *change.left;
-    if (change.right) element->shownRight = *change.right;
-    if (change.emit) ElementVisibilityChanged()();
-}
-
-void Element::AttachObject(Element* element, const ComplexObject::Pointer& mesh, std::uint8_t kind) {
-    if (!element || !mesh) return;
-    {
-        std::lock_guard guard(meshLock);
-        if (element->mesh) {
-            auto append = vtkSmartPointer<vtkAppendPolyData>::New();
-            append->AddInputData(element->mesh->GetMesh());
-            append->AddInputData(mesh->GetMesh());
-            append->Update();
-            element->mesh = std::make_shared<ComplexObject>(append->GetOutput());
-        } else {
-            element->mesh = mesh;
-        }
-        element->kind |= kind;
-        element->mesh->GetBounds().GetBounds(element->bounds.data());
-    }
-    std::lock_guard guard(meshListLock);
-    if (std::find(meshList.begin(), meshList.end(), element) == meshList.end()) meshList.push_back(element);
-}
-
-void Element::DetachObject(Element* element) {
-    if (!element) return;
-    {
-        std::lock_guard guard(meshLock);
-        element->mesh.reset();
-    }
-    std::lock_guard guard(meshListLock);
-    std::erase(meshList, element);
-}
-
-std::vector<Element*> Element::GetShownList() {
-    std::lock_guard guard(shownListLock);
-    return shownList;
-}
-
-std::vector<Element*> Element::GetMeshList() {
-    std::lock_guard guard(meshListLock);
-    return meshList;
+String Element::NameOf(std::int32_t uid) {
+    ElementProcessState& state = ElementState();
+    std::lock_guard guard(state.registryLock);
+    auto found = state.registry.find(uid);
+    return found == state.registry.end() ? String("ERROR") : found->second->name.Trim();
 }
 
 std::int32_t Element::GetParentUid() const {
-    std::lock_guard guard(registryLock);
+    std::lock_guard guard(ElementState().registryLock);
     return parentUid;
 }
 
 String Element::GetName() const {
-    std::lock_guard guard(registryLock);
+    std::lock_guard guard(ElementState().registryLock);
     return name.Trim();
 }
 
-std::uint8_t Element::GetKind() const {
-    std::lock_guard guard(meshLock);
-    return kind;
+String Element::GetSearchTerm() const {
+    std::lock_guard guard(ElementState().registryLock);
+    String term = searchTerm.Trim();
+    return term.empty() ? name.Trim() : term;
 }
 
-vtkBoundingBox Element::GetBounds() const {
-    std::lock_guard guard(meshLock);
-    return vtkBoundingBox(bounds.data());
+std::vector<String> Element::GetSynonyms() const {
+    std::lock_guard guard(ElementState().registryLock);
+    return synonyms;
 }
 
-ComplexObject::Pointer Element::GetObjectLocked() const {
-    std::lock_guard guard(meshLock);
-    return mesh;
+bool Element::IsSearchable() const {
+    std::lock_guard guard(ElementState().registryLock);
+    return searchable;
+}
+
+std::int32_t Element::GetTag() const {
+    std::lock_guard guard(ElementState().registryLock);
+    return tag;
+}
+
+std::uint32_t Element::GetSamplesPassed() {
+    const std::uint32_t query = queryId.load();
+    GLuint samples = 0;
+    if (query != 0) glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+    samplesPassed = samples;
+    return samples;
+}
+
+ElementBillboard Element::GetBillboard() const {
+    std::lock_guard guard(ElementState().billboardLock);
+    return billboard;
 }
 
 void Element::CreateElementFBO() {

@@ -4,14 +4,36 @@
 // and volumes hold plain pointers. Custom elements (tool markers, volume
 // frames) take negative uids counting down.
 //
-// Only what the volume code needs is here: the registry, name and colour,
-// the display flags, the shown list, and the mesh with its kind bits and
-// bounds. Tools, forms and loading tasks change an element while the frame
-// draws it: the display flags and the colour are atomics, the mesh, kind and
-// bounds change together under the mesh lock, and name and parent are set
-// under the registry lock.
+// Besides the record this class owns the process-wide element state: the
+// shown list, the highlight list with its text and time, the selection list
+// and the list of elements that carry a mesh (their signals are in
+// ElementSignals.h).
 //
-// VTK stays out of this header: callers of GetBounds include vtkBoundingBox.h.
+// Tools, forms, loading tasks and the mouse thread change an element while
+// the frame draws it, so every field has one guard:
+// - the display flags and the colours are atomics, read by drawing without
+//   a lock;
+// - uid is fixed once the element is registered; parent uid, name, search
+//   term, synonyms, searchable and tag are set before an element is shared
+//   (Read) or under the registry lock (CreateCustom), and read under it;
+// - the three meshes, kind and bounds change together under the one
+//   process-wide mesh lock, which drawing holds across a pass. Every mesh
+//   getter copies the shared pointer under that lock: a copy taken while
+//   another thread replaces the pointer would be a data race;
+// - the billboard fields are under the process-wide billboard lock;
+// - each process-wide list has a lock of its own.
+// Lock order where two are held: mesh lock, then mesh-list lock; registry
+// lock before the element loader's search-name lock. No element operation
+// holds two of its own locks at once, except that Highlight emits while it
+// holds the highlight-list lock: a slot of the highlight signal must not wait
+// for a lock that a thread calling Highlight may hold.
+//
+// VTK stays out of this header: callers of GetBounds include
+// vtkBoundingBox.h, callers of Rasterize vtkImageData.h and vtkSmartPointer.h.
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -27,6 +49,29 @@
 
 class FrameBufferObject;
 class vtkBoundingBox;
+class vtkImageData;
+struct ElementStatus;
+struct MouseEventArgs;
+namespace Poco {
+class BinaryReader;
+}
+
+// Where and how a picture stands in the scene as an element's billboard.
+// The element carries the fields; the billboard alignment tool sets them.
+struct ElementBillboard {
+    // Texture name of the picture; empty: the element is no billboard.
+    String image;
+    glm::dmat4 orientation{1.0};
+    glm::dvec3 offset{0.0};
+    glm::dvec2 scale{1.0, 1.0};
+    double tilt = 0;      // degrees
+    double rotation = 0;  // degrees
+    double strength = 0;
+    double opacity = 1;
+};
+
+// The bitwise AND of two kind bit sets (see Element::KindReference).
+constexpr std::uint8_t HasElementKind(std::uint8_t a, std::uint8_t b) { return a & b; }
 
 class Element {
 public:
@@ -34,6 +79,8 @@ public:
     static constexpr std::int32_t CustomParentUid = 0x3FFFFFFF;
     // The uid the first custom element takes.
     static constexpr std::int32_t FirstCustomUid = -1000000;
+    // The process-wide lists and the registry are prepared for this many.
+    static constexpr std::size_t ListCapacity = 65535;
 
     // Kind bits of attached meshes.
     static constexpr std::uint8_t KindReference = 1;
@@ -52,23 +99,110 @@ public:
     Element(const Element&) = delete;
     Element& operator=(const Element&) = delete;
 
+    // --- Registry ---
+
     // Null when the registry has no such uid; nothing is created.
     static Element* Find(std::int32_t uid);
     // Never null: a missing uid is entered with all defaults.
     static Element* FindOrCreate(std::int32_t uid);
     // A new element with the next custom uid, the name and the custom parent uid.
     static Element* CreateCustom(const String& name);
+    // The trimmed name of that uid's element; "ERROR" when the registry has
+    // none (nothing is created).
+    static String NameOf(std::int32_t uid);
 
-    // Sets the sides the change names. An element shown on a side it was set
-    // for is appended to the shown list; emit raises the visibility-changed
-    // signal. Null is ignored.
-    static void SetVisible(Element* element, const VisibilityChange& change);
+    // One record of the element table, read from the stream: uid, parent
+    // uid, tag, colour (which also becomes the table colour), searchable,
+    // name, search term, synonyms. A new element that is not registered, so
+    // no other thread can see it while it is filled; null (and a failed
+    // reader) when the record did not arrive whole.
+    static std::unique_ptr<Element> Read(Poco::BinaryReader& reader);
+
+    // --- The record ---
+
+    std::int32_t GetUid() const { return uid; }
+    std::int32_t GetParentUid() const;
+    // Trimmed copies.
+    String GetName() const;
+    // The search term, or the name when there is none.
+    String GetSearchTerm() const;
+    std::vector<String> GetSynonyms() const;
+    bool IsSearchable() const;
+    std::int32_t GetTag() const;
+
+    Color GetColor() const { return color.load(); }
+    // The colour only: the outline colour keeps its value until the next attach.
+    void SetColor(const Color& c) { color.store(c); }
+    // The colour the element table gives; a different colour counts as the
+    // user's change (CollectStatuses).
+    Color GetTableColor() const { return tableColor.load(); }
+    void SetTableColor(const Color& c) { tableColor.store(c); }
+    // The cross-section outline: opaque black for a closed drawn mesh, else
+    // the colour the element had when the mesh was attached.
+    Color GetOutlineColor() const { return outlineColor.load(); }
+
+    // The last result of the element's occlusion query, waiting for it; 0
+    // while the element has no query (its first cross-section draw makes it).
+    // Render thread.
+    std::uint32_t GetSamplesPassed();
+
+    // A copy of the billboard fields, under the billboard lock.
+    ElementBillboard GetBillboard() const;
+
+    // --- Meshes ---
+
     // The first mesh is shared as it is; a further one is merged with the
     // present mesh into a new object. Kind bits accumulate, the bounds follow
-    // the mesh, and the element joins the mesh list once.
+    // the mesh, the drawn and working mesh become the mesh, the outline
+    // colour is set (see GetOutlineColor), and the element joins the mesh
+    // list once. Null element or mesh: nothing.
     static void AttachObject(Element* element, const ComplexObject::Pointer& mesh, std::uint8_t kind);
-    // Drops the mesh and leaves the mesh list; kind, bounds and colour stay.
+    // Drops the three meshes and leaves the mesh list; kind, bounds and
+    // colours stay.
     static void DetachObject(Element* element);
+    // The working mesh becomes the given one (a displaced or smudged copy);
+    // Reset gives it the mesh back. Null element: nothing.
+    static void SetWorkingObject(Element* element, const ComplexObject::Pointer& mesh);
+    static void ResetWorkingObject(Element* element);
+
+    // Copies under the mesh lock; empty without one.
+    ComplexObject::Pointer GetObject() const;
+    // The drawn mesh, which drawing and the similarity metric use.
+    ComplexObject::Pointer GetSecondaryObject() const;
+    // The working mesh, which picking, distance, overlap and volume use.
+    ComplexObject::Pointer GetWorkingObject() const;
+    ComplexObject::Pointer GetObjectLocked() const { return GetObject(); }
+    // The same, and empty for a null element.
+    static ComplexObject::Pointer GetObjectLocked(const Element* element);
+    static ComplexObject::Pointer GetSecondaryObjectLocked(const Element* element);
+    static ComplexObject::Pointer GetWorkingObjectLocked(const Element* element);
+
+    // Kind bits and bounds of the attached meshes, under the mesh lock.
+    std::uint8_t GetKind() const;
+    vtkBoundingBox GetBounds() const;
+
+    // Queries of the working mesh, in its own coordinates.
+    // The closest surface point and its squared distance; without a working
+    // mesh every coordinate is ComplexObject::NoClosestPoint and the distance
+    // is not written.
+    glm::dvec3 FindClosestPoint(const glm::dvec3& p, double& squaredDistance) const;
+    // Inside the working mesh's bounds and within the squared limit of it
+    // (inside it, for a closed mesh).
+    bool IsNear(const glm::dvec3& p, double squaredLimit) const;
+    // Where the segment first meets the working mesh; x starts at
+    // NoClosestPoint on every axis and t at 0, and stay so on false.
+    bool IntersectWithLine(const glm::dvec3& p0, const glm::dvec3& p1, glm::dvec3& x, double& t) const;
+    // The enclosed volume of a closed working mesh, 0.01 for an open one, 0
+    // without one.
+    double GetVolume() const;
+    // The drawn mesh carried through m, on the image's grid (see
+    // ComplexObject::Rasterize); null without a drawn mesh.
+    vtkSmartPointer<vtkImageData> Rasterize(vtkImageData* image, const glm::dmat4& m) const;
+
+    // Bracket a drawing pass: the mesh lock (recursive, so the pass may call
+    // the getters), then the mesh arrays. Render thread, context current.
+    static void LockMeshes();
+    static void UnlockMeshes();
 
     // Gets or makes the window-sized framebuffer "ElementFBO" (two texture
     // pairs) and keeps it, so it follows the window size. Main thread (the
@@ -78,31 +212,72 @@ public:
     // Main thread only, as above.
     static std::shared_ptr<FrameBufferObject> GetElementFBO();
 
-    // Elements shown since start, in order, an element possibly more than once.
+    // --- Process-wide lists ---
+
+    // Elements shown since the last HideAll, in order, an element possibly
+    // more than once.
     static std::vector<Element*> GetShownList();
     // Elements that carry a mesh, in order of first attach, without duplicates.
     static std::vector<Element*> GetMeshList();
+    static std::vector<Element*> GetHighlightList();
+    static String GetHighlightText();
+    // The monotonic clock's milliseconds at the last Highlight,
+    // HighlightMany or ClearHighlights.
+    static double GetHighlightTime();
+    // Sorted by address, without duplicates.
+    static std::vector<Element*> GetSelectionList();
 
-    std::int32_t GetUid() const { return uid; }
-    std::int32_t GetParentUid() const;
-    String GetName() const;
-    Color GetColor() const { return color.load(); }
-    void SetColor(const Color& c) { color.store(c); }
-    // The colour the structure tables show for the element.
-    Color GetTableColor() const { return tableColor.load(); }
-    void SetTableColor(const Color& c) { tableColor.store(c); }
-    // Kind bits and bounds of the attached meshes, under the mesh lock.
-    std::uint8_t GetKind() const;
-    vtkBoundingBox GetBounds() const;
-    // A copy of the mesh under the mesh lock; empty without one.
-    ComplexObject::Pointer GetObjectLocked() const;
+    // Sets the sides the change names. An element shown on a side it was set
+    // for is appended to the shown list; emit raises the visibility-changed
+    // signal. Null is ignored.
+    static void SetVisible(Element* element, const VisibilityChange& change);
+    // Hides both sides of every element of the shown list and empties it;
+    // visibility changed when the list held anything.
+    static void HideAll();
+
+    // Records the highlight time; then, for an element: setText makes its
+    // name the highlight text, and an element not yet highlighted joins the
+    // highlight list, with the highlight-changed signal when emit is set
+    // (raised while the list's lock is held).
+    static void Highlight(Element* element, bool setText, bool emit);
+    // Appends a numbered line per element ("1)\tname", lines joined by
+    // "\n") to the highlight text, marks each highlighted, merges them into
+    // the highlight list (sorted, without duplicates) and emits. Callers
+    // clear first. An empty list changes nothing but the time.
+    static void HighlightMany(const std::vector<Element*>& elements);
+    // Records the time, empties the text, unmarks and empties the list;
+    // emits when asked and the list held anything.
+    static void ClearHighlights(bool emit);
+
+    // Merges the elements into the selection; emits selection changed.
+    static void AddToSelection(const std::vector<Element*>& elements);
+    // Emits selection changed when the selection held anything.
+    static void ClearSelection();
+
+    // Raise the element hover, pressed and released signals.
+    static void SignalHover(Element* element, MouseEventArgs& event);
+    static void SignalPressed(Element* element, MouseEventArgs& event);
+    static void SignalReleased(Element* element, MouseEventArgs& event);
+
+    // --- Presets ---
+
+    // Appends, in registry order, the state of every element shown on a side
+    // or recoloured away from its table colour.
+    static void CollectStatuses(std::vector<ElementStatus>& statuses);
+    // Hides everything, then shows and colours each listed element the
+    // registry knows (without signals), sorts the shown list and emits
+    // visibility changed once.
+    static void ApplyStatuses(const std::vector<ElementStatus>& statuses);
+
+    // --- Drawing ---
 
     bool IsShown() const { return shownLeft || shownRight || highlighted; }
 
-    // The element's own drawing into a framebuffer target and its per-frame
-    // update, given by whatever owns the element (a tool, a structure).
-    // Either may be empty. Set from any thread; the call runs on the drawing
-    // thread with no element lock held, so a callback may change its element.
+    // The element's own drawing into a framebuffer target (its cross
+    // section) and its per-frame update (its solid), given by whatever owns
+    // the element (a tool, a structure). Either may be empty. Set from any
+    // thread; the call runs on the drawing thread with no element lock held,
+    // so a callback may change its element.
     using DrawCallback = std::function<void(Element& element, const std::shared_ptr<FrameBufferObject>& target)>;
     using UpdateCallback = std::function<void(Element& element)>;
     void SetDrawCallback(DrawCallback callback);
@@ -116,17 +291,37 @@ public:
     std::atomic<bool> highlighted{false};
 
 private:
+    // Copies one of the three meshes under the mesh lock.
+    ComplexObject::Pointer CopyMesh(ComplexObject::Pointer Element::*which) const;
+
     std::int32_t uid;
     // Under the registry lock.
     std::int32_t parentUid = -1;
     String name;
+    String searchTerm;
+    std::vector<String> synonyms;
+    bool searchable = true;
+    std::int32_t tag = 0;
+
     std::atomic<Color> color{Color(255, 0, 255, 255)};
-    std::atomic<Color> tableColor{Color(255, 0, 255, 255)};
+    std::atomic<Color> outlineColor{Color(0, 0, 0, 255)};
+    std::atomic<Color> tableColor{Color(255, 255, 255, 255)};
+
     // Under the mesh lock: a vtkBoundingBox's six bounds, empty until a mesh
     // is attached.
     std::array<double, 6> bounds;
     std::uint8_t kind = 0;
     ComplexObject::Pointer mesh;
+    ComplexObject::Pointer drawnMesh;
+    ComplexObject::Pointer workingMesh;
+
+    // Made and read by the drawing on the render thread.
+    std::atomic<std::uint32_t> queryId{0};
+    std::atomic<std::uint32_t> samplesPassed{0};
+
+    // Under the billboard lock.
+    ElementBillboard billboard;
+
     // Guards the two callbacks, which are copied out before they are called.
     std::mutex callbackLock;
     std::shared_ptr<const DrawCallback> drawCallback;

@@ -2,7 +2,8 @@
 // colour, meshes with their kind bits and bounds, and a custom element made
 // while another thread already holds its uid. Under ThreadSanitizer these
 // show the shared state is free of races; in every build the reader checks
-// that it only sees whole values.
+// that it only sees whole values; the lock-order check of the sanitizer
+// watches a highlight slot that reads meshes while Highlight holds its list.
 #include <gtest/gtest.h>
 #include <vtkBoundingBox.h>
 
@@ -12,6 +13,7 @@
 
 #include "gl/meshes/ComplexObject.h"
 #include "volume/elements/Element.h"
+#include "volume/elements/ElementSignals.h"
 #include "volume/support/WriteWhileReading.h"
 
 namespace {
@@ -104,6 +106,54 @@ TEST(ElementThreads, CustomElementIsNamedAndFiledBeforeAnotherThreadSeesItsName)
     EXPECT_EQ(halfMade, 0);
     EXPECT_EQ(held->GetName(), "Named");
     EXPECT_EQ(held->GetParentUid(), Element::CustomParentUid);
+}
+
+TEST(ElementThreads, MeshGettersAndHighlightTextAreReadWholeWhileAnotherThreadReplacesThem) {
+    Element* e = Element::CreateCustom("Replaced");
+    Element* other = Element::CreateCustom("Other");
+    const auto small = ComplexObject::MakeSphere(glm::dvec3(0), 1.0f, 8, 8);
+    const auto large = ComplexObject::MakeSphere(glm::dvec3(0), 2.0f, 8, 8);
+    Element::AttachObject(e, small, Element::KindReference);
+    Element::ClearHighlights(false);
+    // A slot such as the document's: it reads meshes and the selection while
+    // Highlight still holds the highlight list.
+    int slotCalls = 0;
+    boost::signals2::scoped_connection slot = ElementHighlightChanged().connect([&] {
+        (void)e->GetWorkingObject();
+        (void)Element::GetSelectionList();
+        ++slotCalls;
+    });
+    int unexpected = 0;
+    WriteWhileReading(
+        300,
+        [&](int round) {
+            if (round % 50 == 0) {
+                Element::DetachObject(e);
+                Element::AttachObject(e, small, Element::KindReference);
+            }
+            Element::SetWorkingObject(e, round % 2 ? large : small);
+            if (round % 3 == 0) Element::ResetWorkingObject(e);
+            Element::ClearHighlights(true);
+            Element::Highlight(round % 2 ? e : other, true, true);
+        },
+        [&] {
+            const auto mesh = e->GetObject();
+            const auto drawn = e->GetSecondaryObject();
+            const auto working = e->GetWorkingObject();
+            if (mesh && mesh != small) ++unexpected;
+            if (drawn && drawn != small) ++unexpected;
+            if (working && working != small && working != large) ++unexpected;
+            const String text = Element::GetHighlightText();
+            if (text != "" && text != "Replaced" && text != "Other") ++unexpected;
+            (void)Element::GetHighlightList();
+        });
+    EXPECT_EQ(unexpected, 0);
+    // Each round highlights once after clearing, and clears what the round
+    // before highlighted.
+    EXPECT_EQ(slotCalls, 300 + 299);
+    EXPECT_EQ(e->GetWorkingObject(), large);
+    EXPECT_EQ(Element::GetHighlightText(), "Replaced");
+    Element::ClearHighlights(false);
 }
 
 TEST(ElementThreads, FreshElementHasEmptyBounds) {
