@@ -27,6 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import anatomy  # noqa: E402
 import keys  # noqa: E402
+import loaded  # noqa: E402
 import meshes  # noqa: E402
 import scans  # noqa: E402
 from stream import Stream  # noqa: E402
@@ -86,7 +87,7 @@ def write_body_areas(profile, data, manifest):
         return dict(number=a.number, first_slice=a.first_slice, last_slice=a.last_slice, thickness=a.thickness,
                     extent=list(a.extent), scan_slices=a.scan_slices, name=a.name)
     manifest["BodyAreas.ykd"] = dict(key="BodyAreas", counts=[len(definitions)], first=definition(definitions[0]),
-                                     last=definition(definitions[-1]))
+                                     last=definition(definitions[-1]), loaded=loaded.body_areas(definitions))
 
 
 def write_tumor_stages(profile, data, manifest):
@@ -105,7 +106,8 @@ def write_tumor_stages(profile, data, manifest):
     manifest["TumorStages.ykd"] = dict(key="TumorStages", counts=[len(profile.cell_types), len(profile.stages)],
                                        first_cell_type=list(profile.cell_types[0]),
                                        last_cell_type=list(profile.cell_types[-1]),
-                                       first=profile.stages[0], last=profile.stages[-1])
+                                       first=profile.stages[0], last=profile.stages[-1],
+                                       loaded=loaded.tumour_stages(profile))
 
 
 def write_hierarchies(profile, data, manifest):
@@ -119,7 +121,8 @@ def write_hierarchies(profile, data, manifest):
     names = ["key", "uid", "parent", "element", "order", "name"]
     manifest["Hierarchies.ykd"] = dict(key="Hierarchies", counts=[len(profile.hierarchy)],
                                        first=dict(zip(names, profile.hierarchy[0])),
-                                       last=dict(zip(names, profile.hierarchy[-1])))
+                                       last=dict(zip(names, profile.hierarchy[-1])),
+                                       loaded=loaded.hierarchy(profile.hierarchy))
     manifest["Hierarchies.dat"] = dict(roots=profile.hierarchy_roots)
 
 
@@ -148,7 +151,8 @@ def write_diagnostic_information(profile, data, manifest):
         return values
     manifest["DiagnosticInformation.ykd"] = dict(
         key="DiagnosticInformation", counts=[len(x) for x in sections],
-        first=[flat(x[0]) for x in sections], last=[flat(x[-1]) for x in sections])
+        first=[flat(x[0]) for x in sections], last=[flat(x[-1]) for x in sections],
+        loaded=loaded.diagnostic_information(profile))
 
 
 def mesh_of(structure, profile):

@@ -26,21 +26,23 @@ void TurnOn(Element* element, const String& text, bool left, bool right) {
     Element::SetVisible(element, {left, right, true});
 }
 
-// The sides a spread entry shows for the tumour's side; false for an
-// orientation that is none of left, right and midline.
+// The sides a spread entry shows for the tumour's side: the same-side flag
+// on the tumour's own side, beside the tumour and its overlays, the
+// other-side flag across the midline. False for an orientation that is none
+// of left, right and midline.
 bool SpreadSides(int orientation, const TumorSpread& entry, String& text, bool& left, bool& right) {
     const bool a = entry.sameSide != 0;
     const bool b = entry.otherSide != 0;
     switch (orientation) {
         case 0:
             text = "Turning on Tissue Spread (Left Side): ";
-            left = b;
-            right = a;
+            left = a;
+            right = b;
             return true;
         case 1:
             text = "Turning on Tissue Spread (Right Side): ";
-            left = a;
-            right = b;
+            left = b;
+            right = a;
             return true;
         case 2:
             text = "Turning on Tissue Spread (Midline): ";

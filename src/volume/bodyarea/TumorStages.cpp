@@ -7,7 +7,7 @@ namespace {
 
 struct Table {
     std::mutex lock;
-    std::map<std::int32_t, TumorStage> stages;
+    TumorStageTable stages;
 };
 
 // Never destroyed: readers may still ask while the process exits.
@@ -28,6 +28,21 @@ bool AddTumorStage(std::int32_t stage, const TumorStage& record) {
     Table& table = TheTable();
     std::lock_guard<std::mutex> hold(table.lock);
     return table.stages.emplace(stage, record).second;
+}
+
+void ReplaceTumorStages(TumorStageTable stages) {
+    Table& table = TheTable();
+    {
+        std::lock_guard<std::mutex> hold(table.lock);
+        table.stages.swap(stages);
+    }
+    // The old stages go here, outside the lock.
+}
+
+TumorStageTable CopyTumorStages() {
+    Table& table = TheTable();
+    std::lock_guard<std::mutex> hold(table.lock);
+    return table.stages;
 }
 
 bool HasTumorStage(std::int32_t stage) {

@@ -6,12 +6,14 @@
 // guarded by a lock of its own, since the selection, the overlays and the
 // hierarchy panel read it on their own threads.
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "foundation/text/String.h"
 
 // A structure the tumour spreads to. For a tumour on the left, sameSide is
 // the structure's left side and otherSide its right; mirrored on the right.
+// For a midline tumour either flag shows both sides.
 struct TumorSpread {
     std::int32_t uid = 0;
     std::uint8_t sameSide = 0;
@@ -41,6 +43,15 @@ TumorStage LookUpTumorStage(std::int32_t stage);
 // Enters the record unless the stage has one already (the first one wins);
 // whether it was entered.
 bool AddTumorStage(std::int32_t stage, const TumorStage& record);
+
+using TumorStageTable = std::map<std::int32_t, TumorStage>;
+
+// Replaces the whole table at once, so a reader sees the old stages or the
+// new, never a table half filled.
+void ReplaceTumorStages(TumorStageTable stages);
+
+// A copy of the whole table, in ascending stage number.
+TumorStageTable CopyTumorStages();
 
 // Whether the table holds a record for the stage; enters nothing.
 bool HasTumorStage(std::int32_t stage);

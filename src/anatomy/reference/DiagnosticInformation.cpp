@@ -1,0 +1,156 @@
+#include "anatomy/reference/DiagnosticInformation.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "anatomy/reference/ReferenceDataFile.h"
+#include "anatomy/reference/ReferenceKeyMaterial.h"
+#include "anatomy/reference/ReferenceRecords.h"
+#include "foundation/logging/Log.h"
+
+namespace {
+
+// The tables of this file that live here; the other two are the elements'.
+struct Tables {
+    std::mutex lock;
+    ReportTabHeadingTable tabHeadings;
+    ReportHeadingTable headings;
+    ReportTabTable tabs;
+};
+
+// Never destroyed: readers may still ask while the process exits.
+Tables& TheTables() {
+    static Tables* const tables = new Tables();
+    return *tables;
+}
+
+void Publish(DiagnosticInformationTables& read) {
+    ReplaceReportCompanions(std::move(read.companions));
+    ReplaceStructurePhrases(std::move(read.phrases));
+    Tables& tables = TheTables();
+    std::lock_guard<std::mutex> hold(tables.lock);
+    tables.tabHeadings.swap(read.tabHeadings);
+    tables.headings.swap(read.headings);
+    tables.tabs.swap(read.tabs);
+}
+
+}  // namespace
+
+void ReadStructurePhrases(Poco::BinaryReader& reader, StructurePhraseTable& table) {
+    table.clear();
+    ReadSection(reader, [&] {
+        std::int32_t key = 0;
+        StructurePhrase entry;
+        ReadInt32(reader, key);
+        ReadInt32(reader, entry.kept);
+        ReadInt32(reader, entry.headingId);
+        ReadReferenceText(reader, entry.phrase);
+        ReadBool(reader, entry.excluded);
+        table.emplace(key, std::move(entry));
+    });
+}
+
+void ReadReportHeadings(Poco::BinaryReader& reader, ReportHeadingTable& table) {
+    table.clear();
+    ReadSection(reader, [&] {
+        std::int32_t key = 0;
+        DiagnosticEntry entry;
+        ReadInt32(reader, key);
+        ReadInt32(reader, entry.id);
+        ReadReferenceText(reader, entry.title);
+        ReadInt32(reader, entry.order);
+        ReadIntSet(reader, entry.values);
+        table.emplace(key, std::move(entry));
+    });
+}
+
+void ReadReportTabs(Poco::BinaryReader& reader, ReportTabTable& table) {
+    table.clear();
+    ReadSection(reader, [&] {
+        std::int32_t key = 0;
+        ReportTab entry;
+        ReadInt32(reader, key);
+        ReadInt32(reader, entry.id);
+        ReadReferenceText(reader, entry.caption);
+        ReadReferenceText(reader, entry.tooltip);
+        ReadInt32(reader, entry.kept);
+        ReadBool(reader, entry.selected);
+        table.emplace(key, std::move(entry));
+    });
+}
+
+void ReadDiagnosticInformation(Poco::BinaryReader& reader, DiagnosticInformationTables& tables) {
+    ReadIntPairs(reader, tables.companions);
+    ReadIntPairs(reader, tables.tabHeadings);
+    ReadStructurePhrases(reader, tables.phrases);
+    ReadReportHeadings(reader, tables.headings);
+    ReadReportTabs(reader, tables.tabs);
+}
+
+void LoadDiagnosticInformation(DiagnosticInformationOnce& once) {
+    std::lock_guard<std::mutex> hold(once.lock);
+    const String path = DiagnosticInformationPath();
+    DiagnosticInformationTables read;
+    LoadReferenceFile(
+        path, {DiagnosticInformationPassPhrase(), DiagnosticInformationSalt()},
+        [&](Poco::BinaryReader& reader) { ReadDiagnosticInformation(reader, read); },
+        [&] {
+            Publish(read);
+            once.loaded = true;
+        },
+        [&] {
+            if (!once.loaded) return true;
+            Log("File already loaded: " + path);
+            return false;
+        });
+}
+
+void LoadDiagnosticInformation() {
+    static DiagnosticInformationOnce* const once = new DiagnosticInformationOnce();
+    LoadDiagnosticInformation(*once);
+}
+
+std::optional<DiagnosticEntry> FindReportHeading(std::int32_t id) {
+    Tables& tables = TheTables();
+    std::lock_guard<std::mutex> hold(tables.lock);
+    const auto found = tables.headings.find(id);
+    if (found == tables.headings.end()) return std::nullopt;
+    return found->second;
+}
+
+bool SetReportHeadingOrder(std::int32_t id, std::int32_t order) {
+    Tables& tables = TheTables();
+    std::lock_guard<std::mutex> hold(tables.lock);
+    const auto found = tables.headings.find(id);
+    if (found == tables.headings.end()) return false;
+    found->second.order = order;
+    return true;
+}
+
+bool HasReportHeadingOrder(std::int32_t order) {
+    Tables& tables = TheTables();
+    std::lock_guard<std::mutex> hold(tables.lock);
+    return std::any_of(tables.headings.begin(), tables.headings.end(),
+                       [order](const auto& entry) { return entry.second.order == order; });
+}
+
+bool IsReportTabHeading(std::int32_t tabId, std::int32_t headingId) {
+    Tables& tables = TheTables();
+    std::lock_guard<std::mutex> hold(tables.lock);
+    const auto [first, last] = tables.tabHeadings.equal_range(tabId);
+    return std::any_of(first, last, [headingId](const auto& entry) { return entry.second == headingId; });
+}
+
+ReportTabTable CopyReportTabs() {
+    Tables& tables = TheTables();
+    std::lock_guard<std::mutex> hold(tables.lock);
+    return tables.tabs;
+}
+
+std::optional<ReportTab> FindReportTab(std::int32_t id) {
+    Tables& tables = TheTables();
+    std::lock_guard<std::mutex> hold(tables.lock);
+    const auto found = tables.tabs.find(id);
+    if (found == tables.tabs.end()) return std::nullopt;
+    return found->second;
+}
