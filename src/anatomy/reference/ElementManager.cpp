@@ -74,7 +74,12 @@ bool PostMeshJobs(Poco::BinaryReader& reader, ElementLoaderPool& pool, ElementGr
 
 String ElementsPath() { return DataFilePath("Elements.ykd"); }
 
-String BodyAreaElementsPath(std::int32_t number) { return DataFilePath("Y" + std::to_string(number) + ".zip.tiny"); }
+String BodyAreaElementsPath(std::int32_t number) {
+    String name("Y");
+    name += std::to_string(number);
+    name += ".zip.tiny";
+    return DataFilePath(name);
+}
 
 ElementManager::ElementManager() { LoadElements(); }
 

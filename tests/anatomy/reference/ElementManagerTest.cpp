@@ -10,6 +10,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <thread>
@@ -259,6 +260,35 @@ TEST_F(ElementManagerOnTiny, TheGroupCanBeCopiedWhileThePoolFillsIt) {
     loader.join();
     EXPECT_EQ(group.GetElementCount(), 9u);
     EXPECT_LE(largest, 1u) << "every chest structure is filed under the chest";
+}
+
+TEST_F(ElementManagerOnTiny, HighlightVisibilityAndSelectionChangesClearTheViewCaches) {
+    ElementGroup group(String("Cached Views"), true, AnatomyRootUid);
+    Element* member = Element::Find(2000101);
+    ElementGroup::AddElement(&group, member, false);
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"highlight", [&] { Element::Highlight(member, false, true); }},
+        {"visibility", [&] { Element::SetVisible(member, {.right = true, .emit = true}); }},
+        {"selection", [&] { Element::AddToSelection({member}); }},
+    };
+    for (const auto& [what, change] : changes) {
+        ElementGroup::ViewRecord record;
+        record.valid = true;
+        group.StoreViewRecord(5, record);
+        change();
+        EXPECT_FALSE(group.GetViewRecord(5).valid) << what;
+    }
+    Element::ClearHighlights(false);
+    Element::ClearSelection();
+    Element::HideAll();
+}
+
+TEST(ElementManagerPaths, TheFilesLieBelowTheDataFolder) {
+    const String saved = WorkingDirectory;
+    WorkingDirectory = "C:\\Viewer Home";
+    EXPECT_EQ(std::string(ElementsPath()), "C:\\Viewer Home\\Viewer\\Data\\Elements.ykd");
+    EXPECT_EQ(std::string(BodyAreaElementsPath(12)), "C:\\Viewer Home\\Viewer\\Data\\Y12.zip.tiny");
+    WorkingDirectory = saved;
 }
 
 // --- Hand-made archives ---
