@@ -55,6 +55,9 @@ struct MouseEventArgs;
 namespace Poco {
 class BinaryReader;
 }
+namespace tinyxml2 {
+class XMLElement;
+}
 
 // Where and how a picture stands in the scene as an element's billboard.
 // The element carries the fields; the billboard alignment tool sets them.
@@ -117,6 +120,11 @@ public:
     // no other thread can see it while it is filled; null (and a failed
     // reader) when the record did not arrive whole.
     static std::unique_ptr<Element> Read(Poco::BinaryReader& reader);
+    // The table fields of a record read by Read (parent uid, tag, colours,
+    // searchable, name, search term, synonyms); the uid stays. The element
+    // loader gives them to an element already registered under the record's
+    // key, holding the registry lock.
+    void TakeTableFields(const Element& record);
 
     // --- The record ---
 
@@ -260,6 +268,15 @@ public:
     static void SignalReleased(Element* element, MouseEventArgs& event);
 
     // --- Presets ---
+
+    // With save: appends a "VisibilityList" child to parent with one
+    // "Object" (UID, ShowLeft, ShowRight as "true"/"false") per element shown
+    // on a side, in registry order. Without: reads the first "VisibilityList"
+    // child (false when there is none); each "Object" shows its element
+    // (made when missing) on the sides that are "true" or "1", with the
+    // signal, leaving the others as they were; an "Object" without a UID
+    // names the previous one's element.
+    static bool SerializeVisibilityList(bool save, tinyxml2::XMLElement* parent);
 
     // Appends, in registry order, the state of every element shown on a side
     // or recoloured away from its table colour.

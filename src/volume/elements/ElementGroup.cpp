@@ -3,17 +3,45 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "gl/window/GLState.h"
 
 #include "volume/elements/Element.h"
+#include "volume/elements/ElementGroupMap.h"
 #include "volume/elements/ElementSignals.h"
 
 ElementGroup::ElementGroup(const String& name, bool registered, std::int32_t rootUid)
-    : name(name), registered(registered), rootUid(rootUid) {}
+    : slotTarget(std::make_shared<SlotTarget>()),
+      name(name),
+      registered(registered),
+      ownElement(Element::CreateCustom(name)),
+      rootUid(rootUid) {
+    slotTarget->group = this;
+    // The slots take only the view-cache lock (and their target's): group
+    // changes are raised under a volume's lock.
+    const auto clear = [target = slotTarget] {
+        std::lock_guard guard(target->lock);
+        if (target->group) target->group->ClearSecondMap();
+    };
+    groupChangedConnection = ElementGroupChanged().connect([clear](ElementGroup*) { clear(); });
+    stateChangedConnection = ElementStateChanged().connect(clear);
+}
+
+ElementGroup::~ElementGroup() {
+    groupChangedConnection.disconnect();
+    stateChangedConnection.disconnect();
+    {
+        std::lock_guard guard(slotTarget->lock);
+        slotTarget->group = nullptr;
+    }
+    elementgroups::Unregister(name);
+    ClearElements();
+}
 
 void ElementGroup::AddElement(ElementGroup* group, Element* element, bool emit) {
     if (!group || !element) return;
+    if (group->registered) elementgroups::Register(group->name, group);
     {
         std::lock_guard guard(group->lock);
         if (element->GetUid() == group->rootUid) {
@@ -25,6 +53,53 @@ void ElementGroup::AddElement(ElementGroup* group, Element* element, bool emit) 
         }
     }
     if (emit) ElementGroupChanged()(group);
+}
+
+void ElementGroup::RemoveElement(ElementGroup* group, Element* element) {
+    if (!group || !element) return;
+    {
+        std::lock_guard guard(group->lock);
+        auto found = group->members.find(element->GetParentUid());
+        if (found == group->members.end()) return;
+        std::vector<Element*>& list = found->second;
+        auto position = std::find(list.begin(), list.end(), element);
+        if (position == list.end()) return;
+        list.erase(position);
+        if (list.empty()) group->members.erase(found);
+    }
+    ElementGroupChanged()(group);
+}
+
+void ElementGroup::ClearElements() {
+    bool held = false;
+    {
+        std::lock_guard guard(lock);
+        for (const auto& [parent, list] : members) held = held || !list.empty();
+        members.clear();
+    }
+    if (held) ElementGroupChanged()(this);
+}
+
+Element* ElementGroup::Contains(std::int32_t uid) const {
+    for (const auto& [parent, list] : GetElements()) {
+        for (Element* element : list) {
+            if (element->GetUid() == uid) return element;
+        }
+    }
+    return nullptr;
+}
+
+Element* ElementGroup::FindOrCreateElement(const String& wanted) {
+    const String trimmed = wanted.Trim();
+    for (const auto& [parent, list] : GetElements()) {
+        for (Element* element : list) {
+            if (element->GetName() == trimmed) return element;
+        }
+    }
+    Element* element = Element::CreateCustom(wanted);
+    AddElement(this, element, true);
+    Element::SetVisible(element, {.left = true, .right = true, .emit = true});
+    return element;
 }
 
 Element* ElementGroup::GetRootElement() const {
@@ -44,6 +119,22 @@ std::size_t ElementGroup::GetElementCount() const {
     return count;
 }
 
+void ElementGroup::ClearSecondMap() {
+    std::lock_guard guard(viewCacheLock);
+    viewCache.clear();
+}
+
+ElementGroup::ViewRecord ElementGroup::GetViewRecord(std::int32_t view) const {
+    std::lock_guard guard(viewCacheLock);
+    auto found = viewCache.find(view);
+    return found == viewCache.end() ? ViewRecord{} : found->second;
+}
+
+void ElementGroup::StoreViewRecord(std::int32_t view, ViewRecord record) {
+    std::lock_guard guard(viewCacheLock);
+    viewCache[view] = std::move(record);
+}
+
 namespace {
 
 // The members in map order, each once; the callbacks run on this copy, so a
@@ -55,6 +146,14 @@ std::vector<Element*> MemberList(const ElementGroup::MemberMap& members) {
             if (std::find(list.begin(), list.end(), element) == list.end()) list.push_back(element);
         }
     }
+    return list;
+}
+
+// The picking and testing queries walk each list from its last member to
+// its first, so the latest-added of equal candidates answers first.
+std::vector<Element*> MemberListLastFirst(const ElementGroup::MemberMap& members) {
+    std::vector<Element*> list;
+    for (const auto& [parent, elements] : members) list.insert(list.end(), elements.rbegin(), elements.rend());
     return list;
 }
 
@@ -78,16 +177,30 @@ void ElementGroup::UpdateElements(ElementGroup* group) {
     if (Element* root = group->GetRootElement()) root->CallUpdate();
 }
 
-void ElementGroup::CollectNearestPoints(ElementGroup* group, const glm::dvec4& point, NearestPoints& out,
-                                        bool visibleOnly) {
+void ElementGroup::FindNear(ElementGroup* group, const glm::dvec4& point, NearestPoints& out, bool visibleOnly) {
     if (!group) return;
-    for (Element* element : MemberList(group->GetElements())) {
+    for (Element* element : MemberListLastFirst(group->GetElements())) {
         if (visibleOnly && !element->IsShown()) continue;
-        const ComplexObject::Pointer mesh = element->GetObjectLocked();
-        if (!mesh) continue;
         double squared = 0.0;
-        const glm::dvec3 nearest = mesh->FindClosestPoint(glm::dvec3(point), squared);
+        const glm::dvec3 nearest = element->FindClosestPoint(glm::dvec3(point), squared);
         if (nearest.x == ComplexObject::NoClosestPoint) continue;
-        out[element->GetUid()] = nearest;
+        out.emplace(element->GetUid(), nearest);
     }
+}
+
+Element* ElementGroup::RayPick(ElementGroup* group, const glm::dvec3& p0, const glm::dvec3& p1, glm::dvec3& hit) {
+    hit = glm::dvec3(NoHit);
+    if (!group) return nullptr;
+    Element* best = nullptr;
+    double bestT = std::numeric_limits<double>::infinity();
+    for (Element* element : MemberListLastFirst(group->GetElements())) {
+        if (!element->IsShown()) continue;
+        glm::dvec3 x;
+        double t = 0.0;
+        if (!element->IntersectWithLine(p0, p1, x, t) || t >= bestT) continue;
+        best = element;
+        bestT = t;
+        hit = x;
+    }
+    return best;
 }

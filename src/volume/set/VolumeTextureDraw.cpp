@@ -98,7 +98,7 @@ void VolumeTexture::FindElementsNear(const glm::dvec4& x, std::multimap<double, 
     const glm::dvec4 p = ApplyModelMatrix(x);
     for (const VolumePointer& volume : GetVolumes()) {
         ElementGroup::NearestPoints nearest;
-        ElementGroup::CollectNearestPoints(&volume->GetElementGroup(), p, nearest, visibleOnly);
+        ElementGroup::FindNear(&volume->GetElementGroup(), p, nearest, visibleOnly);
         for (const auto& [uid, q] : nearest) {
             const glm::dvec4 w = ApplyInverseModelMatrix(glm::dvec4(q, 1.0));
             out.emplace(glm::distance(glm::dvec3(x), glm::dvec3(w)), uid);

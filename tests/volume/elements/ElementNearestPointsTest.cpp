@@ -14,6 +14,13 @@
 
 namespace {
 
+// The one point a uid has in the answer.
+glm::dvec3 PointOf(const ElementGroup::NearestPoints& out, std::int32_t uid) {
+    EXPECT_EQ(out.count(uid), 1u);
+    auto found = out.find(uid);
+    return found == out.end() ? glm::dvec3(0.0) : found->second;
+}
+
 struct Member {
     Element* element;
     ComplexObject::Pointer mesh;
@@ -49,22 +56,22 @@ protected:
 TEST_F(ElementNearestPoints, EveryMemberWithAMeshAnswersWithItsNearestPoint) {
     const glm::dvec4 probe(5, 0, 0, 0.25);
     ElementGroup::NearestPoints out;
-    ElementGroup::CollectNearestPoints(&group, probe, out, false);
+    ElementGroup::FindNear(&group, probe, out, false);
     ASSERT_EQ(out.size(), 3u) << "the member without a mesh has no point";
     for (const Member& member : {shown, hidden, highlighted}) {
         ASSERT_EQ(out.count(member.element->GetUid()), 1u);
         double squared = 0.0;
-        EXPECT_EQ(out.at(member.element->GetUid()), member.mesh->FindClosestPoint(glm::dvec3(probe), squared));
+        EXPECT_EQ(PointOf(out, member.element->GetUid()), member.mesh->FindClosestPoint(glm::dvec3(probe), squared));
     }
     // On the spheres' surfaces, towards the probe (a coarse sphere's facets
     // lie within 0.1 of the true sphere).
-    EXPECT_NEAR(glm::distance(out.at(shown.element->GetUid()), glm::dvec3(1, 0, 0)), 0.0, 0.1);
-    EXPECT_NEAR(glm::distance(out.at(hidden.element->GetUid()), glm::dvec3(9, 0, 0)), 0.0, 0.1);
+    EXPECT_NEAR(glm::distance(PointOf(out, shown.element->GetUid()), glm::dvec3(1, 0, 0)), 0.0, 0.1);
+    EXPECT_NEAR(glm::distance(PointOf(out, hidden.element->GetUid()), glm::dvec3(9, 0, 0)), 0.0, 0.1);
 }
 
 TEST_F(ElementNearestPoints, VisibleOnlyAsksTheShownAndHighlightedMembers) {
     ElementGroup::NearestPoints out;
-    ElementGroup::CollectNearestPoints(&group, glm::dvec4(5, 0, 0, 1), out, true);
+    ElementGroup::FindNear(&group, glm::dvec4(5, 0, 0, 1), out, true);
     std::vector<std::int32_t> uids;
     for (const auto& [uid, point] : out) uids.push_back(uid);
     std::vector<std::int32_t> expected = {shown.element->GetUid(), highlighted.element->GetUid()};
@@ -74,11 +81,11 @@ TEST_F(ElementNearestPoints, VisibleOnlyAsksTheShownAndHighlightedMembers) {
 
 TEST_F(ElementNearestPoints, AddsToWhatTheMapHoldsAndIgnoresANullGroup) {
     ElementGroup::NearestPoints out{{12345, glm::dvec3(1, 2, 3)}};
-    ElementGroup::CollectNearestPoints(nullptr, glm::dvec4(0), out, false);
+    ElementGroup::FindNear(nullptr, glm::dvec4(0), out, false);
     EXPECT_EQ(out.size(), 1u);
-    ElementGroup::CollectNearestPoints(&group, glm::dvec4(5, 0, 0, 1), out, true);
+    ElementGroup::FindNear(&group, glm::dvec4(5, 0, 0, 1), out, true);
     EXPECT_EQ(out.size(), 3u);
-    EXPECT_EQ(out.at(12345), glm::dvec3(1, 2, 3));
+    EXPECT_EQ(PointOf(out, 12345), glm::dvec3(1, 2, 3));
 }
 
 }  // namespace
