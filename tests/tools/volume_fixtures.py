@@ -8,6 +8,7 @@ NIfTI's RAS turned into LPS; for the others from the written arrays.
 
     volume_fixtures.py OUTPUT_FOLDER
     volume_fixtures.py --bench OUTPUT_FOLDER   (the scanning benchmark's folder)
+    volume_fixtures.py --nibabel-read FOLDER   (the benchmark's nibabel peer)
 """
 import gzip
 import json
@@ -226,9 +227,25 @@ def write_bench(folder):
                         meta_header('MET_SHORT', 'LOCAL', shape=shape), raw(values, '<i2'))
 
 
+def nibabel_read(folder):
+    """Prints the seconds nibabel takes to decode the folder's NIfTI files as
+    float32, and its peak RSS in MB."""
+    import resource
+    import time
+    names = sorted(n for n in os.listdir(folder) if n.endswith('.nii.gz'))
+    start = time.perf_counter()
+    for name in names:
+        nib.load(os.path.join(folder, name)).get_fdata(dtype=np.float32)
+    seconds = time.perf_counter() - start
+    print(seconds, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024)
+
+
 def main():
     if sys.argv[1] == '--bench':
         write_bench(sys.argv[2])
+        return
+    if sys.argv[1] == '--nibabel-read':
+        nibabel_read(sys.argv[2])
         return
     root = sys.argv[1]
     for sub in ('readers', 'hostile'):
