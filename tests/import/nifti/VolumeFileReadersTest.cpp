@@ -58,26 +58,29 @@ TEST_P(VolumeFileReaders, ReadTheVoxelsAndGeometryTheFileHolds) {
 INSTANTIATE_TEST_SUITE_P(Formats, VolumeFileReaders, ::testing::ValuesIn(readerCases),
                          [](const ::testing::TestParamInfo<ReaderCase>& info) { return info.param.name; });
 
-// Files a collection must take, whatever reader's ending they carry, and
-// what they must read as.
-struct CollectedCase {
+// A named fixture file.
+struct FileCase {
     const char* name;
     const char* file;
 };
 
-void PrintTo(const CollectedCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
 
-const CollectedCase collectedCases[] = {
+std::string FileCaseName(const ::testing::TestParamInfo<FileCase>& info) { return info.param.name; }
+
+// Files a collection must take, whatever reader's ending they carry, and
+// what they must read as.
+const FileCase collectedCases[] = {
     {"MetaImageNamedNrrdIsReadBySecondReader", "readers/metaimage.nrrd"},
     {"NrrdNamedMhaIsReadByThirdReader", "readers/nrrd.mha"},
     {"NiftiGzip", "readers/scaled.nii.gz"},
     {"MetaImageHeaderWithRawFile", "readers/detached.mhd"},
 };
 
-class CollectedVolumeFiles : public ::testing::TestWithParam<CollectedCase> {};
+class CollectedVolumeFiles : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(CollectedVolumeFiles, AreReadByTheFirstReaderThatTakesThem) {
-    const CollectedCase& c = GetParam();
+    const FileCase& c = GetParam();
     NiftiCollection collection;
     const String folder = VolumeFixture("readers");
     ASSERT_TRUE(AddVolumeFileToCollection(collection, folder, VolumeFixture(c.file)));
@@ -88,29 +91,21 @@ TEST_P(CollectedVolumeFiles, AreReadByTheFirstReaderThatTakesThem) {
     importtest::ExpectVolume(*file->GetImage(), importtest::ReadExpectedVolume(c.file));
 }
 
-INSTANTIATE_TEST_SUITE_P(ReaderOrder, CollectedVolumeFiles, ::testing::ValuesIn(collectedCases),
-                         [](const ::testing::TestParamInfo<CollectedCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(ReaderOrder, CollectedVolumeFiles, ::testing::ValuesIn(collectedCases), FileCaseName);
 
 // Files no reader takes: every reader answers none, the scan skips them,
 // and none of it is logged.
-struct UnreadableCase {
-    const char* name;
-    const char* file;
-};
-
-void PrintTo(const UnreadableCase& c, std::ostream* out) { *out << c.name; }
-
-const UnreadableCase unreadableCases[] = {
+const FileCase unreadableCases[] = {
     {"NiftiTwo", "readers/nifti2.nii"},
     {"MetaImageHeaderWithoutItsDataFile", "readers/nodata.mhd"},
     {"WholeFileGzipMetaImage", "readers/whole.mha.gz"},
     {"MissingFile", "readers/absent.nii"},
 };
 
-class UnreadableVolumeFiles : public ::testing::TestWithParam<UnreadableCase> {};
+class UnreadableVolumeFiles : public ::testing::TestWithParam<FileCase> {};
 
 TEST_P(UnreadableVolumeFiles, GiveNoneAndNoLogLine) {
-    const UnreadableCase& c = GetParam();
+    const FileCase& c = GetParam();
     const testsupport::LogCapture log;
     const String path = VolumeFixture(c.file);
     EXPECT_FALSE(ReadNiftiImage(path));
@@ -122,7 +117,6 @@ TEST_P(UnreadableVolumeFiles, GiveNoneAndNoLogLine) {
     EXPECT_TRUE(log.Messages().empty()) << log.Messages().front();
 }
 
-INSTANTIATE_TEST_SUITE_P(Skipped, UnreadableVolumeFiles, ::testing::ValuesIn(unreadableCases),
-                         [](const ::testing::TestParamInfo<UnreadableCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Skipped, UnreadableVolumeFiles, ::testing::ValuesIn(unreadableCases), FileCaseName);
 
 }  // namespace
