@@ -152,6 +152,15 @@ def write_meta_and_nrrd(folder):
     write_bytes(path('nrrd.mha'), nrrd_header('short', 'raw'), raw(short, '<i2'))
     expect_written(path('nrrd.mha'), short)
 
+    # Compressed NRRD data: MetaIO, tried before the NRRD reader, would take
+    # its bytes for field names longer than its buffers.
+    run = np.random.default_rng(5).integers(0, 256, size=(64, 64, 64), dtype=np.uint8)
+    write_bytes(path('longrun.nrrd'), nrrd_header('uchar', 'gzip', shape=run.shape), gzip.compress(raw(run, 'u1')))
+    expect_written(path('longrun.nrrd'), run)
+    # A MetaImage header with a line longer than MetaIO's field buffers.
+    write_bytes(path('longline.mha'), b'Comment = ' + b'x' * 600 + b'\n', meta_header('MET_SHORT', 'LOCAL'),
+                raw(short, '<i2'))
+
     # A whole-file gzip passes the name test; no reader takes it.
     write_bytes(path('whole.mha.gz'), gzip.compress(meta_header('MET_SHORT', 'LOCAL') + raw(short, '<i2')))
     # A readable volume under a name that is no volume file's.

@@ -13,6 +13,7 @@
 
 #include "foundation/logging/Log.h"
 #include "foundation/paths/NativePath.h"
+#include "import/nifti/MetaImageHeaderCheck.h"
 #include "import/nifti/VolumeDataCapacity.h"
 
 namespace {
@@ -44,9 +45,11 @@ bool DataHoldsClaim(const String& path, const std::string& native, itk::ImageIOB
     return false;
 }
 
-NiftiFile::Pointer ReadVolumeFile(const String& path, itk::ImageIOBase::Pointer io, const CapacityOf& capacityOf) {
+NiftiFile::Pointer ReadVolumeFile(const String& path, itk::ImageIOBase::Pointer io, const CapacityOf& capacityOf,
+                                  bool (*isSafeHeader)(const std::string& nativePath) = nullptr) {
     try {
         const std::string native = ToNativePath(path);
+        if (isSafeHeader && !isSafeHeader(native)) return nullptr;
         const Reader::Pointer reader = Reader::New();
         reader->SetImageIO(io);
         reader->SetFileName(native);
@@ -76,10 +79,14 @@ NiftiFile::Pointer ReadNiftiImage(const String& path) {
 }
 
 NiftiFile::Pointer ReadMetaImage(const String& path) {
-    return ReadVolumeFile(path, itk::MetaImageIO::New(), [](const std::string& native, itk::ImageIOBase& io) {
-        MetaImage* meta = static_cast<itk::MetaImageIO&>(io).GetMetaImagePointer();
-        return MetaImageDataCapacity(native, meta->ElementDataFileName(), meta->CompressedData());
-    });
+    // MetaIO overflows its buffers on what is not a short text header.
+    return ReadVolumeFile(
+        path, itk::MetaImageIO::New(),
+        [](const std::string& native, itk::ImageIOBase& io) {
+            MetaImage* meta = static_cast<itk::MetaImageIO&>(io).GetMetaImagePointer();
+            return MetaImageDataCapacity(native, meta->ElementDataFileName(), meta->CompressedData());
+        },
+        &IsSafeMetaImageHeaderFile);
 }
 
 NiftiFile::Pointer ReadNrrdImage(const String& path) {

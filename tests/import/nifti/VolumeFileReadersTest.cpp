@@ -73,6 +73,7 @@ std::string FileCaseName(const ::testing::TestParamInfo<FileCase>& info) { retur
 const FileCase collectedCases[] = {
     {"MetaImageNamedNrrdIsReadBySecondReader", "readers/metaimage.nrrd"},
     {"NrrdNamedMhaIsReadByThirdReader", "readers/nrrd.mha"},
+    {"NrrdWhoseDataMetaIoWouldTakeForAFieldName", "readers/longrun.nrrd"},
     {"NiftiGzip", "readers/scaled.nii.gz"},
     {"MetaImageHeaderWithRawFile", "readers/detached.mhd"},
 };
@@ -99,6 +100,7 @@ const FileCase unreadableCases[] = {
     {"NiftiTwo", "readers/nifti2.nii"},
     {"MetaImageHeaderWithoutItsDataFile", "readers/nodata.mhd"},
     {"WholeFileGzipMetaImage", "readers/whole.mha.gz"},
+    {"MetaImageLineLongerThanMetaIoTakes", "readers/longline.mha"},
     {"MissingFile", "readers/absent.nii"},
 };
 
