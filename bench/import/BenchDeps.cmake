@@ -12,3 +12,9 @@ target_include_directories(velkora_import_bench PRIVATE ${PROJECT_SOURCE_DIR}/te
 # Orthanc sends to the receivers through the peer script the tests use.
 target_compile_definitions(velkora_import_bench PRIVATE
   VELKORA_ORTHANC_PEER_SCRIPT="${PROJECT_SOURCE_DIR}/tests/tools/orthanc_peer.py")
+# Scanning a folder of volume files competes with ITK's detected reads and
+# nibabel; the folder comes from the volume fixture writer's benchmark mode.
+find_package(ITK REQUIRED COMPONENTS ITKCommon ITKIOImageBase ITKIONIFTI ITKIOMeta ITKIONRRD)
+target_link_libraries(velkora_import_bench PRIVATE ${ITK_LIBRARIES})
+target_compile_definitions(velkora_import_bench PRIVATE
+  VELKORA_VOLUME_FIXTURES_SCRIPT="${PROJECT_SOURCE_DIR}/tests/tools/volume_fixtures.py")
