@@ -27,13 +27,6 @@
 
 namespace {
 
-String DataFilePath(const String& name) { return WorkingDirectory + "\\Viewer\\Data\\" + name; }
-
-// The file's size as the loaders judge it: the low 32 bits, signed.
-bool HasData(const String& path) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(GetFileSize(path))) > 0;
-}
-
 // One record's job on a pool thread.
 void LoadMesh(std::uint32_t uid, const String& bytes, ElementGroup* group, ProgressIndicator& progress) {
     const auto mesh = std::make_shared<ComplexObject>(bytes);
@@ -72,13 +65,13 @@ bool PostMeshJobs(Poco::BinaryReader& reader, ElementLoaderPool& pool, ElementGr
 
 }  // namespace
 
-String ElementsPath() { return DataFilePath("Elements.ykd"); }
+String ElementsPath() { return ReferenceDataPath("Elements.ykd"); }
 
 String BodyAreaElementsPath(std::int32_t number) {
     String name("Y");
     name += std::to_string(number);
     name += ".zip.tiny";
-    return DataFilePath(name);
+    return ReferenceDataPath(name);
 }
 
 ElementManager::ElementManager() { LoadElements(); }
@@ -148,7 +141,7 @@ void ElementManager::LoadElements(const String& path) {
 
 bool ElementManager::LoadBodyAreaElements(ElementGroup* group, ProgressIndicator& progress, const String& path) {
     Get();
-    if (!HasData(path)) return false;
+    if (!ReferenceFileHasData(path)) return false;
     ElementLoaderPool pool;
     bool whole = false;
     try {

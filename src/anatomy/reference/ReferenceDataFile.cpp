@@ -12,8 +12,6 @@
 
 namespace {
 
-String DataPath(const char* fileName) { return WorkingDirectory + "\\Viewer\\Data\\" + fileName; }
-
 // Reads the sections and tells whether the whole file was sound. A file
 // that cannot be opened at all counts as unsound.
 bool ReadSoundly(const String& path, const ReferenceFileKey& key,
@@ -32,16 +30,20 @@ bool ReadSoundly(const String& path, const ReferenceFileKey& key,
 
 }  // namespace
 
-String BodyAreasPath() { return DataPath("BodyAreas.ykd"); }
-String TumorStagesPath() { return DataPath("TumorStages.ykd"); }
-String HierarchiesPath() { return DataPath("Hierarchies.ykd"); }
-String DiagnosticInformationPath() { return DataPath("DiagnosticInformation.ykd"); }
+String ReferenceDataPath(const String& fileName) { return WorkingDirectory + "\\Viewer\\Data\\" + fileName; }
+String BodyAreasPath() { return ReferenceDataPath("BodyAreas.ykd"); }
+String TumorStagesPath() { return ReferenceDataPath("TumorStages.ykd"); }
+String HierarchiesPath() { return ReferenceDataPath("Hierarchies.ykd"); }
+String DiagnosticInformationPath() { return ReferenceDataPath("DiagnosticInformation.ykd"); }
+
+bool ReferenceFileHasData(const String& path) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(GetFileSize(path))) > 0;
+}
 
 bool LoadReferenceFile(const String& path, const ReferenceFileKey& key,
                        const std::function<void(Poco::BinaryReader&)>& read, const std::function<void()>& publish,
                        const std::function<bool()>& shouldLoad) {
-    const auto size = static_cast<std::int32_t>(static_cast<std::uint32_t>(GetFileSize(path)));
-    if (size <= 0) {
+    if (!ReferenceFileHasData(path)) {
         Log("File Doesn't exist: " + path);
         return false;
     }

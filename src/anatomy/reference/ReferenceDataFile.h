@@ -14,10 +14,16 @@
 
 #include "foundation/text/String.h"
 
+// The working directory's "\Viewer\Data\" + fileName.
+String ReferenceDataPath(const String& fileName);
 String BodyAreasPath();
 String TumorStagesPath();
 String HierarchiesPath();
 String DiagnosticInformationPath();
+
+// Whether the file holds data as the loaders judge it: its size's low 32
+// bits, read as signed, above 0.
+bool ReferenceFileHasData(const String& path);
 
 struct ReferenceFileKey {
     String passPhrase;

@@ -4,6 +4,7 @@
 
 #include "anatomy/reference/BodyAreaDefinitions.h"
 #include "anatomy/reference/DiagnosticInformation.h"
+#include "anatomy/reference/ElementManager.h"
 #include "anatomy/reference/Hierarchies.h"
 #include "anatomy/reference/TumorStagesFile.h"
 #include "foundation/threads/TaskQueue.h"
@@ -13,10 +14,9 @@ namespace {
 using Loader = void (*)();
 
 // The loaders in their order: the element table first, since the hierarchy
-// links its rows to the elements. An empty place runs nothing and keeps the
-// order and the worker's log.
+// links its rows to the elements.
 constexpr std::array<Loader, 5> kLoaders = {
-    nullptr,  // ElementManager::Initialize
+    &ElementManager::Initialize,
     &LoadBodyAreaDefinitions,
     &LoadTumorStages,
     &LoadHierarchies,
@@ -27,7 +27,5 @@ constexpr std::array<Loader, 5> kLoaders = {
 
 void PostReferenceDataTasks() {
     for (const Loader loader : kLoaders)
-        PostBackgroundTask("GLDocument::GLDocument", [loader] {
-            if (loader) loader();
-        });
+        PostBackgroundTask("GLDocument::GLDocument", [loader] { loader(); });
 }

@@ -200,7 +200,7 @@ TEST(DocumentConstruction, PostsTheFiveLoadersToTheBackgroundWorkerUnderTheDocum
 
 TEST(DocumentConstruction, TheStartUpTasksLoadTheReferenceDataInTheWorkingDirectory) {
     testsupport::WorkingDirectoryScope scope;
-    const std::vector<std::string> files = {"BodyAreas.ykd", "TumorStages.ykd", "Hierarchies.ykd",
+    const std::vector<std::string> files = {"Elements.ykd", "BodyAreas.ykd", "TumorStages.ykd", "Hierarchies.ykd",
                                             "DiagnosticInformation.ykd"};
     for (const std::string& name : files) referencefiles::PlaceFile(scope, name, referencefiles::PhantomFile(name));
     PostBackgroundTask("Marker", [] {});
