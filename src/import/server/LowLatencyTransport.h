@@ -3,8 +3,9 @@
 // (no Nagle delay) and, on plain connections, acknowledges at once after each
 // read, so a sender waiting for an acknowledgement never stalls for the
 // peer's delayed-ACK timer (40 ms per object). Every connection they make
-// ends the calling thread's socket handoff and leaves the connection watch
-// just before its socket is closed.
+// ends the calling thread's socket handoff, holds its peer to the lengths
+// the server takes (PduLengthGuard) and leaves the connection watch just
+// before its socket is closed.
 #include <memory>
 
 class ConnectionWatch;

@@ -28,7 +28,6 @@
 namespace {
 
 constexpr std::size_t MaximumRecords = 64;
-constexpr long MaximumReceivePDU = ASC_MAXIMUMPDUSIZE;
 // How often the accept loop looks at the stop flag and the connections'
 // deadlines while nobody connects.
 constexpr int AcceptPollSeconds = 1;
@@ -222,15 +221,16 @@ void StoreSCP::AcceptNext(int listeningSocket, void* network, bool secure) {
         ++runningAssociations;
     }
     const int requestSeconds = requestTimeoutSeconds;
-    watch.Add(connection, peer, MonotonicMilliseconds() + requestSeconds * 1000.0,
-              "no association request within " + String(requestSeconds) + " seconds");
+    const ConnectionWatch::Serial watched =
+        watch.Add(connection, peer, MonotonicMilliseconds() + requestSeconds * 1000.0,
+                  "no association request within " + String(requestSeconds) + " seconds");
     try {
-        RunAsync("StoreSCP::RunServer", [this, network, connection, secure, reject] {
-            ProcessAssociation(network, connection, secure, reject);
+        RunAsync("StoreSCP::RunServer", [this, network, connection, watched, secure, reject] {
+            ProcessAssociation(network, connection, watched, secure, reject);
         });
     } catch (const std::exception&) {
         Log("Connection from " + peer + " closed: no thread for its association");
-        watch.Forget(connection);
+        watch.Forget(watched);
         CloseSocket(connection);
         AssociationEnded();
     }

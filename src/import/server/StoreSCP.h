@@ -72,8 +72,10 @@ private:
     // it to a thread of its own.
     void AcceptNext(int listeningSocket, void* network, bool secure);
     // The body of an association's thread: builds the association from the
-    // accepted socket, then serves it or, when `reject`, rejects it.
-    void ProcessAssociation(void* network, int socketHandle, bool secure, bool reject);
+    // accepted socket (`watched` in the connection watch), then serves it
+    // or, when `reject`, rejects it.
+    void ProcessAssociation(void* network, int socketHandle, ConnectionWatch::Serial watched, bool secure,
+                            bool reject);
     void AssociationEnded();
     friend struct StoreSCPHandlers;
 

@@ -17,6 +17,7 @@
 #include "foundation/time/Clock.h"
 #include "import/server/AcceptedSocketHandoff.h"
 #include "import/server/DicomConditionText.h"
+#include "import/server/PduLengthGuard.h"
 #include "import/server/ReceivedFileWriter.h"
 #include "import/server/StoreSCP.h"
 #include "platform/system/ServerSockets.h"
@@ -24,7 +25,9 @@
 namespace {
 
 constexpr int DropTimeoutSeconds = 180;
-constexpr long MaximumReceivePDU = ASC_MAXIMUMPDUSIZE;
+// What the server announces is what its connections hold peers to.
+constexpr long MaximumReceivePDU = PduLengthGuard::MaximumReceivePdu;
+static_assert(MaximumReceivePDU <= ASC_MAXIMUMPDUSIZE, "DCMTK takes no larger PDUs");
 // A data set must keep arriving: each further this many bytes renew the
 // association's idle time-out. A peer that trickles bytes, however small
 // its fragments, is cut off; an honest sender is far faster.
@@ -78,13 +81,13 @@ struct StoreSCPHandlers {
     // One association's connection as the server watches it.
     struct Connection {
         StoreSCP& server;
-        int socketHandle;
+        ConnectionWatch::Serial watched;
         String peer;
         int idleSeconds;
 
         // The peer has the idle time-out, from now, for its next step.
         void AwaitPeer() const {
-            server.watch.SetDeadline(socketHandle,
+            server.watch.SetDeadline(watched,
                                      MonotonicMilliseconds() + idleSeconds * 1000.0 + WatchGraceMilliseconds,
                                      "idle for more than " + String(idleSeconds) + " seconds");
         }
@@ -124,7 +127,7 @@ struct StoreSCPHandlers {
         if (!dataset || !*dataset || response->DimseStatus != STATUS_Success) return;
         // Writing and the slots are the server's own time; the peer's starts
         // again when the response goes out.
-        context.server->watch.ClearDeadline(context.connection->socketHandle);
+        context.server->watch.ClearDeadline(context.connection->watched);
         StoreReceived(context, request, **dataset, response);
         context.connection->AwaitPeer();
     }
@@ -296,9 +299,10 @@ void Serve(const StoreSCPHandlers::Connection& connection, T_ASC_Association* as
 
 }  // namespace
 
-void StoreSCP::ProcessAssociation(void* networkHandle, int socketHandle, bool secure, bool reject) {
+void StoreSCP::ProcessAssociation(void* networkHandle, int socketHandle, ConnectionWatch::Serial watched, bool secure,
+                                  bool reject) {
     auto* network = static_cast<T_ASC_Network*>(networkHandle);
-    const StoreSCPHandlers::Connection connection{*this, socketHandle, watch.Peer(socketHandle), idleTimeoutSeconds};
+    const StoreSCPHandlers::Connection connection{*this, watched, watch.Peer(watched), idleTimeoutSeconds};
     T_ASC_Association* association = nullptr;
     // Whatever happens in between, the association is dropped and counted
     // out, so Stop never waits for a thread that has gone.
@@ -309,7 +313,7 @@ void StoreSCP::ProcessAssociation(void* networkHandle, int socketHandle, bool se
                                                secure ? OFTrue : OFFalse, DUL_NOBLOCK, 0);
         });
         if (!taken) {
-            watch.Forget(socketHandle);
+            watch.Forget(watched);
             CloseSocket(socketHandle);
         }
         if (condition.bad()) {
@@ -327,7 +331,9 @@ void StoreSCP::ProcessAssociation(void* networkHandle, int socketHandle, bool se
     }
     if (association) {
         const int closeSeconds = requestTimeoutSeconds;
-        watch.SetDeadline(socketHandle, MonotonicMilliseconds() + closeSeconds * 1000.0,
+        // Reaches only this connection: once DCMTK has closed it, the entry
+        // is gone, whatever connection now has the same handle number.
+        watch.SetDeadline(watched, MonotonicMilliseconds() + closeSeconds * 1000.0,
                           "connection still open " + String(closeSeconds) + " seconds after its association ended");
         DropAndFree(association);
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/logging/Log.h"
+#include "platform/system/LibraryStartupAllocations.h"
 
 namespace platform {
 namespace {
@@ -40,6 +41,13 @@ String DisplayName(FcPattern* pattern) {
 // Every scalable face fontconfig knows, sorted so that the first match of a
 // search does not depend on the order of the font cache.
 bool ListInstalledFaces(std::vector<InstalledFace>& faces) {
+    // The configuration fontconfig parses at its first use is kept by the
+    // library for the process.
+    static const bool started = [] {
+        const LibraryStartupAllocations kept;
+        return FcInit() == FcTrue;
+    }();
+    static_cast<void>(started);
     FcPattern* pattern = FcPatternCreate();
     FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FULLNAME, FC_FILE, nullptr);
     FcFontSet* set = (pattern && objects) ? FcFontList(nullptr, pattern, objects) : nullptr;

@@ -6,6 +6,8 @@
 
 #include <mutex>
 
+#include "platform/system/LibraryStartupAllocations.h"
+
 namespace platform {
 namespace {
 
@@ -94,6 +96,9 @@ bool GLWindow::RegisterWindowClass(std::string* error) {
     static bool ok = false;
     static std::string failure;
     std::call_once(once, [] {
+        // SDL's video start connects to the session bus; libdbus keeps the
+        // connection's buffers for the process.
+        const LibraryStartupAllocations kept;
         ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         if (!ok) failure = SdlError("SDL video initialisation failed");
     });
