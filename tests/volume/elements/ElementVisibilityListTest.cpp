@@ -6,6 +6,7 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,8 @@ struct SideCase {
     bool leftBefore, rightBefore;
     bool leftAfter, rightAfter;
 };
+
+void PrintTo(const SideCase& c, std::ostream* out) { *out << c.name; }
 
 class VisibilityListRead : public testing::TestWithParam<SideCase> {};
 
