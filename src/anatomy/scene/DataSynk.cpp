@@ -1,6 +1,11 @@
 #include "anatomy/scene/DataSynk.h"
 
+#include <cstdio>
 #include <mutex>
+
+#include "foundation/logging/Log.h"
+#include "gui/forms/MessageBoxForm.h"
+#include "volume/elements/Element.h"
 
 SharedSlot<DataSynk> TheDataSynk;
 
@@ -40,4 +45,17 @@ void DataSynk::ChangeBodyArea(std::int32_t number) {
     bodyArea_.Set(nullptr);
     bodyAreaNumber_ = 0;
     if (number > 0) LoadBodyArea(number, 0, 0);
+}
+
+void DataSynk::ShowElementVolume(const Element* element) {
+    if (!element) return;
+    char cubicCentimetres[64];
+    std::snprintf(cubicCentimetres, sizeof cubicCentimetres, "%f", element->GetVolume() / 1000);
+    const String caption = "Volume Calculations";
+    const String message = "The volume of '" + element->GetName() + "' is " + cubicCentimetres +
+                           " cubic centimeters (cm^3).";
+    if (const std::shared_ptr<MessageBoxForm> box = TheMessageBoxForm)
+        box->ShowMessage(caption, message);
+    else
+        Log(caption + ": " + message);
 }

@@ -25,6 +25,7 @@
 #include "gui/root/ControlSlot.h"
 
 class BodyArea;
+class Element;
 
 class DataSynk : public Control {
 public:
@@ -50,6 +51,11 @@ public:
     // Nothing when `number` is current already; otherwise leaves the current
     // body area and, for a number above 0, loads that one.
     void ChangeBodyArea(std::int32_t number);
+    // Tells the user the volume of the structure's working mesh in cubic
+    // centimetres through the message box ("Volume Calculations"); without a
+    // box the log keeps the message. A null structure does nothing.
+    static void ShowElementVolume(const Element* element);
+
     // Each a hover of the body area's views, emitted one after the other
     // with the same event and point.
     HoverSignal HoverSignal1;

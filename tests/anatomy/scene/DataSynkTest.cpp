@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "anatomy/scene/DataSynk.h"
+#include "gl/meshes/MeshTestSupport.h"
+#include "gui/forms/MessageBoxForm.h"
+#include "support/LogCapture.h"
+#include "volume/elements/Element.h"
 
 namespace {
 
@@ -83,4 +87,30 @@ TEST(DataSynkWithoutModel, ALoadWithoutAMakerLeavesNoBodyArea) {
     synk.LoadBodyArea(1, 0, 0);
     EXPECT_FALSE(synk.GetBodyArea());
     EXPECT_EQ(synk.GetBodyAreaNumber(), 1);
+}
+
+TEST(DataSynkElementVolume, TellsTheWorkingMeshsVolumeInCubicCentimetres) {
+    const auto box = std::make_shared<MessageBoxForm>();
+    TheMessageBoxForm = box;
+    Element* element = Element::CreateCustom(" Liver ");
+    // 20 x 10 x 5 mm: 1 cm^3.
+    Element::AttachObject(element,
+                          std::make_shared<ComplexObject>(meshtest::Box({0, 0, 0}, {20, 10, 5}), false),
+                          Element::KindReference);
+    DataSynk::ShowElementVolume(element);
+    EXPECT_TRUE(box->IsShown());
+    EXPECT_EQ(box->GetTitle(), "Volume Calculations");
+    EXPECT_EQ(box->GetMessage(), "The volume of 'Liver' is 1.000000 cubic centimeters (cm^3).");
+
+    Element* empty = Element::CreateCustom("Nothing");
+    DataSynk::ShowElementVolume(empty);
+    EXPECT_EQ(box->GetMessage(), "The volume of 'Nothing' is 0.000000 cubic centimeters (cm^3).");
+    TheMessageBoxForm = nullptr;
+}
+
+TEST(DataSynkElementVolume, WithoutAMessageBoxTheLogKeepsIt) {
+    testsupport::LogCapture log;
+    DataSynk::ShowElementVolume(Element::CreateCustom("Spleen"));
+    EXPECT_TRUE(log.HasMessage("Volume Calculations: The volume of 'Spleen' is 0.000000 cubic centimeters (cm^3)."));
+    DataSynk::ShowElementVolume(nullptr);
 }
