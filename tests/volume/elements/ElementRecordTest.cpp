@@ -164,14 +164,19 @@ TEST(ElementRead, FieldsComeInOrderFromAFileOfTheIndependentWriter) {
     EXPECT_EQ(Element::Find(-5), nullptr);
 }
 
+// A record's fields up to its name: uid 3, parent 4, tag 5, a colour, searchable, "Name".
+void WriteRecordHead(Poco::BinaryWriter& w) {
+    WriteInt32(w, 3);
+    WriteInt32(w, 4);
+    WriteInt32(w, 5);
+    WriteColor(w, Color(1, 2, 3, 4));
+    WriteBool(w, true);
+    WriteString(w, "Name");
+}
+
 TEST(ElementRead, ARecordCutShortGivesNoElementAndAFailedReader) {
     const std::string whole = Records([](Poco::BinaryWriter& w) {
-        WriteInt32(w, 3);
-        WriteInt32(w, 4);
-        WriteInt32(w, 5);
-        WriteColor(w, Color(1, 2, 3, 4));
-        WriteBool(w, true);
-        WriteString(w, "Name");
+        WriteRecordHead(w);
         WriteString(w, "Term");
         WriteInt32(w, std::uint32_t(2));
         WriteString(w, "One");
@@ -189,12 +194,7 @@ TEST(ElementRead, ARecordCutShortGivesNoElementAndAFailedReader) {
 
 TEST(ElementRead, AHugeSynonymCountEndsWithTheData) {
     const std::string bytes = Records([](Poco::BinaryWriter& w) {
-        WriteInt32(w, 3);
-        WriteInt32(w, 4);
-        WriteInt32(w, 5);
-        WriteColor(w, Color(1, 2, 3, 4));
-        WriteBool(w, true);
-        WriteString(w, "Name");
+        WriteRecordHead(w);
         WriteString(w, "");
         WriteInt32(w, std::uint32_t(0xFFFFFFFFu));
         WriteString(w, "Only");
