@@ -103,6 +103,10 @@ void HierarchyNode::SetColorRecursive(const Color& color) {
     ForEachElement([&color](Element* e) { e->SetColor(color); });
 }
 
+void HierarchyNode::HighlightRecursive() {
+    ForEachElement([](Element* e) { Element::Highlight(e, false, false); });
+}
+
 void HierarchyNode::SortChildren() {
     std::sort(children.begin(), children.end(), [](const HierarchyNode* a, const HierarchyNode* b) {
         if (!a || !b) return a && !b;  // empty entries after every node

@@ -53,6 +53,9 @@ public:
     // every descendant's element with emit false.
     void SetVisibleRecursive(bool setLeft, bool setRight, bool left, bool right, bool emit);
     void SetColorRecursive(const Color& color);
+    // Element::Highlight without text and without signal on this node's
+    // element and every descendant's.
+    void HighlightRecursive();
     // Attaches every node of the table filed under this node's uid, in
     // table order, then does the same for each child. Nodes whose key names
     // no attached node stay outside the tree.

@@ -11,6 +11,7 @@
 
 #include "anatomy/reference/HierarchyNode.h"
 #include "volume/elements/Element.h"
+#include "volume/elements/ElementSignals.h"
 
 namespace {
 
@@ -178,6 +179,22 @@ const std::vector<Case> Cases = {
          EXPECT_FALSE(Element::Find(-92000001)->shownLeft);
          tree.root->SetColorRecursive(Color(1, 2, 3, 4));
          for (std::int32_t uid : {1, 2, 3, 4}) EXPECT_EQ(Element::Find(-92000000 - uid)->GetColor(), Color(1, 2, 3, 4));
+     }},
+    {"HighlightReachesTheSubtreeFirstToLastWithoutTextOrSignal",
+     [] {
+         Tree tree(ThreeLevels());
+         for (std::int32_t uid : {1, 2, 3, 4}) tree.root->Find(uid)->element = Element::FindOrCreate(-92000100 - uid);
+         Element::ClearHighlights(false);
+         int signals = 0;
+         const boost::signals2::scoped_connection counting = ElementHighlightChanged().connect([&] { ++signals; });
+         tree.root->HighlightRecursive();
+         EXPECT_EQ(Element::GetHighlightList(),
+                   (std::vector<Element*>{Element::Find(-92000101), Element::Find(-92000102), Element::Find(-92000104),
+                                          Element::Find(-92000103)}));
+         EXPECT_TRUE(Element::Find(-92000104)->highlighted);
+         EXPECT_EQ(Element::GetHighlightText(), "");
+         EXPECT_EQ(signals, 0);
+         Element::ClearHighlights(false);
      }},
 };
 
