@@ -1,5 +1,7 @@
 #include "support/ProgramLauncher.h"
 
+#include <algorithm>
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -27,13 +29,18 @@ fs::path InstallProgram(const fs::path& program, const fs::path& folder, const s
 
 pid_t StartProgram(const ProgramStart& start) {
     fs::create_directories(start.runtimeFolder);
+    std::vector<std::string> own = start.environment;
+    own.push_back("XDG_RUNTIME_DIR=" + start.runtimeFolder.string());
+    // An inherited entry of a name the start sets is left out: the first
+    // entry of a name is the one a program reads.
+    const auto setByStart = [&own](const std::string& text) {
+        const std::string name = text.substr(0, text.find('=') + 1);
+        return std::any_of(own.begin(), own.end(), [&name](const std::string& entry) { return entry.rfind(name, 0) == 0; });
+    };
     std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-        const std::string text = *entry;
-        if (text.rfind("XDG_RUNTIME_DIR=", 0) != 0) environment.push_back(text);
-    }
-    environment.push_back("XDG_RUNTIME_DIR=" + start.runtimeFolder.string());
-    environment.insert(environment.end(), start.environment.begin(), start.environment.end());
+    for (char** entry = environ; *entry; ++entry)
+        if (!setByStart(*entry)) environment.push_back(*entry);
+    environment.insert(environment.end(), own.begin(), own.end());
 
     std::vector<std::string> arguments{start.program.string()};
     arguments.insert(arguments.end(), start.arguments.begin(), start.arguments.end());

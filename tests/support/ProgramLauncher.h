@@ -22,7 +22,8 @@ struct ProgramStart {
     // $XDG_RUNTIME_DIR of the run; made when missing. Two starts that share
     // it see each other's instance lock.
     std::filesystem::path runtimeFolder;
-    // "NAME=value" entries added to the test's environment.
+    // "NAME=value" entries added to the test's environment, replacing an
+    // inherited entry of the same name.
     std::vector<std::string> environment;
     std::vector<std::string> arguments;
     // Where standard error goes; empty to keep the test's.

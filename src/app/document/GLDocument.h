@@ -120,10 +120,12 @@ public:
     // itself.
     static void OnFileReceived(std::shared_ptr<StoreSCP> server, String path);
 
-private:
     // Ends the poll thread and waits for it; the poll thread may not be
-    // running when the capture source goes.
+    // running when the capture source goes. The destructor does it, and so
+    // does the shutdown, which ends the process with the document alive.
     void StopCapturePolling();
+
+private:
 
     std::mutex capturePollLock_;
     std::condition_variable capturePollWake_;

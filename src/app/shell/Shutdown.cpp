@@ -28,6 +28,9 @@ void RemoveReceivedFiles() {
 
 void ShutDown() {
     LogEnd("MAIN LOOP");
+    // The process ends with the document alive: its poll thread is joined
+    // here, so no thread of ours runs on while the process tears down.
+    if (const std::shared_ptr<GLDocument> document = PrimaryDocument) document->StopCapturePolling();
     GetRecorder().FinishRecording();
     if (const std::shared_ptr<VRWrapperBase> wrapper = GetVRWrapper()) {
         wrapper->Shutdown();

@@ -280,6 +280,9 @@ TEST(CaptureProbe, TheSourceIsDeletedOnlyAfterItsLastPoll) {
 TEST(DocumentDestruction, ADocumentMadeAndDestroyedInALoopLeavesNoThreadRunning) {
     testsupport::WorkingDirectoryScope scope;
     const TestCard card;
+    // ThreadSanitizer starts a thread of its own with the process's first
+    // thread: let it be there before counting.
+    std::thread([] {}).join();
     const std::size_t before = ThreadCount();
     for (int round = 0; round < 20; ++round) {
         const auto document = std::make_shared<GLDocument>();

@@ -77,7 +77,10 @@ protected:
         RenderTaskQueue::RunAll();
         StorageServerDisabled = false;
         AppRunning = true;
-        if (document) document->StoreServer->Stop();
+        if (document) {
+            document->StoreServer->Stop();
+            document->StopCapturePolling();
+        }
         SetLockedDocument(nullptr);
         platform::GLWindow& window = testsupport::TestWindow();
         GL::ResizeWindow(window.Width(), window.Height());

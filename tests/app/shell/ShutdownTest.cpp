@@ -49,14 +49,14 @@ TEST(Shutdown, TearsDownInOrderAndEndsWithGoodbye) {
         const std::vector<std::string> expected = {"MAIN LOOP", "MAIN LOOP", "VR runtime shut down",
                                                    "Skipping removal of .", "Goodbye. LogOffQuit=0"};
         std::vector<std::string> messages = log.Messages();
-        // Only the lines of the steps themselves.
+        // Only the lines of the steps themselves: the background worker may
+        // still log the document's start-up loads meanwhile.
         messages.erase(std::remove_if(messages.begin(), messages.end(),
                                       [&](const std::string& m) {
                                           return std::find(expected.begin(), expected.end(), m) == expected.end();
                                       }),
                        messages.end());
         EXPECT_EQ(messages, expected);
-        EXPECT_EQ(log.Messages().back(), "Goodbye. LogOffQuit=0");
         EXPECT_TRUE(wrapper->contextCurrent) << "the runtime goes before the render context";
         EXPECT_EQ(GetVRWrapper(), nullptr);
         EXPECT_FALSE(HasServerInterface());

@@ -157,7 +157,10 @@ TEST(StartUp, AZeroWidthEndsWithTheWindowDimensionsErrorAndNoWindow) {
 // Start-up installs the crash handler (no debugger is attached here): a
 // crash leaves a dump beside the logs and the program ends with code 0.
 TEST(StartUp, ACrashLeavesADumpBesideTheLogsAndEndsWithCodeZero) {
-    const ProgramRun run = Launch("program", kFullHd);
+    // A crash ends the process with its threads where they are; the thread
+    // sanitizer build would count that as leaked threads and end with its
+    // own code.
+    const ProgramRun run = Launch("program", kFullHd, {"TSAN_OPTIONS=report_thread_leaks=0"});
     ASSERT_GT(run.pid, 0);
     const bool started = testsupport::WaitForLogLine(run.folder, "MAIN LOOP", run.pid);
     kill(run.pid, SIGSEGV);
