@@ -74,7 +74,8 @@ void ElementGroup::ClearElements() {
     bool held = false;
     {
         std::lock_guard guard(lock);
-        for (const auto& [parent, list] : members) held = held || !list.empty();
+        // No list is ever left empty: RemoveElement drops a list it empties.
+        held = !members.empty();
         members.clear();
     }
     if (held) ElementGroupChanged()(this);
