@@ -11,6 +11,30 @@
 #include "volume/elements/ElementGroupMap.h"
 #include "volume/elements/ElementSignals.h"
 
+namespace {
+
+// The members in map order, each once; the callbacks run on this copy, so a
+// callback may add elements to the group.
+std::vector<Element*> MemberList(const ElementGroup::MemberMap& members) {
+    std::vector<Element*> list;
+    for (const auto& [parent, elements] : members) {
+        for (Element* element : elements) {
+            if (std::find(list.begin(), list.end(), element) == list.end()) list.push_back(element);
+        }
+    }
+    return list;
+}
+
+// The picking and testing queries walk each list from its last member to
+// its first, so the latest-added of equal candidates answers first.
+std::vector<Element*> MemberListLastFirst(const ElementGroup::MemberMap& members) {
+    std::vector<Element*> list;
+    for (const auto& [parent, elements] : members) list.insert(list.end(), elements.rbegin(), elements.rend());
+    return list;
+}
+
+}  // namespace
+
 ElementGroup::ElementGroup(const String& name, bool registered, std::int32_t rootUid)
     : slotTarget(std::make_shared<SlotTarget>()),
       name(name),
@@ -82,20 +106,16 @@ void ElementGroup::ClearElements() {
 }
 
 Element* ElementGroup::Contains(std::int32_t uid) const {
-    for (const auto& [parent, list] : GetElements()) {
-        for (Element* element : list) {
-            if (element->GetUid() == uid) return element;
-        }
+    for (Element* element : MemberList(GetElements())) {
+        if (element->GetUid() == uid) return element;
     }
     return nullptr;
 }
 
 Element* ElementGroup::FindOrCreateElement(const String& wanted) {
     const String trimmed = wanted.Trim();
-    for (const auto& [parent, list] : GetElements()) {
-        for (Element* element : list) {
-            if (element->GetName() == trimmed) return element;
-        }
+    for (Element* element : MemberList(GetElements())) {
+        if (element->GetName() == trimmed) return element;
     }
     Element* element = Element::CreateCustom(wanted);
     AddElement(this, element, true);
@@ -136,29 +156,6 @@ void ElementGroup::StoreViewRecord(std::int32_t view, ViewRecord record) {
     viewCache[view] = std::move(record);
 }
 
-namespace {
-
-// The members in map order, each once; the callbacks run on this copy, so a
-// callback may add elements to the group.
-std::vector<Element*> MemberList(const ElementGroup::MemberMap& members) {
-    std::vector<Element*> list;
-    for (const auto& [parent, elements] : members) {
-        for (Element* element : elements) {
-            if (std::find(list.begin(), list.end(), element) == list.end()) list.push_back(element);
-        }
-    }
-    return list;
-}
-
-// The picking and testing queries walk each list from its last member to
-// its first, so the latest-added of equal candidates answers first.
-std::vector<Element*> MemberListLastFirst(const ElementGroup::MemberMap& members) {
-    std::vector<Element*> list;
-    for (const auto& [parent, elements] : members) list.insert(list.end(), elements.rbegin(), elements.rend());
-    return list;
-}
-
-}  // namespace
 
 void ElementGroup::DrawHighlighted(ElementGroup* group, const std::shared_ptr<FrameBufferObject>& target) {
     if (!group) return;
