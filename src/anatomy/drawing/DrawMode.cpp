@@ -57,10 +57,7 @@ DrawMode& DrawMode::operator=(const DrawMode& other) {
     return *this;
 }
 
-DrawMode::~DrawMode() {
-    Lock lock(lock_);
-    strokes_.clear();
-}
+DrawMode::~DrawMode() = default;
 
 void DrawMode::AddPoint(const glm::vec3& p, Color color, float size) {
     Lock lock(lock_);

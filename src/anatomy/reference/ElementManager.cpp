@@ -14,6 +14,7 @@
 #include "anatomy/reference/MeshArchiveRecords.h"
 #include "anatomy/reference/ReferenceDataFile.h"
 #include "anatomy/reference/ReferenceKeyMaterial.h"
+#include "anatomy/reference/ReferenceRecords.h"
 #include "foundation/codec/EncryptedFile.h"
 #include "foundation/codec/EncryptedRecords.h"
 #include "foundation/files/File.h"
@@ -100,24 +101,19 @@ void ElementManager::LoadElements(const String& path) {
         std::vector<std::pair<std::int32_t, std::unique_ptr<Element>>> records;
         SearchNames readNames;
         const auto read = [&](Poco::BinaryReader& reader) {
-            // Counts come from the file: nothing is reserved for them, and
-            // the first record that does not arrive ends the section.
-            std::uint32_t count = 0;
-            ReadInt32(reader, count);
-            for (std::uint32_t i = 0; i < count && !reader.fail(); ++i) {
+            ReadSection(reader, [&] {
                 std::int32_t key = 0;
                 ReadInt32(reader, key);
                 std::unique_ptr<Element> record = Element::Read(reader);
                 if (record && !reader.fail()) records.emplace_back(key, std::move(record));
-            }
-            ReadInt32(reader, count);
-            for (std::uint32_t i = 0; i < count && !reader.fail(); ++i) {
+            });
+            ReadSection(reader, [&] {
                 std::int32_t uid = 0;
                 String name;
                 ReadInt32(reader, uid);
                 ReadReferenceText(reader, name);
                 if (!reader.fail()) readNames.emplace(uid, std::move(name));
-            }
+            });
         };
         const auto publish = [&] {
             std::set<std::int32_t> seen;
