@@ -62,5 +62,3 @@ String PixelDataFault(DcmDataset& dataset) {
     if (!NativeDataCovers(claim, pixels->getLength())) return "pixel data shorter than the picture";
     return {};
 }
-
-bool PixelDataCoversPicture(DcmDataset& dataset) { return PixelDataFault(dataset).empty(); }

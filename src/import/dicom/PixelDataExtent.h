@@ -14,5 +14,3 @@ class DcmDataset;
 // data lacks); empty when the decoders may run.
 String PixelDataFault(DcmDataset& dataset);
 
-// PixelDataFault is empty.
-bool PixelDataCoversPicture(DcmDataset& dataset);

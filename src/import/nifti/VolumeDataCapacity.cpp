@@ -32,10 +32,6 @@ std::string BesideHeader(const std::string& nativeHeaderPath, const std::string&
     return (fs::path(nativeHeaderPath).parent_path() / named).string();
 }
 
-bool EndsWith(const std::string& text, const std::string& ending) {
-    return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
-}
-
 // The library's header state and its error texts, released on every road.
 struct NrrdHeader {
     Nrrd* nrrd = nrrdNew();
@@ -72,7 +68,7 @@ VolumeDataCapacity DataFileCapacity(const std::string& nativePath, bool compress
 VolumeDataCapacity NiftiDataCapacity(const std::string& nativePath) {
     std::string data = nativePath;
     for (const char* header : {".hdr", ".hdr.gz"})
-        if (EndsWith(nativePath, header)) {
+        if (nativePath.ends_with(header)) {
             const std::string stem = nativePath.substr(0, nativePath.size() - std::string(header).size());
             data = fs::exists(stem + ".img") ? stem + ".img" : stem + ".img.gz";
         }

@@ -57,13 +57,7 @@ bool PduLengthGuard::Follow(const std::uint8_t* bytes, std::size_t size) {
             if (pdvIsCommand_ && !FollowCommand(bytes, step)) return false;
             pdvLeft_ -= std::uint32_t(step);
             pduLeft_ -= std::uint32_t(step);
-            // The command's last fragment ends it: the next command starts
-            // afresh.
-            if (pdvLeft_ == 0 && pdvIsCommand_ && pdvIsLast_) {
-                commandBytes_ = 0;
-                elementHeaderFill_ = 0;
-                valueLeft_ = 0;
-            }
+            if (pdvLeft_ == 0 && pdvIsCommand_ && pdvIsLast_) EndCommand();
         }
         bytes += step;
         size -= step;
@@ -99,11 +93,7 @@ bool PduLengthGuard::StartPdv() {
     pdvLeft_ = length - PdvLengthTail;
     pdvIsCommand_ = (pdvHeader_[5] & CommandFragment) != 0;
     pdvIsLast_ = (pdvHeader_[5] & LastFragment) != 0;
-    if (pdvIsCommand_ && pdvIsLast_ && pdvLeft_ == 0) {
-        commandBytes_ = 0;
-        elementHeaderFill_ = 0;
-        valueLeft_ = 0;
-    }
+    if (pdvIsCommand_ && pdvIsLast_ && pdvLeft_ == 0) EndCommand();
     return true;
 }
 
@@ -137,6 +127,12 @@ bool PduLengthGuard::FollowCommand(const std::uint8_t* bytes, std::size_t size) 
         valueLeft_ = length;
     }
     return true;
+}
+
+void PduLengthGuard::EndCommand() {
+    commandBytes_ = 0;
+    elementHeaderFill_ = 0;
+    valueLeft_ = 0;
 }
 
 bool PduLengthGuard::Refuse(const String& reason) {

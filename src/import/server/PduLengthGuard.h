@@ -36,6 +36,8 @@ private:
     bool StartPdu();
     bool StartPdv();
     bool FollowCommand(const std::uint8_t* bytes, std::size_t size);
+    // A command's last fragment ends it: the next command starts afresh.
+    void EndCommand();
     bool Refuse(const String& reason);
 
     std::uint32_t maximumDataPdu_;
