@@ -25,6 +25,6 @@ inline constexpr std::size_t MeshRecordChunk = std::size_t(1) << 20;
 
 // False (and a failed reader) when the count did not arrive.
 bool ReadMeshArchiveCount(Poco::BinaryReader& reader, std::uint32_t& count);
-// Reads the next record into `record`, reusing its buffer. False (and a
+// Reads the next record into `record`, its bytes in bounded chunks. False (and a
 // failed reader) when the stream ended or failed before the record was whole.
 bool ReadMeshArchiveRecord(Poco::BinaryReader& reader, MeshArchiveRecord& record);
