@@ -21,8 +21,6 @@
 namespace {
 
 using ControlPtr = Control::ControlPtr;
-constexpr int kArrowCursor = 0;
-constexpr int kWaitCursor = 2;
 
 // A row's rectangle, GUI units relative to the document.
 struct Place {
@@ -206,7 +204,7 @@ void GLDocument::CreateForms(int answer) {
         AppRunning = false;
         return;
     }
-    platform::SetMouseCursor(kWaitCursor);
+    platform::SetMouseCursor(platform::kWaitCursor);
     if (!PrimaryDocument) return;
 
     if (!TheDataSynk.Get()) {
@@ -220,7 +218,7 @@ void GLDocument::CreateForms(int answer) {
     if (const std::shared_ptr<DataSynk> synk = TheDataSynk.Get())
         if (const auto connect = GetToolConnections()) connect(*synk);
     OnFormsCreated();
-    platform::SetMouseCursor(kArrowCursor);
+    platform::SetMouseCursor(platform::kArrowCursor);
 }
 
 void GLDocument::OnFormsCreated() {}

@@ -23,14 +23,12 @@
 
 namespace {
 
-constexpr int kArrowCursor = 0;
-constexpr int kWaitCursor = 2;
 constexpr int kAgreementText = 135;
 
 }  // namespace
 
 void GLDocument::Initialize() {
-    platform::SetMouseCursor(kWaitCursor);
+    platform::SetMouseCursor(platform::kWaitCursor);
     if (GL::Window) static_cast<void>(GL::Window->MakeRenderContextCurrent());
     // The standard forms of the components above the root register their
     // makers first, so the root makes them in their places.
@@ -55,13 +53,13 @@ void GLDocument::Initialize() {
     AddChild(captureModeForm);
 
     ShowAgreement();
-    platform::SetMouseCursor(kArrowCursor);
+    platform::SetMouseCursor(platform::kArrowCursor);
 }
 
 void GLDocument::ShowAgreement() {
     const std::shared_ptr<GLDocument> document = PrimaryDocument;
     if (!document) return;
-    platform::SetMouseCursor(kWaitCursor);
+    platform::SetMouseCursor(platform::kWaitCursor);
     std::shared_ptr<EULAForm> form = TheEULAForm.Get();
     if (!form) {
         const int guiWidth = GL::ScaledCellWidth, guiHeight = GL::ScaledCellHeight;
@@ -79,5 +77,5 @@ void GLDocument::ShowAgreement() {
         StoreServer->FileReceived.connect(&GLDocument::OnFileReceived);
     }
     AfterStartup();
-    platform::SetMouseCursor(kArrowCursor);
+    platform::SetMouseCursor(platform::kArrowCursor);
 }

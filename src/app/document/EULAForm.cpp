@@ -54,17 +54,6 @@ EULAForm::EULAForm(String name, int topValue, int leftValue, int widthValue, int
     movableY = false;
 }
 
-EULAForm::~EULAForm() {
-    {
-        std::lock_guard hold(callbackLock_);
-        callback_ = nullptr;
-    }
-    declineButton.reset();
-    acceptButton.reset();
-    textArea.reset();
-    labelGroup.reset();
-}
-
 void EULAForm::SetText(const String& text, std::function<void(int)> callback) {
     Show(true);
     {

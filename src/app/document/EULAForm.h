@@ -25,7 +25,6 @@ public:
     static constexpr int AnswerDecline = 5;
 
     EULAForm(String name, int topValue, int leftValue, int widthValue, int heightValue);
-    ~EULAForm() override;
 
     // Shows the form in front, keeps the callback (the earlier one is
     // dropped uncalled) and replaces the lines with the text's lines

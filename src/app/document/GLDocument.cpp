@@ -27,8 +27,6 @@ std::shared_ptr<GLDocument> GetDocument() { return std::dynamic_pointer_cast<GLD
 
 namespace {
 
-constexpr int kArrowCursor = 0;
-constexpr int kWaitCursor = 2;
 constexpr auto kCapturePollInterval = std::chrono::milliseconds(10);
 
 }  // namespace
@@ -38,7 +36,7 @@ GLDocument::GLDocument() : StoreServer(std::make_shared<StoreSCP>()) {
     ArchivePatientsSlot.Set(std::make_shared<DicomDirectory>());
     ReceivedPatientsSlot.Set(std::make_shared<DicomDirectory>());
 
-    platform::SetMouseCursor(kWaitCursor);
+    platform::SetMouseCursor(platform::kWaitCursor);
     // The VR interface draws with these two; asking now keeps them cached.
     if (GetVRWrapper()) {
         static_cast<void>(FontLibrary::Instance()->GetFont("Verdana", 32, 4));
@@ -48,7 +46,7 @@ GLDocument::GLDocument() : StoreServer(std::make_shared<StoreSCP>()) {
 
     SetSaveDirectory(DecideSaveFolder());
     Log("Using Default Save File Directory: '" + GetSaveDirectory() + "'");
-    platform::SetMouseCursor(kArrowCursor);
+    platform::SetMouseCursor(platform::kArrowCursor);
 }
 
 GLDocument::~GLDocument() {

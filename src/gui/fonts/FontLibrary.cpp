@@ -1,5 +1,12 @@
 #include "gui/fonts/FontLibrary.h"
 
+namespace {
+
+// A font is cached under its name and size; the tab width does not tell fonts apart.
+String FontKey(const String& name, std::int32_t size) { return name + String(size); }
+
+}  // namespace
+
 std::shared_ptr<FontLibrary> FontLibrary::Instance() {
     // Never destroyed: its fonts hold GL objects, which nothing may delete
     // after the render context is gone at exit.
@@ -8,7 +15,7 @@ std::shared_ptr<FontLibrary> FontLibrary::Instance() {
 }
 
 std::shared_ptr<Font> FontLibrary::GetFont(const String& name, std::int32_t size, std::int32_t tabSpaces) {
-    const String key = name + String(size);
+    const String key = FontKey(name, size);
     std::lock_guard<std::mutex> hold(lock_);
     const auto found = fonts_.find(key);
     if (found != fonts_.end()) return found->second;
@@ -19,5 +26,5 @@ std::shared_ptr<Font> FontLibrary::GetFont(const String& name, std::int32_t size
 
 bool FontLibrary::IsCached(const String& name, std::int32_t size) {
     std::lock_guard<std::mutex> hold(lock_);
-    return fonts_.count(name + String(size)) != 0;
+    return fonts_.count(FontKey(name, size)) != 0;
 }

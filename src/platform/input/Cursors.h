@@ -14,6 +14,8 @@
 namespace platform {
 
 constexpr int kCursorCount = 12;
+constexpr int kArrowCursor = 0;
+constexpr int kWaitCursor = 2;
 
 // Makes the system cursors that are not made yet and sets the current number
 // to 0 without applying it. Main thread, once the window exists.
