@@ -141,7 +141,9 @@ bool ReadBlock(std::istream& stream, uint32_t count, std::vector<uint8_t>& block
         block.reserve(count);
     while (block.size() < count) {
         const size_t offset = block.size();
-        GrowExactly(block, offset + std::min<size_t>(Chunk, count - offset));
+        // Within a reserved block this never reallocates; otherwise the
+        // vector's own growth keeps the copying linear.
+        block.resize(offset + std::min<size_t>(Chunk, count - offset));
         if (!stream.read(reinterpret_cast<char*>(block.data() + offset), std::streamsize(block.size() - offset)))
             return false;
     }
