@@ -217,6 +217,12 @@ void GLDocument::CreateForms(int answer) {
 
     if (const std::shared_ptr<DataSynk> synk = TheDataSynk.Get())
         if (const auto connect = GetToolConnections()) connect(*synk);
+    // After the overlay and presentation listeners of the form rows; once,
+    // so a second pass never imports a drop twice.
+    if (!meshImportConnected_) {
+        FilesDropped.connect(&GLDocument::ImportMeshFiles);
+        meshImportConnected_ = true;
+    }
     OnFormsCreated();
     platform::SetMouseCursor(platform::kArrowCursor);
 }

@@ -18,6 +18,7 @@
 #include "gui/root/HeadControl.h"
 #include "import/tree/DicomDirectory.h"
 
+class Element;
 class StoreSCP;
 
 class GLDocument : public HeadControl {
@@ -81,6 +82,28 @@ public:
     // OpenGL worker, so the slots run there.
     boost::signals2::signal<void(const std::vector<String>&)> FilesDropped;
 
+    // Mesh files (MeshFiles.cpp). The starters run on the mouse input thread
+    // (structure menus): each makes the process-wide save dialog anew, which
+    // frees the previous one once its task is done, and starts it on the
+    // OpenGL worker; the chosen path reaches the matching write there, with
+    // the dialog's lock held. Structures are never freed, so the completion
+    // keeps a plain pointer. A null structure does nothing.
+    static void SaveStructureSTL(Element* structure);
+    static void SaveStructureWithModelsSTL(Element* structure);
+    // Writes the structure's own mesh to path, ".stl" appended unless the
+    // path ends so (case counts), and tells the user.
+    static void WriteStructureSTL(Element* structure, String path);
+    // Writes the structure's mesh to base + ".stl" and the merged working
+    // meshes of every anatomy model (kind 1) to base + ".models.stl", base
+    // being the path without a trailing ".stl". The merge is rebuilt in the
+    // current body area's "Mesh Export Models" (made and shown on first use).
+    static void WriteStructureWithModelsSTL(Element* structure, String path);
+    // Each path whose name ends in ".obj" or ".stl" (any case) becomes a
+    // custom structure named after its file, shown on both sides, in the
+    // current body area's "Custom Objects". Unreadable files are skipped
+    // silently. OpenGL worker (FilesDropped).
+    static void ImportMeshFiles(const std::vector<String>& paths);
+
     // The text drawn next to the cursor; the frame refreshes and reads it on
     // the main thread.
     String HoverLabel;
@@ -126,6 +149,8 @@ public:
     void StopCapturePolling();
 
 private:
+    // CreateForms connected ImportMeshFiles to FilesDropped. Main thread.
+    bool meshImportConnected_ = false;
 
     std::mutex capturePollLock_;
     std::condition_variable capturePollWake_;

@@ -8,10 +8,14 @@ bool FileType::IsChecked() { return std::atomic_ref<bool>(checked).load(); }
 
 std::optional<String> BaseNameOf(const String& path, const std::vector<FileType*>& types) {
     for (FileType* type : types) {
-        if (type->IsChecked() && path.EndsWith(type->extension))
-            return path.Substring(0, path.size() - type->extension.size());
+        if (type->IsChecked() && path.EndsWith(type->extension)) return WithoutEnding(path, type->extension);
     }
     return std::nullopt;
+}
+
+String WithoutEnding(const String& path, const String& ending) {
+    if (!path.EndsWith(ending)) return path;
+    return path.Substring(0, path.size() - ending.size());
 }
 
 void FileOutcomes::Add(const String& path, bool ok) {

@@ -28,6 +28,10 @@ struct FileType {
 // named like an extension ("C:\old.draw\case1") is never cut.
 std::optional<String> BaseNameOf(const String& path, const std::vector<FileType*>& types);
 
+// The path without `ending` where it ends so, byte-exact; otherwise the
+// path unchanged. Only the end counts, for the reason above.
+String WithoutEnding(const String& path, const String& ending);
+
 // The full paths that succeeded and failed, each list joined with ", ".
 struct FileOutcomes {
     String succeeded;

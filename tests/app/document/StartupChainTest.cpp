@@ -27,6 +27,8 @@
 #include "app/state/AppState.h"
 #include "foundation/files/File.h"
 #include "foundation/threads/RenderTaskQueue.h"
+#include "gl/meshes/ComplexObject.h"
+#include "gl/meshes/MeshTestSupport.h"
 #include "gl/view/Viewport.h"
 #include "gl/window/Keyboard.h"
 #include "gui/groups/ControlGroup.h"
@@ -37,6 +39,7 @@
 #include "support/LogCapture.h"
 #include "support/LoopbackPort.h"
 #include "support/WorkingDirectoryScope.h"
+#include "volume/elements/Element.h"
 
 namespace {
 
@@ -407,4 +410,27 @@ TEST_F(StartupChain, TheStorageServerOfTheSettingsFileAnswersAfterInitialize) {
     for (const auto& entry : fs::recursive_directory_iterator(std::string(WorkingDirectory)))
         if (entry.is_regular_file() && entry.path() != slice && entry.path().filename() != "SCPSettings.xml") ++stored;
     EXPECT_GE(stored, 1u);
+}
+
+TEST_F(StartupChain, DroppedMeshFilesAreImportedAfterTheFormListenersAndOnlyOnce) {
+    RegisterTestRows();
+    const testsupport::WorkingDirectoryScope scope;
+    const String mesh = String(WorkingDirectory) + "\\Drop.stl";
+    ASSERT_TRUE(std::make_shared<ComplexObject>(meshtest::Box({0, 0, 0}, {1, 1, 1}), false)->SaveSTL(mesh));
+    const std::int32_t probe = Element::CreateCustom("Probe")->GetUid();
+    bool importedBeforePresentation = false;
+    FormRowHooks presentation = FindFormRow("PresentationForm");
+    presentation.filesDropped = [&](const std::vector<String>&) {
+        importedBeforePresentation = Element::Find(probe - 1) != nullptr;
+    };
+    RegisterFormRow("PresentationForm", presentation);
+    StartDocument();
+    document->CreateForms(4);
+    document->CreateForms(4);
+    document->FilesDropped({mesh});
+    EXPECT_FALSE(importedBeforePresentation);
+    ASSERT_NE(Element::Find(probe - 1), nullptr);
+    EXPECT_EQ(Element::Find(probe - 1)->GetName(), "Drop.stl");
+    EXPECT_EQ(Element::Find(probe - 2), nullptr) << "a second CreateForms does not connect the import again";
+    RenderTaskQueue::RunAll();
 }
