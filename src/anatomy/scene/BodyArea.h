@@ -1,0 +1,323 @@
+#pragma once
+// The scene of one reference body area: its anatomical structures and the
+// tool objects drawn with them (three element groups), the slice grid of the
+// area's reference scans, the three transforms that place the anatomy
+// (template), the view of it (view) and the whole scene (scene), slice
+// navigation by the process-wide click position, the link to one volume and
+// the freehand drawings. The scene controller owns the current one, makes it
+// when a body area is loaded and sets it up from the body area's definition.
+//
+// Spaces: template space holds the structure meshes and the scan volume and
+// runs from 0 to the extent on each axis; world space is what the views
+// show, M · template (see GetFullMatrix), centred on the origin. Matrices
+// are column-major and apply to column vectors, products right to left.
+//
+// Threads: made and set up on the main thread with the render context
+// current; drawn there; the mouse handlers, the tool forms, render tasks and
+// the VR code set transforms and click positions from their own threads.
+// Locks, all re-entrant except the leaves, outermost first:
+//   slice lock (the scan-slice set; held across NextScanSlice and
+//   PreviousScanSlice with their nested calls and across the set-up's set
+//   replacement and alignment reset) -> transform lock (the three
+//   transforms, the 2D matrices, the centre offset; every setter and matrix
+//   getter, and the view-translation write of SetClickPosition) -> grid
+//   lock (leaf: the slice grid and the definition values).
+// The drawing locks A and B, the linked-object lock, the mask-marker lock
+// and the area-of-interest list's lock are held by nothing else. The click
+// and hover positions are process-wide values under a lock of their own;
+// the draw settings are read and changed only through CurrentSettings.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <set>
+
+#include <boost/signals2/signal.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "anatomy/drawing/DrawMode.h"
+#include "anatomy/scene/AreaOfInterestList.h"
+#include "foundation/text/Color.h"
+#include "foundation/text/String.h"
+#include "gui/root/ControlSlot.h"
+#include "volume/elements/ElementGroup.h"
+
+class BasicVolumeTexture;
+class Element;
+class VolumeDepthPeel;
+class VolumeTexture;
+
+class BodyArea : public std::enable_shared_from_this<BodyArea> {
+    // Only Make constructs: a body area hands out shared pointers to itself.
+    struct MakeToken {
+        explicit MakeToken() = default;
+    };
+
+public:
+    using Pointer = std::shared_ptr<BodyArea>;
+    using Signal = boost::signals2::signal<void()>;
+
+    // The slice grid's fixed pixel counts.
+    static constexpr std::int32_t GridWidth = 512;
+    static constexpr std::int32_t GridHeight = 512;
+    // Root uids of the structure group and of the two tool groups.
+    static constexpr std::int32_t AnatomyRootUid = 5004664;
+
+    // Rotation (used as stored), translation (w ignored) and per-axis scale
+    // (x, y, z used) of the anatomy.
+    struct TemplateTransform {
+        glm::dmat4 rotation{1.0};
+        glm::dvec4 translation{0.0, 0.0, 0.0, 1.0};
+        glm::dvec4 scale{1.0, 1.0, 1.0, 1.0};
+    };
+    // Rotation, translation and uniform scale of the view or the scene.
+    struct UniformTransform {
+        glm::dmat4 rotation{1.0};
+        glm::dvec4 translation{0.0, 0.0, 0.0, 1.0};
+        double scale = 1.0;
+    };
+    // The slice grid and the values the set-up takes from the definition.
+    struct Grid {
+        std::int32_t depth = 512;  // trunc(extent z / slice thickness)
+        double voxelSizeX = 1.0;
+        double voxelSizeY = 1.0;
+        double sliceThickness = 1.0;
+        glm::dvec3 extent{1.0};
+        std::int32_t firstSlice = 0;
+        std::int32_t lastSlice = 0;
+        std::int32_t sliceCount = 0;  // last - first + 1
+    };
+    // The texture-mask tool's marker: three circles (shape 0) or a cube,
+    // drawn only when size (radius or half edge) > 0; centre in template
+    // space.
+    struct MaskMarker {
+        std::int32_t shape = 0;
+        Color color{255, 0, 255, 255};
+        float size = -1.0f;
+        glm::dvec3 centre{-3.4028234663852886e38};
+    };
+
+    // A new body area: extent 1, no scan slices, identity transforms, the
+    // interaction time stamp now. Makes the label font when the process has
+    // none (LabelFont.h). Main thread, render context current.
+    static Pointer Make();
+    explicit BodyArea(MakeToken);
+    // The tool elements stay in the element registry.
+    virtual ~BodyArea();
+    BodyArea(const BodyArea&) = delete;
+    BodyArea& operator=(const BodyArea&) = delete;
+
+    // --- Set-up ---
+
+    // Applies the definition of that body-area number: grid, slice values,
+    // extent, the scan-slice set, default draw settings and lighting, reset
+    // alignment, 2D zoom and 3D distance for the window. A number without a
+    // definition changes nothing.
+    void SetupFromDefinition(std::int32_t number);
+    Grid GetGrid() const;
+
+    // --- Groups and members other parts of the scene fill ---
+
+    ElementGroup& GetAnatomicalStructures() { return anatomicalStructures_; }
+    ElementGroup& GetBodyAreaTools() { return bodyAreaTools_; }
+    ElementGroup& GetCustomObjects() { return customObjects_; }
+    AreaOfInterestList& GetAreasOfInterest() { return areasOfInterest_; }
+
+    // The scene controller's volume sets and ray caster, set by it when it
+    // loads the body area and every frame; this class never makes them.
+    void SetScanVolumes(std::shared_ptr<VolumeTexture> volumes) { scanVolumes_.Set(std::move(volumes)); }
+    std::shared_ptr<VolumeTexture> GetScanVolumes() const { return scanVolumes_.Get(); }
+    void SetAuxiliaryVolumes(std::shared_ptr<VolumeTexture> volumes) { auxiliaryVolumes_.Set(std::move(volumes)); }
+    std::shared_ptr<VolumeTexture> GetAuxiliaryVolumes() const { return auxiliaryVolumes_.Get(); }
+    void SetRayCaster(std::shared_ptr<VolumeDepthPeel> rayCaster) { rayCaster_.Set(std::move(rayCaster)); }
+    std::shared_ptr<VolumeDepthPeel> GetRayCaster() const { return rayCaster_.Get(); }
+
+    MaskMarker GetMaskMarker() const;
+    void SetMaskMarker(const MaskMarker& marker);
+    // Set while an area-of-interest outline is drawn in a 2D view.
+    bool IsAreaOfInterestStroke() const { return areaOfInterestStroke_.load() != 0; }
+    void SetAreaOfInterestStroke(bool on) { areaOfInterestStroke_.store(on ? 1 : 0); }
+    // The monotonic clock's milliseconds at construction and at the last 3D
+    // rotation drag; the precession runs from it.
+    double GetInteractionTime() const { return interactionTime_.load(); }
+    void TouchInteractionTime();
+
+    // --- Transforms (transform lock) ---
+
+    // Each emits TransformChanged after the change.
+    void SetTemplateTransform(const glm::dmat4& rotation, const glm::dvec4& translation, const glm::dvec4& scale);
+    void SetViewTransform(const glm::dmat4& rotation, const glm::dvec4& translation, double scale);
+    // Emits nothing.
+    void SetSceneTransform(const glm::dmat4& rotation, const glm::dvec4& translation, double scale);
+    TemplateTransform GetTemplateTransform() const;
+    UniformTransform GetViewTransform() const;
+    UniformTransform GetSceneTransform() const;
+
+    // T(E/2) · T(t) · S · R · T(-E/2) of each transform, E the extent.
+    glm::dmat4 GetTemplateMatrix() const;
+    glm::dmat4 GetViewMatrix() const;
+    glm::dmat4 GetSceneMatrix() const;
+    // T(-c), c the centre offset.
+    glm::dmat4 GetCentringTranslation() const;
+    // The scene matrix on the camera side (outer) when ClipPlaneLock is on,
+    // else on the model side (inner); the other one is the identity.
+    glm::dmat4 GetOuterSceneMatrix() const;
+    glm::dmat4 GetInnerSceneMatrix() const;
+    // Template matrix · the centre of the extent.
+    glm::dvec4 GetTemplateCentre() const;
+    // M = outer · inner · centring · view · template: template to world.
+    glm::dmat4 GetFullMatrix() const;
+    // The centre offset; the per-frame update makes it GetTemplateCentre.
+    glm::dvec4 GetCentreOffset() const;
+    void SetCentreOffset(const glm::dvec4& offset);
+    void UpdateCentreOffset() { SetCentreOffset(GetTemplateCentre()); }
+    // The 2D slice pass's matrices: the fixed base (identity), and zoom and
+    // rotation as the frame rebuilds them.
+    const glm::dmat4& GetBaseSliceMatrix() const { return baseSliceMatrix_; }
+    glm::dmat4 GetZoom2DMatrix() const;
+    glm::dmat4 GetRotation2DMatrix() const;
+    void Set2DMatrices(const glm::dmat4& zoom, const glm::dmat4& rotation);
+
+    // M · p with p's own w, the result's w set to 1.
+    glm::dvec4 TemplateToWorld(const glm::dvec4& p) const;
+    glm::dvec3 TemplateToWorld3(const glm::dvec3& p) const;
+    // M⁻¹ · (p.x, p.y, p.z, 1), the result's w set to 1.
+    glm::dvec4 WorldToTemplate(glm::dvec4 p) const;
+
+    // Every transform to identity rotation, zero translation and scale 1,
+    // through the setters: TransformChanged twice.
+    void ResetAlignment();
+    // Default draw settings, identity view and scene, the main camera's
+    // home view, the click position back to the origin and onto a scan
+    // slice, the window's 2D zoom. Main thread.
+    void ResetView();
+
+    // --- Click and hover positions (process-wide, world space) ---
+
+    // Stores (x, y, z, 1). With RecenterMode on and neither the left nor the
+    // right button held in the last scene mouse event, the view translation
+    // becomes WorldToTemplate(origin) - click, under the transform lock.
+    void SetClickPosition(const glm::dvec4& p);
+    // (0, 0, 0, 1) when x, y or z is NaN.
+    static glm::dvec4 GetClickPosition();
+    void ResetClickPosition();
+    // Moves the click by (d.x voxels, d.y voxels, d.z slices) and d.w.
+    void StepClickPosition(const glm::dvec4& d);
+    void SetClickPositionFromTemplate(const glm::dvec4& p);
+    static void SetHoverPosition(const glm::dvec4& p);
+    static glm::dvec4 GetHoverPosition();
+
+    // --- Slices ---
+
+    // trunc((E.z/2 + z) / slice thickness), toward zero, with a quotient
+    // within 1e-9 of a whole slice taken as that slice: SliceToZ(s) must
+    // come back as s whatever rounding the sum met.
+    std::int32_t ZToSlice(double z) const;
+    // s · slice thickness - E.z/2.
+    double SliceToZ(std::int32_t slice) const;
+    // The slice of the click position, from 0; the index adds the first slice.
+    std::int32_t GetCurrentSlice() const;
+    std::int32_t GetCurrentSliceIndex() const;
+    // Smallest and largest scan slice; 0 for an empty set.
+    std::int32_t GetFirstScanSlice() const;
+    std::int32_t GetLastScanSlice() const;
+    // True when the index has no scan image.
+    bool IsSliceEmpty(std::int32_t index) const;
+    std::set<std::int32_t> GetScanSlices() const;
+    // To the next (previous) scan slice, or one slice on (back) when there
+    // is none; with ClampScrollToggle on, back inside the scan slices.
+    void NextScanSlice();
+    void PreviousScanSlice();
+    // The click to the centre of the element's bounding box, then onto a
+    // scan slice. A uid without an element, or an element without a mesh,
+    // does nothing.
+    void GoToElement(std::int32_t uid);
+
+    // --- Linked volume ---
+
+    // A weak link: an empty pointer unlinks.
+    virtual void SetLinkedObject(const std::shared_ptr<BasicVolumeTexture>& volume);
+    // Empty when nothing is linked or the volume is gone.
+    virtual std::shared_ptr<BasicVolumeTexture> GetLinkedObject();
+
+    // --- Drawing A, the freehand drawing on the slices (its lock) ---
+
+    void SetDrawColor(Color color);
+    bool SaveDrawing(const String& path);
+    // merge: the file's strokes are added; otherwise the file's drawing
+    // replaces drawing A whole (strokes, colour, point size, eraser radius).
+    void LoadDrawing(const String& path, bool merge);
+    void ClearDrawing();
+    // The answer to the draw tools' reset question: 1 and -1 replace
+    // drawing A by an empty one; any other answer keeps it.
+    void ResetDrawing(std::int32_t answer);
+    // A copy of drawing A.
+    DrawMode GetDrawing() const;
+
+    // --- Signals (process-wide, no arguments; slots run on the emitter) ---
+
+    // After SetTemplateTransform and SetViewTransform.
+    static Signal& TransformChanged();
+    static Signal& AreasOfInterestChanged();
+    static Signal& DrillToolChanged();
+
+private:
+    glm::dmat4 TemplateMatrixLocked(const glm::dvec3& extent) const;
+    void ApplyWindowZoom(double extentLength);
+    void SetClickZ(double z);
+
+    // Groups first: the tool slots below point at their members.
+    ElementGroup anatomicalStructures_;
+    ElementGroup bodyAreaTools_;
+    ElementGroup customObjects_;
+    // Tool elements, made on first use and never freed while the body
+    // area lives (the registry owns them): bounding box, drill region,
+    // proximity target, deform marker.
+    Element* boundingBox_ = nullptr;
+    Element* drillRegion_ = nullptr;
+    Element* proximityTarget_ = nullptr;
+    Element* deformMarker_ = nullptr;
+    AreaOfInterestList areasOfInterest_;
+    Element* clickCrosshair_ = nullptr;
+    Element* hoverCrosshair_ = nullptr;
+    Element* originCrosshair_ = nullptr;
+
+    mutable std::recursive_mutex sliceLock_;
+    std::set<std::int32_t> scanSlices_;
+
+    SharedSlot<VolumeTexture> scanVolumes_;
+    SharedSlot<VolumeDepthPeel> rayCaster_;
+    SharedSlot<VolumeTexture> auxiliaryVolumes_;
+
+    mutable std::recursive_mutex drawingLockA_;
+    DrawMode drawingA_;
+    mutable std::recursive_mutex drawingLockB_;
+    DrawMode drawingB_;
+    std::atomic<std::uint8_t> areaOfInterestStroke_{0};
+    mutable std::mutex maskMarkerLock_;
+    MaskMarker maskMarker_;
+
+    mutable std::mutex gridLock_;
+    Grid grid_;
+    const glm::dmat4 baseSliceMatrix_{1.0};
+
+    mutable std::recursive_mutex transformLock_;
+    TemplateTransform template_;
+    UniformTransform view_;
+    UniformTransform scene_;
+    glm::dmat4 zoom2D_{1.0};
+    glm::dmat4 rotation2D_{1.0};
+    glm::dvec4 centreOffset_{0.0, 0.0, 0.0, 1.0};
+
+    mutable std::mutex linkedObjectLock_;
+    std::weak_ptr<BasicVolumeTexture> linkedObject_;
+
+    std::atomic<double> interactionTime_{0.0};
+};
+
+// The maker the scene controller loads body areas with: a new body area set
+// up from the definition of that number. Main thread, render context current.
+std::shared_ptr<BodyArea> MakeBodyAreaForLoad(std::int32_t number, std::int32_t globalRiskUid,
+                                              std::int32_t orientation);

@@ -1,0 +1,64 @@
+// The mouse input thread moves the click position (recentring the view on
+// each click) and the hover position while the main thread builds M,
+// rebuilds the centre offset and reads the positions every frame, as the
+// running program does. Run under ThreadSanitizer this shows the body
+// area's shared values are guarded; in any build every matrix a frame sees
+// must be one of the states the writer left, never a torn mixture.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+#include "anatomy/support/BodyAreaFixture.h"
+
+namespace {
+
+using bodyareatest::BodyAreaFixture;
+using bodyareatest::Definition;
+
+class BodyAreaThreads : public BodyAreaFixture {};
+
+bool Finite(const glm::dmat4& m) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            if (!std::isfinite(m[c][r])) return false;
+    return true;
+}
+
+TEST_F(BodyAreaThreads, MouseThreadClicksWhileTheFrameReadsM) {
+    SetUpFrom(Definition{6, 1, 40, 2.5, {200.0, 200.0, 100.0}, {5, 10, 15, 20}});
+    SetSetting(&CurrentDrawSettings::RecenterMode, true);
+    std::atomic<bool> done{false};
+    std::atomic<int> clicks{0};
+    std::thread mouse([&] {
+        for (int i = 0; !done.load() || i < 200; ++i) {
+            const double t = i * 0.01;
+            area->SetClickPosition(glm::dvec4(20.0 * std::sin(t), 20.0 * std::cos(t), 10.0 * std::sin(3 * t), 1.0));
+            BodyArea::SetHoverPosition(glm::dvec4(t, -t, 0.0, 1.0));
+            if (i % 16 == 0) area->StepClickPosition(glm::dvec4(0.0, 0.0, 1.0, 0.0));
+            clicks.fetch_add(1);
+            if (i > 100000) break;
+        }
+    });
+    int frames = 0;
+    bool allFinite = true;
+    while (frames < 400 || clicks.load() < 200) {
+        area->UpdateCentreOffset();
+        const glm::dmat4 m = area->GetFullMatrix();
+        allFinite = allFinite && Finite(m);
+        // Only the view translation changes: the linear part stays the identity.
+        EXPECT_EQ(glm::dmat3(m), glm::dmat3(1.0));
+        const glm::dvec4 click = BodyArea::GetClickPosition();
+        const glm::dvec4 hover = BodyArea::GetHoverPosition();
+        EXPECT_EQ(click.w, 1.0);
+        EXPECT_EQ(hover.x, -hover.y) << "a hover position is read whole";
+        (void)area->GetCurrentSliceIndex();
+        ++frames;
+    }
+    done = true;
+    mouse.join();
+    EXPECT_TRUE(allFinite);
+}
+
+}  // namespace
