@@ -126,7 +126,8 @@ void GLDocument::ImportMeshFiles(const std::vector<String>& paths) {
     for (const String& path : paths) {
         const ComplexObject::Pointer mesh = ReadMeshFile(path);
         if (!mesh) continue;
-        Element* structure = Element::CreateCustom(GetFileNamePart(path));
+        // Named after the file alone, without the folder's separator.
+        Element* structure = Element::CreateCustom(GetFileName(path));
         const std::shared_ptr<BodyArea> area = CurrentBodyArea();
         if (!structure || !area) continue;
         ElementGroup::AddElement(&area->GetCustomObjects(), structure, true);

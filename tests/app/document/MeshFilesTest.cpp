@@ -198,10 +198,13 @@ TEST_F(MeshFiles, AMovedWorkingMeshIsWrittenMovedWhileTheStructureFileKeepsItsOw
     moved->Update();
     Element::SetWorkingObject(model, std::make_shared<ComplexObject>(moved->GetOutput(), false));
 
+    double own[6];
+    Element::GetObjectLocked(model)->GetMesh()->GetBounds(own);
+
     OnWorker([&] { GLDocument::WriteStructureWithModelsSTL(structure, folder + "moved.stl"); });
     const auto [modelsLow, modelsHigh] = StlXRange(folder + "moved.models.stl");
-    EXPECT_NEAR(modelsLow, 80, 1e-3);
-    EXPECT_NEAR(modelsHigh, 120, 1e-3);
+    EXPECT_NEAR(modelsLow, own[0] + 100, 1e-3);
+    EXPECT_NEAR(modelsHigh, own[1] + 100, 1e-3);
     const auto [low, high] = StlXRange(folder + "moved.stl");
     EXPECT_NEAR(low, 0, 1e-6);
     EXPECT_NEAR(high, 10, 1e-6);
@@ -222,7 +225,7 @@ TEST_F(MeshFiles, WithoutModelMeshesNeitherFileIsWrittenAndTheUserIsTold) {
     LoadBodyArea();
     Element* structure = CalculatedStructure();
     testsupport::LogCapture log;
-    OnWorker([&] { GLDocument::WriteStructureWithModelsSTL(structure, folder + "lonely.stl"); });
+    GLDocument::WriteStructureWithModelsSTL(structure, folder + "lonely.stl");
     EXPECT_FALSE(fs::exists(ToNativePath(folder + "lonely.stl")));
     EXPECT_FALSE(fs::exists(ToNativePath(folder + "lonely.models.stl")));
     EXPECT_EQ(MessageCaption(), "STL File Save Error");
@@ -234,13 +237,13 @@ TEST_F(MeshFiles, WithoutModelMeshesNeitherFileIsWrittenAndTheUserIsTold) {
 TEST_F(MeshFiles, AStructureWithoutAMeshIsASaveErrorAndANullStructureNothing) {
     testsupport::LogCapture log;
     Element* empty = Element::CreateCustom("No Mesh");
-    OnWorker([&] { GLDocument::WriteStructureSTL(empty, folder + "none"); });
+    GLDocument::WriteStructureSTL(empty, folder + "none");
     EXPECT_EQ(MessageCaption(), "STL File Save Error");
     EXPECT_EQ(MessageText(), "Failed saved output to file (" + folder + "none.stl)");
     EXPECT_TRUE(log.HasMessage("Failed saved output to file (" + folder + "none.stl)"));
     EXPECT_FALSE(fs::exists(ToNativePath(folder + "none.stl")));
 
-    TheMessageBoxForm->Show(false);
+    TheMessageBoxForm = std::make_shared<MessageBoxForm>();
     OnWorker([&] {
         GLDocument::WriteStructureSTL(nullptr, folder + "null");
         GLDocument::WriteStructureWithModelsSTL(nullptr, folder + "null");
