@@ -15,6 +15,7 @@
 #include "foundation/logging/Log.h"
 #include "gl/shaders/Shader.h"
 #include "gl/shaders/ShaderManager.h"
+#include "gl/shaders/ShaderSupport.h"
 #include "gl/textures/FrameBufferObject.h"
 #include "gl/window/MainWindow.h"
 #include "gl/window/WindowState.h"
@@ -46,8 +47,16 @@ bool Use(const std::shared_ptr<Shader>& program) {
 
 // Drivers without GL_NV_conservative_raster (llvmpipe among them) take the
 // enum as GL_INVALID_ENUM on every draw: there the outline is drawn plainly.
+// GLEW's flag claims the extension wherever its entry point loads, so the
+// driver's list is asked, once: drawing runs on the main thread, whose
+// render context lasts the whole run.
+bool HasConservativeRaster() {
+    static const bool listed = DriverListsExtension("GL_NV_conservative_raster");
+    return listed;
+}
+
 void ConservativeRaster(bool on) {
-    if (!GLEW_NV_conservative_raster) return;
+    if (!HasConservativeRaster()) return;
     if (on) {
         glEnable(GL_CONSERVATIVE_RASTERIZATION_NV);
     } else {
