@@ -126,6 +126,22 @@ TEST_F(GroupPasses, ARedrawOfTheSameSliceDrawsExactlyTheVisibleListAndAnyChangeW
     ExpectNoGLError("the passes");
 }
 
+TEST_F(GroupPasses, AMemberTheNewPlaneMissesLeavesTheVisibleListThoughItsQueryHoldsAnEarlierCount) {
+    ElementGroup group("", false, ElementGroup::ToolRootUid);
+    Element* low = Counted(group, 7525001, 40, {-40.5, 0.5, -20.0}, 25.0f);
+    Element* high = Counted(group, 7525002, 40, {40.5, 0.5, 20.0}, 25.0f);
+    ElementGroup::DrawHighlighted(&group, view);
+    EXPECT_EQ(group.GetViewRecord(std::int32_t(view->id)).visible.size(), 2u);
+    // z = 30 cuts only the high sphere; the low one's query keeps its count.
+    Element::SetDrawState(CutAt(30.0));
+    ElementGroup::DrawHighlighted(&group, view);
+    const ElementGroup::ViewRecord record = group.GetViewRecord(std::int32_t(view->id));
+    ASSERT_EQ(record.visible.size(), 1u);
+    EXPECT_EQ(record.visible[0].second, high);
+    EXPECT_EQ(low->GetSamplesPassed(), 0u);
+    EXPECT_TRUE(low->HasQuery());
+}
+
 TEST_F(GroupPasses, TheVisibleListIsSortedByParentUidThenSamplesMostFirst) {
     ElementGroup group("", false, ElementGroup::ToolRootUid);
     Element* smallLate = Counted(group, 7530001, 60, {-80.5, -80.5, 0.0}, 8.0f);

@@ -138,6 +138,24 @@ TEST_F(ElementCallbacks, DrawHighlightedDrawsTheRootThenShownHighlightedAndWiref
     }
 }
 
+TEST_F(ElementCallbacks, AClearDuringADrawLeavesNoRecordOfTheStateBeforeIt) {
+    ElementGroup group("", false, ElementGroup::ToolRootUid);
+    Element* member = Member(group, true, false);
+    const auto view = FrameBufferObject::Get("ElementCallbackView", 2, 8, 8).lock();
+    ElementGroup::DrawHighlighted(&group, view);
+    ASSERT_TRUE(group.GetViewRecord(std::int32_t(view->id)).valid);
+    // A highlight changed while the pass draws (another thread, or a slot):
+    // the record the pass made describes the state before it.
+    group.ClearSecondMap();
+    member->SetDrawCallback([&](Element&, const std::shared_ptr<FrameBufferObject>&) { group.ClearSecondMap(); });
+    ElementGroup::DrawHighlighted(&group, view);
+    EXPECT_FALSE(group.GetViewRecord(std::int32_t(view->id)).valid);
+    // The next pass records again.
+    member->SetDrawCallback(nullptr);
+    ElementGroup::DrawHighlighted(&group, view);
+    EXPECT_TRUE(group.GetViewRecord(std::int32_t(view->id)).valid);
+}
+
 TEST_F(ElementCallbacks, UpdateElementsCallsTheRootThenEveryMember) {
     ElementGroup group("", false, ElementGroup::ToolRootUid - 1);
     Element* first = Member(group, false, false);
