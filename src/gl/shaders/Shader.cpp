@@ -25,20 +25,6 @@ bool DriverHasShaders() {
            GLEW_ARB_fragment_program && GLEW_ARB_shader_objects;
 }
 
-// GLEW marks an extension as present whenever its entry points load, and
-// the geometry-shader extensions' entry points are aliases of core ones on
-// drivers that do not offer the extensions: only the driver's own list says
-// whether their program parameters are understood.
-bool DriverListsExtension(const char* name) {
-    GLint count = 0;
-    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
-    for (GLint i = 0; i < count; ++i) {
-        const GLubyte* extension = glGetStringi(GL_EXTENSIONS, GLuint(i));
-        if (extension && String(reinterpret_cast<const char*>(extension)) == name) return true;
-    }
-    return false;
-}
-
 // Geometry stages are core from 3.2 on; drivers offering them that way (Mesa
 // among them) need not list either geometry-shader extension.
 bool DriverHasGeometryStages() {

@@ -7,6 +7,16 @@ String FormatShaderSource(const String& source) {
     return source.ReplaceAll(";", ";\n\t").ReplaceAll("{", "\n{\n\t").ReplaceAll("}", "\n}\n\t");
 }
 
+bool DriverListsExtension(const char* name) {
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        const GLubyte* extension = glGetStringi(GL_EXTENSIONS, GLuint(i));
+        if (extension && String(reinterpret_cast<const char*>(extension)) == name) return true;
+    }
+    return false;
+}
+
 String ReadInfoLog(GLuint object) {
     if (object == 0) return String();
     const bool isShader = glIsShader(object) == GL_TRUE;

@@ -11,6 +11,12 @@
 // something: ";" becomes ";\n\t", "{" becomes "\n{\n\t", "}" becomes "\n}\n\t".
 String FormatShaderSource(const String& source);
 
+// Whether the driver's own extension list names the extension. GLEW (with
+// glewExperimental) marks an extension as present whenever its entry points
+// load, and GLX hands out entry points for any name, so GLEW's flag alone
+// does not say whether the driver understands the extension's enums.
+bool DriverListsExtension(const char* name);
+
 // The info log of a shader or program object; empty when it has none.
 String ReadInfoLog(GLuint object);
 

@@ -9,7 +9,9 @@
 #include <mutex>
 #include <thread>
 
+#include "foundation/threads/RenderTaskQueue.h"
 #include "gl/textures/FrameBufferObject.h"
+#include "gl/window/ThreadContract.h"
 #include "gl/window/WindowState.h"
 #include "platform/window/GLWindow.h"
 #include "volume/elements/ElementProcessState.h"
@@ -57,6 +59,18 @@ void SortUniqueElements(std::vector<Element*>& list) {
 }
 
 Element::Element(std::int32_t uid) : uid(uid) { vtkBoundingBox().GetBounds(bounds.data()); }
+
+Element::~Element() {
+    const GLuint query = queryId.load();
+    if (query == 0) return;
+    if (GL::IsMainThread()) {
+        // Without the render context (the process ending) the query goes
+        // with the context.
+        if (platform::GLWindow::IsContextCurrent()) glDeleteQueries(1, &query);
+        return;
+    }
+    RenderTaskQueue::Post([query] { glDeleteQueries(1, &query); }, "Delete Element Query");
+}
 
 Element* Element::Find(std::int32_t uid) {
     ElementProcessState& state = ElementState();
@@ -124,7 +138,7 @@ std::int32_t Element::GetTag() const {
 std::uint32_t Element::GetSamplesPassed() {
     const std::uint32_t query = queryId.load();
     GLuint samples = 0;
-    if (query != 0) glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
+    if (query != 0 && queryIssued) glGetQueryObjectuiv(query, GL_QUERY_RESULT, &samples);
     samplesPassed = samples;
     return samples;
 }
@@ -163,7 +177,11 @@ void Element::CallDraw(const std::shared_ptr<FrameBufferObject>& target) {
         std::lock_guard guard(callbackLock);
         callback = drawCallback;
     }
-    if (callback) (*callback)(*this, target);
+    if (callback) {
+        (*callback)(*this, target);
+    } else {
+        DrawCrossSection(this, target);
+    }
 }
 
 void Element::CallUpdate() {
@@ -172,5 +190,9 @@ void Element::CallUpdate() {
         std::lock_guard guard(callbackLock);
         callback = updateCallback;
     }
-    if (callback) (*callback)(*this);
+    if (callback) {
+        (*callback)(*this);
+    } else {
+        DrawSolid(this);
+    }
 }

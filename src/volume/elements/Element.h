@@ -48,6 +48,7 @@
 #include "gl/meshes/ComplexObject.h"
 
 class FrameBufferObject;
+struct ElementDrawState;
 class vtkBoundingBox;
 class vtkImageData;
 struct ElementStatus;
@@ -99,6 +100,10 @@ public:
     };
 
     explicit Element(std::int32_t uid = 0);
+    // Deletes the occlusion query: at once on the main thread with the
+    // render context current, else through a render task (queries belong to
+    // the context that made them).
+    ~Element();
     Element(const Element&) = delete;
     Element& operator=(const Element&) = delete;
 
@@ -149,10 +154,12 @@ public:
     // the colour the element had when the mesh was attached.
     Color GetOutlineColor() const { return outlineColor.load(); }
 
-    // The last result of the element's occlusion query, waiting for it; 0
-    // while the element has no query (its first cross-section draw makes it).
-    // Render thread.
+    // The result of the occlusion query of the element's last cross-section
+    // draw, waiting for it; 0 while the element has no query (its first
+    // cross-section draw makes it) and when that draw ran no query (it did
+    // not cross the plane or was not drawn). Main thread.
     std::uint32_t GetSamplesPassed();
+    bool HasQuery() const { return queryId.load() != 0; }
 
     // A copy of the billboard fields, under the billboard lock.
     ElementBillboard GetBillboard() const;
@@ -290,11 +297,39 @@ public:
 
     bool IsShown() const { return shownLeft || shownRight || highlighted; }
 
+    // Fetches the five cross-section programs from the shader catalogue once
+    // it exists, logging "Make Shaders" and "Shader Update Success"; every
+    // later call does nothing. A program the catalogue lacks stays missing.
+    // Main thread.
+    static void MakeCrossSectionShaders();
+    // Stores the drawing state (ElementDrawState.h) and the cross-section
+    // plane that ComplexObject::CrossesPlane tests against; with a catalogue
+    // program current, sets its uniforms (highlight and both sides on).
+    static void SetDrawState(const ElementDrawState& state);
+    // The uniforms of the current program from the drawing state: of the
+    // catalogue program in use, or else of the code-built program
+    // (CurrentProgramId), whose "MidlinePlane" is carried through the
+    // centring translation; with no program in use, nothing. A linked volume
+    // is bound on PeelDisplacementUnit.
+    static void SetDrawUniforms(bool highlight, bool showLeft, bool showRight);
+    // The default cross-section draw, into the view framebuffer's buffer 1:
+    // the filled cut of a closed mesh (counted in the element framebuffer)
+    // and the outline where the drawn mesh meets the plane, under the
+    // element's occlusion query. A hidden element draws only as a red
+    // outline when highlighted, or blue when the wireframe toggle takes it.
+    // Main thread, inside a group pass (mesh lock held, depth test off,
+    // blending on).
+    static void DrawCrossSection(Element* element, const std::shared_ptr<FrameBufferObject>& view);
+    // The default solid draw with the caller's program: shown, in its colour
+    // (red when highlighted); hidden and highlighted, red on both sides.
+    // Main thread, inside a group pass.
+    static void DrawSolid(Element* element);
+
     // The element's own drawing into a framebuffer target (its cross
     // section) and its per-frame update (its solid), given by whatever owns
-    // the element (a tool, a structure). Either may be empty. Set from any
-    // thread; the call runs on the drawing thread with no element lock held,
-    // so a callback may change its element.
+    // the element (a tool, a structure); without one, DrawCrossSection and
+    // DrawSolid. Set from any thread; the call runs on the drawing thread with
+    // no element lock of its own held, so a callback may change its element.
     using DrawCallback = std::function<void(Element& element, const std::shared_ptr<FrameBufferObject>& target)>;
     using UpdateCallback = std::function<void(Element& element)>;
     void SetDrawCallback(DrawCallback callback);
@@ -332,8 +367,11 @@ private:
     ComplexObject::Pointer drawnMesh;
     ComplexObject::Pointer workingMesh;
 
-    // Made and read by the drawing on the render thread.
+    // Made and read by the drawing on the render thread. queryIssued says
+    // whether the last cross-section draw ran the query: a query keeps the
+    // result of an earlier draw, which must not count for a skipped one.
     std::atomic<std::uint32_t> queryId{0};
+    std::atomic<bool> queryIssued{false};
     std::atomic<std::uint32_t> samplesPassed{0};
 
     // Under the billboard lock.

@@ -1,13 +1,10 @@
 #include "volume/elements/ElementGroup.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <limits>
 
-#include "gl/window/GLState.h"
-
 #include "volume/elements/Element.h"
+#include "volume/elements/ElementDrawState.h"
 #include "volume/elements/ElementGroupMap.h"
 #include "volume/elements/ElementSignals.h"
 
@@ -143,6 +140,7 @@ std::size_t ElementGroup::GetElementCount() const {
 void ElementGroup::ClearSecondMap() {
     std::lock_guard guard(viewCacheLock);
     viewCache.clear();
+    ++viewCacheClears;
 }
 
 ElementGroup::ViewRecord ElementGroup::GetViewRecord(std::int32_t view) const {
@@ -156,24 +154,18 @@ void ElementGroup::StoreViewRecord(std::int32_t view, ViewRecord record) {
     viewCache[view] = std::move(record);
 }
 
-
-void ElementGroup::DrawHighlighted(ElementGroup* group, const std::shared_ptr<FrameBufferObject>& target) {
-    if (!group) return;
-    const std::vector<Element*> members = MemberList(group->GetElements());
-    GL::AttribGuard guard(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    for (Element* element : members) {
-        if (element->IsShown()) element->CallDraw(target);
-    }
+ElementGroup::ViewRecord ElementGroup::CopyViewRecord(std::int32_t view, std::uint64_t& clears) const {
+    std::lock_guard guard(viewCacheLock);
+    clears = viewCacheClears;
+    auto found = viewCache.find(view);
+    return found == viewCache.end() ? ViewRecord{} : found->second;
 }
 
-void ElementGroup::UpdateElements(ElementGroup* group) {
-    if (!group) return;
-    for (Element* element : MemberList(group->GetElements())) element->CallUpdate();
-    if (Element* root = group->GetRootElement()) root->CallUpdate();
+void ElementGroup::StoreViewRecordUnlessCleared(std::int32_t view, ViewRecord record, std::uint64_t clears) {
+    std::lock_guard guard(viewCacheLock);
+    if (clears == viewCacheClears) viewCache[view] = std::move(record);
 }
+
 
 void ElementGroup::FindNear(ElementGroup* group, const glm::dvec4& point, NearestPoints& out, bool visibleOnly) {
     if (!group) return;
@@ -200,5 +192,56 @@ Element* ElementGroup::RayPick(ElementGroup* group, const glm::dvec3& p0, const 
         bestT = t;
         hit = x;
     }
+    return best;
+}
+
+std::vector<Element*> ElementGroup::PickNear2D(std::int32_t view, const glm::dvec3& point, double squaredLimit) {
+    std::lock_guard pick(pickLock);
+    std::vector<Element*> near;
+    const auto test = [&](Element* element) {
+        if (element->IsNear(point, squaredLimit)) near.push_back(element);
+    };
+    const std::int32_t wireframeParent = elementdrawing::WireframeParentUid();
+    const ViewRecord record = GetViewRecord(view);
+    if (record.valid && !record.visible.empty()) {
+        for (auto entry = record.visible.rbegin(); entry != record.visible.rend(); ++entry) test(entry->second);
+        if (!elementdrawing::IsWireframe()) {
+            const MemberMap members = GetElements();
+            if (auto filed = members.find(wireframeParent); filed != members.end())
+                std::for_each(filed->second.rbegin(), filed->second.rend(), test);
+        }
+    } else {
+        for (const auto& [parent, elements] : GetElements()) {
+            for (auto element = elements.rbegin(); element != elements.rend(); ++element) {
+                if ((*element)->IsShown() || parent == wireframeParent) test(*element);
+            }
+        }
+    }
+    // Of neighbours with one uid the later stays.
+    std::vector<Element*> kept;
+    for (std::size_t i = 0; i < near.size(); ++i) {
+        if (i + 1 < near.size() && near[i + 1]->GetUid() == near[i]->GetUid()) continue;
+        kept.push_back(near[i]);
+    }
+    // The keys are read once: flags may change meanwhile, and the volume is
+    // a mesh query.
+    struct Candidate {
+        bool left, right;
+        std::int32_t parentUid;
+        double volume;
+        Element* element;
+    };
+    std::vector<Candidate> candidates;
+    for (Element* element : kept)
+        candidates.push_back({element->shownLeft, element->shownRight, element->GetParentUid(), element->GetVolume(),
+                              element});
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        if (a.left != b.left) return a.left;
+        if (a.right != b.right) return a.right;
+        if (a.parentUid != b.parentUid) return a.parentUid > b.parentUid;
+        return a.volume < b.volume;
+    });
+    std::vector<Element*> best;
+    for (const Candidate& candidate : candidates) best.push_back(candidate.element);
     return best;
 }

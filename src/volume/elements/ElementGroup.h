@@ -7,9 +7,12 @@
 // Locks: the group lock guards the member map and the root element, the
 // view-cache lock the per-view records, the pick lock serialises screen
 // picks. Queries work on a copy of the member map taken under the group
-// lock, so none holds the group lock while it calls into an element, and
-// Contains never takes the pick lock: a screen pick holds the pick lock and
-// then takes the group lock for its copy.
+// lock, so none holds the group lock while it calls into an element.
+// Lock order, outermost first: mesh lock (a drawing pass holds it
+// throughout) or pick lock, then the group lock or the view-cache lock,
+// never both. Contains never takes the pick lock: a screen pick holds the
+// pick lock and then takes the group lock for its copy, and the element
+// loader and tools call Contains while a pick runs on the mouse thread.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -89,12 +92,33 @@ public:
     // the signal and shown on both sides with the signal.
     Element* FindOrCreateElement(const String& name);
 
-    // The shown and highlighted members (an element counts once), each
-    // through its draw callback into target, with depth test off and
-    // blending on; the GL state is restored afterwards. Drawing thread.
-    static void DrawHighlighted(ElementGroup* group, const std::shared_ptr<FrameBufferObject>& target);
-    // Each member's update callback, then the root element's. Null is ignored.
+    // The cross sections of a view (Element::CallDraw into view), with all
+    // attributes pushed, depth test and writes off, blending on and the
+    // meshes locked: the root element first; then, when the view's record
+    // holds a completed draw with exactly the drawing state's plane, normal
+    // and model matrix, only the members of its visible list; otherwise the
+    // members that are shown, highlighted or taken by the wireframe toggle,
+    // whose occlusion queries, read after all draws, make the new visible
+    // list (sorted by parent uid, then samples passed, most first). Nothing
+    // without a group or view. Main thread.
+    static void DrawHighlighted(ElementGroup* group, const std::shared_ptr<FrameBufferObject>& view);
+    // The solids of the 3D view (Element::CallUpdate) with the meshes
+    // locked: the root element, then every member in map order; each
+    // element decides by its flags whether it draws. Null is ignored. Main
+    // thread.
     static void UpdateElements(ElementGroup* group);
+    // The members near the point (Element::IsNear with the squared limit),
+    // best first: shown left before not, shown right before not, larger
+    // parent uid before smaller, smaller volume before larger. With a
+    // completed draw recorded for the view (its framebuffer's GL name), only
+    // its visible list is tested (and, with the wireframe toggle off, the
+    // members filed under the wireframe parent uid); otherwise every shown,
+    // highlighted or wireframe-parent member. Of neighbours with one uid the
+    // later stays. Runs on the mouse thread, one pick at a time.
+    std::vector<Element*> PickNear2D(std::int32_t view, const glm::dvec3& point, double squaredLimit);
+    // Element::CreateElementFBO: the owners call it when their transforms
+    // change, so the element framebuffer follows the window. Main thread.
+    static void CreateElementFBO();
     // For each member with a working mesh (with visibleOnly, only the shown
     // or highlighted ones), its uid and the mesh point nearest to point (x,
     // y, z, in the mesh's own coordinates) into out. A member for which the
@@ -140,7 +164,15 @@ private:
     mutable std::mutex lock;
     Element* rootElement = nullptr;
     MemberMap members;
+    // A record copied for a pass and the count of clears at that moment:
+    // the pass stores its result only when no clear came in between, so a
+    // highlight change during a draw is never overwritten by a record of
+    // the state before it.
+    ViewRecord CopyViewRecord(std::int32_t view, std::uint64_t& clears) const;
+    void StoreViewRecordUnlessCleared(std::int32_t view, ViewRecord record, std::uint64_t clears);
+
     mutable std::mutex viewCacheLock;
     std::map<std::int32_t, ViewRecord> viewCache;
+    std::uint64_t viewCacheClears = 0;
     std::mutex pickLock;
 };

@@ -13,6 +13,7 @@
 
 #include "gl/meshes/ComplexObject.h"
 #include "gl/shaders/ShaderManager.h"
+#include "gl/textures/FrameBufferObject.h"
 #include "support/GLTestWindow.h"
 #include "volume/elements/Element.h"
 #include "volume/elements/ObjectMatrix.h"
@@ -168,7 +169,11 @@ TEST_F(VolumeSetDraw, GroupsAreDrawnAndUpdatedUnderTheSharedObjectMatrix) {
     const glm::dmat4 setScene = m * set->GetInverseModelMatrix();
     ExpectNear(setScene, Translation(2.0, 5.0, 0.0), "the set's scene matrix");
 
+    // A group draws into a view's framebuffer; without one it draws nothing.
     set->DrawGroup(nullptr, m);
+    EXPECT_TRUE(setDrawn.empty());
+    EXPECT_TRUE(volumeDrawn.empty());
+    set->DrawGroup(FrameBufferObject::Get("VolumeSetDrawView", 2, 8, 8).lock(), m);
     ASSERT_EQ(setDrawn.size(), 1u);
     ASSERT_EQ(volumeDrawn.size(), 1u);
     ExpectNear(setDrawn[0], setScene, "set group drawn");
