@@ -6,6 +6,7 @@
 
 #include "anatomy/reference/BodyAreaDefinitions.h"
 #include "anatomy/scene/LabelFont.h"
+#include "anatomy/scene/SliceNumber.h"
 #include "foundation/logging/Log.h"
 #include "foundation/time/Clock.h"
 #include "gl/view/LiveDrawSettings.h"
@@ -53,9 +54,9 @@ void BodyArea::SetupFromDefinition(std::int32_t number) {
         grid_.sliceThickness = definition->sliceThickness;
         grid_.firstSlice = definition->firstSlice;
         grid_.lastSlice = definition->lastSlice;
-        grid_.sliceCount = definition->lastSlice - definition->firstSlice + 1;
+        grid_.sliceCount = SliceNumberOf(std::int64_t(definition->lastSlice) - definition->firstSlice + 1);
         grid_.extent = extent;
-        grid_.depth = std::int32_t(std::trunc(extent.z / definition->sliceThickness));
+        grid_.depth = TruncatedSliceNumber(extent.z / definition->sliceThickness);
         grid_.voxelSizeX = extent.x / GridWidth;
         grid_.voxelSizeY = extent.y / GridHeight;
     }

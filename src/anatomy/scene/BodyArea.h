@@ -162,9 +162,13 @@ public:
     // T(-c), c the centre offset.
     glm::dmat4 GetCentringTranslation() const;
     // The scene matrix on the camera side (outer) when ClipPlaneLock is on,
-    // else on the model side (inner); the other one is the identity.
+    // else on the model side (inner); the other one is the identity. The
+    // frame passes the flag of its copy of the settings, so the two it asks
+    // for always agree; without it the live setting is read.
     glm::dmat4 GetOuterSceneMatrix() const;
     glm::dmat4 GetInnerSceneMatrix() const;
+    glm::dmat4 GetOuterSceneMatrix(bool clipPlaneLock) const;
+    glm::dmat4 GetInnerSceneMatrix(bool clipPlaneLock) const;
     // Template matrix · the centre of the extent.
     glm::dvec4 GetTemplateCentre() const;
     // M = outer · inner · centring · view · template: template to world.

@@ -2,10 +2,10 @@
 #include <vtkBoundingBox.h>
 
 #include <cmath>
-#include <limits>
 
 #include "anatomy/scene/BodyArea.h"
 #include "anatomy/scene/SceneMouseEvent.h"
+#include "anatomy/scene/SliceNumber.h"
 #include "gl/view/LiveDrawSettings.h"
 #include "volume/elements/Element.h"
 
@@ -85,13 +85,7 @@ std::int32_t BodyArea::ZToSlice(double z) const {
     double slices = (grid.extent.z / 2 + z) / grid.sliceThickness;
     const double whole = std::round(slices);
     if (std::abs(slices - whole) < SliceTolerance) slices = whole;
-    // Beyond the int32 range (a far-off tool point) the slice sticks to the
-    // ends; a conversion out of range is undefined.
-    constexpr double lowest = std::numeric_limits<std::int32_t>::min();
-    constexpr double highest = std::numeric_limits<std::int32_t>::max();
-    if (!(slices > lowest)) return std::isnan(slices) ? 0 : std::numeric_limits<std::int32_t>::min();
-    if (slices >= highest) return std::numeric_limits<std::int32_t>::max();
-    return std::int32_t(slices);
+    return TruncatedSliceNumber(slices);
 }
 
 double BodyArea::SliceToZ(std::int32_t slice) const {
@@ -101,7 +95,9 @@ double BodyArea::SliceToZ(std::int32_t slice) const {
 
 std::int32_t BodyArea::GetCurrentSlice() const { return ZToSlice(GetClickPosition().z); }
 
-std::int32_t BodyArea::GetCurrentSliceIndex() const { return GetCurrentSlice() + GetGrid().firstSlice; }
+std::int32_t BodyArea::GetCurrentSliceIndex() const {
+    return SliceNumberOf(std::int64_t(GetCurrentSlice()) + GetGrid().firstSlice);
+}
 
 std::int32_t BodyArea::GetFirstScanSlice() const {
     std::lock_guard hold(sliceLock_);
@@ -136,7 +132,7 @@ void BodyArea::NextScanSlice() {
     if (!scanSlices_.empty()) {
         const std::int32_t next = above != scanSlices_.end() ? *above : *scanSlices_.rbegin();
         if (current < next)
-            SetClickZ(SliceToZ(next - GetGrid().firstSlice));
+            SetClickZ(SliceToZ(SliceNumberOf(std::int64_t(next) - GetGrid().firstSlice)));
         else
             StepClickPosition(glm::dvec4(0.0, 0.0, 1.0, 0.0));
     } else {
@@ -154,7 +150,7 @@ void BodyArea::PreviousScanSlice() {
     if (!scanSlices_.empty()) {
         const std::int32_t previous = notBelow != scanSlices_.begin() ? *std::prev(notBelow) : *scanSlices_.begin();
         if (current > previous)
-            SetClickZ(SliceToZ(previous - GetGrid().firstSlice));
+            SetClickZ(SliceToZ(SliceNumberOf(std::int64_t(previous) - GetGrid().firstSlice)));
         else
             StepClickPosition(glm::dvec4(-0.0, -0.0, -1.0, -0.0));
     } else {

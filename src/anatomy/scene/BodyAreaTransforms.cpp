@@ -90,12 +90,16 @@ glm::dmat4 BodyArea::GetCentringTranslation() const {
     return glm::translate(glm::dmat4(1.0), -glm::dvec3(centreOffset_));
 }
 
-glm::dmat4 BodyArea::GetOuterSceneMatrix() const {
-    return ClipPlaneLockOn() ? GetSceneMatrix() : glm::dmat4(1.0);
+glm::dmat4 BodyArea::GetOuterSceneMatrix() const { return GetOuterSceneMatrix(ClipPlaneLockOn()); }
+
+glm::dmat4 BodyArea::GetInnerSceneMatrix() const { return GetInnerSceneMatrix(ClipPlaneLockOn()); }
+
+glm::dmat4 BodyArea::GetOuterSceneMatrix(bool clipPlaneLock) const {
+    return clipPlaneLock ? GetSceneMatrix() : glm::dmat4(1.0);
 }
 
-glm::dmat4 BodyArea::GetInnerSceneMatrix() const {
-    return ClipPlaneLockOn() ? glm::dmat4(1.0) : GetSceneMatrix();
+glm::dmat4 BodyArea::GetInnerSceneMatrix(bool clipPlaneLock) const {
+    return clipPlaneLock ? glm::dmat4(1.0) : GetSceneMatrix();
 }
 
 glm::dvec4 BodyArea::GetTemplateCentre() const {

@@ -6,8 +6,9 @@
 // signals the tools listen to with the picked scene point.
 //
 // This is the controller's first shape: the body area itself is made by
-// the scene model, which sets its maker with SetBodyAreaMaker; without a
-// maker or before a load there is no body area. The mouse routing and the
+// the maker set with SetBodyAreaMaker (MakeBodyAreaForLoad in BodyArea.h
+// makes one and sets it up from its definition); without a maker or before
+// a load there is no body area. The mouse routing and the
 // structure operations come with the scene model's body area.
 //
 // Threads: made on the main thread after the agreement; the mouse handlers

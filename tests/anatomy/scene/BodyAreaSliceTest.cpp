@@ -3,7 +3,9 @@
 // structure of the tiny phantom.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <ostream>
 #include <string>
 
@@ -58,7 +60,9 @@ TEST_P(BodyAreaZToSlice, TruncatesTowardZero) {
     EXPECT_EQ(area->ZToSlice(GetParam().z), GetParam().slice);
     area->SetClickPosition(glm::dvec4(1.0, 2.0, GetParam().z, 1.0));
     EXPECT_EQ(area->GetCurrentSlice(), GetParam().slice);
-    EXPECT_EQ(area->GetCurrentSliceIndex(), GetParam().slice + 10);
+    // The index adds the first slice, and stays within the int32 range.
+    const std::int64_t index = std::int64_t(GetParam().slice) + 10;
+    EXPECT_EQ(area->GetCurrentSliceIndex(), std::min<std::int64_t>(index, std::numeric_limits<std::int32_t>::max()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BodyAreaZToSlice,
@@ -89,6 +93,27 @@ TEST_F(BodyAreaGrid, EverySliceComesBackFromItsZAndNextReachesEveryScanSlice) {
         area->NextScanSlice();
         ASSERT_EQ(area->GetCurrentSliceIndex(), index);
     }
+}
+
+// A damaged definition: no thickness and the widest slice numbers. Every
+// slice number stays a number within the int32 range instead of wrapping.
+TEST_F(BodyAreaGrid, ADefinitionWithoutThicknessOrWithExtremeSlicesGivesNumbersInRange) {
+    constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t highest = std::numeric_limits<std::int32_t>::max();
+    SetUpFrom(Definition{9, lowest, highest, 0.0, {10.0, 10.0, 10.0}, {lowest, 0, highest}});
+    const BodyArea::Grid grid = area->GetGrid();
+    EXPECT_EQ(grid.sliceCount, highest);
+    EXPECT_EQ(grid.depth, highest);
+    EXPECT_EQ(area->ZToSlice(1.0), highest);
+    EXPECT_EQ(area->ZToSlice(-6.0), lowest);
+    EXPECT_EQ(area->ZToSlice(-5.0), 0) << "0 / 0 is no slice number";
+
+    SetUpFrom(Definition{9, highest, highest, 1.0, {10.0, 10.0, 10.0}, {lowest, highest}});
+    area->SetClickPosition(glm::dvec4(0.0, 0.0, 1e12, 1.0));
+    EXPECT_EQ(area->GetCurrentSliceIndex(), highest);
+    area->PreviousScanSlice();
+    area->NextScanSlice();
+    EXPECT_EQ(area->GetCurrentSliceIndex(), highest);
 }
 
 TEST_F(BodyAreaGrid, ANumberWithoutADefinitionChangesNothing) {

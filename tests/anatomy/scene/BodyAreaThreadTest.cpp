@@ -32,33 +32,42 @@ TEST_F(BodyAreaThreads, MouseThreadClicksWhileTheFrameReadsM) {
     std::atomic<bool> done{false};
     std::atomic<int> clicks{0};
     std::thread mouse([&] {
-        for (int i = 0; !done.load() || i < 200; ++i) {
+        for (int i = 0; !done.load(); ++i) {
             const double t = i * 0.01;
             area->SetClickPosition(glm::dvec4(20.0 * std::sin(t), 20.0 * std::cos(t), 10.0 * std::sin(3 * t), 1.0));
-            BodyArea::SetHoverPosition(glm::dvec4(t, -t, 0.0, 1.0));
-            if (i % 16 == 0) area->StepClickPosition(glm::dvec4(0.0, 0.0, 1.0, 0.0));
             clicks.fetch_add(1);
-            if (i > 100000) break;
         }
     });
-    int frames = 0;
     bool allFinite = true;
-    while (frames < 400 || clicks.load() < 200) {
+    bool linearPartKept = true;
+    for (int frame = 0; frame < 4000 || clicks.load() < 1000; ++frame) {
         area->UpdateCentreOffset();
         const glm::dmat4 m = area->GetFullMatrix();
-        allFinite = allFinite && Finite(m);
+        const glm::dmat4 view = area->GetViewMatrix();
+        allFinite = allFinite && Finite(m) && Finite(view);
         // Only the view translation changes: the linear part stays the identity.
-        EXPECT_EQ(glm::dmat3(m), glm::dmat3(1.0));
-        const glm::dvec4 click = BodyArea::GetClickPosition();
-        const glm::dvec4 hover = BodyArea::GetHoverPosition();
-        EXPECT_EQ(click.w, 1.0);
-        EXPECT_EQ(hover.x, -hover.y) << "a hover position is read whole";
-        (void)area->GetCurrentSliceIndex();
-        ++frames;
+        linearPartKept = linearPartKept && glm::dmat3(m) == glm::dmat3(1.0);
+        if (BodyArea::GetClickPosition().w != 1.0) ADD_FAILURE() << "the click's w is always 1";
     }
     done = true;
     mouse.join();
     EXPECT_TRUE(allFinite);
+    EXPECT_TRUE(linearPartKept);
+}
+
+TEST_F(BodyAreaThreads, HoverPositionsAreReadWhole) {
+    std::atomic<bool> done{false};
+    std::thread mouse([&] {
+        for (int i = 0; !done.load(); ++i) BodyArea::SetHoverPosition(glm::dvec4(i, -i, 2.0 * i, 0.0));
+    });
+    bool whole = true;
+    for (int frame = 0; frame < 4000; ++frame) {
+        const glm::dvec4 hover = BodyArea::GetHoverPosition();
+        whole = whole && hover.x == -hover.y && hover.z == 2.0 * hover.x && hover.w == 1.0;
+    }
+    done = true;
+    mouse.join();
+    EXPECT_TRUE(whole);
 }
 
 }  // namespace

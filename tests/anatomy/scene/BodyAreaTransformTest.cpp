@@ -113,6 +113,8 @@ TEST_F(BodyAreaTransforms, ClipPlaneLockMovesTheSceneMatrixButNotM) {
     EXPECT_EQ(area->GetOuterSceneMatrix(), glm::dmat4(1.0));
     EXPECT_EQ(area->GetInnerSceneMatrix(), scene);
     EXPECT_EQ(area->GetFullMatrix(), locked);
+    EXPECT_EQ(area->GetOuterSceneMatrix(true), scene) << "the flag given, not the live one";
+    EXPECT_EQ(area->GetInnerSceneMatrix(true), glm::dmat4(1.0));
     EXPECT_EQ(area->GetFullMatrix(),
               scene * area->GetCentringTranslation() * area->GetViewMatrix() * area->GetTemplateMatrix());
 }
