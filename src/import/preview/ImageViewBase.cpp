@@ -34,7 +34,9 @@ ImageViewBase::ImageViewBase(String name, int topValue, int leftValue, int width
 }
 
 ImageViewBase::~ImageViewBase() {
-    std::lock_guard render(renderLock);
+    // No lock: nothing else reaches a view being destroyed (its posted
+    // renders hold it weakly), and on a thread without a context the release
+    // posts the deletion, which no lock may be held for.
     if (texture) static_cast<void>(TextureManager::Instance().Release(texture));
 }
 
