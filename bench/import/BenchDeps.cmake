@@ -18,3 +18,6 @@ find_package(ITK REQUIRED COMPONENTS ITKCommon ITKIOImageBase ITKIONIFTI ITKIOMe
 target_link_libraries(velkora_import_bench PRIVATE ${ITK_LIBRARIES})
 target_compile_definitions(velkora_import_bench PRIVATE
   VELKORA_VOLUME_FIXTURES_SCRIPT="${PROJECT_SOURCE_DIR}/tests/tools/volume_fixtures.py")
+# Stepping through a preview competes with DCMTK's own picture making.
+find_package(DCMTK REQUIRED CONFIG)
+target_link_libraries(velkora_import_bench PRIVATE DCMTK::dcmimgle DCMTK::dcmdata)

@@ -25,7 +25,7 @@ import pydicom.data
 from pydicom.dataset import Dataset, FileMetaDataset
 from pydicom.sequence import Sequence
 from pydicom.uid import (CTImageStorage, ExplicitVRLittleEndian, ImplicitVRLittleEndian,
-                         PYDICOM_IMPLEMENTATION_UID)
+                         PYDICOM_IMPLEMENTATION_UID, UltrasoundImageStorage)
 
 UID_ROOT = '1.2.826.0.1.3680043.10.1447.'
 
@@ -215,6 +215,30 @@ def rgb_capture(out):
             '-k', 'SeriesNumber=1', '-k', 'Modality=OT')
 
 
+def palette_series(out):
+    """A PALETTE COLOR series: 8-bit indices into 16-bit red, green and blue tables."""
+    identity = Identity(patient_id='FX-PALETTE', study_uid=uid(10), series_uid=uid(10, 1), series_number='1',
+                        series_description='Palette series', modality='US',
+                        sop_class_uid=UltrasoundImageStorage)
+    z, y, x = np.mgrid[0:3, 0:16, 0:24]
+    indices = ((x * 10 + y * 3 + z * 40) % 256).astype(np.uint8)
+    entries = np.arange(256, dtype=np.uint32)
+    tables = {'Red': entries * 257, 'Green': (255 - entries) * 257, 'Blue': (entries * 2 % 256) * 257}
+    for index in range(indices.shape[0]):
+        attributes = identity.attributes()
+        attributes.update(Geometry().slice_attributes(index))
+        attributes.update({
+            'SOPInstanceUID': f'{identity.series_uid}.{index + 1}', 'InstanceNumber': str(index + 1),
+            'Rows': 16, 'Columns': 24, 'SamplesPerPixel': 1, 'PhotometricInterpretation': 'PALETTE COLOR',
+            'BitsAllocated': 8, 'BitsStored': 8, 'HighBit': 7, 'PixelRepresentation': 0,
+            'PixelData': indices[index].tobytes(),
+        })
+        for colour, table in tables.items():
+            attributes[f'{colour}PaletteColorLookupTableDescriptor'] = [256, 0, 16]
+            attributes[f'{colour}PaletteColorLookupTableData'] = table.astype('<u2').tobytes()
+        write_image(os.path.join(out, 'palette', f'slice{index}.dcm'), attributes)
+
+
 def one_slice(path, identity, instance=1, attributes=None, elements=(), implicit_vr=False):
     """A single small slice of `identity`'s series."""
     values = identity.attributes()
@@ -286,6 +310,14 @@ def test_files(out):
     scout = replace(ct, series_uid=uid(1, 2), series_number='4', series_description='Second series')
     write_series(os.path.join(out, 'ct-second'), ramp_volume(4, 16, 16, seed=1), Geometry(), scout)
     compressed_copies(os.path.join(out, 'ct'), out)
+    # The same pixels shown inverted: MONOCHROME1 maps the smallest value to white.
+    twin = replace(ct, series_uid=uid(1, 3), series_number='5', series_description='Monochrome1 twin')
+    write_series(os.path.join(out, 'ct-mono1'), ct_volume, Geometry(spacing=(0.7, 0.7, 2.5), origin=(-11, -11, -20)),
+                 twin, attributes={'PhotometricInterpretation': 'MONOCHROME1'})
+    palette_series(out)
+    # A picture twice as wide as it is high, all one value above its window.
+    wide = replace(ct, series_uid=uid(1, 4), series_number='6', series_description='Wide picture')
+    write_series(os.path.join(out, 'wide-64x32'), np.full((1, 32, 64), 1000, np.int16), Geometry(), wide)
     rgb_capture(out)
     filing_cases(out)
     from series_fixtures import series_loading_cases

@@ -4,7 +4,9 @@
 #include <dcmtk/dcmdata/dcdict.h>
 #include <dcmtk/dcmdata/dcdicent.h>
 #include <dcmtk/dcmdata/dcrledrg.h>
+#include <dcmtk/dcmdata/dcrleerg.h>
 #include <dcmtk/dcmjpeg/djdecode.h>
+#include <dcmtk/dcmjpeg/djencode.h>
 #include <dcmtk/dcmjpls/djdecode.h>
 
 #include <mutex>
@@ -58,7 +60,9 @@ void RegisterDicomDecoders() {
     static std::once_flag once;
     std::call_once(once, [] {
         DJDecoderRegistration::registerCodecs();
-        DJLSDecoderRegistration::registerCodecs();
+        DJEncoderRegistration::registerCodecs();
+        DcmRLEEncoderRegistration::registerCodecs();
         DcmRLEDecoderRegistration::registerCodecs();
+        DJLSDecoderRegistration::registerCodecs();
     });
 }

@@ -10,8 +10,10 @@
 // reading.
 void AddPrivateDictionaryEntries();
 
-// Registers DCMTK's JPEG, JPEG-LS and RLE decoders. Filing decodes the middle
-// image of each new series to classify it, so a compressed series must
-// decode from the first picture on, not only after some view has registered
-// the codecs. JPEG-LS is among them because the storage server accepts it.
+// Registers DCMTK's codecs with default parameters: the JPEG decoder and
+// encoder, the RLE encoder and decoder (in that order), and the JPEG-LS
+// decoder. Filing decodes the middle image of each new series to classify
+// it, so a compressed series must decode from the first picture on, not only
+// after the first preview view has registered the codecs, as that view does
+// too. JPEG-LS is among them because the storage server accepts it.
 void RegisterDicomDecoders();

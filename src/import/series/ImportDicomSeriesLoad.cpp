@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <new>
+#include <optional>
 
 #include "foundation/logging/Log.h"
 #include "foundation/threads/ParallelFor.h"
@@ -91,23 +92,69 @@ void ReleaseDecodedCopies(ImageRecord* record) {
 // and its image's record, and logs nothing.
 String CopySlice(ImportDicomImage& image, std::size_t index, std::uint64_t columns, std::uint64_t rows,
                  float* voxels) {
-    const std::shared_ptr<ImageRecord> record = image.GetRecord();
-    const std::shared_ptr<DicomImage> picture = image.GetDicomImage();
     String why;
-    if (!picture || !record) {
+    const bool pictured = image.UsePicture([&](DicomImage& picture, ImageRecord& record) {
+        if (picture.getStatus() != EIS_Normal) {
+            why = DicomImage::getString(picture.getStatus());
+        } else if (!picture.isMonochrome()) {
+            why = "not monochrome";
+        } else if (!FitsSlice(picture, columns, rows)) {
+            why = "size mismatch";
+        } else {
+            const std::size_t count = static_cast<std::size_t>(columns * rows);
+            CopyModalityValues(picture, record, 0, count, voxels + index * count, why);
+        }
+        ReleaseDecodedCopies(&record);
+    });
+    if (!pictured) {
+        const std::shared_ptr<ImageRecord> record = image.GetRecord();
         why = PictureFailure(record.get());
-    } else if (picture->getStatus() != EIS_Normal) {
-        why = DicomImage::getString(picture->getStatus());
-    } else if (!picture->isMonochrome()) {
-        why = "not monochrome";
-    } else if (!FitsSlice(*picture, columns, rows)) {
-        why = "size mismatch";
-    } else {
-        const std::size_t count = static_cast<std::size_t>(columns * rows);
-        CopyModalityValues(*picture, *record, 0, count, voxels + index * count, why);
+        ReleaseDecodedCopies(record.get());
     }
-    ReleaseDecodedCopies(record.get());
     return why;
+}
+
+// Why the image's picture cannot go into a slice of `columns` x `rows`:
+// empty when it can, none when the image has no picture.
+std::optional<String> SliceMisfit(ImportDicomImage& image, std::uint64_t columns, std::uint64_t rows) {
+    String why;
+    const bool pictured = image.UsePicture([&](DicomImage& picture, ImageRecord&) {
+        if (!picture.isMonochrome()) why = "not monochrome";
+        else if (!FitsSlice(picture, columns, rows)) why = "size mismatch";
+    });
+    if (!pictured) return std::nullopt;
+    return why;
+}
+
+// The frames of a multi-frame picture as one volume in the image's
+// geometry, `step` apart when not 0; none when it cannot be allocated or the
+// picture holds fewer values than its frames need. The caller holds the
+// picture (ImportDicomImage::UsePicture).
+FloatVolume::Pointer FramesVolume(ImportDicomImage& image, DicomImage& picture, ImageRecord& record, float step) {
+    const std::uint64_t width = picture.getWidth();
+    const std::uint64_t height = picture.getHeight();
+    const std::uint64_t frames = picture.getFrameCount();
+
+    FloatVolume::Pointer volume = FloatVolume::New();
+    try {
+        ImportDicomImage::Vector3 spacing = image.GetSpacing();
+        if (step != 0.0f) spacing[2] = step;
+        SetGeometry(*volume, {width, height, frames}, image.GetPosition(), spacing, image.GetDirection());
+        AllocateZeroedVolume(*volume);
+    } catch (const itk::ExceptionObject& error) {
+        LogItkException(error);
+        return {};
+    } catch (...) {
+        Log("Unknown exception 2", true);
+        return {};
+    }
+
+    // The same modality values as single-frame images, frame after frame.
+    const std::size_t frameSize = static_cast<std::size_t>(width * height);
+    String why;
+    const bool copied = CopyModalityValues(picture, record, 0, frameSize * frames, volume->GetBufferPointer(), why);
+    ReleaseDecodedCopies(&record);
+    return copied ? volume : nullptr;
 }
 
 // Every picture decoded, several at once; then announced in list order on
@@ -159,14 +206,13 @@ FloatVolume::Pointer LoadSingleFrames(ImportDicomSeries& series) {
     const std::uint64_t columns = first[0];
     const std::uint64_t rows = first[1];
     const bool anyFits = std::any_of(slices.begin(), slices.end(), [&](const ImportDicomImage::Pointer& image) {
-        const std::shared_ptr<DicomImage> picture = image->GetDicomImage();
-        return picture && picture->isMonochrome() && FitsSlice(*picture, columns, rows);
+        const std::optional<String> why = SliceMisfit(*image, columns, rows);
+        return why && why->empty();
     });
     if (!anyFits) {
         for (const ImportDicomImage::Pointer& image : slices) {
-            const std::shared_ptr<DicomImage> picture = image->GetDicomImage();
-            if (!picture) LogSliceError(PictureFailure(image->GetRecord().get()));
-            else LogSliceError(picture->isMonochrome() ? "size mismatch" : "not monochrome");
+            const std::optional<String> why = SliceMisfit(*image, columns, rows);
+            LogSliceError(why ? *why : PictureFailure(image->GetRecord().get()));
         }
         Log("Error: no image of the series could be loaded", true);
         return {};
@@ -221,38 +267,17 @@ FloatVolume::Pointer ImportDicomSeries::LoadMultiFrameVolume() {
         if (!std::isfinite(step)) step = 0.0f;
     }
 
-    const std::shared_ptr<DicomImage> picture = image->GetDicomImage();
-    const std::shared_ptr<ImageRecord> record = image->GetRecord();
-    if (!picture || !record || picture->getStatus() != EIS_Normal) {
+    FloatVolume::Pointer volume;
+    bool decoded = false;
+    image->UsePicture([&](DicomImage& picture, ImageRecord& record) {
+        decoded = picture.getStatus() == EIS_Normal;
+        if (decoded) volume = FramesVolume(*image, picture, record, step);
+    });
+    if (!decoded) {
         Log("Unable to Load DicomImage for Multi-frame import", true);
         return {};
     }
-    const std::uint64_t width = picture->getWidth();
-    const std::uint64_t height = picture->getHeight();
-    const std::uint64_t frames = picture->getFrameCount();
-
-    FloatVolume::Pointer volume = FloatVolume::New();
-    try {
-        ImportDicomImage::Vector3 spacing = image->GetSpacing();
-        if (step != 0.0f) spacing[2] = step;
-        SetGeometry(*volume, {width, height, frames}, image->GetPosition(), spacing, image->GetDirection());
-        AllocateZeroedVolume(*volume);
-    } catch (const itk::ExceptionObject& error) {
-        LogItkException(error);
-        return {};
-    } catch (...) {
-        Log("Unknown exception 2", true);
-        return {};
-    }
-
-    // The same modality values as single-frame images, frame after frame;
-    // a picture holding fewer values than its frames need gives no volume.
-    const std::size_t frameSize = static_cast<std::size_t>(width * height);
-    String why;
-    const bool copied =
-        CopyModalityValues(*picture, *record, 0, frameSize * frames, volume->GetBufferPointer(), why);
-    ReleaseDecodedCopies(record.get());
-    if (!copied) return {};
+    if (!volume) return {};
 
     const String scalingText = image->GetTagString(DoseGridScaling);
     if (scalingText.empty() || !scalingText.IsNumber()) return volume;

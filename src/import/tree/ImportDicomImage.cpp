@@ -90,14 +90,18 @@ bool ImportDicomImage::LoadImage() {
     return loaded;
 }
 
-std::shared_ptr<DicomImage> ImportDicomImage::GetDicomImage() {
+bool ImportDicomImage::UsePicture(const PictureUse& use) {
+    bool decoded = false;
     {
         std::lock_guard guard(recordLock);
-        if (picture) return picture;
+        decoded = picture != nullptr;
     }
-    if (!LoadImage()) return nullptr;
+    // Decoded (and announced) outside the lock, as LoadImage wants.
+    if (!decoded && !LoadImage()) return false;
     std::lock_guard guard(recordLock);
-    return picture;
+    if (!picture || !record) return false;
+    use(*picture, *record);
+    return true;
 }
 
 bool ImportDicomImage::SaveAs(const String& file) {

@@ -5,13 +5,15 @@
 // record is first asked for. A file that cannot be read leaves an empty
 // record for good: every value then reads as empty or 0.
 //
-// Two recursive locks: the record lock guards path, record and picture; the
-// geometry lock guards the geometry. The record lock is taken before the
-// geometry lock, never the other way.
+// Two recursive locks: the record lock guards path, record and picture, and
+// is held through every use of the picture; the geometry lock guards the
+// geometry. The record lock is taken before the geometry lock (and before
+// the record's own lock), never the other way.
 #include <array>
 #include <atomic>
 #include <boost/signals2/signal.hpp>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -77,8 +79,14 @@ public:
     // on several threads and announces them afterwards on its own. A file
     // whose picture does not decode is logged once, with the reason.
     bool DecodePicture();
-    // The picture, decoded on first use; empty when it cannot be.
-    std::shared_ptr<DicomImage> GetDicomImage();
+    // Runs `use` with the picture, decoded on first use, and the record it
+    // was made from, both under the record lock; false, without calling
+    // `use`, when there is no picture. DCMTK's picture is no object for two
+    // threads at once: a render sets its window and makes its output data
+    // while a series load copies its values on worker threads, so every use
+    // of it goes through here and none keeps it beyond `use`.
+    using PictureUse = std::function<void(DicomImage& picture, ImageRecord& record)>;
+    bool UsePicture(const PictureUse& use);
     // Writes the record's data set to `path`; false without record or when
     // DCMTK fails.
     bool SaveAs(const String& path);

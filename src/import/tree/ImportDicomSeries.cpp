@@ -98,8 +98,10 @@ int ImportDicomSeries::GetPhotometricInterpretation() {
     const std::vector<ImportDicomImage::Pointer>& list = images.ItemsLocked();
     if (list.empty()) return EPI_Unknown;
     if (middleIndex >= list.size()) middleIndex = list.size() / 2;
-    const std::shared_ptr<DicomImage> picture = list[middleIndex]->GetDicomImage();
-    return picture ? int(picture->getPhotometricInterpretation()) : int(EPI_Unknown);
+    int interpretation = EPI_Unknown;
+    list[middleIndex]->UsePicture(
+        [&](DicomImage& picture, ImageRecord&) { interpretation = int(picture.getPhotometricInterpretation()); });
+    return interpretation;
 }
 
 void ImportDicomSeries::Classify() {
@@ -129,4 +131,20 @@ String ImportDicomSeries::GetSeriesKey() {
 std::shared_ptr<ImportDicomStudy> ImportDicomSeries::GetStudy() const {
     std::lock_guard guard(parentLock);
     return study.lock();
+}
+
+ImportDicomSeries::Window ImportDicomSeries::GetWindow() const {
+    std::lock_guard guard(windowLock);
+    return window;
+}
+
+void ImportDicomSeries::SetWindow(const Window& value) {
+    std::lock_guard guard(windowLock);
+    window = value;
+}
+
+ImportDicomSeries::Window ImportDicomSeries::UpdateWindow(const std::function<void(Window&)>& change) {
+    std::lock_guard guard(windowLock);
+    change(window);
+    return window;
 }

@@ -5,11 +5,21 @@
 //
 // The list lock guards the image list, the middle index and the monochrome
 // flag; the tag lock is taken before it, never after.
+//
+// What the preview views show of the series lives here, so that every view
+// of one series shows the same image with the same window: the current image
+// index, the window and the presentation LUT shape. Views change them on the
+// mouse input thread while renders read them on threads with an OpenGL
+// context: the index and the shape are atomics, the window pair has a small
+// lock of its own, taken after every other lock and around no call.
+#include <atomic>
 #include <boost/signals2/signal.hpp>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "foundation/text/String.h"
@@ -31,6 +41,13 @@ class ImportDicomSeries : public std::enable_shared_from_this<ImportDicomSeries>
 public:
     using Pointer = std::shared_ptr<ImportDicomSeries>;
     static constexpr std::size_t NoMiddleIndex = std::numeric_limits<std::size_t>::max();
+    static constexpr std::size_t NoCurrentImage = std::numeric_limits<std::size_t>::max();
+
+    // A VOI window; a negative width means none is set.
+    struct Window {
+        double centre = -1.0;
+        double width = -1.0;
+    };
 
     ImportDicomSeries();
     ~ImportDicomSeries();
@@ -80,6 +97,19 @@ public:
 
     std::shared_ptr<ImportDicomStudy> GetStudy() const;
 
+    // The image the views show; NoCurrentImage until a view sets one.
+    std::size_t GetCurrentImageIndex() const { return currentImageIndex.load(); }
+    void SetCurrentImageIndex(std::size_t index) { currentImageIndex.store(index); }
+    // The views' window, centre and width -1 until set.
+    Window GetWindow() const;
+    void SetWindow(const Window& value);
+    // Changes the window in one step under its lock; `change` must not call
+    // back into the series. Answers the new window.
+    Window UpdateWindow(const std::function<void(Window&)>& change);
+    // DCMTK's presentation LUT shape (ES_PresentationLut), 0 the default.
+    int GetPresentationLutShape() const { return presentationLutShape.load(); }
+    void SetPresentationLutShape(int shape) { presentationLutShape.store(shape); }
+
     // The series as one float volume in patient geometry (import/series/);
     // empty, with a log line saying why, when it cannot be loaded. Never throws.
     itk::SmartPointer<itk::Image<float, 3>> LoadVolume();
@@ -95,4 +125,9 @@ private:
     DicomChildList<ImportDicomImage> images;
     std::size_t middleIndex = NoMiddleIndex;
     bool monochrome = true;
+
+    std::atomic<std::size_t> currentImageIndex{NoCurrentImage};
+    mutable std::mutex windowLock;
+    Window window;
+    std::atomic<int> presentationLutShape{0};
 };

@@ -39,7 +39,7 @@ TEST(PydicomFiles, AreFiledOrSkippedAndAnswerEveryQuestion) {
         const ImportDicomImage::Pointer image = series->GetImage(0);
         image->ReadGeometry();
         image->GetTagString(DicomTags::PixelSpacing);
-        if (image->GetDicomImage()) ++decoded;
+        if (image->LoadImage()) ++decoded;
     }
     // Most of them are DICOM with a SOP Instance UID, and many decode.
     EXPECT_GT(filed, files.size() / 2);
@@ -53,7 +53,7 @@ TEST(PydicomFiles, ReadInFullThroughLazyBinding) {
         auto image = std::make_shared<ImportDicomImage>();
         image->SetFile(nullptr, file);
         if (image->GetRecord()->HasDataset()) ++read;
-        image->GetDicomImage();
+        image->LoadImage();
     }
     EXPECT_GT(read, 100u);
 }

@@ -73,7 +73,7 @@ TEST(Compressed, UncompressedPixelDataStaysOnDiskAfterLoading) {
     const ImportDicomSeries::Pointer series = OnlySeries(*directory);
     ASSERT_TRUE(series);
     ASSERT_TRUE(series->LoadVolume());
-    for (const ImportDicomImage::Pointer& image : series->GetImages()) EXPECT_TRUE(image->GetDicomImage());
+    for (const ImportDicomImage::Pointer& image : series->GetImages()) EXPECT_TRUE(image->LoadImage());
     ForEachPixelData(*series, [](DcmPixelData& pixels) { EXPECT_FALSE(pixels.valueLoaded()); });
 }
 

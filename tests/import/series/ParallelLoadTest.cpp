@@ -43,7 +43,7 @@ TEST(ParallelLoad, LoadsOfOneSeriesAtOnceEachEqualItk) {
     std::vector<std::thread> loaders;
     for (FloatVolume::Pointer& volume : volumes) loaders.emplace_back([&] { volume = series->LoadVolume(); });
     std::thread reader([&] {
-        for (const ImportDicomImage::Pointer& image : series->GetImages()) image->GetDicomImage();
+        for (const ImportDicomImage::Pointer& image : series->GetImages()) image->LoadImage();
     });
     for (std::thread& loader : loaders) loader.join();
     reader.join();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <vector>
 
 #include "import/support/DicomFixtures.h"
 
@@ -41,23 +42,26 @@ const ClassCase ClassCases[] = {
 INSTANTIATE_TEST_SUITE_P(Classification, ClassificationTable, ::testing::ValuesIn(ClassCases),
                          [](const ::testing::TestParamInfo<ClassCase>& info) { return info.param.name; });
 
+// The stored values of the image's picture (signed 16-bit, as the CT is);
+// empty without a picture.
+std::vector<Sint16> PictureValues(ImportDicomImage& image) {
+    std::vector<Sint16> values;
+    image.UsePicture([&](DicomImage& picture, ImageRecord&) {
+        const DiPixel* pixels = picture.getInterData();
+        if (!pixels || pixels->getRepresentation() != EPR_Sint16) return;
+        const auto* data = static_cast<const Sint16*>(pixels->getData());
+        values.assign(data, data + pixels->getCount());
+    });
+    return values;
+}
+
 TEST(Classification, CompressedPicturesDecodeToTheOriginalPixels) {
     const DicomDirectory::Pointer plain = FiledDirectory({Fixture("ct/slice0005.dcm")});
-    const auto original = OnlySeries(*plain)->GetImage(0)->GetDicomImage();
-    ASSERT_TRUE(original);
+    const std::vector<Sint16> original = PictureValues(*OnlySeries(*plain)->GetImage(0));
+    ASSERT_EQ(original.size(), 32u * 32u);
     for (const char* folder : {"ct-jpeg-lossless", "ct-jpegls", "ct-rle"}) {
         const DicomDirectory::Pointer directory = FiledDirectory({Fixture(std::string(folder) + "/slice0005.dcm")});
-        const auto picture = OnlySeries(*directory)->GetImage(0)->GetDicomImage();
-        ASSERT_TRUE(picture) << folder;
-        ASSERT_EQ(picture->getWidth(), original->getWidth());
-        const DiPixel* expected = original->getInterData();
-        const DiPixel* decoded = picture->getInterData();
-        ASSERT_TRUE(expected && decoded);
-        ASSERT_EQ(decoded->getCount(), expected->getCount());
-        ASSERT_EQ(decoded->getRepresentation(), expected->getRepresentation());
-        const auto* a = static_cast<const Sint16*>(expected->getData());
-        const auto* b = static_cast<const Sint16*>(decoded->getData());
-        EXPECT_TRUE(std::equal(a, a + expected->getCount(), b)) << folder;
+        EXPECT_EQ(PictureValues(*OnlySeries(*directory)->GetImage(0)), original) << folder;
     }
 }
 

@@ -27,7 +27,7 @@ TEST(LazyBinding, SetFileReadsTheWholeFileOnFirstUse) {
     EXPECT_EQ(image->GetTagString(DicomTags::InstanceNumber), "5");
     EXPECT_TRUE(image->ReadGeometry());
     EXPECT_EQ(image->GetSliceLocation(), -10.0f);
-    EXPECT_TRUE(image->GetDicomImage());
+    EXPECT_TRUE(image->LoadImage());
     EXPECT_EQ(image->GetRecord(), record);
 }
 
@@ -44,7 +44,7 @@ TEST(LazyBinding, MissingFileGivesAnEmptyRecordForGood) {
     EXPECT_EQ(image->GetTagString(DicomTags::SOPInstanceUID), "");
     EXPECT_FALSE(image->ReadGeometry());
     EXPECT_FALSE(image->LoadImage());
-    EXPECT_FALSE(image->GetDicomImage());
+    EXPECT_FALSE(image->UsePicture([](DicomImage&, ImageRecord&) {}));
     EXPECT_FALSE(image->SaveAs(scratch.Text("copy.dcm")));
 }
 
@@ -69,13 +69,13 @@ TEST(LazyBinding, FileDeletedAfterFilingGivesEmptyValuesAndNoPicture) {
     const ImportDicomImage::Pointer gone = series->GetImage(1);
     EXPECT_EQ(gone->GetTagString(DicomTags::InstanceNumber), "2");
     EXPECT_EQ(gone->GetTagString(DicomTag{0x0008, 0x0016}), "");
-    EXPECT_FALSE(gone->GetDicomImage());
     EXPECT_FALSE(gone->LoadImage());
+    EXPECT_FALSE(gone->UsePicture([](DicomImage&, ImageRecord&) {}));
     EXPECT_TRUE(gone->ReadGeometry());
 
     const ImportDicomImage::Pointer kept = series->GetImage(0);
     EXPECT_EQ(kept->GetTagString(DicomTag{0x0008, 0x0016}), "1.2.840.10008.5.1.4.1.1.2");
-    EXPECT_TRUE(kept->GetDicomImage());
+    EXPECT_TRUE(kept->LoadImage());
 }
 
 TEST(LazyBinding, SeriesTagKeepsTheFirstImagesValueAfterSorting) {
