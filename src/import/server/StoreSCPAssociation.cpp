@@ -134,6 +134,8 @@ struct StoreSCPHandlers {
         }
         if (identifiers->sopClass != request->AffectedSOPClassUID ||
             identifiers->sopInstance != request->AffectedSOPInstanceUID) {
+            Log("Refused the object " + context.connection->peer +
+                " sent: its SOP Class or Instance UID differs from the request's");
             response->DimseStatus = STATUS_STORE_Error_DataSetDoesNotMatchSOPClass;
             return;
         }
@@ -142,6 +144,7 @@ struct StoreSCPHandlers {
         StoreSCP& server = *context.server;
         const std::optional<String> path = context.file->Keep(baseName, server.GetFileExtension());
         if (!path) {
+            Log("Could not keep the object " + context.connection->peer + " sent in " + server.GetOutputDirectory());
             response->DimseStatus = STATUS_STORE_Refused_OutOfResources;
             return;
         }

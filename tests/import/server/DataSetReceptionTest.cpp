@@ -1,8 +1,10 @@
-// A data set whose element declares hundreds of megabytes in a few bytes.
-// The server writes a data set to its file as the bytes arrive and reads it
-// back from there, so a declared length reserves nothing: the object is
-// refused with a log line naming the peer and the reason, the association
-// goes on, and the server answers others.
+// Objects the server refuses once they have arrived: a data set whose element
+// declares hundreds of megabytes in a few bytes, plain or deflated, a UID
+// longer than a UID may be, identifiers that differ from the request's. The
+// server writes a data set to its file as the bytes arrive and reads it back
+// from there, so a declared length reserves nothing: the object is refused
+// with its status and a log line naming the peer and the reason, the
+// association goes on, and the server answers others.
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcostrmb.h>
 #include <dcmtk/dcmdata/dcuid.h>
@@ -31,13 +33,20 @@ std::string ShortElement(std::uint16_t group, std::uint16_t element, const char*
     return Little16(group) + Little16(element) + vr + Little16(std::uint16_t(value.size())) + value;
 }
 
+std::string Identifiers(const std::string& sopInstance) {
+    return ShortElement(0x0008, 0x0016, "UI", UID_CTImageStorage) + ShortElement(0x0008, 0x0018, "UI", sopInstance);
+}
+
 // The request's SOP Class and Instance UIDs (StoreCommand), then pixel data
 // that declares DeclaredBytes and holds 16.
 std::string DeclaringDataSet() {
-    return ShortElement(0x0008, 0x0016, "UI", UID_CTImageStorage) +
-           ShortElement(0x0008, 0x0018, "UI", "1.2.3.4.5.6.7") + Little16(0x7FE0) + Little16(0x0010) + "OB" +
-           std::string(2, '\0') + Little32(DeclaredBytes) + std::string(16, '\x55');
+    return Identifiers("1.2.3.4.5.6.7") + Little16(0x7FE0) + Little16(0x0010) + "OB" + std::string(2, '\0') +
+           Little32(DeclaredBytes) + std::string(16, '\x55');
 }
+
+std::string OverlongInstanceUid() { return Identifiers("1.2.3.4.5.6.7" + std::string(200, '7')); }
+
+std::string OtherInstanceUid() { return Identifiers("1.2.3.4.5.6.8"); }
 
 // The same bytes deflated, as the deflated transfer syntax carries them.
 std::string DeflatedDeclaringDataSet() {
@@ -60,18 +69,20 @@ std::string DeflatedDeclaringDataSet() {
     return deflated;
 }
 
-struct DeclaringReception {
+struct Refusal {
     std::string name;
     const char* transferSyntax;
     std::string (*dataSet)();
+    int status;
+    std::string reason;
 };
 
-void PrintTo(const DeclaringReception& reception, std::ostream* out) { *out << reception.name; }
+void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.name; }
 
-class DataSetDeclaringHundredsOfMegabytes : public ::testing::TestWithParam<DeclaringReception> {};
+class RefusedObject : public ::testing::TestWithParam<Refusal> {};
 
-TEST_P(DataSetDeclaringHundredsOfMegabytes, IsRefusedWithoutReservingThem) {
-    const DeclaringReception reception = GetParam();
+TEST_P(RefusedObject, IsAnsweredAndLoggedWithoutReservingWhatItDeclares) {
+    const Refusal reception = GetParam();
     testsupport::InChildProcess([&] {
         RunningServer server("declaring-" + reception.name, {LoopbackSetting(reception.name, FreePort())});
         testsupport::LogCapture log;
@@ -84,7 +95,7 @@ TEST_P(DataSetDeclaringHundredsOfMegabytes, IsRefusedWithoutReservingThem) {
             ASSERT_TRUE(peer.Send(AssociateRequest(reception.transferSyntax)));
             ASSERT_EQ(peer.ReceivePduType(), 0x02) << "no A-ASSOCIATE-AC";
             ASSERT_TRUE(peer.Send(Pdu(0x04, Pdv(3, StoreCommand())) + Pdu(0x04, Pdv(2, reception.dataSet()))));
-            EXPECT_EQ(peer.ReceiveCommandStatus(), 0xC000) << "no C-STORE-RSP refusing the object";
+            EXPECT_EQ(peer.ReceiveCommandStatus(), reception.status) << "no C-STORE-RSP refusing the object";
             // The association goes on: the peer releases it.
             ASSERT_TRUE(peer.Send(Pdu(0x05, std::string(4, '\0'))));
             EXPECT_EQ(peer.ReceivePduType(), 0x06) << "no A-RELEASE-RP";
@@ -94,7 +105,7 @@ TEST_P(DataSetDeclaringHundredsOfMegabytes, IsRefusedWithoutReservingThem) {
         bool named = false;
         for (const std::string& message : log.Messages())
             named = named || (message.rfind("Refused the object 127.0.0.1:", 0) == 0 &&
-                              message.find("sent: its data set cannot be read") != std::string::npos);
+                              message.find(" sent: " + reception.reason) != std::string::npos);
         EXPECT_TRUE(named) << "no log line names the peer and the reason: "
                            << ::testing::PrintToString(log.Messages());
         EXPECT_TRUE(FileNames(server.Scratch()).empty());
@@ -102,11 +113,18 @@ TEST_P(DataSetDeclaringHundredsOfMegabytes, IsRefusedWithoutReservingThem) {
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Syntaxes, DataSetDeclaringHundredsOfMegabytes,
-    ::testing::Values(
-        DeclaringReception{"ExplicitLittleEndian", UID_LittleEndianExplicitTransferSyntax, DeclaringDataSet},
-        DeclaringReception{"Deflated", UID_DeflatedExplicitVRLittleEndianTransferSyntax, DeflatedDeclaringDataSet}),
-    [](const ::testing::TestParamInfo<DeclaringReception>& info) { return info.param.name; });
+const Refusal Refusals[] = {
+    {"DeclaringHundredsOfMegabytes", UID_LittleEndianExplicitTransferSyntax, DeclaringDataSet, 0xC000,
+     "its data set cannot be read"},
+    {"DeflatedDeclaringHundredsOfMegabytes", UID_DeflatedExplicitVRLittleEndianTransferSyntax,
+     DeflatedDeclaringDataSet, 0xC000, "its data set cannot be read"},
+    {"InstanceUidLongerThanAUid", UID_LittleEndianExplicitTransferSyntax, OverlongInstanceUid, 0xC000,
+     "its SOP Instance UID is longer than a UID may be"},
+    {"InstanceUidOtherThanTheRequests", UID_LittleEndianExplicitTransferSyntax, OtherInstanceUid, 0xA900,
+     "its SOP Class or Instance UID differs from the request's"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Objects, RefusedObject, ::testing::ValuesIn(Refusals),
+                         [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.name; });
 
 }  // namespace
