@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/codec/CompressedBuffer.h"
+#include "import/server/SequenceNesting.h"
 
 namespace {
 
@@ -72,6 +73,16 @@ bool Inflate(const std::string& path, offile_off_t offset, const std::string& ta
     return true;
 }
 
+// Whether the data set from `offset` in the file at `path` nests its
+// sequences no deeper than the parser can follow.
+bool NestingWithin(const std::string& path, offile_off_t offset, DataSetEncoding encoding, String& reason) {
+    std::ifstream in(path, std::ios::binary);
+    in.seekg(std::streamoff(offset));
+    if (SequenceNestingWithin(in, encoding)) return true;
+    reason = "its sequences nest more than " + String(MaximumSequenceNesting) + " deep";
+    return false;
+}
+
 // The UID `key` of `dataset`: empty when absent; false when it was left on
 // disk, being longer than a UID may be.
 bool UidText(DcmDataset& dataset, const DcmTagKey& key, const char* name, String& text, String& reason) {
@@ -114,10 +125,15 @@ std::optional<ReceivedIdentifiers> ReadReceivedIdentifiers(const std::string& na
     ScratchFile inflated;
     if (syntax.getStreamCompression() == ESC_zlib) {
         inflated.path = nativePath + ".inflated";
-        if (!Inflate(nativePath, stream.tell(), inflated.path, reason)) return std::nullopt;
+        if (!Inflate(nativePath, stream.tell(), inflated.path, reason) ||
+            !NestingWithin(inflated.path, 0, DataSetEncoding{}, reason))
+            return std::nullopt;
         DcmInputFileStream plain(inflated.path.c_str());
         condition = plain.status().bad() ? plain.status() : ReadDataSet(dataset, plain, EXS_LittleEndianExplicit);
     } else {
+        if (!NestingWithin(nativePath, stream.tell(), {bool(syntax.isExplicitVR()), bool(syntax.isBigEndian())},
+                           reason))
+            return std::nullopt;
         condition = ReadDataSet(dataset, stream, syntax.getXfer());
     }
     if (condition.bad()) {

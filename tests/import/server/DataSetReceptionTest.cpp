@@ -1,6 +1,7 @@
 // Objects the server refuses once they have arrived: a data set whose element
 // declares hundreds of megabytes in a few bytes, plain or deflated, a UID
-// longer than a UID may be, identifiers that differ from the request's. The
+// longer than a UID may be, sequences nested deeper than any object needs,
+// identifiers that differ from the request's. The
 // server writes a data set to its file as the bytes arrive and reads it back
 // from there, so a declared length reserves nothing: the object is refused
 // with its status and a log line naming the peer and the reason, the
@@ -48,6 +49,27 @@ std::string OverlongInstanceUid() { return Identifiers("1.2.3.4.5.6.7" + std::st
 
 std::string OtherInstanceUid() { return Identifiers("1.2.3.4.5.6.8"); }
 
+// Sequences inside items inside sequences, undefined lengths all, far deeper
+// than the stack of a recursive parser reaches; four megabytes.
+std::string DeeplyNestedSequences() {
+    const std::string level = Little16(0x0008) + Little16(0x1115) + "SQ" + std::string(2, '\0') +
+                              Little32(0xFFFFFFFFu) + Little16(0xFFFE) + Little16(0xE000) + Little32(0xFFFFFFFFu);
+    std::string nested;
+    for (int count = 0; count < 200000; ++count) nested += level;
+    return Identifiers("1.2.3.4.5.6.7") + nested;
+}
+
+// A data set in P-DATA-TF PDUs no longer than the server takes.
+std::string DataSetPdus(const std::string& dataSet) {
+    constexpr std::size_t Fragment = 65536;
+    std::string pdus;
+    for (std::size_t at = 0; at < dataSet.size(); at += Fragment) {
+        const bool last = at + Fragment >= dataSet.size();
+        pdus += Pdu(0x04, Pdv(last ? 2 : 0, dataSet.substr(at, Fragment)));
+    }
+    return pdus;
+}
+
 // The same bytes deflated, as the deflated transfer syntax carries them.
 std::string DeflatedDeclaringDataSet() {
     const std::string plain = DeclaringDataSet();
@@ -94,7 +116,7 @@ TEST_P(RefusedObject, IsAnsweredAndLoggedWithoutReservingWhatItDeclares) {
             RawPeer peer(server.Port());
             ASSERT_TRUE(peer.Send(AssociateRequest(reception.transferSyntax)));
             ASSERT_EQ(peer.ReceivePduType(), 0x02) << "no A-ASSOCIATE-AC";
-            ASSERT_TRUE(peer.Send(Pdu(0x04, Pdv(3, StoreCommand())) + Pdu(0x04, Pdv(2, reception.dataSet()))));
+            ASSERT_TRUE(peer.Send(Pdu(0x04, Pdv(3, StoreCommand())) + DataSetPdus(reception.dataSet())));
             EXPECT_EQ(peer.ReceiveCommandStatus(), reception.status) << "no C-STORE-RSP refusing the object";
             // The association goes on: the peer releases it.
             ASSERT_TRUE(peer.Send(Pdu(0x05, std::string(4, '\0'))));
@@ -120,6 +142,8 @@ const Refusal Refusals[] = {
      DeflatedDeclaringDataSet, 0xC000, "its data set cannot be read"},
     {"InstanceUidLongerThanAUid", UID_LittleEndianExplicitTransferSyntax, OverlongInstanceUid, 0xC000,
      "its SOP Instance UID is longer than a UID may be"},
+    {"SequencesNestedDeeperThanAParserFollows", UID_LittleEndianExplicitTransferSyntax, DeeplyNestedSequences,
+     0xC000, "its sequences nest more than 128 deep"},
     {"InstanceUidOtherThanTheRequests", UID_LittleEndianExplicitTransferSyntax, OtherInstanceUid, 0xA900,
      "its SOP Class or Instance UID differs from the request's"},
 };
