@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "foundation/codec/CompressedBuffer.h"
-#include "import/server/SequenceNesting.h"
+#include "import/dicom/SequenceNesting.h"
 
 namespace {
 

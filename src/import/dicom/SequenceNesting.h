@@ -1,5 +1,5 @@
 #pragma once
-// How deep a received data set nests its sequences, found from its element
+// How deep a data set nests its sequences, found from its element
 // headers alone before DCMTK parses it. DCMTK's parser, and the data set it
 // builds, descend one call per sequence and item: a few megabytes of nested
 // empty sequences exhaust any thread's stack.

@@ -1,4 +1,4 @@
-#include "import/server/SequenceNesting.h"
+#include "import/dicom/SequenceNesting.h"
 
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dctag.h>

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "import/server/SequenceNesting.h"
+#include "import/dicom/SequenceNesting.h"
 #include "import/support/DicomFixtures.h"
 #include "import/support/RawDicomPeer.h"
 
