@@ -1,20 +1,35 @@
 #pragma once
-// Writing one received object into the scratch folder so that no two
-// receptions ever share a file: each is written under a temporary name and
-// then linked, never replacing, to its final name.
+// The file one received object is written into, in the scratch folder, so
+// that no two receptions ever share a file: each is written under a
+// temporary name and then linked, never replacing, to its final name.
 #include <optional>
+#include <string>
 
 #include "foundation/text/String.h"
 
-class DcmFileFormat;
+class ReceptionFile {
+public:
+    // A fresh temporary name in `folder` (a path text ending with a backslash).
+    explicit ReceptionFile(const String& folder);
+    // Removes the temporary name; a kept file stays under its final name.
+    ~ReceptionFile();
+    ReceptionFile(const ReceptionFile&) = delete;
+    ReceptionFile& operator=(const ReceptionFile&) = delete;
 
-// Writes `file` (in the transfer syntax it was received in) into `folder`
-// (a path text ending with a backslash) as `baseName` + `extension`, or as
-// `baseName` + "_" + n + `extension` when that name is taken. Answers the
-// path text of the written file; nothing when writing failed, in which case
-// nothing is left behind.
-std::optional<String> WriteReceivedFile(DcmFileFormat& file, const String& folder, const String& baseName,
-                                        const String& extension);
+    // The native path the object is written to.
+    const std::string& TemporaryPath() const { return temporary_; }
 
-// True for the temporary names WriteReceivedFile uses while writing.
+    // Gives the written file its name in the folder: `baseName` +
+    // `extension`, or `baseName` + "_" + n + `extension` when that name is
+    // taken. Answers the path text of the kept file; nothing when no name
+    // could be given.
+    std::optional<String> Keep(const String& baseName, const String& extension);
+
+private:
+    String folder_;
+    std::string nativeFolder_;
+    std::string temporary_;
+};
+
+// True for the temporary names ReceptionFile uses while writing.
 bool IsReceptionTemporaryName(const String& fileName);

@@ -2,11 +2,8 @@
 // loop, C-ECHO and C-STORE.
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
-#include <dcmtk/dcmdata/dcfilefo.h>
-#include <dcmtk/dcmdata/dcmetinf.h>
 #include <dcmtk/dcmdata/dcuid.h>
 #include <dcmtk/dcmnet/assoc.h>
-#include <dcmtk/dcmnet/diutil.h>
 #include <dcmtk/dcmnet/dimse.h>
 
 #include <cstring>
@@ -18,6 +15,7 @@
 #include "import/server/AcceptedSocketHandoff.h"
 #include "import/server/DicomConditionText.h"
 #include "import/server/PduLengthGuard.h"
+#include "import/server/ReceivedDataSet.h"
 #include "import/server/ReceivedFileWriter.h"
 #include "import/server/StoreSCP.h"
 #include "platform/system/ServerSockets.h"
@@ -62,12 +60,6 @@ const char* const* PreferredTransferSyntaxes() {
 }
 constexpr int PreferredTransferSyntaxCount = 14;
 
-String ElementText(DcmDataset& dataset, const DcmTagKey& tag) {
-    OFString value;
-    dataset.findAndGetOFStringArray(tag, value);
-    return String(value.c_str());
-}
-
 String DumpParameters(T_ASC_Parameters* parameters, ASC_associateType direction) {
     OFString text;
     ASC_dumpParameters(text, parameters, direction);
@@ -98,7 +90,7 @@ struct StoreSCPHandlers {
 
     struct StoreContext {
         StoreSCP::Pointer server;
-        DcmFileFormat* file;
+        ReceptionFile* file;
         const Connection* connection;
         long bytesAtLastProgress = 0;
     };
@@ -113,8 +105,7 @@ struct StoreSCPHandlers {
     }
 
     static void StoreCallback(void* callbackData, T_DIMSE_StoreProgress* progress, T_DIMSE_C_StoreRQ* request,
-                              char*, DcmDataset** dataset, T_DIMSE_C_StoreRSP* response,
-                              DcmDataset** statusDetail) {
+                              char*, DcmDataset**, T_DIMSE_C_StoreRSP* response, DcmDataset** statusDetail) {
         auto& context = *static_cast<StoreContext*>(callbackData);
         if (progress->state != DIMSE_StoreEnd) {
             if (progress->progressBytes - context.bytesAtLastProgress >= ProgressBytes) {
@@ -124,38 +115,36 @@ struct StoreSCPHandlers {
             return;
         }
         *statusDetail = nullptr;
-        if (!dataset || !*dataset || response->DimseStatus != STATUS_Success) return;
-        // Writing and the slots are the server's own time; the peer's starts
-        // again when the response goes out.
+        if (response->DimseStatus != STATUS_Success) return;
+        // Checking, writing and the slots are the server's own time; the
+        // peer's starts again when the response goes out.
         context.server->watch.ClearDeadline(context.connection->watched);
-        StoreReceived(context, request, **dataset, response);
+        StoreReceived(context, request, response);
         context.connection->AwaitPeer();
     }
 
-    static void StoreReceived(StoreContext& context, T_DIMSE_C_StoreRQ* request, DcmDataset& dataset,
-                              T_DIMSE_C_StoreRSP* response) {
-        // Zeroed: with an element missing, DCMTK's space-tolerant lookup
-        // still measures the buffer it did not fill.
-        char sopClass[128] = {};
-        char sopInstance[128] = {};
-        if (!DU_findSOPClassAndInstanceInDataSet(&dataset, sopClass, sizeof sopClass, sopInstance,
-                                                 sizeof sopInstance, OFTrue)) {
+    static void StoreReceived(StoreContext& context, T_DIMSE_C_StoreRQ* request, T_DIMSE_C_StoreRSP* response) {
+        String reason;
+        const std::optional<ReceivedIdentifiers> identifiers =
+            ReadReceivedIdentifiers(context.file->TemporaryPath(), reason);
+        if (!identifiers) {
+            Log("Refused the object " + context.connection->peer + " sent: " + reason);
             response->DimseStatus = STATUS_STORE_Error_CannotUnderstand;
             return;
         }
-        if (std::strcmp(sopClass, request->AffectedSOPClassUID) != 0 ||
-            std::strcmp(sopInstance, request->AffectedSOPInstanceUID) != 0) {
+        if (identifiers->sopClass != request->AffectedSOPClassUID ||
+            identifiers->sopInstance != request->AffectedSOPInstanceUID) {
+            Log("Refused the object " + context.connection->peer +
+                " sent: its SOP Class or Instance UID differs from the request's");
             response->DimseStatus = STATUS_STORE_Error_DataSetDoesNotMatchSOPClass;
             return;
         }
         // The name is a digest, so no UID text ever becomes part of a path.
-        const String baseName = Sha256Hex(ElementText(dataset, DCM_StudyInstanceUID) +
-                                          ElementText(dataset, DCM_SeriesInstanceUID) +
-                                          ElementText(dataset, DCM_SOPInstanceUID));
+        const String baseName = Sha256Hex(identifiers->study + identifiers->series + identifiers->sopInstance);
         StoreSCP& server = *context.server;
-        const std::optional<String> path = WriteReceivedFile(*context.file, server.GetOutputDirectory(), baseName,
-                                                             server.GetFileExtension());
+        const std::optional<String> path = context.file->Keep(baseName, server.GetFileExtension());
         if (!path) {
+            Log("Could not keep the object " + context.connection->peer + " sent in " + server.GetOutputDirectory());
             response->DimseStatus = STATUS_STORE_Refused_OutOfResources;
             return;
         }
@@ -179,16 +168,15 @@ struct StoreSCPHandlers {
         T_DIMSE_C_StoreRQ& request = message.msg.CStoreRQ;
         const char* className = dcmFindNameOfUID(request.AffectedSOPClassUID, "UNK");
         Log("Received Store Request (MsgID " + String(static_cast<int>(request.MessageID)) + ", " + className + ")");
-        DcmFileFormat file;
-        if (association && association->params) {
-            const char* callingTitle = association->params->DULparams.callingAPTitle;
-            file.getMetaInfo()->putAndInsertString(DCM_SourceApplicationEntityTitle, callingTitle);
-        }
+        // The data set goes to the file as its bytes arrive, with the meta
+        // header DCMTK makes from the request and the association (the
+        // caller's title among it); it is parsed only from there.
+        ReceptionFile file(server.GetOutputDirectory());
         StoreContext context{server.shared_from_this(), &file, &connection};
-        DcmDataset* dataset = file.getDataset();
+        DcmDataset* noDataset = nullptr;
         const OFCondition condition =
-            DIMSE_storeProvider(association, contextId, &request, nullptr, OFTrue, &dataset, StoreCallback, &context,
-                                DIMSE_NONBLOCKING, connection.idleSeconds);
+            DIMSE_storeProvider(association, contextId, &request, file.TemporaryPath().c_str(), OFTrue, &noDataset,
+                                StoreCallback, &context, DIMSE_NONBLOCKING, connection.idleSeconds);
         if (condition.bad()) Log("Store SCP Failed: " + DicomConditionDump(condition));
         return condition;
     }

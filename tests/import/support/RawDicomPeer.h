@@ -38,10 +38,10 @@ inline std::string Item(unsigned char type, const std::string& body) {
 
 inline std::string Title(const std::string& title) { return title + std::string(16 - title.size(), ' '); }
 
-// CT Image Storage in Explicit VR Little Endian as presentation context 1.
-inline std::string AssociateRequest() {
-    const std::string context = std::string{1, 0, 0, 0} + Item(0x30, UID_CTImageStorage) +
-                                Item(0x40, UID_LittleEndianExplicitTransferSyntax);
+// CT Image Storage in `transferSyntax` as presentation context 1.
+inline std::string AssociateRequest(const char* transferSyntax = UID_LittleEndianExplicitTransferSyntax) {
+    const std::string context =
+        std::string{1, 0, 0, 0} + Item(0x30, UID_CTImageStorage) + Item(0x40, transferSyntax);
     return Pdu(0x01, Big16(1) + Big16(0) + Title("TESTSCP") + Title("RAWSCU") + std::string(32, '\0') +
                          Item(0x10, "1.2.840.10008.3.1.1.1") + Item(0x20, context) +
                          Item(0x50, Item(0x51, Big32(16384))));
@@ -100,6 +100,28 @@ public:
                                      std::uint32_t(std::uint8_t(header[3])) << 16 |
                                      std::uint32_t(std::uint8_t(header[4])) << 8 | std::uint8_t(header[5]);
         return Receive(length).size() == length ? std::uint8_t(header[0]) : -1;
+    }
+
+    // The Status (0000,0900) of the command the server sends next, in one
+    // P-DATA-TF PDU as DCMTK sends a response; -1 when none comes.
+    int ReceiveCommandStatus() {
+        const std::string header = Receive(6);
+        if (header.size() != 6 || header[0] != 0x04) return -1;
+        const std::uint32_t length = std::uint32_t(std::uint8_t(header[2])) << 24 |
+                                     std::uint32_t(std::uint8_t(header[3])) << 16 |
+                                     std::uint32_t(std::uint8_t(header[4])) << 8 | std::uint8_t(header[5]);
+        const std::string body = Receive(length);
+        if (body.size() != length) return -1;
+        // The PDV item's header, then implicit-VR elements: tag, length, value.
+        std::size_t at = 6;
+        while (at + 8 <= body.size()) {
+            const auto byte = [&](std::size_t index) { return std::uint32_t(std::uint8_t(body[index])); };
+            const std::uint32_t element = byte(at + 2) | byte(at + 3) << 8;
+            const std::uint32_t size = byte(at + 4) | byte(at + 5) << 8 | byte(at + 6) << 16 | byte(at + 7) << 24;
+            if (element == 0x0900 && size == 2 && at + 10 <= body.size()) return int(byte(at + 8) | byte(at + 9) << 8);
+            at += 8 + size;
+        }
+        return -1;
     }
 
     // True when the server ends the connection within 10 s, whatever it

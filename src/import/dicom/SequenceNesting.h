@@ -1,0 +1,21 @@
+#pragma once
+// How deep a data set nests its sequences, found from its element
+// headers alone before DCMTK parses it. DCMTK's parser, and the data set it
+// builds, descend one call per sequence and item: a few megabytes of nested
+// empty sequences exhaust any thread's stack.
+#include <cstdint>
+#include <istream>
+
+// The nesting no sound object comes near.
+constexpr int MaximumSequenceNesting = 128;
+
+struct DataSetEncoding {
+    bool explicitVr = true;
+    bool bigEndian = false;
+};
+
+// False when a sequence in the data set read from `in` (positioned at its
+// first element) lies more than `maximumNesting` sequences deep. A data set
+// whose headers stop making sense is left to the parser, which refuses it:
+// the scan answers true there.
+bool SequenceNestingWithin(std::istream& in, DataSetEncoding encoding, int maximumNesting = MaximumSequenceNesting);
