@@ -14,6 +14,7 @@ import gzip
 import json
 import os
 import sys
+import zlib
 
 import nibabel as nib
 import numpy as np
@@ -150,6 +151,12 @@ def write_meta_and_nrrd(folder):
     expect_written(path('detached.mhd'), floats)
 
     write_bytes(path('nodata.mhd'), meta_header('MET_FLOAT', 'nodata.raw'))
+
+    # Inline data compressed by zlib, as MetaIO writes it.
+    packed = zlib.compress(raw(short, '<i2'))
+    write_bytes(path('compressed.mha'),
+                meta_header('MET_SHORT', 'LOCAL', compressed=True, extra=f'CompressedDataSize = {len(packed)}\n'), packed)
+    expect_written(path('compressed.mha'), short)
 
     write_bytes(path('raw.nrrd'), nrrd_header('short', 'raw'), raw(short, '<i2'))
     expect_written(path('raw.nrrd'), short)

@@ -38,6 +38,7 @@ const ReaderCase readerCases[] = {
     {"NiftiFourDimensionsObliqueGivesFirstVolume", "readers/fourd-oblique.nii", &ReadNiftiImage},
     {"MetaImageInline", "readers/inline.mha", &ReadMetaImage},
     {"MetaImageWithRawFile", "readers/detached.mhd", &ReadMetaImage},
+    {"MetaImageCompressedInline", "readers/compressed.mha", &ReadMetaImage},
     {"NrrdRaw", "readers/raw.nrrd", &ReadNrrdImage},
     {"NrrdGzip", "readers/gzip.nrrd", &ReadNrrdImage},
 };
