@@ -34,8 +34,9 @@ std::uintmax_t ClaimedVoxelBytes(const itk::ImageIOBase& io) {
 // Whether the file's data holds what its header claims; logs a refusal.
 // A missing data file is left to the reader, which fails on it silently.
 bool DataHoldsClaim(const String& path, const std::string& native, itk::ImageIOBase& io, const CapacityOf& capacityOf) {
-    const VolumeDataCapacity capacity = capacityOf(native, io, ClaimedVoxelBytes(io));
-    const std::uintmax_t claimed = capacity.needed.value_or(ClaimedVoxelBytes(io));
+    const std::uintmax_t reported = ClaimedVoxelBytes(io);
+    const VolumeDataCapacity capacity = capacityOf(native, io, reported);
+    const std::uintmax_t claimed = capacity.needed.value_or(reported);
     switch (capacity.kind) {
     case VolumeDataCapacity::Kind::Missing:
         return false;
