@@ -14,12 +14,20 @@ import gzip
 import json
 import os
 import sys
+import zlib
 
 import nibabel as nib
 import numpy as np
 
 SHAPE = (5, 4, 3)  # x, y, z
 AFFINE = np.array([[1.5, 0, 0, 10], [0, 2.0, 0, 20], [0, 0, 2.5, 30], [0, 0, 0, 1]])
+# Turned 30 degrees about z and 20 about x, scaled and moved.
+_z, _x = np.radians(30), np.radians(20)
+_ROTATION = (np.array([[np.cos(_z), -np.sin(_z), 0], [np.sin(_z), np.cos(_z), 0], [0, 0, 1]]) @
+             np.array([[1, 0, 0], [0, np.cos(_x), -np.sin(_x)], [0, np.sin(_x), np.cos(_x)]]))
+OBLIQUE = np.eye(4)
+OBLIQUE[:3, :3] = _ROTATION @ np.diag([1.5, 2.0, 2.5])
+OBLIQUE[:3, 3] = [-12, 7, 40]
 # ITK reads NIfTI's RAS world as LPS: x and y change sign.
 RAS_TO_LPS = np.diag([-1.0, -1.0, 1.0])
 
@@ -78,6 +86,10 @@ def write_nifti(folder):
     save(nib.Nifti1Image(ramp(np.uint8), AFFINE), 'uint8.nii')
     four = np.stack([ramp(np.int16), ramp(np.int16) + 500], axis=3)
     save(nib.Nifti1Image(four, AFFINE), 'fourd.nii')
+    # A time series turned in space, and its first volume as a 3D file: the
+    # two must read alike.
+    save(nib.Nifti1Image(four, OBLIQUE), 'fourd-oblique.nii')
+    save(nib.Nifti1Image(four[..., 0], OBLIQUE), 'fourd-oblique-first.nii')
     save(nib.Nifti2Image(ramp(np.int16), AFFINE), 'nifti2.nii', expected=False)
 
     # Names the scan must skip or take by ending, not by content.
@@ -139,6 +151,12 @@ def write_meta_and_nrrd(folder):
     expect_written(path('detached.mhd'), floats)
 
     write_bytes(path('nodata.mhd'), meta_header('MET_FLOAT', 'nodata.raw'))
+
+    # Inline data compressed by zlib, as MetaIO writes it.
+    packed = zlib.compress(raw(short, '<i2'))
+    write_bytes(path('compressed.mha'),
+                meta_header('MET_SHORT', 'LOCAL', compressed=True, extra=f'CompressedDataSize = {len(packed)}\n'), packed)
+    expect_written(path('compressed.mha'), short)
 
     write_bytes(path('raw.nrrd'), nrrd_header('short', 'raw'), raw(short, '<i2'))
     expect_written(path('raw.nrrd'), short)
@@ -202,6 +220,8 @@ def write_hostile(folder):
     write_bytes(path('truncated.nrrd'), nrrd_header('short', 'raw', shape=short.shape), half)
     write_bytes(path('truncated.gzip.nrrd'), nrrd_header('short', 'gzip', shape=short.shape), gzip.compress(half))
 
+    write_cut_short(os.path.join(folder, 'cut'))
+
     # Geometry that is not a number.
     short = ramp(np.int16)
     nan = nib.Nifti1Image(short, AFFINE)
@@ -216,6 +236,41 @@ def write_hostile(folder):
     write_bytes(path('nanspacing.mha'), meta_header('MET_SHORT', 'LOCAL', spacing=('nan', 1, 1)), raw(short, '<i2'))
     write_bytes(path('nanspacing.nrrd'), nrrd_header('short', 'raw', spacing=('nan', 1, 1)), raw(short, '<i2'))
     write_bytes(path('nanorigin.mha'), meta_header('MET_SHORT', 'LOCAL', origin=('nan', 0, 0)), raw(short, '<i2'))
+
+
+# Bytes cut off the end of whole volume files: within a gzip trailer, the
+# whole trailer, into the data.
+CUTS = (1, 2, 4, 8, 9, 100)
+
+
+def write_cut_short(folder):
+    """Whole volume files ("whole.nii", ...) that read, and each of them cut
+    short by each of CUTS bytes ("whole-cut8.nii", ...): a raw file loses
+    voxels, a compressed one the end of its stream."""
+    os.makedirs(folder, exist_ok=True)
+    path = lambda name: os.path.join(folder, name)
+    values = ramp(np.int16, (20, 20, 20))
+    data = raw(values, '<i2')
+    nib.save(nib.Nifti1Image(values, AFFINE), path('whole.nii'))
+    expect_from_nibabel(path('whole.nii'))
+    nib.save(nib.Nifti1Image(values, AFFINE), path('whole.nii.gz'))
+    expect_from_nibabel(path('whole.nii.gz'))
+    write_bytes(path('whole.mha'), meta_header('MET_SHORT', 'LOCAL', shape=values.shape), data)
+    write_bytes(path('whole.nrrd'), nrrd_header('short', 'raw', shape=values.shape), data)
+    write_bytes(path('whole.gzip.nrrd'), nrrd_header('short', 'gzip', shape=values.shape), gzip.compress(data))
+    write_bytes(path('whole.mhd'), meta_header('MET_SHORT', 'whole.raw', shape=values.shape))
+    write_bytes(path('whole.raw'), data)
+    for name in ('whole.mha', 'whole.nrrd', 'whole.gzip.nrrd', 'whole.mhd'):
+        expect_written(path(name), values)
+    for cut in CUTS:
+        for name in ('whole.nii', 'whole.nii.gz', 'whole.mha', 'whole.nrrd', 'whole.gzip.nrrd'):
+            with open(path(name), 'rb') as whole:
+                content = whole.read()
+            stem, ending = name.split('.', 1)
+            write_bytes(path(f'{stem}-cut{cut}.{ending}'), content[:-cut])
+        # A detached header whose data file is cut short.
+        write_bytes(path(f'whole-cut{cut}.mhd'), meta_header('MET_SHORT', f'whole-cut{cut}.raw', shape=values.shape))
+        write_bytes(path(f'whole-cut{cut}.raw'), data[:-cut])
 
 
 def write_bench(folder):

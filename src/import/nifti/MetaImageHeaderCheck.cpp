@@ -21,26 +21,26 @@ std::string_view FieldName(std::string_view line) {
 
 }  // namespace
 
-bool IsSafeMetaImageHeader(const char* text, std::size_t size) {
+std::optional<std::size_t> SafeMetaImageHeaderLength(const char* text, std::size_t size) {
     const std::string_view all(text, std::min(size, MetaImageLongestHeader));
     std::size_t start = 0;
     while (start < all.size()) {
         const std::size_t end = all.find('\n', start);
-        if (end == std::string_view::npos) return false;  // the header ends before its last field
+        if (end == std::string_view::npos) return std::nullopt;  // the header ends before its last field
         const std::string_view line = all.substr(start, end - start);
-        if (line.size() > MetaImageLongestHeaderLine) return false;
+        if (line.size() > MetaImageLongestHeaderLine) return std::nullopt;
         if (!std::all_of(line.begin(), line.end(), [](char c) { return IsHeaderByte(static_cast<unsigned char>(c)); }))
-            return false;
-        if (FieldName(line) == "ElementDataFile") return true;
+            return std::nullopt;
+        if (FieldName(line) == "ElementDataFile") return end + 1;
         start = end + 1;
     }
-    return false;
+    return std::nullopt;
 }
 
-bool IsSafeMetaImageHeaderFile(const std::string& nativePath) {
+std::optional<std::size_t> SafeMetaImageHeaderFileLength(const std::string& nativePath) {
     std::ifstream file(nativePath, std::ios::binary);
-    if (!file) return false;
+    if (!file) return std::nullopt;
     std::vector<char> head(MetaImageLongestHeader);
     file.read(head.data(), std::streamsize(head.size()));
-    return IsSafeMetaImageHeader(head.data(), std::size_t(file.gcount()));
+    return SafeMetaImageHeaderLength(head.data(), std::size_t(file.gcount()));
 }

@@ -6,6 +6,7 @@
 // overflows them. The reader order hands every volume file the NIfTI reader
 // refuses to MetaIO, so this check runs first. Plain C++: no ITK here.
 #include <cstddef>
+#include <optional>
 #include <string>
 
 // MetaIO's field buffers hold 255 bytes with their terminating NUL.
@@ -13,10 +14,15 @@ inline constexpr std::size_t MetaImageLongestHeaderLine = 254;
 // A header longer than this is not one.
 inline constexpr std::size_t MetaImageLongestHeader = 64 * 1024;
 
-// True when `text` begins with header lines of printable text, none longer
-// than MetaImageLongestHeaderLine, up to and including the line whose field
-// is "ElementDataFile" (the last of a header), within MetaImageLongestHeader.
-bool IsSafeMetaImageHeader(const char* text, std::size_t size);
+// The length of the header `text` begins with, when it is header lines of
+// printable text, none longer than MetaImageLongestHeaderLine, up to and
+// including the line whose field is "ElementDataFile" (the last of a
+// header), within MetaImageLongestHeader; none otherwise. Data kept in the
+// header's own file ("LOCAL") begins right after it.
+std::optional<std::size_t> SafeMetaImageHeaderLength(const char* text, std::size_t size);
 
-// The same for the beginning of a file; false when it cannot be read.
-bool IsSafeMetaImageHeaderFile(const std::string& nativePath);
+// The same for the beginning of a file; none when it cannot be read.
+std::optional<std::size_t> SafeMetaImageHeaderFileLength(const std::string& nativePath);
+inline bool IsSafeMetaImageHeaderFile(const std::string& nativePath) {
+    return SafeMetaImageHeaderFileLength(nativePath).has_value();
+}

@@ -6,6 +6,7 @@
 
 #include <ostream>
 #include <string>
+#include <tuple>
 
 #include "import/nifti/NiftiCollection.h"
 #include "import/nifti/VolumeFileCollection.h"
@@ -42,7 +43,8 @@ const HostileCase hostileCases[] = {
     {"NiftiTruncated", "hostile/truncated.nii", &ReadNiftiImage, SizeRefusal},
     {"MetaImageTruncated", "hostile/truncated.mha", &ReadMetaImage, SizeRefusal},
     {"NrrdTruncated", "hostile/truncated.nrrd", &ReadNrrdImage, SizeRefusal},
-    {"NrrdGzipTruncated", "hostile/truncated.gzip.nrrd", &ReadNrrdImage, nullptr},
+    // ITK's NRRD reader fails on it only after leaking its header state.
+    {"NrrdGzipTruncated", "hostile/truncated.gzip.nrrd", &ReadNrrdImage, SizeRefusal},
     {"NiftiNanSpacing", "hostile/nanspacing.nii", &ReadNiftiImage, nullptr},
     {"MetaImageNanSpacing", "hostile/nanspacing.mha", &ReadMetaImage, nullptr},
     {"MetaImageNanOrigin", "hostile/nanorigin.mha", &ReadMetaImage, nullptr},
@@ -77,6 +79,64 @@ TEST_P(HostileVolumeFiles, AreSkippedByTheScan) {
 
 INSTANTIATE_TEST_SUITE_P(Headers, HostileVolumeFiles, ::testing::ValuesIn(hostileCases),
                          [](const ::testing::TestParamInfo<HostileCase>& info) { return info.param.name; });
+
+// A whole volume file and the same cut short: the whole one reads, every cut
+// is refused with its reason, before ITK reads a voxel.
+struct CutFormat {
+    const char* name;
+    const char* stem;    // "whole" and "whole-cut<N>" with the ending
+    const char* ending;
+    ReaderFunction reader;
+    const char* logged;  // what follows the path in the refusal line
+};
+
+void PrintTo(const CutFormat& c, std::ostream* out) { *out << c.name; }
+
+constexpr const char* DamageRefusal = " (its compressed data is cut short or damaged";
+
+const CutFormat cutFormats[] = {
+    {"Nifti", "hostile/cut/whole", ".nii", &ReadNiftiImage, SizeRefusal},
+    {"NiftiGzip", "hostile/cut/whole", ".nii.gz", &ReadNiftiImage, DamageRefusal},
+    {"MetaImageInline", "hostile/cut/whole", ".mha", &ReadMetaImage, SizeRefusal},
+    {"MetaImageRawFile", "hostile/cut/whole", ".mhd", &ReadMetaImage, SizeRefusal},
+    {"NrrdRaw", "hostile/cut/whole", ".nrrd", &ReadNrrdImage, SizeRefusal},
+    {"NrrdGzip", "hostile/cut/whole", ".gzip.nrrd", &ReadNrrdImage, DamageRefusal},
+};
+
+// Bytes cut off: within a gzip trailer, all of it, into the data (as
+// tests/tools/volume_fixtures.py writes them).
+const int cutBytes[] = {1, 2, 4, 8, 9, 100};
+
+using CutCase = std::tuple<CutFormat, int>;
+
+class CutShortVolumeFiles : public ::testing::TestWithParam<CutCase> {
+protected:
+    const CutFormat& Format() const { return std::get<0>(GetParam()); }
+    String File(const std::string& suffix) const { return VolumeFixture(Format().stem + suffix + Format().ending); }
+};
+
+TEST_P(CutShortVolumeFiles, AreRefusedWithTheirReasonWhileTheWholeFileReads) {
+    const testsupport::LogCapture log;
+    const NiftiFile::Pointer whole = Format().reader(File(""));
+    ASSERT_TRUE(whole);
+    importtest::ExpectVolume(*whole->GetImage(),
+                             importtest::ReadExpectedVolume(std::string(Format().stem) + Format().ending));
+    EXPECT_TRUE(log.Messages().empty()) << ::testing::PrintToString(log.Messages());
+
+    const String cut = File("-cut" + std::to_string(std::get<1>(GetParam())));
+    EXPECT_FALSE(Format().reader(cut));
+    EXPECT_TRUE(HasRefusal(log, cut, Format().logged)) << ::testing::PrintToString(log.Messages());
+    NiftiCollection collection;
+    EXPECT_FALSE(AddVolumeFileToCollection(collection, VolumeFixture("hostile"), cut));
+    EXPECT_EQ(collection.GetFileCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Truncations, CutShortVolumeFiles,
+                         ::testing::Combine(::testing::ValuesIn(cutFormats), ::testing::ValuesIn(cutBytes)),
+                         [](const ::testing::TestParamInfo<CutCase>& info) {
+                             return std::string(std::get<0>(info.param).name) + "CutBy" +
+                                    std::to_string(std::get<1>(info.param)) + "Bytes";
+                         });
 
 long PeakResidentKilobytes() {
     rusage usage{};

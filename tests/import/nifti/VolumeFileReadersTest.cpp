@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <itkImage.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 
@@ -23,7 +24,6 @@ struct ReaderCase {
     const char* name;
     const char* file;
     ReaderFunction reader;
-    bool direction = true;  // whether the direction is compared
 };
 
 void PrintTo(const ReaderCase& c, std::ostream* out) { *out << c.name; }
@@ -34,11 +34,11 @@ const ReaderCase readerCases[] = {
     {"NiftiBigEndianInt16", "readers/bigendian.nii", &ReadNiftiImage},
     {"NiftiFloat32", "readers/float32.nii", &ReadNiftiImage},
     {"NiftiUint8", "readers/uint8.nii", &ReadNiftiImage},
-    // ITK 5.2 gives a 4D file the identity direction while it turns the
-    // origin into LPS: only voxels, spacing and origin are compared.
-    {"NiftiFourDimensionsGivesFirstVolume", "readers/fourd.nii", &ReadNiftiImage, false},
+    {"NiftiFourDimensionsGivesFirstVolume", "readers/fourd.nii", &ReadNiftiImage},
+    {"NiftiFourDimensionsObliqueGivesFirstVolume", "readers/fourd-oblique.nii", &ReadNiftiImage},
     {"MetaImageInline", "readers/inline.mha", &ReadMetaImage},
     {"MetaImageWithRawFile", "readers/detached.mhd", &ReadMetaImage},
+    {"MetaImageCompressedInline", "readers/compressed.mha", &ReadMetaImage},
     {"NrrdRaw", "readers/raw.nrrd", &ReadNrrdImage},
     {"NrrdGzip", "readers/gzip.nrrd", &ReadNrrdImage},
 };
@@ -52,11 +52,35 @@ TEST_P(VolumeFileReaders, ReadTheVoxelsAndGeometryTheFileHolds) {
     EXPECT_EQ(file->GetName(), VolumeFixture(c.file));
     const NiftiFile::ImagePointer image = file->GetImage();
     ASSERT_TRUE(image);
-    importtest::ExpectVolume(*image, importtest::ReadExpectedVolume(c.file), c.direction);
+    importtest::ExpectVolume(*image, importtest::ReadExpectedVolume(c.file));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, VolumeFileReaders, ::testing::ValuesIn(readerCases),
                          [](const ::testing::TestParamInfo<ReaderCase>& info) { return info.param.name; });
+
+// The first volume of a time series reads as the 3D file of the same volume
+// does: the same voxels in the same order, the same place and orientation.
+TEST(FourDimensionalNifti, ReadsAsTheThreeDimensionalFileOfItsFirstVolume) {
+    const NiftiFile::Pointer series = ReadNiftiImage(VolumeFixture("readers/fourd-oblique.nii"));
+    const NiftiFile::Pointer first = ReadNiftiImage(VolumeFixture("readers/fourd-oblique-first.nii"));
+    ASSERT_TRUE(series);
+    ASSERT_TRUE(first);
+    const NiftiFile::ImageType& a = *series->GetImage();
+    const NiftiFile::ImageType& b = *first->GetImage();
+    ASSERT_EQ(a.GetLargestPossibleRegion(), b.GetLargestPossibleRegion());
+    ASSERT_EQ(a.GetPixelContainer()->Size(), b.GetPixelContainer()->Size());
+    for (std::size_t index = 0; index < a.GetPixelContainer()->Size(); ++index)
+        ASSERT_EQ(a.GetBufferPointer()[index], b.GetBufferPointer()[index]) << "voxel " << index;
+    for (unsigned row = 0; row < 3; ++row) {
+        EXPECT_NEAR(a.GetOrigin()[row], b.GetOrigin()[row], 1e-6) << "origin " << row;
+        EXPECT_NEAR(a.GetSpacing()[row], b.GetSpacing()[row], 1e-6) << "spacing " << row;
+        for (unsigned column = 0; column < 3; ++column)
+            EXPECT_NEAR(a.GetDirection()[row][column], b.GetDirection()[row][column], 1e-6)
+                << "direction " << row << "," << column;
+    }
+    // A turned volume: the comparison above is no comparison of identities.
+    EXPECT_GT(std::abs(b.GetDirection()[0][1]), 0.1);
+}
 
 // A named fixture file.
 struct FileCase {

@@ -50,7 +50,7 @@ inline ExpectedVolume ReadExpectedVolume(const std::string& relative) {
 }
 
 // The image's size, voxels and geometry against the expected ones.
-inline void ExpectVolume(const NiftiFile::ImageType& image, const ExpectedVolume& expected, bool direction = true) {
+inline void ExpectVolume(const NiftiFile::ImageType& image, const ExpectedVolume& expected) {
     const auto size = image.GetLargestPossibleRegion().GetSize();
     ASSERT_EQ(expected.size.size(), 3u);
     for (unsigned axis = 0; axis < 3; ++axis) ASSERT_EQ(size[axis], expected.size[axis]) << "axis " << axis;
@@ -61,7 +61,7 @@ inline void ExpectVolume(const NiftiFile::ImageType& image, const ExpectedVolume
     for (unsigned axis = 0; axis < 3; ++axis) {
         EXPECT_NEAR(image.GetSpacing()[axis], expected.spacing[axis], 1e-5) << "spacing " << axis;
         EXPECT_NEAR(image.GetOrigin()[axis], expected.origin[axis], 1e-5) << "origin " << axis;
-        for (unsigned column = 0; column < 3 && direction; ++column)
+        for (unsigned column = 0; column < 3; ++column)
             EXPECT_NEAR(image.GetDirection()[axis][column], expected.direction[axis][column], 1e-6)
                 << "direction " << axis << "," << column;
     }
