@@ -16,6 +16,7 @@
 #include "gui/keys/HotkeyManager.h"
 #include "platform/input/Cursors.h"
 #include "platform/input/VirtualKeys.h"
+#include "volume/bodyarea/TargetCentring.h"
 #include "vr/runtime/VRWrapper.h"
 
 namespace {
@@ -213,6 +214,10 @@ void GLDocument::CreateForms(int answer) {
         TheDataSynk.Set(synk);
         backgroundControl.Set(synk);
         MakeFormRows(*this);
+        // The scene controller asks for the tumour target while it loads.
+        SetCenterOnTargetHook([weak = std::weak_ptr<GLDocument>(PrimaryDocument)] {
+            if (const std::shared_ptr<GLDocument> document = weak.lock()) document->CenterOnTarget();
+        });
     }
 
     if (const std::shared_ptr<DataSynk> synk = TheDataSynk.Get())

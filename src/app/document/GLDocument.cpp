@@ -1,10 +1,7 @@
 #include "app/document/GLDocument.h"
 
-#include <GL/glew.h>
-
 #include <chrono>
 
-#include "app/document/ControlMap.h"
 #include "app/document/ReferenceDataTasks.h"
 #include "app/document/SaveFolder.h"
 #include "app/state/AppState.h"
@@ -65,15 +62,6 @@ void GLDocument::OnQuitAnswer(int answer) {
     } else if (answer == MessageBoxForm::AnswerNo) {
         Log("User Canceled Quitting");
     }
-}
-
-void GLDocument::Draw() {
-    CreateGuiFramebuffer();
-    HeadControl::Draw();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    DrawGuiFramebuffer();
-    WriteControlMapWhenAsked(*this);
 }
 
 void GLDocument::DrawBackground(const Color& /*color*/) {}

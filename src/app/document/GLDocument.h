@@ -14,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/document/DocumentOverlay.h"
 #include "foundation/text/String.h"
+#include "gl/view/LiveRecord.h"
 #include "gui/root/HeadControl.h"
 #include "import/tree/DicomDirectory.h"
 
@@ -47,8 +49,10 @@ public:
     void CreateForms(int answer);
     // Called at the end of every CreateForms that went on.
     virtual void OnFormsCreated();
-    // The GUI into its framebuffer (the render tasks first), composited
-    // over the window's current draw buffer.
+    // The frame (DocumentFrame.cpp): the VR mirror view alone, or else the
+    // capture picture, the overlay picture below or above the scene, the
+    // GUI through its framebuffer (the render tasks first), the hover label
+    // and the caption.
     void Draw() override;
     // Nothing: the root has no background of its own. The scene and the
     // window's clear colour show wherever no form lies, and a GUI with
@@ -148,9 +152,80 @@ public:
     // does the shutdown, which ends the process with the document alive.
     void StopCapturePolling();
 
+    // --- The frame, the mouse forwarding and the modes (DocumentFrame.cpp,
+    // DocumentMouse.cpp, DocumentModes.cpp) ---
+
+    // Main thread, once a frame before the drawing: the cross-section
+    // programs, the checkerboard offset and the hover label from the mouse
+    // and the highlight, the scene's update, the element framebuffer, the
+    // capture button's state and the key form's visibility.
+    void OnUpdate() override;
+    // The overlay picture through its program (made once), in the current
+    // viewport cell. Main thread.
+    virtual void DrawOverlayImage();
+    // The maker's caption at the cell's lower left; for a second after a
+    // screenshot it names the screenshot and fades. Main thread.
+    void DrawCaption();
+    // The highlighted structure's name next to the cursor, boxed, one box
+    // a line. Main thread.
+    void DrawHoverLabel();
+    // The alpha of the caption `elapsedSeconds` after the last screenshot:
+    // from 255 down to 180 over the first second, then 128.
+    static int CaptionAlpha(double elapsedSeconds);
+    // The caption's text then: while the alpha fades it names the count.
+    static String CaptionText(std::int32_t count, double elapsedSeconds);
+
+    // A miss goes to the document's own handlers, which forward it to the
+    // scene controller under the scene's gates. Mouse input thread.
+    void DeliverMiss(MouseEventArgs& e) override;
+    void OnMouseMove(MouseEventArgs& e) override;
+    void OnLeftClick(MouseEventArgs& e) override;
+    void OnRightClick(MouseEventArgs& e) override;
+    void OnLeftDrag(MouseEventArgs& e) override;
+    void OnRightDrag(MouseEventArgs& e) override;
+    void OnMouseWheel(MouseEventArgs& e) override;
+    // Clears the highlights after an event nothing took, outside VR.
+    void AfterMouseEvent(MouseEventArgs& e) override;
+    // The document keeps its rectangle; the search and information forms
+    // are laid out again for the new size. Main thread.
+    void SetBounds(int top, int left, int width, int height) override;
+
+    // Whether body area n's data package is installed.
+    static bool IsBodyAreaAvailable(int n);
+    // Starts the scene for body area n with the tumour-mode choices; the
+    // two texts only describe the choice. Mouse input thread.
+    void StartTumorMode(int n, const String& text, const String& detail);
+    // The answer to "Home?": Yes leaves the scene for the home screen, No
+    // only logs. Mouse input thread.
+    void OnGoHomeAnswer(int answer);
+    // The VR mirror view hides the 2D GUI while it runs; an entry while it
+    // runs and a leave while it does not change nothing.
+    void EnterVRMode();
+    void LeaveVRMode();
+    // Only the capture-mode form stays shown; every entry saves the
+    // visibility again.
+    void EnterCaptureMode();
+    void ResumeNormalMode();
+    // Moves the view to the tumour-mode target when there is one.
+    virtual void CenterOnTarget();
+
+    // The overlay picture (DocumentOverlay.h).
+    LiveRecord<OverlaySettings> Overlay;
+
 private:
     // CreateForms connected ImportMeshFiles to FilesDropped. Main thread.
     bool meshImportConnected_ = false;
+
+    // Forwards e to the scene controller's handler of the same kind when
+    // the scene takes it (DocumentMouse.cpp).
+    void ForwardToScene(MouseEventArgs& e, void (Control::*handler)(MouseEventArgs&), bool clickOnly);
+    void DrawVRMirror();
+    void DrawScene();
+
+    // DrawCaption's memory of the screenshot counter and when it changed
+    // (monotonic milliseconds). Main thread.
+    std::int32_t captionCount_ = 0;
+    double captionChangeTime_ = 0;
 
     std::mutex capturePollLock_;
     std::condition_variable capturePollWake_;

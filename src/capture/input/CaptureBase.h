@@ -25,6 +25,9 @@ public:
     [[nodiscard]] virtual bool StartCapture() = 0;
     // Called on the document's poll thread while this is the active source.
     virtual void Poll() {}
+    // Draws the current picture over the window (the document's frame, main
+    // thread, window projection set). A source without one draws nothing.
+    virtual void DrawPicture() {}
 
     // 0 until a start set its kind.
     std::int32_t GetKind() const { return kind; }

@@ -63,6 +63,11 @@ public:
     // under the mouse.
     virtual ControlPtr FindControlAt(const ControlPtr& current, const MouseEventArgs& e);
     virtual void AfterMouseEvent(MouseEventArgs& e);
+    // The miss step of OnMouseEvent: an event (GUI units) that hit no
+    // control. The root's own handlers are bypassed: the event goes
+    // straight to backgroundControl. A root that gates the scene's input
+    // overrides it.
+    virtual void DeliverMiss(MouseEventArgs& e);
     virtual void PushVisibility();
     virtual void PopVisibility();
     virtual void GetVisibility(VisibilityMap& map);

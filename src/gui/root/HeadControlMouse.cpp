@@ -77,10 +77,12 @@ void HeadControl::OnMouseEvent(MouseEventArgs& e) {
         }
         return;
     }
+    MouseEventArgs copy = gui;
+    DeliverMiss(copy);
+    e.consumed = e.consumed || copy.consumed;
+}
+
+void HeadControl::DeliverMiss(MouseEventArgs& e) {
     // A miss goes straight to the scene, never to the root's own handlers.
-    if (const ControlPtr background = backgroundControl.Get()) {
-        MouseEventArgs copy = gui;
-        background->OnMouseEvent(copy);
-        e.consumed = e.consumed || copy.consumed;
-    }
+    if (const ControlPtr background = backgroundControl.Get()) background->OnMouseEvent(e);
 }

@@ -1,0 +1,65 @@
+// The document's mouse handlers: the events no form took reach them through
+// the root's miss step and go on to the scene controller, the DataSynk,
+// while the scene takes input. Mouse input thread: the form slots and the
+// document's flags are read without a lock, and nothing here calls GL.
+#include "anatomy/scene/DataSynk.h"
+#include "app/document/FormGlobals.h"
+#include "app/document/GLDocument.h"
+#include "platform/input/Cursors.h"
+#include "volume/elements/Element.h"
+#include "vr/runtime/VRWrapper.h"
+
+namespace {
+
+// The scene controller when it holds a body area.
+std::shared_ptr<DataSynk> AvailableScene() {
+    std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
+    return synk && synk->GetBodyArea() ? synk : nullptr;
+}
+
+// Both forms exist and neither is shown: they take the whole screen's input
+// while they are.
+bool AlignmentAndVolumeFormsHidden() {
+    const Control::ControlPtr keyAlign = TheKeyAlignForm.Get(), volume = TheVolumeForm.Get();
+    return keyAlign && volume && keyAlign->IsHidden() && volume->IsHidden();
+}
+
+}  // namespace
+
+void GLDocument::DeliverMiss(MouseEventArgs& e) {
+    // The root is hit everywhere; BringToFront has nothing to do for it.
+    if (e.type == MouseEventType::Move)
+        OnMouseMove(e);
+    else
+        DispatchByType(e);
+}
+
+void GLDocument::ForwardToScene(MouseEventArgs& e, void (Control::*handler)(MouseEventArgs&), bool clickOnly) {
+    if (!AlignmentAndVolumeFormsHidden() || e.consumed || !SceneInput) return;
+    // The release that ends a drag is no click.
+    if (clickOnly && e.wasDrag) return;
+    if (const std::shared_ptr<DataSynk> synk = AvailableScene()) ((*synk).*handler)(e);
+}
+
+void GLDocument::OnMouseMove(MouseEventArgs& e) {
+    platform::SetMouseCursor(platform::kArrowCursor);
+    if (const std::shared_ptr<DataSynk> synk = AvailableScene()) {
+        if (e.consumed) {
+            platform::SetMouseCursor(platform::kArrowCursor);
+            return;
+        }
+        if (SceneInput) synk->OnMouseMove(e);
+    }
+    if (!e.consumed && SceneInput) Element::ClearHighlights(true);
+    platform::SetMouseCursor(platform::kArrowCursor);
+}
+
+void GLDocument::OnLeftClick(MouseEventArgs& e) { ForwardToScene(e, &Control::OnLeftClick, true); }
+void GLDocument::OnRightClick(MouseEventArgs& e) { ForwardToScene(e, &Control::OnRightClick, false); }
+void GLDocument::OnLeftDrag(MouseEventArgs& e) { ForwardToScene(e, &Control::OnLeftDrag, false); }
+void GLDocument::OnRightDrag(MouseEventArgs& e) { ForwardToScene(e, &Control::OnRightDrag, false); }
+void GLDocument::OnMouseWheel(MouseEventArgs& e) { ForwardToScene(e, &Control::OnMouseWheel, false); }
+
+void GLDocument::AfterMouseEvent(MouseEventArgs& e) {
+    if (!e.consumed && SceneInput && !GetVRWrapper()) Element::ClearHighlights(true);
+}

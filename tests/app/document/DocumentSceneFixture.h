@@ -1,0 +1,121 @@
+#pragma once
+// A document with the forms its frame and handlers look at, each a plain
+// control in its slot, and a scene controller that records which of its
+// handlers ran and whether it was updated and drawn. The scene controller
+// holds a body area only when asked (WithBodyArea). Every slot is emptied
+// again afterwards.
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "anatomy/scene/BodyArea.h"
+#include "anatomy/scene/DataSynk.h"
+#include "app/document/FormGlobals.h"
+#include "app/document/GLDocument.h"
+#include "gui/support/WidgetFixture.h"
+#include "import/server/StoreSCP.h"
+#include "volume/elements/Element.h"
+
+namespace documenttest {
+
+class RecordingSynk : public DataSynk {
+public:
+    void OnMouseMove(MouseEventArgs& e) override { Record("Move", e); }
+    void OnLeftClick(MouseEventArgs& e) override { Record("LeftClick", e); }
+    void OnRightClick(MouseEventArgs& e) override { Record("RightClick", e); }
+    void OnMiddleClick(MouseEventArgs& e) override { Record("MiddleClick", e); }
+    void OnLeftDrag(MouseEventArgs& e) override { Record("LeftDrag", e); }
+    void OnRightDrag(MouseEventArgs& e) override { Record("RightDrag", e); }
+    void OnMiddleDrag(MouseEventArgs& e) override { Record("MiddleDrag", e); }
+    void OnMouseWheel(MouseEventArgs& e) override { Record("Wheel", e); }
+    void OnUpdate() override { ++updates; }
+    void OnDraw() override {
+        ++draws;
+        if (draw) draw();
+    }
+
+    std::vector<std::string> Calls() {
+        std::lock_guard hold(lock_);
+        return calls_;
+    }
+
+    // Set to mark every event it receives consumed.
+    bool consume = false;
+    int updates = 0;
+    int draws = 0;
+    std::function<void()> draw;
+
+private:
+    void Record(const char* what, MouseEventArgs& e) {
+        std::lock_guard hold(lock_);
+        calls_.push_back(what);
+        if (consume) e.consumed = true;
+    }
+
+    std::mutex lock_;
+    std::vector<std::string> calls_;
+};
+
+class DocumentScene : public widgettest::WidgetFixture {
+protected:
+    void SetUp() override {
+        WidgetFixture::SetUp();
+        DataSynk::SetBodyAreaMaker({});
+        document = std::make_shared<GLDocument>();
+        PrimaryDocument = document;
+        SetLockedDocument(document);
+        keyAlign = AddForm(TheKeyAlignForm, "KeyAlignForm", true);
+        volume = AddForm(TheVolumeForm, "VolumeForm", true);
+        Element::ClearHighlights(false);
+    }
+
+    void TearDown() override {
+        for (ControlSlot* slot : {&TheKeyAlignForm, &TheVolumeForm, &TheKeyForm, &TheOpacityForm, &TheSearchForm,
+                                  &TheInfoForm, &TheWindowingForm, &TheBodyAreaSelectionForm, &TheAreaOfInterestForm,
+                                  &TheDrillForm, &TheCaptureModeForm})
+            slot->Set(nullptr);
+        TheDataSynk.Set(nullptr);
+        DataSynk::SetBodyAreaMaker({});
+        Element::ClearHighlights(false);
+        if (document) {
+            document->StoreServer->Stop();
+            document->StopCapturePolling();
+        }
+        SetLockedDocument(nullptr);
+        PrimaryDocument.reset();
+        document.reset();
+        WidgetFixture::TearDown();
+    }
+
+    // A plain form in its slot and among the document's children.
+    std::shared_ptr<Control> AddForm(ControlSlot& slot, const char* name, bool hidden, int top = 0, int left = 0,
+                                     int width = 100, int height = 100) {
+        auto form = std::make_shared<Control>(name, top, left, width, height);
+        form->hidden = hidden;
+        slot.Set(form);
+        document->AddChild(form);
+        return form;
+    }
+
+    // The recording scene controller, in the slot; with a body area when
+    // asked (made on this thread, which has the render context).
+    std::shared_ptr<RecordingSynk> AddSynk(bool withBodyArea) {
+        synk = std::make_shared<RecordingSynk>();
+        if (withBodyArea) {
+            DataSynk::SetBodyAreaMaker([](std::int32_t, std::int32_t, std::int32_t) { return BodyArea::Make(); });
+            synk->LoadBodyArea(1, 0, 0);
+        }
+        TheDataSynk.Set(synk);
+        document->backgroundControl.Set(synk);
+        return synk;
+    }
+
+    std::shared_ptr<GLDocument> document;
+    std::shared_ptr<Control> keyAlign;
+    std::shared_ptr<Control> volume;
+    std::shared_ptr<RecordingSynk> synk;
+};
+
+}  // namespace documenttest
