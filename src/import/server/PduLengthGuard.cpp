@@ -13,6 +13,7 @@ constexpr std::uint32_t PdvLengthTail = 2;
 constexpr std::size_t ElementHeaderSize = 8;
 constexpr std::uint8_t CommandFragment = 0x01;
 constexpr std::uint8_t LastFragment = 0x02;
+constexpr std::uint16_t NoDataSet = 0x0101;
 
 std::uint32_t BigEndian32(const std::uint8_t* bytes) {
     return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 | bytes[3];
@@ -57,7 +58,7 @@ bool PduLengthGuard::Follow(const std::uint8_t* bytes, std::size_t size) {
             if (pdvIsCommand_ && !FollowCommand(bytes, step)) return false;
             pdvLeft_ -= std::uint32_t(step);
             pduLeft_ -= std::uint32_t(step);
-            if (pdvLeft_ == 0 && pdvIsCommand_ && pdvIsLast_) EndCommand();
+            if (pdvLeft_ == 0 && pdvIsLast_) EndPdv();
         }
         bytes += step;
         size -= step;
@@ -91,9 +92,13 @@ bool PduLengthGuard::StartPdv() {
     if (length - PdvLengthTail > pduLeft_)
         return Refuse("a PDV item of " + Number(length) + " bytes overruns its P-DATA-TF PDU");
     pdvLeft_ = length - PdvLengthTail;
-    pdvIsCommand_ = (pdvHeader_[5] & CommandFragment) != 0;
+    // DCMTK reads whatever PDV comes while it awaits a command as one,
+    // whatever its flag says.
+    const bool commandFlag = (pdvHeader_[5] & CommandFragment) != 0;
+    pdvIsCommand_ = commandFlag || !dataSetExpected_;
+    if (commandFlag) dataSetExpected_ = false;
     pdvIsLast_ = (pdvHeader_[5] & LastFragment) != 0;
-    if (pdvIsCommand_ && pdvIsLast_ && pdvLeft_ == 0) EndCommand();
+    if (pdvIsLast_ && pdvLeft_ == 0) EndPdv();
     return true;
 }
 
@@ -105,8 +110,13 @@ bool PduLengthGuard::FollowCommand(const std::uint8_t* bytes, std::size_t size) 
     commandBytes_ += std::uint32_t(size);
     while (size > 0) {
         if (valueLeft_ > 0) {
-            const std::size_t step = std::min<std::size_t>(size, valueLeft_);
+            std::size_t step = std::min<std::size_t>(size, valueLeft_);
+            if (readingDataSetType_) {
+                step = 1;
+                dataSetType_ |= std::uint16_t(*bytes << (valueLeft_ == 2 ? 0 : 8));
+            }
             valueLeft_ -= std::uint32_t(step);
+            if (valueLeft_ == 0) readingDataSetType_ = false;
             bytes += step;
             size -= step;
             continue;
@@ -125,14 +135,31 @@ bool PduLengthGuard::FollowCommand(const std::uint8_t* bytes, std::size_t size) 
                           " of " + Number(length) + " bytes, beyond the command set's bound of " +
                           Number(MaximumCommandSet));
         valueLeft_ = length;
+        readingDataSetType_ = LittleEndian16(elementHeader_) == 0 && LittleEndian16(elementHeader_ + 2) == 0x0800 &&
+                              length == 2;
+        if (readingDataSetType_) {
+            dataSetType_ = 0;
+            sawDataSetType_ = true;
+        }
     }
     return true;
+}
+
+void PduLengthGuard::EndPdv() {
+    if (pdvIsCommand_)
+        EndCommand();
+    else
+        dataSetExpected_ = false;
 }
 
 void PduLengthGuard::EndCommand() {
     commandBytes_ = 0;
     elementHeaderFill_ = 0;
     valueLeft_ = 0;
+    readingDataSetType_ = false;
+    // Command Data Set Type: 0101H says no data set follows.
+    dataSetExpected_ = sawDataSetType_ && dataSetType_ != NoDataSet;
+    sawDataSetType_ = false;
 }
 
 bool PduLengthGuard::Refuse(const String& reason) {

@@ -11,7 +11,9 @@
 // MaximumControlPdu; a command set, over all its fragments, at most
 // MaximumCommandSet, each element's declared value within what is left of
 // it; a PDV item lies inside its PDU and holds at least its two header
-// bytes. Data sets are not looked into.
+// bytes. Data sets are not looked into; but a PDV that comes while no data
+// set is announced is read by DCMTK as a command, whatever its flag says,
+// and is checked as one.
 #include <cstddef>
 #include <cstdint>
 
@@ -36,6 +38,8 @@ private:
     bool StartPdu();
     bool StartPdv();
     bool FollowCommand(const std::uint8_t* bytes, std::size_t size);
+    // A last fragment ends its command or data set.
+    void EndPdv();
     // A command's last fragment ends it: the next command starts afresh.
     void EndCommand();
     bool Refuse(const String& reason);
@@ -58,4 +62,12 @@ private:
     std::size_t elementHeaderFill_ = 0;
     std::uint32_t valueLeft_ = 0;
     std::uint32_t commandBytes_ = 0;
+
+    // Whether the last command announced a data set (its Command Data Set
+    // Type) that has not ended yet: until then data PDVs are its, after it
+    // any PDV is read as the next command.
+    bool dataSetExpected_ = false;
+    bool readingDataSetType_ = false;
+    bool sawDataSetType_ = false;
+    std::uint16_t dataSetType_ = 0;
 };

@@ -76,6 +76,31 @@ std::string CommandsEachWithinTheBound() {
     return stream;
 }
 
+const std::string ElementOfGigabytes =
+    Little16(0) + Little16(0x1000) + Little32(0xAF000000u) + std::string(16, '1');
+
+// DCMTK reads the PDV that comes when it awaits a command as a command,
+// whatever its flag says.
+std::string DataFlaggedPdvInPlaceOfACommand() {
+    return AssociateRequest() + Pdu(0x04, Pdv(0, ElementOfGigabytes));
+}
+
+// An echo announces no data set: what follows it is the next command.
+std::string DataFlaggedPdvAfterAnEcho() {
+    const std::string body = CommandElement(0x0002, UID_VerificationSOPClass) + CommandElement(0x0100, Little16(0x30)) +
+                             CommandElement(0x0110, Little16(1)) + CommandElement(0x0800, Little16(0x0101));
+    return AssociateRequest() + CommandPdu(CommandElement(0x0000, Little32(std::uint32_t(body.size()))) + body) +
+           Pdu(0x04, Pdv(2, ElementOfGigabytes));
+}
+
+// Once a data set has ended, the next command is checked again; each data
+// set's own long elements pass.
+std::string StoresOneAfterTheOther() {
+    const std::string data = Pdv(2, ElementOfGigabytes);
+    return AssociateRequest() + CommandPdu(StoreCommand()) + Pdu(0x04, data) + CommandPdu(StoreCommand()) +
+           Pdu(0x04, data) + Pdu(0x04, Pdv(0, Little16(0) + Little16(0x0900) + Little32(0xAF000000u)));
+}
+
 std::string PdvOverrunningItsPdu() {
     return AssociateRequest() + Pdu(0x04, Big32(5000) + std::string{1, 3} + StoreCommand());
 }
@@ -95,6 +120,10 @@ const DeclaredStream Streams[] = {
     {"DataPduOfGigabytes", DataPduOfGigabytes, "a P-DATA-TF PDU of 2936012800 bytes"},
     {"CommandElementOfGigabytes", CommandElementOfGigabytes, "command element (0000,1000) of 2936012800 bytes"},
     {"CommandSetBeyondTheBound", CommandSetBeyondTheBound, "bound of 65536"},
+    {"DataFlaggedPdvInPlaceOfACommand", DataFlaggedPdvInPlaceOfACommand,
+     "command element (0000,1000) of 2936012800 bytes"},
+    {"DataFlaggedPdvAfterAnEcho", DataFlaggedPdvAfterAnEcho, "command element (0000,1000) of 2936012800 bytes"},
+    {"StoresOneAfterTheOther", StoresOneAfterTheOther, "command element (0000,0900) of 2936012800 bytes"},
     {"PdvOverrunningItsPdu", PdvOverrunningItsPdu, "a PDV item of 5000 bytes overruns its P-DATA-TF PDU"},
     {"PdvShorterThanItsHeader", PdvShorterThanItsHeader, "a PDV item of 1 bytes"},
     {"AssociationRequestOfGigabytes", AssociationRequestOfGigabytes, "a PDU of type 1 of 4026531840 bytes"},
