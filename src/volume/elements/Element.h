@@ -160,6 +160,8 @@ public:
     // not cross the plane or was not drawn). Main thread.
     std::uint32_t GetSamplesPassed();
     bool HasQuery() const { return queryId.load() != 0; }
+    // The query's GL name, 0 without one.
+    std::uint32_t GetQueryId() const { return queryId.load(); }
 
     // A copy of the billboard fields, under the billboard lock.
     ElementBillboard GetBillboard() const;

@@ -10,12 +10,15 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "anatomy/support/MeshArchiveFiles.h"
 #include "anatomy/support/PhantomManifest.h"
 #include "anatomy/crosssection/CrossSectionView.h"
+#include "foundation/threads/RenderTaskQueue.h"
 #include "gl/shaders/Shader.h"
+#include "support/LogCapture.h"
 #include "volume/elements/DisplacementUnit.h"
 
 namespace crosssection {
@@ -206,6 +209,36 @@ TEST_F(CrossSectionReadBack, ALinkedVolumeOfConstantDisplacementMovesTheDisc) {
     EXPECT_EQ(movedFlag, 1);
     glBindTextureUnit(PeelDisplacementUnit, 0);
     glDeleteTextures(1, &displacement);
+}
+
+TEST_F(CrossSectionReadBack, TheProgramsAreFetchedOnceWithTheirLogLines) {
+    elementdrawing::ForgetCrossSectionShaders();
+    const testsupport::LogCapture log;
+    Element::MakeCrossSectionShaders();
+    Element::MakeCrossSectionShaders();
+    const std::vector<std::string> messages = log.Messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "Make Shaders"), 1);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "Shader Update Success"), 1);
+    // And they draw: a sphere's cut is filled.
+    Element* sphere = Structure(Sphere({0.5, 0.5, 0.0}, 30.0f), Orange, true, true);
+    DrawPass({sphere});
+    EXPECT_TRUE(At(ReadView("after-fetch"), 128, 128).Is(Orange));
+}
+
+TEST_F(CrossSectionReadBack, TheQueryOfAnElementFreedOnAnotherThreadIsDeletedOnTheMainThread) {
+    // Not in the registry: freed by its owner.
+    auto element = std::make_unique<Element>(7560001);
+    Structure(Sphere({0.5, 0.5, 0.0}, 20.0f), Orange, true, true, element.get());
+    made.pop_back();
+    DrawPass({element.get()});
+    const GLuint query = element->GetQueryId();
+    ASSERT_EQ(glIsQuery(query), GL_TRUE);
+    Element::DetachObject(element.get());
+    std::thread([&] { element.reset(); }).join();
+    EXPECT_EQ(glIsQuery(query), GL_TRUE) << "no GL call on a thread without the context";
+    RenderTaskQueue::RunAll();
+    EXPECT_EQ(glIsQuery(query), GL_FALSE);
+    ExpectNoGLError("deleting the query");
 }
 
 // The tiny phantom's heart (a closed ellipsoid about (66, 54, 48), semi-axes

@@ -36,6 +36,13 @@ namespace crosssection {
 
 constexpr int Side = 256;
 
+inline ComplexObject::Pointer MeshOf(vtkPoints* points, vtkCellArray* triangles) {
+    vtkNew<vtkPolyData> data;
+    data->SetPoints(points);
+    data->SetPolys(triangles);
+    return std::make_shared<ComplexObject>(data.Get());
+}
+
 // An axis-aligned box of twelve triangles over eight shared corners.
 inline ComplexObject::Pointer Box(const glm::dvec3& low, const glm::dvec3& high) {
     vtkNew<vtkPoints> points;
@@ -48,10 +55,7 @@ inline ComplexObject::Pointer Box(const glm::dvec3& low, const glm::dvec3& high)
         triangles->InsertNextCell(3, a);
         triangles->InsertNextCell(3, b);
     }
-    vtkNew<vtkPolyData> data;
-    data->SetPoints(points);
-    data->SetPolys(triangles);
-    return std::make_shared<ComplexObject>(data.Get());
+    return MeshOf(points, triangles);
 }
 
 // An open tube along z about (x, y): no end caps, so it holds nothing.
@@ -70,10 +74,7 @@ inline ComplexObject::Pointer OpenTube(double x, double y, double radius, double
         triangles->InsertNextCell(3, a);
         triangles->InsertNextCell(3, b);
     }
-    vtkNew<vtkPolyData> data;
-    data->SetPoints(points);
-    data->SetPolys(triangles);
-    return std::make_shared<ComplexObject>(data.Get());
+    return MeshOf(points, triangles);
 }
 
 inline ComplexObject::Pointer Sphere(const glm::dvec3& centre, float radius) {

@@ -13,9 +13,7 @@
 #include <vector>
 
 #include "anatomy/crosssection/CrossSectionView.h"
-#include "anatomy/reference/ElementManager.h"
-#include "anatomy/support/PhantomManifest.h"
-#include "foundation/files/File.h"
+#include "anatomy/support/TinyElementManager.h"
 #include "volume/elements/DisplacementUnit.h"
 #include "volume/raycast/VolumeDepthPeel.h"
 #include "volume/support/PeelWindow.h"
@@ -23,24 +21,13 @@
 namespace crosssection {
 namespace {
 
-// The element loader connects the state-changed signal to the highlight,
-// visibility and selection signals; it reads the tiny phantom's table.
-void ConnectTheElementLoader() {
-    static const bool made = [] {
-        const String saved = WorkingDirectory;
-        WorkingDirectory = phantom::Dir;
-        ElementManager::Initialize();
-        WorkingDirectory = saved;
-        return true;
-    }();
-    (void)made;
-}
-
 class GroupPasses : public CrossSectionView {
 protected:
     void SetUp() override {
         CrossSectionView::SetUp();
-        ConnectTheElementLoader();
+        // The element loader connects the state-changed signal that clears
+        // the view caches.
+        phantom::MakeManagerOnTheTinyPhantom();
     }
 
     // A shown sphere filed under the parent uid, its draws counted.

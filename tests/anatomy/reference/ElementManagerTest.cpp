@@ -29,6 +29,7 @@
 #include "support/LogCapture.h"
 #include "anatomy/support/MeshArchiveFiles.h"
 #include "anatomy/support/PhantomManifest.h"
+#include "anatomy/support/TinyElementManager.h"
 #include "support/WorkingDirectoryScope.h"
 #include "volume/elements/Element.h"
 #include "volume/elements/ElementGroup.h"
@@ -43,17 +44,7 @@ const std::int32_t ChestUid = 5004002;
 
 String PhantomFile(const std::string& name) { return String(phantom::Dir + "/Viewer/Data/" + name); }
 
-// The manager reads the tiny phantom's table when it is first made.
-void MakeManagerOnTheTinyPhantom() {
-    static const bool made = [] {
-        const String saved = WorkingDirectory;
-        WorkingDirectory = phantom::Dir;
-        ElementManager::Initialize();
-        WorkingDirectory = saved;
-        return true;
-    }();
-    (void)made;
-}
+using phantom::MakeManagerOnTheTinyPhantom;
 
 // The manifest's account of one body area's records.
 std::vector<const ptree*> StructuresOf(int area) {
