@@ -106,7 +106,7 @@ String GLDocument::CaptionText(std::int32_t count, double elapsedSeconds) {
 }
 
 void GLDocument::OnUpdate() {
-    if (const auto make = GetDocumentHooks().makeCrossSectionShaders) make();
+    Element::MakeCrossSectionShaders();
     const MouseEventArgs mouse = GetCurrentMouseEvent();
     VolumeTexture::SetCheckerboardOffset(VolumeTexture::CheckerboardOffsetForMouse(mouse.x, mouse.y));
     HoverLabel = GetHighlightText();

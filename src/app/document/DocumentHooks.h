@@ -9,9 +9,6 @@
 #include "foundation/text/String.h"
 
 struct DocumentHooks {
-    // The frame's first update step: the element programs of the cross
-    // sections (Element::MakeCrossSectionShaders). Main thread.
-    std::function<void()> makeCrossSectionShaders;
     // KeyForm::ResetDocking.
     std::function<void()> resetKeyFormDocking;
     // The information form's title, InfoForm::LoadHierarchy (body area) and
