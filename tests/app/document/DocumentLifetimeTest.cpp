@@ -23,6 +23,7 @@
 #include "import/server/StoreSCP.h"
 #include "import/tree/PatientTrees.h"
 #include "platform/input/Cursors.h"
+#include "server/connection/PageMailbox.h"
 #include "support/GLTestWindow.h"
 #include "support/LogCapture.h"
 #include "support/Waiting.h"
@@ -98,6 +99,11 @@ TEST(DocumentConstruction, EveryMemberStartsAtItsInitialValue) {
     EXPECT_EQ(document->TumorModeDataOrientation, -1);
     EXPECT_EQ(document->TumorModeTargetSex, -1);
     EXPECT_EQ(document->FilesDropped.num_slots(), 0u);
+    EXPECT_TRUE(document->PageThreadRunning);
+    ASSERT_TRUE(document->PageBuffer);
+    EXPECT_EQ(document->PageBuffer->Take(), "");
+    EXPECT_EQ(document->ElementSelected.num_slots(), 0u);
+    EXPECT_EQ(document->PageTextReady.num_slots(), 0u);
     EXPECT_FALSE(document->CapturePollThread.joinable());
     EXPECT_FALSE(ActiveCaptureDevice.Get());
 
