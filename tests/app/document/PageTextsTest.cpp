@@ -109,6 +109,22 @@ private:
     std::thread client_;
 };
 
+// A relay client that is slow to answer: it keeps the box of the last
+// request and answers only when the test says so.
+class HoldingInterface : public ServerInterface {
+public:
+    explicit HoldingInterface(std::shared_ptr<std::shared_ptr<PageMailbox>> held) : held_(std::move(held)) {}
+
+protected:
+    bool RequestText(std::int32_t, std::shared_ptr<PageMailbox> destination) override {
+        *held_ = std::move(destination);
+        return false;
+    }
+
+private:
+    std::shared_ptr<std::shared_ptr<PageMailbox>> held_;
+};
+
 // The hypertext form's place: counts how it is shown.
 class RecordingForm : public Control {
 public:
@@ -278,6 +294,16 @@ TEST_F(PageTexts, TheDocumentsPageThreadHandsOnTheReplyToASelection) {
     document->PageBuffer->Put("after the end");
     EXPECT_EQ(document->PageBuffer->Take(), "after the end") << "nothing takes once the thread has ended";
     EXPECT_EQ(Emitted().size(), 1u);
+}
+
+TEST_F(PageTexts, AReplyThatArrivesAfterTheDocumentWentLandsInABoxThatStillExists) {
+    const auto held = std::make_shared<std::shared_ptr<PageMailbox>>();
+    InstallServerInterface(std::make_unique<HoldingInterface>(held));
+    document->SetSelectedElement(12);
+    ASSERT_EQ(*held, document->PageBuffer);
+    document.reset();
+    EXPECT_EQ((*held)->Put("late page"), "");
+    EXPECT_EQ((*held)->Take(), "late page");
 }
 
 // The client answers numbered selections from its thread while the loop

@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,9 +22,16 @@ namespace fs = std::filesystem;
 using testsupport::WaitUntil;
 using namespace std::chrono_literals;
 
+// The file's bytes; what could be read when it ends or goes meanwhile (a
+// process's /proc files fail to read once it is gone).
 std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text;
+    if (std::FILE* const file = std::fopen(path.c_str(), "rb")) {
+        char chunk[4096];
+        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, got);
+        std::fclose(file);
+    }
+    return text;
 }
 
 // The state letter of /proc/<pid>/stat ('Z' for a zombie); 0 when the
@@ -122,7 +129,10 @@ TEST(OpenWithShell, EveryTextReachesXdgOpenAsExactlyOneArgumentUnchanged) {
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         const RecordingXdgOpen::Call call = xdgOpen.Open(text);
-        ASSERT_NE(call.pid, 0) << "xdg-open was not started";
+        if (call.pid == 0) {
+            ADD_FAILURE() << "xdg-open was not started";
+            continue;
+        }
         EXPECT_EQ(call.arguments, std::vector<std::string>{text});
     }
     EXPECT_FALSE(fs::exists(ran)) << "a shell ran the command inside a path";
