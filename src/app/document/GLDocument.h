@@ -1,9 +1,10 @@
 #pragma once
 // The window's root control: every form is its child. It owns what several
 // areas reach through it: the storage server, the patient trees of the
-// browser's tabs (through their slots), the capture poll thread and the
-// document's modes; its constructor starts the loading of the reference data
-// and decides the save folder.
+// browser's tabs (through their slots), the capture poll thread, the page
+// buffer with its page-text thread and the document's modes; its
+// constructor starts the loading of the reference data and decides the save
+// folder.
 #include <boost/signals2/signal.hpp>
 
 #include <atomic>
