@@ -16,6 +16,7 @@
 #include "import/server/StoreSCP.h"
 #include "import/tree/PatientTrees.h"
 #include "platform/input/Cursors.h"
+#include "server/connection/PageMailbox.h"
 #include "vr/runtime/VRWrapper.h"
 
 std::shared_ptr<GLDocument> PrimaryDocument;
@@ -28,7 +29,8 @@ constexpr auto kCapturePollInterval = std::chrono::milliseconds(10);
 
 }  // namespace
 
-GLDocument::GLDocument() : StoreServer(std::make_shared<StoreSCP>()) {
+GLDocument::GLDocument()
+    : StoreServer(std::make_shared<StoreSCP>()), PageBuffer(std::make_shared<PageMailbox>()) {
     FolderPatientsSlot.Set(std::make_shared<DicomDirectory>());
     ArchivePatientsSlot.Set(std::make_shared<DicomDirectory>());
     ReceivedPatientsSlot.Set(std::make_shared<DicomDirectory>());
@@ -43,6 +45,9 @@ GLDocument::GLDocument() : StoreServer(std::make_shared<StoreSCP>()) {
 
     SetSaveDirectory(DecideSaveFolder());
     Log("Using Default Save File Directory: '" + GetSaveDirectory() + "'");
+    // Joined by the destructor: a thread left running would read a freed
+    // document.
+    pageThread_ = StartThread([this] { PageTextLoop(); });
     platform::SetMouseCursor(platform::kArrowCursor);
 }
 
@@ -51,6 +56,7 @@ GLDocument::~GLDocument() {
     StoreServer.reset();
     StopCapturePolling();
     ActiveCaptureDevice.Set(nullptr);
+    StopPageThread();
     ReceivedPatientsSlot.Set(nullptr);
     ArchivePatientsSlot.Set(nullptr);
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The window's root control: every form is its child. It owns what several
 // areas reach through it: the storage server, the patient trees of the
-// browser's tabs (through their slots), the capture poll thread and the
-// document's modes; its constructor starts the loading of the reference data
-// and decides the save folder.
+// browser's tabs (through their slots), the capture poll thread, the page
+// buffer with its page-text thread and the document's modes; its
+// constructor starts the loading of the reference data and decides the save
+// folder.
 #include <boost/signals2/signal.hpp>
 
 #include <atomic>
@@ -18,9 +19,11 @@
 #include "foundation/text/String.h"
 #include "gl/view/LiveRecord.h"
 #include "gui/root/HeadControl.h"
+#include "gui/root/PageTextOrigin.h"
 #include "import/tree/DicomDirectory.h"
 
 class Element;
+class PageMailbox;
 class StoreSCP;
 
 class GLDocument : public HeadControl {
@@ -134,6 +137,37 @@ public:
     // agreement is shown.
     std::shared_ptr<StoreSCP> StoreServer;
 
+    // The page-text thread runs while it is set; StopPageThread clears it.
+    std::atomic<bool> PageThreadRunning{true};
+    // Where the relay-server clients leave the page replies that
+    // SetSelectedElement asks for; the page-text thread takes them.
+    const std::shared_ptr<PageMailbox> PageBuffer;
+    // A new selection's element uid, emitted on the thread that selected
+    // it (mostly the mouse input thread).
+    boost::signals2::signal<void(std::int32_t)> ElementSelected;
+    // A page text ready to be shown, with where it came from. The page-text
+    // thread emits the relay servers' pages on itself; the slots post their
+    // layout as render tasks and draw nothing here.
+    boost::signals2::signal<void(const String&, PageTextOrigin)> PageTextReady;
+
+    // Selects a structure, on any thread. The uid selected last again only
+    // shows the hypertext form in front. A new uid is kept, its page asked
+    // of the relay servers into PageBuffer when there is an interface, and
+    // announced through ElementSelected in any case.
+    void SetSelectedElement(std::int32_t uid);
+    // The page-text thread's body: a pass every 50 ms while PageThreadRunning
+    // is set; StopPageThread wakes it at once.
+    void PageTextLoop();
+    // One look at the buffer: a waiting text is taken (the buffer emptied in
+    // the same step), its markup converted (every three tabs to one, "<br>"
+    // and "<BR>" to line feeds) and emitted with the server origin on the
+    // calling thread. Returns whether a text was emitted.
+    bool PageTextPass();
+    // Clears PageThreadRunning, wakes the page-text thread and waits for it
+    // to end. The destructor does it; tests that drive the passes themselves
+    // do it first.
+    void StopPageThread();
+
     // Draw shows the VR mirror view instead of the GUI.
     std::atomic<bool> VRMirror{false};
 
@@ -227,6 +261,11 @@ private:
     std::int32_t captionCount_ = 0;
     double captionChangeTime_ = 0;
 
+    // The page-text thread and what wakes it early (its stop).
+    std::thread pageThread_;
+    std::mutex pageThreadLock_;
+    std::condition_variable pageThreadWake_;
+
     std::mutex capturePollLock_;
     std::condition_variable capturePollWake_;
     bool capturePollStop_ = false;
@@ -241,3 +280,7 @@ extern std::shared_ptr<GLDocument> PrimaryDocument;
 // A copy of the document taken under DocumentLock; empty before start-up
 // made it. Any thread.
 std::shared_ptr<GLDocument> GetDocument();
+
+// The uid last passed to SetSelectedElement that differed from the one
+// before; 0 at first. Any thread.
+extern std::atomic<std::int32_t> SelectedElementUID;

@@ -1,6 +1,9 @@
 #include "server/connection/ServerInterface.h"
 
 #include <mutex>
+#include <utility>
+
+#include "server/connection/PageMailbox.h"
 
 namespace {
 
@@ -18,7 +21,12 @@ bool ServerInterface::Connect() { return false; }
 
 bool ServerInterface::KeepAlive() { return false; }
 
-bool ServerInterface::GetText(std::int32_t, String*) { return false; }
+bool ServerInterface::GetText(std::int32_t uid, std::shared_ptr<PageMailbox> destination) {
+    std::lock_guard hold(interfaceLock);
+    return theInterface && theInterface->RequestText(uid, std::move(destination));
+}
+
+bool ServerInterface::RequestText(std::int32_t, std::shared_ptr<PageMailbox>) { return false; }
 
 bool ServerInterface::IsConnected() { return false; }
 
@@ -27,11 +35,12 @@ std::int32_t ServerInterface::ServerCount() {
     return theInterface ? theInterface->count : 0;
 }
 
-std::int32_t CreateServerInterface() {
-    auto made = std::make_unique<ServerInterface>();
+std::int32_t CreateServerInterface() { return InstallServerInterface(std::make_unique<ServerInterface>()); }
+
+std::int32_t InstallServerInterface(std::unique_ptr<ServerInterface> made) {
     std::lock_guard hold(interfaceLock);
-    theInterface = std::move(made);
-    return theInterface->count;
+    theInterface.swap(made);
+    return theInterface ? theInterface->count : 0;
 }
 
 void DeleteServerInterface() {

@@ -11,6 +11,8 @@
 
 #include "foundation/text/String.h"
 
+class PageMailbox;
+
 class ServerInterface {
 public:
     ServerInterface();
@@ -23,17 +25,29 @@ public:
     // are queued on every client without waiting.
     static bool Connect();
     static bool KeepAlive();
-    // Asks every client for the page of element `uid`; a reply is written
-    // into `destination`, which must outlive the interface.
-    static bool GetText(std::int32_t uid, String* destination);
+    // Asks every client for the page of element `uid` and returns whether
+    // any client already succeeded; a client that receives the reply puts it
+    // into `destination`, which it keeps as long as it needs it. Nothing
+    // without an interface.
+    static bool GetText(std::int32_t uid, std::shared_ptr<PageMailbox> destination);
     static bool IsConnected();
     // The number of servers of the process's interface; 0 without one.
     static std::int32_t ServerCount();
+
+protected:
+    // The interface's own page request, queued on every client without
+    // waiting; GetText calls it with the process's interface locked, so it
+    // must not call the operations above. The stand-in has no client.
+    virtual bool RequestText(std::int32_t uid, std::shared_ptr<PageMailbox> destination);
 };
 
 // Makes the process's interface (replacing any earlier one) and returns its
 // number of servers.
 std::int32_t CreateServerInterface();
+// Makes `made` the process's interface (replacing and deleting any earlier
+// one) and returns its number of servers; tests install interfaces of their
+// own through it.
+std::int32_t InstallServerInterface(std::unique_ptr<ServerInterface> made);
 // Deletes the process's interface; nothing without one.
 void DeleteServerInterface();
 // Whether the process has an interface.

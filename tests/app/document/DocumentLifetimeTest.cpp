@@ -2,7 +2,6 @@
 // server, cursors, the VR fonts, the loaders on the background worker), the
 // capture probe with its poll thread, and a destruction that leaves no
 // thread and no capture source behind.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,34 +23,19 @@
 #include "import/server/StoreSCP.h"
 #include "import/tree/PatientTrees.h"
 #include "platform/input/Cursors.h"
+#include "server/connection/PageMailbox.h"
 #include "support/GLTestWindow.h"
 #include "support/LogCapture.h"
+#include "support/Waiting.h"
 #include "support/WorkingDirectoryScope.h"
 #include "vr/runtime/VRWrapper.h"
 
 namespace {
 
+using testsupport::ThreadCount;
+using testsupport::WaitUntil;
+
 using namespace std::chrono_literals;
-
-template <typename Condition>
-bool WaitUntil(Condition condition, std::chrono::seconds patience = 10s) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
-
-std::size_t ThreadCount() {
-    std::size_t count = 0;
-    if (DIR* const tasks = opendir("/proc/self/task")) {
-        while (const dirent* entry = readdir(tasks))
-            if (entry->d_name[0] != '.') ++count;
-        closedir(tasks);
-    }
-    return count;
-}
 
 // What a capture source of the tests went through; it outlives the source.
 struct CaptureRecord {
@@ -115,6 +99,11 @@ TEST(DocumentConstruction, EveryMemberStartsAtItsInitialValue) {
     EXPECT_EQ(document->TumorModeDataOrientation, -1);
     EXPECT_EQ(document->TumorModeTargetSex, -1);
     EXPECT_EQ(document->FilesDropped.num_slots(), 0u);
+    EXPECT_TRUE(document->PageThreadRunning);
+    ASSERT_TRUE(document->PageBuffer);
+    EXPECT_EQ(document->PageBuffer->Take(), "");
+    EXPECT_EQ(document->ElementSelected.num_slots(), 0u);
+    EXPECT_EQ(document->PageTextReady.num_slots(), 0u);
     EXPECT_FALSE(document->CapturePollThread.joinable());
     EXPECT_FALSE(ActiveCaptureDevice.Get());
 
