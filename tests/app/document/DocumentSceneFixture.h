@@ -14,22 +14,15 @@
 #include "anatomy/scene/DataSynk.h"
 #include "app/document/FormGlobals.h"
 #include "app/document/GLDocument.h"
+#include "gui/support/RecordingMouseHandlers.h"
 #include "gui/support/WidgetFixture.h"
 #include "import/server/StoreSCP.h"
 #include "volume/elements/Element.h"
 
 namespace documenttest {
 
-class RecordingSynk : public DataSynk {
+class RecordingSynk : public guitest::RecordingMouseHandlers<DataSynk> {
 public:
-    void OnMouseMove(MouseEventArgs& e) override { Record("Move", e); }
-    void OnLeftClick(MouseEventArgs& e) override { Record("LeftClick", e); }
-    void OnRightClick(MouseEventArgs& e) override { Record("RightClick", e); }
-    void OnMiddleClick(MouseEventArgs& e) override { Record("MiddleClick", e); }
-    void OnLeftDrag(MouseEventArgs& e) override { Record("LeftDrag", e); }
-    void OnRightDrag(MouseEventArgs& e) override { Record("RightDrag", e); }
-    void OnMiddleDrag(MouseEventArgs& e) override { Record("MiddleDrag", e); }
-    void OnMouseWheel(MouseEventArgs& e) override { Record("Wheel", e); }
     void OnUpdate() override { ++updates; }
     void OnDraw() override {
         ++draws;
@@ -48,7 +41,7 @@ public:
     std::function<void()> draw;
 
 private:
-    void Record(const char* what, MouseEventArgs& e) {
+    void Record(const char* what, MouseEventArgs& e) override {
         std::lock_guard hold(lock_);
         calls_.push_back(what);
         if (consume) e.consumed = true;

@@ -6,27 +6,19 @@
 #include <vector>
 
 #include "gui/root/HeadControl.h"
+#include "gui/support/RecordingMouseHandlers.h"
 
 namespace guitest {
 
-class RecordingDocument : public HeadControl {
+class RecordingDocument : public RecordingMouseHandlers<HeadControl> {
 public:
     void DrawBackground(const Color&) override {}
-
-    void OnMouseMove(MouseEventArgs& e) override { Record("Move", e); }
-    void OnLeftClick(MouseEventArgs& e) override { Record("LeftClick", e); }
-    void OnRightClick(MouseEventArgs& e) override { Record("RightClick", e); }
-    void OnMiddleClick(MouseEventArgs& e) override { Record("MiddleClick", e); }
-    void OnLeftDrag(MouseEventArgs& e) override { Record("LeftDrag", e); }
-    void OnRightDrag(MouseEventArgs& e) override { Record("RightDrag", e); }
-    void OnMiddleDrag(MouseEventArgs& e) override { Record("MiddleDrag", e); }
-    void OnMouseWheel(MouseEventArgs& e) override { Record("Wheel", e); }
 
     std::vector<std::string> handlers;
     MouseEventArgs lastEvent;
 
 private:
-    void Record(const char* handler, const MouseEventArgs& e) {
+    void Record(const char* handler, MouseEventArgs& e) override {
         handlers.push_back(handler);
         lastEvent = e;
     }
