@@ -5,12 +5,21 @@
 #include <dcmtk/dcmdata/dcfilefo.h>
 #include <dcmtk/dcmdata/dcistrma.h>
 
+#include "foundation/logging/Log.h"
+#include "foundation/paths/NativePath.h"
+#include "import/dicom/DicomFileNesting.h"
+#include "import/dicom/SequenceNesting.h"
 #include "import/dicom/DicomToolkit.h"
 #include "import/dicom/FileHeadStream.h"
 
 DicomFileRead ReadDicomFile(const String& path, std::uint32_t maxReadLength, GroupLengths groupLengths) {
     // Implicit-VR files need the private entries before their first element is read.
     AddPrivateDictionaryEntries();
+    if (!DicomFileNestingWithin(ToNativePath(path))) {
+        Log("Refusing DICOM file: " + path + " (its sequences nest more than " + String(MaximumSequenceNesting) +
+            " deep)");
+        return {};
+    }
     DicomFileRead result;
     const std::unique_ptr<DcmInputStream> stream = OpenFileHeadStream(path, result.head);
     if (stream->status().bad()) return {};

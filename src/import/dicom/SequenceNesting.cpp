@@ -88,7 +88,9 @@ bool SequenceNestingWithin(std::istream& in, DataSetEncoding encoding, int maxim
         std::uint32_t length = 0;
         if (group == ItemGroup) {
             if (!reader.Number(length, 4, here.bigEndian)) return true;
-            const Kind inside = open.empty() ? Kind::Item : open.back().kind;
+            // An item or delimiter outside any sequence makes no sense.
+            if (open.empty()) return true;
+            const Kind inside = open.back().kind;
             if (element == Item && inside == Kind::Fragments) {
                 if (length == UndefinedLength || !reader.Skip(length)) return true;
             } else if (element == Item && inside == Kind::Sequence) {

@@ -10,9 +10,15 @@
 #include <sstream>
 #include <string>
 
+#include "foundation/files/File.h"
+#include "foundation/paths/NativePath.h"
+#include "import/dicom/DicomFile.h"
+#include "import/dicom/DicomFileNesting.h"
 #include "import/dicom/SequenceNesting.h"
 #include "import/support/DicomFixtures.h"
 #include "import/support/RawDicomPeer.h"
+#include "support/LogCapture.h"
+#include "support/WorkingDirectoryScope.h"
 
 namespace {
 
@@ -120,7 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
                                   return bytes;
                               }(),
                               true},
-                      Nesting{"FragmentsAreNotNesting", ExplicitLittle, FragmentsThatLookNested(), true}),
+                      Nesting{"FragmentsAreNotNesting", ExplicitLittle, FragmentsThatLookNested(), true},
+                      // Left to the parser, which refuses it.
+                      Nesting{"ItemDelimiterOutsideAnySequence", ExplicitLittle,
+                              Tag(0xFFFE, 0xE00D, false) + Little32(0), true}),
     [](const ::testing::TestParamInfo<Nesting>& info) { return info.param.name; });
 
 // The data sets of the fixture objects, after their meta headers.
@@ -137,6 +146,72 @@ TEST(SequenceNestingOfFixtures, PassesEveryFixtureObject) {
         in.seekg(144 + metaLength);
         EXPECT_TRUE(SequenceNestingWithin(in, ExplicitLittle)) << file;
     }
+}
+
+}  // namespace
+
+// Files the folder scan reads: nesting beyond the bound is refused with a
+// log line before the parser descends into it; the bound itself still reads.
+namespace {
+
+std::string MetaElement(std::uint16_t element, const char* vr, std::string value) {
+    if (value.size() % 2) value += '\0';
+    return Little16(0x0002) + Little16(element) + vr + Little16(std::uint16_t(value.size())) + value;
+}
+
+std::string PartTenFile(const std::string& transferSyntax, const std::string& dataSet) {
+    const std::string group = MetaElement(0x0002, "UI", "1.2.840.10008.5.1.4.1.1.7") +
+                              MetaElement(0x0003, "UI", "1.2.3.4.5") + MetaElement(0x0010, "UI", transferSyntax);
+    return std::string(128, '\0') + "DICM" + Little16(0x0002) + Little16(0x0000) + "UL" + Little16(4) +
+           Little32(std::uint32_t(group.size())) + group + dataSet;
+}
+
+struct NestedFile {
+    std::string name;
+    std::string bytes;
+    bool refused;
+};
+
+void PrintTo(const NestedFile& file, std::ostream* out) { *out << file.name; }
+
+class NestedDicomFile : public ::testing::TestWithParam<NestedFile> {};
+
+TEST_P(NestedDicomFile, IsRefusedBeforeTheParserWhenItNestsBeyondTheBound) {
+    const testsupport::WorkingDirectoryScope scope;
+    const String path = String(WorkingDirectory) + "\\nested.dcm";
+    std::ofstream(ToNativePath(path), std::ios::binary) << GetParam().bytes;
+    testsupport::LogCapture log;
+    const DicomFileRead read = ReadDicomFile(path, 256);
+    const std::string refusal = "Refusing DICOM file: " + path + " (its sequences nest more than 128 deep)";
+    EXPECT_EQ(log.HasMessage(refusal), GetParam().refused);
+    if (GetParam().refused) EXPECT_EQ(read.dataset, nullptr);
+    else EXPECT_NE(read.dataset, nullptr);
+}
+
+// Deep enough that the parser's recursion overflows a thread's stack.
+constexpr int StackBreakingDepth = 200000;
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, NestedDicomFile,
+    ::testing::Values(
+        NestedFile{"ExplicitLittleAtTheBound", PartTenFile("1.2.840.10008.1.2.1", DefinedNesting(ExplicitLittle, 128)),
+                   false},
+        NestedFile{"ExplicitLittleBeyondIt", PartTenFile("1.2.840.10008.1.2.1", UndefinedNesting(ExplicitLittle, 129)),
+                   true},
+        NestedFile{"ImplicitLittleBeyondIt", PartTenFile("1.2.840.10008.1.2", UndefinedNesting(ImplicitLittle, 129)),
+                   true},
+        NestedFile{"ExplicitBigBeyondIt", PartTenFile("1.2.840.10008.1.2.2", UndefinedNesting(ExplicitBig, 129)), true},
+        NestedFile{"CompressedSyntaxReadsAsExplicitLittle",
+                   PartTenFile("1.2.840.10008.1.2.5", UndefinedNesting(ExplicitLittle, 129)), true},
+        NestedFile{"BareImplicitDataSetBeyondIt", UndefinedNesting(ImplicitLittle, 129), true},
+        NestedFile{"BareExplicitDataSetBeyondIt", UndefinedNesting(ExplicitLittle, 129), true},
+        NestedFile{"DeepEnoughToBreakTheStack",
+                   PartTenFile("1.2.840.10008.1.2.1", UndefinedNesting(ExplicitLittle, StackBreakingDepth)), true}),
+    [](const ::testing::TestParamInfo<NestedFile>& info) { return info.param.name; });
+
+TEST(NestedDicomFixtures, EveryFixtureObjectStillReads) {
+    for (const char* series : {"ct", "ct-rle", "ct-jpeg-lossless", "ct-jpegls"})
+        EXPECT_TRUE(DicomFileNestingWithin(FixtureFiles(series).front())) << series;
 }
 
 }  // namespace
