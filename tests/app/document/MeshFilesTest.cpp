@@ -68,9 +68,11 @@ vtkIdType Facets(const ComplexObject::Pointer& mesh) { return mesh->GetMesh()->G
 class MeshFiles : public filestest::FileFormFixture {
 protected:
     void SetUp() override {
-        FileFormFixture::SetUp();
+        // Before the fixture starts the OpenGL worker, which reads the
+        // working directory as it opens its log.
         scope = std::make_unique<testsupport::WorkingDirectoryScope>();
         folder = String(WorkingDirectory) + "\\";
+        FileFormFixture::SetUp();
     }
     void TearDown() override {
         FileFormFixture::TearDown();
