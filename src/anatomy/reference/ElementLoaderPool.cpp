@@ -2,6 +2,7 @@
 
 #include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
+#include <vtkObjectFactory.h>
 
 #include <algorithm>
 #include <atomic>
@@ -27,8 +28,22 @@ void SetElementLoaderProcessorCount(std::optional<unsigned> processors) {
     pretendedProcessors = processors.value_or(0);
 }
 
+namespace {
+
+// VTK makes its list of object factories on the first object's creation,
+// without a lock: jobs that make their first VTK objects on several threads
+// at once would each make a list, and all but one would leak. Made here, on
+// the thread that starts the pool, before any job runs.
+std::size_t WithVtkFactoriesMade(std::size_t threads) {
+    vtkObjectFactory::GetRegisteredFactories();
+    return threads;
+}
+
+}  // namespace
+
 ElementLoaderPool::ElementLoaderPool(std::size_t threads)
-    : threadCount(std::max<std::size_t>(1, threads)), pool(std::make_unique<boost::asio::thread_pool>(threadCount)) {}
+    : threadCount(std::max<std::size_t>(1, WithVtkFactoriesMade(threads))),
+      pool(std::make_unique<boost::asio::thread_pool>(threadCount)) {}
 
 ElementLoaderPool::~ElementLoaderPool() { Join(); }
 
