@@ -39,7 +39,7 @@ bool ReadMetaGroup(std::istream& in, MetaGroup& meta) {
         }
         const std::string_view vr(reinterpret_cast<const char*>(header + 4), 2);
         std::uint32_t length = LittleEndian(header + 6, 2);
-        if (vr == "OB" || vr == "OW" || vr == "SQ" || vr == "UN" || vr == "UT" || vr == "UC" || vr == "UR") {
+        if (HasLongLength(vr)) {
             unsigned char longLength[4];
             if (!in.read(reinterpret_cast<char*>(longLength), sizeof longLength)) return false;
             length = LittleEndian(longLength, 4);

@@ -26,13 +26,6 @@ struct Container {
 };
 constexpr std::uint64_t UndefinedEnd = ~std::uint64_t(0);
 
-// Explicit-VR value representations with a 32-bit length after two reserved bytes.
-bool HasLongLength(std::string_view vr) {
-    for (std::string_view longVr : {"OB", "OD", "OF", "OL", "OV", "OW", "SQ", "SV", "UC", "UN", "UR", "UT", "UV"})
-        if (vr == longVr) return true;
-    return false;
-}
-
 class HeaderReader {
 public:
     HeaderReader(std::istream& in) : in_(in) {}
@@ -67,6 +60,12 @@ private:
 };
 
 }  // namespace
+
+bool HasLongLength(std::string_view vr) {
+    for (std::string_view longVr : {"OB", "OD", "OF", "OL", "OV", "OW", "SQ", "SV", "UC", "UN", "UR", "UT", "UV"})
+        if (vr == longVr) return true;
+    return false;
+}
 
 bool SequenceNestingWithin(std::istream& in, DataSetEncoding encoding, int maximumNesting) {
     HeaderReader reader(in);

@@ -5,6 +5,11 @@
 // empty sequences exhaust any thread's stack.
 #include <cstdint>
 #include <istream>
+#include <string_view>
+
+// Explicit-VR value representations whose 32-bit length follows two
+// reserved bytes.
+bool HasLongLength(std::string_view vr);
 
 // The nesting no sound object comes near.
 constexpr int MaximumSequenceNesting = 128;
