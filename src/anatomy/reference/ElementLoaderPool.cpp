@@ -28,22 +28,14 @@ void SetElementLoaderProcessorCount(std::optional<unsigned> processors) {
     pretendedProcessors = processors.value_or(0);
 }
 
-namespace {
-
-// VTK makes its list of object factories on the first object's creation,
-// without a lock: jobs that make their first VTK objects on several threads
-// at once would each make a list, and all but one would leak. Made here, on
-// the thread that starts the pool, before any job runs.
-std::size_t WithVtkFactoriesMade(std::size_t threads) {
+ElementLoaderPool::ElementLoaderPool(std::size_t threads) : threadCount(std::max<std::size_t>(1, threads)) {
+    // VTK makes its list of object factories at the first object's creation,
+    // without a lock: jobs making their first VTK objects on several threads
+    // at once would each make a list, and all but one would leak. Made here,
+    // before any job runs.
     vtkObjectFactory::GetRegisteredFactories();
-    return threads;
+    pool = std::make_unique<boost::asio::thread_pool>(threadCount);
 }
-
-}  // namespace
-
-ElementLoaderPool::ElementLoaderPool(std::size_t threads)
-    : threadCount(std::max<std::size_t>(1, WithVtkFactoriesMade(threads))),
-      pool(std::make_unique<boost::asio::thread_pool>(threadCount)) {}
 
 ElementLoaderPool::~ElementLoaderPool() { Join(); }
 

@@ -64,7 +64,7 @@ void BodyArea::SetupFromDefinition(std::int32_t number) {
     LightingSettings::SetDefaults();
     {
         std::lock_guard hold(sliceLock_);
-        if (scanSlices_ != definition->scanSlices) scanSlices_ = definition->scanSlices;
+        scanSlices_ = definition->scanSlices;
         ResetAlignment();
     }
     const double length = glm::length(extent);

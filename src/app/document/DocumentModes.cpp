@@ -7,6 +7,7 @@
 // (DocumentHooks.h) and is skipped without one.
 #include <string>
 
+#include "anatomy/reference/ElementManager.h"
 #include "anatomy/scene/BodyArea.h"
 #include "anatomy/scene/DataSynk.h"
 #include "app/document/DocumentHooks.h"
@@ -52,7 +53,7 @@ String TumorTitle(std::int32_t globalRiskUid, std::int32_t sex) {
 }  // namespace
 
 bool GLDocument::IsBodyAreaAvailable(int n) {
-    return FileExists(WorkingDirectory + "\\Viewer\\Data\\Y" + std::to_string(n) + ".zip.tiny");
+    return FileExists(BodyAreaElementsPath(n));
 }
 
 void GLDocument::StartTumorMode(int n, const String& /*text*/, const String& /*detail*/) {

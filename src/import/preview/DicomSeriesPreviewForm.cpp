@@ -93,9 +93,3 @@ std::shared_ptr<ImportDicomSeries> DicomSeriesPreviewForm::GetSeries() const {
 }
 
 void DicomSeriesPreviewForm::ClearSeries() { SetSeries(nullptr); }
-
-std::pair<int, int> DicomSeriesPreviewForm::GetCascadeOffsets() {
-    Cascade& cascade = TheCascade();
-    std::lock_guard hold(cascade.lock);
-    return {cascade.left, cascade.top};
-}

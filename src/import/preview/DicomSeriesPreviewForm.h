@@ -34,9 +34,6 @@ public:
 
     std::shared_ptr<ImagesView> GetView() const { return view; }
 
-    // The offsets the next form is placed at, left and top.
-    static std::pair<int, int> GetCascadeOffsets();
-
 private:
     mutable std::mutex lock;
     std::shared_ptr<ImportDicomSeries> series;

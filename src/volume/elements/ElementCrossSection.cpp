@@ -175,7 +175,6 @@ void DrawFill(const FrameBufferObject& counts, const Color& fill, bool highlight
     glPushMatrix();
     glLoadIdentity();
     GL::DrawUnitQuad();
-    glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     Shader::Unuse();
