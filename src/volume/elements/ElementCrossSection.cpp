@@ -175,6 +175,8 @@ void DrawFill(const FrameBufferObject& counts, const Color& fill, bool highlight
     glPushMatrix();
     glLoadIdentity();
     GL::DrawUnitQuad();
+    // The quad leaves the model-view matrix current.
+    glMatrixMode(GL_PROJECTION);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     Shader::Unuse();
