@@ -7,17 +7,16 @@
 
 #include "foundation/logging/Log.h"
 #include "foundation/paths/NativePath.h"
-#include "import/dicom/DicomFileNesting.h"
-#include "import/dicom/SequenceNesting.h"
+#include "import/dicom/DicomFileGuard.h"
 #include "import/dicom/DicomToolkit.h"
 #include "import/dicom/FileHeadStream.h"
 
 DicomFileRead ReadDicomFile(const String& path, std::uint32_t maxReadLength, GroupLengths groupLengths) {
     // Implicit-VR files need the private entries before their first element is read.
     AddPrivateDictionaryEntries();
-    if (!DicomFileNestingWithin(ToNativePath(path))) {
-        Log("Refusing DICOM file: " + path + " (its sequences nest more than " + String(MaximumSequenceNesting) +
-            " deep)");
+    const std::string refusal = DicomFileRefusal(ToNativePath(path));
+    if (!refusal.empty()) {
+        Log("Refusing DICOM file: " + path + " (" + String(refusal) + ")");
         return {};
     }
     DicomFileRead result;

@@ -28,7 +28,9 @@ constexpr std::uint64_t UndefinedEnd = ~std::uint64_t(0);
 
 class HeaderReader {
 public:
-    HeaderReader(std::istream& in) : in_(in) {}
+    // `readPastValues`: values are read and dropped rather than sought over,
+    // so that one running past the end is seen.
+    HeaderReader(std::istream& in, bool readPastValues) : in_(in), readPastValues_(readPastValues) {}
 
     bool Read(char* bytes, std::size_t count) {
         in_.read(bytes, std::streamsize(count));
@@ -47,8 +49,13 @@ public:
         return true;
     }
     bool Skip(std::uint32_t count) {
-        in_.seekg(std::streamoff(count), std::ios::cur);
-        if (!in_) return false;
+        if (readPastValues_) {
+            in_.ignore(std::streamsize(count));
+            if (std::uint64_t(in_.gcount()) != count) return false;
+        } else {
+            in_.seekg(std::streamoff(count), std::ios::cur);
+            if (!in_) return false;
+        }
         position_ += count;
         return true;
     }
@@ -56,6 +63,7 @@ public:
 
 private:
     std::istream& in_;
+    bool readPastValues_;
     std::uint64_t position_ = 0;
 };
 
@@ -67,8 +75,14 @@ bool HasLongLength(std::string_view vr) {
     return false;
 }
 
-bool SequenceNestingWithin(std::istream& in, DataSetEncoding encoding, int maximumNesting) {
-    HeaderReader reader(in);
+namespace {
+
+// The scan of both entry points; a value running past the end counts only
+// when values are read past.
+DataSetShape Scan(std::istream& in, DataSetEncoding encoding, int maximumNesting, bool readPastValues) {
+    constexpr DataSetShape LeftToParser = DataSetShape::Sound;
+    const DataSetShape pastEnd = readPastValues ? DataSetShape::ValueBeyondEnd : LeftToParser;
+    HeaderReader reader(in, readPastValues);
     std::vector<Container> open;
     int sequences = 0;
     const auto close = [&] {
@@ -77,21 +91,22 @@ bool SequenceNestingWithin(std::istream& in, DataSetEncoding encoding, int maxim
     };
     while (true) {
         while (!open.empty() && open.back().end != UndefinedEnd && reader.Position() >= open.back().end) {
-            if (reader.Position() > open.back().end) return true;
+            if (reader.Position() > open.back().end) return LeftToParser;
             close();
         }
         const DataSetEncoding here = open.empty() ? encoding : open.back().encoding;
         std::uint32_t group = 0;
         std::uint32_t element = 0;
-        if (!reader.Number(group, 2, here.bigEndian) || !reader.Number(element, 2, here.bigEndian)) return true;
+        if (!reader.Number(group, 2, here.bigEndian) || !reader.Number(element, 2, here.bigEndian)) return LeftToParser;
         std::uint32_t length = 0;
         if (group == ItemGroup) {
-            if (!reader.Number(length, 4, here.bigEndian)) return true;
+            if (!reader.Number(length, 4, here.bigEndian)) return LeftToParser;
             // An item or delimiter outside any sequence makes no sense.
-            if (open.empty()) return true;
+            if (open.empty()) return LeftToParser;
             const Kind inside = open.back().kind;
             if (element == Item && inside == Kind::Fragments) {
-                if (length == UndefinedLength || !reader.Skip(length)) return true;
+                if (length == UndefinedLength) return LeftToParser;
+                if (!reader.Skip(length)) return pastEnd;
             } else if (element == Item && inside == Kind::Sequence) {
                 const std::uint64_t end = length == UndefinedLength ? UndefinedEnd : reader.Position() + length;
                 open.push_back({Kind::Item, end, here});
@@ -100,7 +115,7 @@ bool SequenceNestingWithin(std::istream& in, DataSetEncoding encoding, int maxim
             } else if (element == SequenceDelimitation && inside != Kind::Item && open.back().end == UndefinedEnd) {
                 close();
             } else {
-                return true;
+                return LeftToParser;
             }
             continue;
         }
@@ -108,17 +123,17 @@ bool SequenceNestingWithin(std::istream& in, DataSetEncoding encoding, int maxim
         bool unknown = false;
         if (here.explicitVr) {
             char vr[2];
-            if (!reader.Read(vr, 2)) return true;
+            if (!reader.Read(vr, 2)) return LeftToParser;
             const std::string_view text(vr, 2);
             if (HasLongLength(text)) {
-                if (!reader.Skip(2) || !reader.Number(length, 4, here.bigEndian)) return true;
+                if (!reader.Skip(2) || !reader.Number(length, 4, here.bigEndian)) return LeftToParser;
             } else if (!reader.Number(length, 2, here.bigEndian)) {
-                return true;
+                return LeftToParser;
             }
             sequence = text == "SQ";
             unknown = text == "UN";
         } else {
-            if (!reader.Number(length, 4, here.bigEndian)) return true;
+            if (!reader.Number(length, 4, here.bigEndian)) return LeftToParser;
             const DcmTag tag{DcmTagKey(Uint16(group), Uint16(element))};
             sequence = tag.getEVR() == EVR_SQ;
             unknown = !sequence;
@@ -133,14 +148,24 @@ bool SequenceNestingWithin(std::istream& in, DataSetEncoding encoding, int maxim
                 open.push_back({Kind::Sequence, UndefinedEnd, inner});
                 ++sequences;
             } else {
-                return true;
+                return LeftToParser;
             }
         } else if (sequence) {
             open.push_back({Kind::Sequence, reader.Position() + length, here});
             ++sequences;
         } else if (!reader.Skip(length)) {
-            return true;
+            return pastEnd;
         }
-        if (sequences > maximumNesting) return false;
+        if (sequences > maximumNesting) return DataSetShape::NestedTooDeep;
     }
+}
+
+}  // namespace
+
+bool SequenceNestingWithin(std::istream& in, DataSetEncoding encoding, int maximumNesting) {
+    return Scan(in, encoding, maximumNesting, false) != DataSetShape::NestedTooDeep;
+}
+
+DataSetShape ScanDataSetHeaders(std::istream& in, DataSetEncoding encoding, int maximumNesting) {
+    return Scan(in, encoding, maximumNesting, true);
 }

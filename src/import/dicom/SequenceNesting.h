@@ -24,3 +24,13 @@ struct DataSetEncoding {
 // whose headers stop making sense is left to the parser, which refuses it:
 // the scan answers true there.
 bool SequenceNestingWithin(std::istream& in, DataSetEncoding encoding, int maximumNesting = MaximumSequenceNesting);
+
+enum class DataSetShape { Sound, NestedTooDeep, ValueBeyondEnd };
+
+// The nesting scan over a stream the parser cannot measure a declared length
+// against (an inflating one): values are read past rather than sought over,
+// and a value or fragment whose declared length runs past the stream's end
+// is ValueBeyondEnd, since DCMTK would reserve that length before finding
+// the bytes missing.
+DataSetShape ScanDataSetHeaders(std::istream& in, DataSetEncoding encoding,
+                                int maximumNesting = MaximumSequenceNesting);

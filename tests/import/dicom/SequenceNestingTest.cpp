@@ -13,7 +13,7 @@
 #include "foundation/files/File.h"
 #include "foundation/paths/NativePath.h"
 #include "import/dicom/DicomFile.h"
-#include "import/dicom/DicomFileNesting.h"
+#include "import/dicom/DicomFileGuard.h"
 #include "import/dicom/SequenceNesting.h"
 #include "import/support/DicomFixtures.h"
 #include "import/support/RawDicomPeer.h"
@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NestedDicomFixtures, EveryFixtureObjectStillReads) {
     for (const char* series : {"ct", "ct-rle", "ct-jpeg-lossless", "ct-jpegls"})
-        EXPECT_TRUE(DicomFileNestingWithin(FixtureFiles(series).front())) << series;
+        EXPECT_EQ(DicomFileRefusal(FixtureFiles(series).front()), "") << series;
 }
 
 }  // namespace

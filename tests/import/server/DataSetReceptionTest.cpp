@@ -7,15 +7,14 @@
 // with its status and a log line naming the peer and the reason, the
 // association goes on, and the server answers others.
 #include <dcmtk/config/osconfig.h>
-#include <dcmtk/dcmdata/dcostrmb.h>
 #include <dcmtk/dcmdata/dcuid.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <ostream>
 #include <string>
-#include <vector>
 
+#include "import/support/DeflatedBytes.h"
 #include "import/support/RawDicomPeer.h"
 #include "import/support/StoreServerFixture.h"
 #include "support/AllocationCap.h"
@@ -71,25 +70,7 @@ std::string DataSetPdus(const std::string& dataSet) {
 }
 
 // The same bytes deflated, as the deflated transfer syntax carries them.
-std::string DeflatedDeclaringDataSet() {
-    const std::string plain = DeclaringDataSet();
-    std::vector<char> buffer(plain.size() + 4096);
-    DcmOutputBufferStream stream(buffer.data(), offile_off_t(buffer.size()));
-    EXPECT_TRUE(stream.installCompressionFilter(ESC_zlib).good());
-    EXPECT_EQ(stream.write(plain.data(), offile_off_t(plain.size())), offile_off_t(plain.size()));
-    // The filter hands on what it deflated as the buffer is emptied.
-    std::string deflated;
-    do {
-        stream.flush();
-        void* bytes = nullptr;
-        offile_off_t length = 0;
-        stream.flushBuffer(bytes, length);
-        deflated.append(static_cast<const char*>(bytes), std::size_t(length));
-    } while (!stream.isFlushed());
-    // A fragment has an even length; the padding follows the deflated stream's end.
-    if (deflated.size() % 2) deflated += '\0';
-    return deflated;
-}
+std::string DeflatedDeclaringDataSet() { return Deflated(DeclaringDataSet()); }
 
 struct Refusal {
     std::string name;

@@ -1,8 +1,12 @@
-#include "import/dicom/DicomFileNesting.h"
+#include "import/dicom/DicomFileGuard.h"
+
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcistrmf.h>
 
 #include <array>
 #include <cstdint>
 #include <fstream>
+#include <streambuf>
 #include <string_view>
 
 #include "import/dicom/SequenceNesting.h"
@@ -62,25 +66,65 @@ bool WithinFrom(std::ifstream& in, std::streamoff start, DataSetEncoding encodin
     return SequenceNestingWithin(in, encoding);
 }
 
+// The inflated bytes of the deflated data set that starts at `offset` in a
+// file, through the same DCMTK filter the parser reads it with.
+class DeflatedDataSetBuffer : public std::streambuf {
+public:
+    DeflatedDataSetBuffer(const std::string& nativePath, std::streamoff offset)
+        : stream_(nativePath.c_str(), offile_off_t(offset)) {
+        if (stream_.status().good()) stream_.installCompressionFilter(ESC_zlib);
+    }
+
+private:
+    int_type underflow() override {
+        if (stream_.status().bad() || stream_.eos()) return traits_type::eof();
+        const offile_off_t got = stream_.read(chunk_.data(), offile_off_t(chunk_.size()));
+        if (got <= 0) return traits_type::eof();
+        setg(chunk_.data(), chunk_.data(), chunk_.data() + got);
+        return traits_type::to_int_type(chunk_[0]);
+    }
+
+    DcmInputFileStream stream_;
+    std::array<char, 65536> chunk_{};
+};
+
+const std::string& NestedTooDeep() {
+    static const std::string reason =
+        "its sequences nest more than " + std::to_string(MaximumSequenceNesting) + " deep";
+    return reason;
+}
+
+std::string DeflatedDataSetRefusal(const std::string& nativePath, std::streamoff start) {
+    DeflatedDataSetBuffer buffer(nativePath, start);
+    std::istream inflated(&buffer);
+    switch (ScanDataSetHeaders(inflated, DataSetEncoding{})) {
+        case DataSetShape::Sound: return {};
+        case DataSetShape::NestedTooDeep: return NestedTooDeep();
+        case DataSetShape::ValueBeyondEnd: return "a value runs past the end of its deflated data set";
+    }
+    return {};
+}
+
 }  // namespace
 
-bool DicomFileNestingWithin(const std::string& nativePath) {
+std::string DicomFileRefusal(const std::string& nativePath) {
     std::ifstream in(nativePath, std::ios::binary);
-    if (!in) return true;
+    if (!in) return {};
     std::array<char, 4> magic{};
     in.seekg(PreambleLength);
     const bool partTen = in.read(magic.data(), magic.size()) && std::string_view(magic.data(), 4) == "DICM";
-    if (!partTen)
-        return WithinFrom(in, 0, {.explicitVr = false, .bigEndian = false}) &&
-               WithinFrom(in, 0, {.explicitVr = true, .bigEndian = false});
+    if (!partTen) {
+        const bool within = WithinFrom(in, 0, {.explicitVr = false, .bigEndian = false}) &&
+                            WithinFrom(in, 0, {.explicitVr = true, .bigEndian = false});
+        return within ? std::string() : NestedTooDeep();
+    }
 
     MetaGroup meta;
-    if (!ReadMetaGroup(in, meta)) return true;
+    if (!ReadMetaGroup(in, meta)) return {};
     const std::string& syntax = meta.transferSyntax;
-    // Deflated data sets are inflated by the parser; their bytes say nothing here.
-    if (syntax == "1.2.840.10008.1.2.1.99") return true;
+    if (syntax == "1.2.840.10008.1.2.1.99") return DeflatedDataSetRefusal(nativePath, meta.dataSetStart);
     DataSetEncoding encoding;
     if (syntax == "1.2.840.10008.1.2") encoding = {.explicitVr = false, .bigEndian = false};
     if (syntax == "1.2.840.10008.1.2.2") encoding = {.explicitVr = true, .bigEndian = true};
-    return WithinFrom(in, meta.dataSetStart, encoding);
+    return WithinFrom(in, meta.dataSetStart, encoding) ? std::string() : NestedTooDeep();
 }
