@@ -1,5 +1,6 @@
 #include "foundation/codec/CompressedBuffer.h"
 
+#include "foundation/codec/ByteOrder.h"
 #include "foundation/logging/Log.h"
 
 #include <zlib.h>
@@ -60,7 +61,7 @@ bool ReadLittleEndian(std::istream& stream, uint32_t& value) {
     unsigned char bytes[4];
     if (!stream.read(reinterpret_cast<char*>(bytes), 4))
         return false;
-    value = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    value = LittleEndian32(bytes);
     return true;
 }
 

@@ -8,12 +8,10 @@
 #include <immintrin.h>
 #endif
 
+#include "foundation/codec/ByteOrder.h"
+
 namespace sha {
 namespace {
-
-uint32_t LoadBigEndian(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
 
 constexpr uint32_t Sha256K[64] = {
     0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
@@ -32,7 +30,7 @@ void Sha1BlocksPortable(uint32_t* state, const uint8_t* data, size_t blocks) {
     for (; blocks > 0; --blocks, data += 64) {
         uint32_t w[80];
         for (int t = 0; t < 16; ++t)
-            w[t] = LoadBigEndian(data + 4 * t);
+            w[t] = BigEndian32(data + 4 * t);
         for (int t = 16; t < 80; ++t)
             w[t] = std::rotl(w[t - 3] ^ w[t - 8] ^ w[t - 14] ^ w[t - 16], 1);
 
@@ -66,7 +64,7 @@ void Sha256BlocksPortable(uint32_t* state, const uint8_t* data, size_t blocks) {
     for (; blocks > 0; --blocks, data += 64) {
         uint32_t w[64];
         for (int t = 0; t < 16; ++t)
-            w[t] = LoadBigEndian(data + 4 * t);
+            w[t] = BigEndian32(data + 4 * t);
         for (int t = 16; t < 64; ++t) {
             const uint32_t s0 = std::rotr(w[t - 15], 7) ^ std::rotr(w[t - 15], 18) ^ (w[t - 15] >> 3);
             const uint32_t s1 = std::rotr(w[t - 2], 17) ^ std::rotr(w[t - 2], 19) ^ (w[t - 2] >> 10);

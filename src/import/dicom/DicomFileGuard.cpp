@@ -9,6 +9,7 @@
 #include <streambuf>
 #include <string_view>
 
+#include "foundation/codec/ByteOrder.h"
 #include "import/dicom/SequenceNesting.h"
 
 namespace {
@@ -17,12 +18,6 @@ constexpr std::streamoff PreambleLength = 128;
 // A meta group longer than this is no meta group.
 constexpr int MaximumMetaElements = 64;
 constexpr std::uint32_t MaximumUidLength = 64;
-
-std::uint32_t LittleEndian(const unsigned char* bytes, int count) {
-    std::uint32_t value = 0;
-    for (int index = count - 1; index >= 0; --index) value = (value << 8) | bytes[index];
-    return value;
-}
 
 struct MetaGroup {
     std::streamoff dataSetStart = 0;
@@ -37,18 +32,18 @@ bool ReadMetaGroup(std::istream& in, MetaGroup& meta) {
         const std::streamoff start = in.tellg();
         unsigned char header[8];
         if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return false;
-        if (LittleEndian(header, 2) != 0x0002) {
+        if (LittleEndian16(header) != 0x0002) {
             meta.dataSetStart = start;
             return true;
         }
         const std::string_view vr(reinterpret_cast<const char*>(header + 4), 2);
-        std::uint32_t length = LittleEndian(header + 6, 2);
+        std::uint32_t length = LittleEndian16(header + 6);
         if (HasLongLength(vr)) {
             unsigned char longLength[4];
             if (!in.read(reinterpret_cast<char*>(longLength), sizeof longLength)) return false;
-            length = LittleEndian(longLength, 4);
+            length = LittleEndian32(longLength);
         }
-        if (LittleEndian(header + 2, 2) == 0x0010 && length <= MaximumUidLength) {
+        if (LittleEndian16(header + 2) == 0x0010 && length <= MaximumUidLength) {
             meta.transferSyntax.assign(length, '\0');
             if (!in.read(meta.transferSyntax.data(), length)) return false;
             while (!meta.transferSyntax.empty() && (meta.transferSyntax.back() == '\0' || meta.transferSyntax.back() == ' '))

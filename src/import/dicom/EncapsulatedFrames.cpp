@@ -11,6 +11,8 @@
 #include <atomic>
 #include <vector>
 
+#include "foundation/codec/ByteOrder.h"
+
 namespace {
 
 std::atomic<std::uint64_t> maxDecodedPictureBytes{std::uint64_t(1) << 30};
@@ -20,12 +22,7 @@ constexpr std::uint64_t RleBytesPerInputByte = 64;
 // How far into a fragment a JPEG frame header is looked for.
 constexpr std::uint32_t JpegHeadBytes = 64 * 1024;
 
-std::uint32_t Le32(const std::uint8_t* bytes) {
-    return std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
-           std::uint32_t(bytes[3]) << 24;
-}
 
-std::uint32_t Be16(const std::uint8_t* bytes) { return std::uint32_t(bytes[0]) << 8 | bytes[1]; }
 
 // The first `count` bytes of a fragment, read without loading the rest.
 bool ReadHead(DcmPixelItem& fragment, std::uint32_t count, std::vector<std::uint8_t>& head) {
@@ -53,12 +50,12 @@ String RleFrameFault(DcmPixelItem& fragment, const ClaimedPicture& claim) {
     std::vector<std::uint8_t> head;
     if (length < 64 || !ReadHead(fragment, 64, head)) return "RLE fragment without header";
     const std::uint64_t expected = claim.samples * ((claim.bitsAllocated + 7) / 8);
-    const std::uint32_t segments = Le32(head.data());
+    const std::uint32_t segments = LittleEndian32(head.data());
     if (segments == 0 || segments > 15 || segments != expected) return "RLE segment count differs from the picture";
     const std::uint64_t stripe = claim.rows * claim.columns;
     for (std::uint32_t segment = 0; segment < segments; ++segment) {
-        const std::uint64_t start = Le32(head.data() + 4 * (segment + 1));
-        const std::uint64_t end = segment + 1 < segments ? Le32(head.data() + 4 * (segment + 2)) : length;
+        const std::uint64_t start = LittleEndian32(head.data() + 4 * (segment + 1));
+        const std::uint64_t end = segment + 1 < segments ? LittleEndian32(head.data() + 4 * (segment + 2)) : length;
         if (start < 64 || start >= end || end > length) return "RLE segment outside its fragment";
         if ((end - start) * RleBytesPerInputByte < stripe) return "RLE segment too short for the picture";
     }
@@ -95,11 +92,11 @@ std::array<std::uint32_t, 2> JpegFrameSize(const std::vector<std::uint8_t>& byte
             continue;
         }
         if (marker == 0xDA || marker == 0xD9) return {0, 0};
-        const std::uint32_t length = Be16(&bytes[at + 2]);
+        const std::uint32_t length = BigEndian16(&bytes[at + 2]);
         if (length < 2) return {0, 0};
         if (IsFrameHeaderMarker(marker)) {
             if (at + 9 > bytes.size() || length < 7) return {0, 0};
-            return {Be16(&bytes[at + 7]), Be16(&bytes[at + 5])};
+            return {BigEndian16(&bytes[at + 7]), BigEndian16(&bytes[at + 5])};
         }
         at += 2 + length;
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "foundation/codec/ByteOrder.h"
+
 namespace {
 
 constexpr std::uint8_t PDataTF = 0x04;
@@ -14,16 +16,6 @@ constexpr std::size_t ElementHeaderSize = 8;
 constexpr std::uint8_t CommandFragment = 0x01;
 constexpr std::uint8_t LastFragment = 0x02;
 constexpr std::uint16_t NoDataSet = 0x0101;
-
-std::uint32_t BigEndian32(const std::uint8_t* bytes) {
-    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 | bytes[3];
-}
-
-std::uint32_t LittleEndian32(const std::uint8_t* bytes) {
-    return std::uint32_t(bytes[3]) << 24 | std::uint32_t(bytes[2]) << 16 | std::uint32_t(bytes[1]) << 8 | bytes[0];
-}
-
-std::uint16_t LittleEndian16(const std::uint8_t* bytes) { return std::uint16_t(bytes[1] << 8 | bytes[0]); }
 
 String TagText(std::uint16_t group, std::uint16_t element) {
     char text[16];
