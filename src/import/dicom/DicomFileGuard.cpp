@@ -22,17 +22,31 @@ constexpr std::uint32_t MaximumUidLength = 64;
 struct MetaGroup {
     std::streamoff dataSetStart = 0;
     std::string transferSyntax;
+    // A sequence or an undefined length, which no meta group holds and
+    // DCMTK would still descend into.
+    bool holdsSequence = false;
 };
 
+constexpr std::uint32_t UndefinedLength = 0xFFFFFFFFu;
+
 // Reads the meta group that follows "DICM" (explicit VR little endian by
-// definition) up to the first element of another group. False when it does
-// not read as one.
+// definition) as DCMTK does: when it opens with its group length, every
+// element within that many bytes belongs to it, whatever its group says;
+// otherwise it runs to the first element of another group. False when it
+// does not read as one.
 bool ReadMetaGroup(std::istream& in, MetaGroup& meta) {
+    std::streamoff end = -1;
     for (int count = 0; count < MaximumMetaElements; ++count) {
         const std::streamoff start = in.tellg();
+        if (end >= 0 && start >= end) {
+            meta.dataSetStart = start;
+            return true;
+        }
         unsigned char header[8];
         if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return false;
-        if (LittleEndian16(header) != 0x0002) {
+        const std::uint16_t group = LittleEndian16(header);
+        const std::uint16_t element = LittleEndian16(header + 2);
+        if (end < 0 && group != 0x0002) {
             meta.dataSetStart = start;
             return true;
         }
@@ -43,7 +57,15 @@ bool ReadMetaGroup(std::istream& in, MetaGroup& meta) {
             if (!in.read(reinterpret_cast<char*>(longLength), sizeof longLength)) return false;
             length = LittleEndian32(longLength);
         }
-        if (LittleEndian16(header + 2) == 0x0010 && length <= MaximumUidLength) {
+        if (vr == "SQ" || length == UndefinedLength) {
+            meta.holdsSequence = true;
+            return true;
+        }
+        if (count == 0 && group == 0x0002 && element == 0x0000 && vr == "UL" && length == 4) {
+            unsigned char value[4];
+            if (!in.read(reinterpret_cast<char*>(value), sizeof value)) return false;
+            end = in.tellg() + std::streamoff(LittleEndian32(value));
+        } else if (group == 0x0002 && element == 0x0010 && length <= MaximumUidLength) {
             meta.transferSyntax.assign(length, '\0');
             if (!in.read(meta.transferSyntax.data(), length)) return false;
             while (!meta.transferSyntax.empty() && (meta.transferSyntax.back() == '\0' || meta.transferSyntax.back() == ' '))
@@ -116,6 +138,7 @@ std::string DicomFileRefusal(const std::string& nativePath) {
 
     MetaGroup meta;
     if (!ReadMetaGroup(in, meta)) return {};
+    if (meta.holdsSequence) return "its meta header holds a sequence";
     const std::string& syntax = meta.transferSyntax;
     if (syntax == "1.2.840.10008.1.2.1.99") return DeflatedDataSetRefusal(nativePath, meta.dataSetStart);
     DataSetEncoding encoding;

@@ -70,9 +70,14 @@ private:
 }  // namespace
 
 bool HasLongLength(std::string_view vr) {
-    for (std::string_view longVr : {"OB", "OD", "OF", "OL", "OV", "OW", "SQ", "SV", "UC", "UN", "UR", "UT", "UV"})
-        if (vr == longVr) return true;
-    return false;
+    if (vr.size() != 2) return false;
+    for (std::string_view shortVr : {"AE", "AS", "AT", "CS", "DA", "DS", "DT", "FD", "FL", "IS", "LO",
+                                     "LT", "PN", "SH", "SL", "SS", "ST", "TM", "UI", "UL", "US"})
+        if (vr == shortVr) return false;
+    for (std::string_view internalLongVr : {"lt", "na", "ox", "pi", "px"})
+        if (vr == internalLongVr) return true;
+    const auto capital = [](char letter) { return letter >= 'A' && letter <= 'Z'; };
+    return capital(vr[0]) && capital(vr[1]);
 }
 
 namespace {

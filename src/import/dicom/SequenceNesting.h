@@ -7,8 +7,11 @@
 #include <istream>
 #include <string_view>
 
-// Explicit-VR value representations whose 32-bit length follows two
-// reserved bytes.
+// Whether an explicit-VR element header with this value representation
+// carries a 32-bit length after two reserved bytes, as DCMTK reads it: the
+// standard's long forms, DCMTK's own internal names of long form, and any
+// other two capital letters (a representation the standard may add); other
+// unknown texts have a 16-bit length.
 bool HasLongLength(std::string_view vr);
 
 // The nesting no sound object comes near.

@@ -41,17 +41,22 @@ std::string Identifiers() {
            ShortElement(0x0010, 0x0010, "PN", "Deflated^Patient");
 }
 
-std::string DeflatedFile(const std::string& plainDataSet) {
-    const std::string group = ShortElement(0x0002, 0x0002, "UI", UID_CTImageStorage) +
+// `firstGroup` opens the meta group after its group length: DCMTK takes
+// every element within the group length as meta, whatever its group.
+std::string DeflatedFile(const std::string& plainDataSet, std::uint16_t firstGroup = 0x0002) {
+    const std::string group = ShortElement(firstGroup, 0x0002, "UI", UID_CTImageStorage) +
                               ShortElement(0x0002, 0x0003, "UI", "1.2.3.4.5.6.7") +
                               ShortElement(0x0002, 0x0010, "UI", UID_DeflatedExplicitVRLittleEndianTransferSyntax);
     return std::string(128, '\0') + "DICM" + ShortElement(0x0002, 0x0000, "UL", Little32(std::uint32_t(group.size()))) +
            group + Deflated(plainDataSet);
 }
 
+const std::string DeclaringPixelData =
+    Identifiers() + LongElementHeader(0x7FE0, 0x0010, "OB", DeclaredBytes) + std::string(16, '\x55');
+
 struct DeflatedCase {
     std::string name;
-    std::string plainDataSet;
+    std::string file;
     bool refused;
 };
 
@@ -62,7 +67,7 @@ class DeflatedDicomFile : public ::testing::TestWithParam<DeflatedCase> {};
 TEST_P(DeflatedDicomFile, IsRefusedWithoutReservingALengthItsDataDoesNotHold) {
     testsupport::InChildProcess([&] {
         const String path = String(WorkingDirectory) + "\\deflated.dcm";
-        std::ofstream(ToNativePath(path), std::ios::binary) << DeflatedFile(GetParam().plainDataSet);
+        std::ofstream(ToNativePath(path), std::ios::binary) << GetParam().file;
         testsupport::LogCapture log;
         // Well below the declared length.
         const testsupport::AllocationCap cap(std::size_t(256) << 20);
@@ -87,17 +92,25 @@ INSTANTIATE_TEST_SUITE_P(
     Files, DeflatedDicomFile,
     ::testing::Values(
         DeflatedCase{"SoundPixelData",
-                     Identifiers() + LongElementHeader(0x7FE0, 0x0010, "OB", 4096) + std::string(4096, '\x55'), false},
-        DeflatedCase{"PixelDataDeclaringHundredsOfMegabytes",
-                     Identifiers() + LongElementHeader(0x7FE0, 0x0010, "OB", DeclaredBytes) + std::string(16, '\x55'),
-                     true},
+                     DeflatedFile(Identifiers() + LongElementHeader(0x7FE0, 0x0010, "OB", 4096) +
+                                  std::string(4096, '\x55')),
+                     false},
+        DeflatedCase{"PixelDataDeclaringHundredsOfMegabytes", DeflatedFile(DeclaringPixelData), true},
         DeflatedCase{"TextDeclaringHundredsOfMegabytes",
-                     Identifiers() + LongElementHeader(0x0008, 0x0119, "UC", DeclaredBytes) + "A short text", true},
+                     DeflatedFile(Identifiers() + LongElementHeader(0x0008, 0x0119, "UC", DeclaredBytes) +
+                                  "A short text"),
+                     true},
         DeflatedCase{"FragmentDeclaringHundredsOfMegabytes",
-                     Identifiers() + LongElementHeader(0x7FE0, 0x0010, "OB", 0xFFFFFFFFu) + Little16(0xFFFE) +
-                         Little16(0xE000) + Little32(0) + Little16(0xFFFE) + Little16(0xE000) +
-                         Little32(DeclaredBytes) + std::string(64, '\x11'),
-                     true}),
+                     DeflatedFile(Identifiers() + LongElementHeader(0x7FE0, 0x0010, "OB", 0xFFFFFFFFu) +
+                                  Little16(0xFFFE) + Little16(0xE000) + Little32(0) + Little16(0xFFFE) +
+                                  Little16(0xE000) + Little32(DeclaredBytes) + std::string(64, '\x11')),
+                     true},
+        // Two capitals no standard representation has: DCMTK reads a 32-bit length.
+        DeflatedCase{"UnknownRepresentationDeclaringHundredsOfMegabytes",
+                     DeflatedFile(Identifiers() + LongElementHeader(0x0009, 0x1010, "LN", DeclaredBytes) +
+                                  std::string(16, '\x55')),
+                     true},
+        DeflatedCase{"MetaGroupHoldingAnElementOfAnotherGroup", DeflatedFile(DeclaringPixelData, 0x002D), true}),
     [](const ::testing::TestParamInfo<DeflatedCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -127,6 +127,12 @@ INSTANTIATE_TEST_SUITE_P(
                               }(),
                               true},
                       Nesting{"FragmentsAreNotNesting", ExplicitLittle, FragmentsThatLookNested(), true},
+                      // Two capitals no standard representation has take a 32-bit
+                      // length, as DCMTK reads them; the nesting follows the value.
+                      Nesting{"UnknownCapitalsHaveALongLength", ExplicitLittle,
+                              Tag(0x0009, 0x1010, false) + "LN" + std::string(2, '\0') + Little32(0) +
+                                  UndefinedNesting(ExplicitLittle, 129),
+                              false},
                       // Left to the parser, which refuses it.
                       Nesting{"ItemDelimiterOutsideAnySequence", ExplicitLittle,
                               Tag(0xFFFE, 0xE00D, false) + Little32(0), true}),
@@ -208,6 +214,23 @@ INSTANTIATE_TEST_SUITE_P(
         NestedFile{"DeepEnoughToBreakTheStack",
                    PartTenFile("1.2.840.10008.1.2.1", UndefinedNesting(ExplicitLittle, StackBreakingDepth)), true}),
     [](const ::testing::TestParamInfo<NestedFile>& info) { return info.param.name; });
+
+// No meta header holds a sequence; DCMTK would still descend into one.
+TEST(MetaHeaderWithASequence, IsRefusedBeforeTheParser) {
+    const testsupport::WorkingDirectoryScope scope;
+    const String path = String(WorkingDirectory) + "\\meta-sequence.dcm";
+    const std::string group = MetaElement(0x0002, "UI", "1.2.840.10008.5.1.4.1.1.7") +
+                              SequenceHeader(ExplicitLittle, Undefined).replace(0, 4, Little16(0x0002) + Little16(0x0100)) +
+                              UndefinedNesting(ExplicitLittle, 2) + Delimiters(ExplicitLittle) +
+                              MetaElement(0x0010, "UI", "1.2.840.10008.1.2.1");
+    std::ofstream(ToNativePath(path), std::ios::binary)
+        << std::string(128, '\0') + "DICM" + Little16(0x0002) + Little16(0x0000) + "UL" + Little16(4) +
+               Little32(std::uint32_t(group.size())) + group;
+    testsupport::LogCapture log;
+    EXPECT_EQ(ReadDicomFile(path, 256).dataset, nullptr);
+    EXPECT_TRUE(log.HasMessage("Refusing DICOM file: " + path + " (its meta header holds a sequence)"))
+        << ::testing::PrintToString(log.Messages());
+}
 
 TEST(NestedDicomFixtures, EveryFixtureObjectStillReads) {
     for (const char* series : {"ct", "ct-rle", "ct-jpeg-lossless", "ct-jpegls"})
