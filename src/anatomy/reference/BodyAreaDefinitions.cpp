@@ -1,23 +1,17 @@
 #include "anatomy/reference/BodyAreaDefinitions.h"
 
-#include <mutex>
 #include <utility>
 
 #include "anatomy/reference/ReferenceDataFile.h"
 #include "anatomy/reference/ReferenceKeyMaterial.h"
 #include "anatomy/reference/ReferenceRecords.h"
+#include "foundation/threads/LockedTable.h"
 
 namespace {
 
-struct Table {
-    std::mutex lock;
-    BodyAreaDefinitionTable definitions;
-};
-
-// Never destroyed: readers may still ask while the process exits.
-Table& TheTable() {
-    static Table* const table = new Table();
-    return *table;
+struct DefinitionTable;
+LockedTable<BodyAreaDefinitionTable>& Definitions() {
+    return ProcessTable<DefinitionTable, BodyAreaDefinitionTable>();
 }
 
 }  // namespace
@@ -54,23 +48,17 @@ void LoadBodyAreaDefinitions() {
     LoadReferenceFile(
         BodyAreasPath(), {BodyAreasPassPhrase(), BodyAreasSalt()},
         [&](Poco::BinaryReader& reader) { ReadBodyAreaDefinitions(reader, read); },
-        [&] {
-            Table& table = TheTable();
-            std::lock_guard<std::mutex> hold(table.lock);
-            table.definitions.swap(read);
-        });
+        [&] { Definitions().Replace(std::move(read)); });
 }
 
 std::optional<BodyAreaDefinition> FindBodyAreaDefinition(std::int32_t number) {
-    Table& table = TheTable();
-    std::lock_guard<std::mutex> hold(table.lock);
-    const auto found = table.definitions.find(number);
-    if (found == table.definitions.end()) return std::nullopt;
-    return found->second;
+    return Definitions().With([&](const BodyAreaDefinitionTable& definitions) -> std::optional<BodyAreaDefinition> {
+        const auto found = definitions.find(number);
+        if (found == definitions.end()) return std::nullopt;
+        return found->second;
+    });
 }
 
 std::size_t BodyAreaDefinitionCount() {
-    Table& table = TheTable();
-    std::lock_guard<std::mutex> hold(table.lock);
-    return table.definitions.size();
+    return Definitions().With([](const BodyAreaDefinitionTable& definitions) { return definitions.size(); });
 }

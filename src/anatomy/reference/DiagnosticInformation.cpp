@@ -7,31 +7,23 @@
 #include "anatomy/reference/ReferenceKeyMaterial.h"
 #include "anatomy/reference/ReferenceRecords.h"
 #include "foundation/logging/Log.h"
+#include "foundation/threads/LockedTable.h"
 
 namespace {
 
 // The tables of this file that live here; the other two are the elements'.
 struct Tables {
-    std::mutex lock;
     ReportTabHeadingTable tabHeadings;
     ReportHeadingTable headings;
     ReportTabTable tabs;
 };
 
-// Never destroyed: readers may still ask while the process exits.
-Tables& TheTables() {
-    static Tables* const tables = new Tables();
-    return *tables;
-}
+LockedTable<Tables>& ReportTables() { return ProcessTable<Tables, Tables>(); }
 
 void Publish(DiagnosticInformationTables& read) {
     ReplaceReportCompanions(std::move(read.companions));
     ReplaceStructurePhrases(std::move(read.phrases));
-    Tables& tables = TheTables();
-    std::lock_guard<std::mutex> hold(tables.lock);
-    tables.tabHeadings.swap(read.tabHeadings);
-    tables.headings.swap(read.headings);
-    tables.tabs.swap(read.tabs);
+    ReportTables().Replace({std::move(read.tabHeadings), std::move(read.headings), std::move(read.tabs)});
 }
 
 }  // namespace
@@ -111,46 +103,44 @@ void LoadDiagnosticInformation() {
 }
 
 std::optional<DiagnosticEntry> FindReportHeading(std::int32_t id) {
-    Tables& tables = TheTables();
-    std::lock_guard<std::mutex> hold(tables.lock);
-    const auto found = tables.headings.find(id);
-    if (found == tables.headings.end()) return std::nullopt;
-    return found->second;
+    return ReportTables().With([&](Tables& tables) -> std::optional<DiagnosticEntry> {
+        const auto found = tables.headings.find(id);
+        if (found == tables.headings.end()) return std::nullopt;
+        return found->second;
+    });
 }
 
 bool SetReportHeadingOrder(std::int32_t id, std::int32_t order) {
-    Tables& tables = TheTables();
-    std::lock_guard<std::mutex> hold(tables.lock);
-    const auto found = tables.headings.find(id);
-    if (found == tables.headings.end()) return false;
-    found->second.order = order;
-    return true;
+    return ReportTables().With([&](Tables& tables) -> bool {
+        const auto found = tables.headings.find(id);
+        if (found == tables.headings.end()) return false;
+        found->second.order = order;
+        return true;
+    });
 }
 
 bool HasReportHeadingOrder(std::int32_t order) {
-    Tables& tables = TheTables();
-    std::lock_guard<std::mutex> hold(tables.lock);
-    return std::any_of(tables.headings.begin(), tables.headings.end(),
-                       [order](const auto& entry) { return entry.second.order == order; });
+    return ReportTables().With([&](Tables& tables) -> bool {
+        return std::any_of(tables.headings.begin(), tables.headings.end(),
+                           [order](const auto& entry) { return entry.second.order == order; });
+    });
 }
 
 bool IsReportTabHeading(std::int32_t tabId, std::int32_t headingId) {
-    Tables& tables = TheTables();
-    std::lock_guard<std::mutex> hold(tables.lock);
-    const auto [first, last] = tables.tabHeadings.equal_range(tabId);
-    return std::any_of(first, last, [headingId](const auto& entry) { return entry.second == headingId; });
+    return ReportTables().With([&](Tables& tables) -> bool {
+        const auto [first, last] = tables.tabHeadings.equal_range(tabId);
+        return std::any_of(first, last, [headingId](const auto& entry) { return entry.second == headingId; });
+    });
 }
 
 ReportTabTable CopyReportTabs() {
-    Tables& tables = TheTables();
-    std::lock_guard<std::mutex> hold(tables.lock);
-    return tables.tabs;
+    return ReportTables().With([](const Tables& tables) { return tables.tabs; });
 }
 
 std::optional<ReportTab> FindReportTab(std::int32_t id) {
-    Tables& tables = TheTables();
-    std::lock_guard<std::mutex> hold(tables.lock);
-    const auto found = tables.tabs.find(id);
-    if (found == tables.tabs.end()) return std::nullopt;
-    return found->second;
+    return ReportTables().With([&](Tables& tables) -> std::optional<ReportTab> {
+        const auto found = tables.tabs.find(id);
+        if (found == tables.tabs.end()) return std::nullopt;
+        return found->second;
+    });
 }

@@ -1,41 +1,24 @@
 #include "volume/bodyarea/CellTypes.h"
 
-#include <mutex>
 #include <utility>
+
+#include "foundation/threads/LockedTable.h"
 
 namespace {
 
-struct Table {
-    std::mutex lock;
-    CellTypeTable names;
-};
-
-// Never destroyed: readers may still ask while the process exits.
-Table& TheTable() {
-    static Table* const table = new Table();
-    return *table;
-}
+struct NameTable;
+LockedTable<CellTypeTable>& Names() { return ProcessTable<NameTable, CellTypeTable>(); }
 
 }  // namespace
 
-void ReplaceCellTypeNames(CellTypeTable names) {
-    Table& table = TheTable();
-    {
-        std::lock_guard<std::mutex> hold(table.lock);
-        table.names.swap(names);
-    }
-}
+void ReplaceCellTypeNames(CellTypeTable names) { Names().Replace(std::move(names)); }
 
 String LookUpCellTypeName(std::int32_t id) {
-    Table& table = TheTable();
-    std::lock_guard<std::mutex> hold(table.lock);
-    return table.names[id];
+    return Names().With([&](CellTypeTable& names) { return names[id]; });
 }
 
 std::size_t CellTypeCount() {
-    Table& table = TheTable();
-    std::lock_guard<std::mutex> hold(table.lock);
-    return table.names.size();
+    return Names().With([](const CellTypeTable& names) { return names.size(); });
 }
 
 String TumorStageLabel(const TumorStage& stage) {

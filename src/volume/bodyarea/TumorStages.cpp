@@ -1,58 +1,30 @@
 #include "volume/bodyarea/TumorStages.h"
 
-#include <map>
-#include <mutex>
+#include "foundation/threads/LockedTable.h"
 
 namespace {
 
-struct Table {
-    std::mutex lock;
-    TumorStageTable stages;
-};
-
-// Never destroyed: readers may still ask while the process exits.
-Table& TheTable() {
-    static Table* const table = new Table();
-    return *table;
-}
+struct StageTable;
+LockedTable<TumorStageTable>& Stages() { return ProcessTable<StageTable, TumorStageTable>(); }
 
 }  // namespace
 
 TumorStage LookUpTumorStage(std::int32_t stage) {
-    Table& table = TheTable();
-    std::lock_guard<std::mutex> hold(table.lock);
-    return table.stages[stage];
+    return Stages().With([&](TumorStageTable& stages) { return stages[stage]; });
 }
 
 bool AddTumorStage(std::int32_t stage, const TumorStage& record) {
-    Table& table = TheTable();
-    std::lock_guard<std::mutex> hold(table.lock);
-    return table.stages.emplace(stage, record).second;
+    return Stages().With([&](TumorStageTable& stages) { return stages.emplace(stage, record).second; });
 }
 
-void ReplaceTumorStages(TumorStageTable stages) {
-    Table& table = TheTable();
-    {
-        std::lock_guard<std::mutex> hold(table.lock);
-        table.stages.swap(stages);
-    }
-    // The old stages go here, outside the lock.
-}
+void ReplaceTumorStages(TumorStageTable stages) { Stages().Replace(std::move(stages)); }
 
-TumorStageTable CopyTumorStages() {
-    Table& table = TheTable();
-    std::lock_guard<std::mutex> hold(table.lock);
-    return table.stages;
-}
+TumorStageTable CopyTumorStages() { return Stages().Copy(); }
 
 bool HasTumorStage(std::int32_t stage) {
-    Table& table = TheTable();
-    std::lock_guard<std::mutex> hold(table.lock);
-    return table.stages.count(stage) != 0;
+    return Stages().With([&](const TumorStageTable& stages) { return stages.count(stage) != 0; });
 }
 
 std::size_t TumorStageCount() {
-    Table& table = TheTable();
-    std::lock_guard<std::mutex> hold(table.lock);
-    return table.stages.size();
+    return Stages().With([](const TumorStageTable& stages) { return stages.size(); });
 }
