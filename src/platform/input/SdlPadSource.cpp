@@ -1,0 +1,103 @@
+#include "platform/input/SdlPadSource.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace {
+
+// XInput's button bits.
+constexpr std::uint16_t DpadUp = 0x0001;
+constexpr std::uint16_t DpadDown = 0x0002;
+constexpr std::uint16_t DpadLeft = 0x0004;
+constexpr std::uint16_t DpadRight = 0x0008;
+constexpr std::uint16_t Start = 0x0010;
+constexpr std::uint16_t Back = 0x0020;
+constexpr std::uint16_t LeftThumb = 0x0040;
+constexpr std::uint16_t RightThumb = 0x0080;
+constexpr std::uint16_t LeftShoulder = 0x0100;
+constexpr std::uint16_t RightShoulder = 0x0200;
+constexpr std::uint16_t A = 0x1000;
+constexpr std::uint16_t B = 0x2000;
+constexpr std::uint16_t X = 0x4000;
+constexpr std::uint16_t Y = 0x8000;
+
+// The SDL controller for joystick `index` when it is a game controller.
+SDL_GameController* OpenController(int index) {
+    if (index >= SDL_NumJoysticks() || !SDL_IsGameController(index)) return nullptr;
+    return SDL_GameControllerOpen(index);
+}
+
+}  // namespace
+
+std::uint16_t XInputButtonBit(int sdlButton) {
+    switch (sdlButton) {
+        case SDL_CONTROLLER_BUTTON_A: return A;
+        case SDL_CONTROLLER_BUTTON_B: return B;
+        case SDL_CONTROLLER_BUTTON_X: return X;
+        case SDL_CONTROLLER_BUTTON_Y: return Y;
+        case SDL_CONTROLLER_BUTTON_BACK: return Back;
+        case SDL_CONTROLLER_BUTTON_START: return Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return LeftThumb;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return RightThumb;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return RightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return DpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return DpadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return DpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return DpadRight;
+        default: return 0;
+    }
+}
+
+std::uint8_t XInputTriggerByte(std::int16_t sdlAxis) {
+    const int clamped = std::clamp(int(sdlAxis), 0, 32767);
+    return std::uint8_t((clamped * 255 + 16383) / 32767);
+}
+
+std::int16_t XInputStickY(std::int16_t sdlAxis) {
+    // -32768 has no positive twin in 16 bits.
+    return std::int16_t(std::min(32767, -int(sdlAxis)));
+}
+
+SdlPadSource::SdlPadSource() {
+    subsystemStarted_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
+
+SdlPadSource::~SdlPadSource() {
+    if (!subsystemStarted_) return;
+    SDL_LockJoysticks();
+    for (SDL_GameController*& controller : opened_) {
+        if (controller) SDL_GameControllerClose(controller);
+        controller = nullptr;
+    }
+    SDL_UnlockJoysticks();
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+bool SdlPadSource::Read(int pad, PadState& state) {
+    if (!subsystemStarted_ || pad < 0 || pad >= MaximumPads) return false;
+    SDL_LockJoysticks();
+    SDL_GameControllerUpdate();
+    SDL_GameController*& controller = opened_[std::size_t(pad)];
+    if (controller && !SDL_GameControllerGetAttached(controller)) {
+        SDL_GameControllerClose(controller);
+        controller = nullptr;
+    }
+    if (!controller) controller = OpenController(pad);
+    const bool attached = controller != nullptr;
+    if (attached) {
+        state = PadState{};
+        for (int button = 0; button < SDL_CONTROLLER_BUTTON_MAX; ++button)
+            if (SDL_GameControllerGetButton(controller, SDL_GameControllerButton(button)))
+                state.buttons |= XInputButtonBit(button);
+        state.leftTrigger = XInputTriggerByte(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERLEFT));
+        state.rightTrigger = XInputTriggerByte(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+        state.thumbLX = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX);
+        state.thumbLY = XInputStickY(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY));
+        state.thumbRX = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_RIGHTX);
+        state.thumbRY = XInputStickY(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_RIGHTY));
+    }
+    SDL_UnlockJoysticks();
+    return attached;
+}
