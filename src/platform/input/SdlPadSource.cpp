@@ -4,23 +4,9 @@
 
 #include <algorithm>
 
-namespace {
+#include "platform/input/Controller.h"
 
-// XInput's button bits.
-constexpr std::uint16_t DpadUp = 0x0001;
-constexpr std::uint16_t DpadDown = 0x0002;
-constexpr std::uint16_t DpadLeft = 0x0004;
-constexpr std::uint16_t DpadRight = 0x0008;
-constexpr std::uint16_t Start = 0x0010;
-constexpr std::uint16_t Back = 0x0020;
-constexpr std::uint16_t LeftThumb = 0x0040;
-constexpr std::uint16_t RightThumb = 0x0080;
-constexpr std::uint16_t LeftShoulder = 0x0100;
-constexpr std::uint16_t RightShoulder = 0x0200;
-constexpr std::uint16_t A = 0x1000;
-constexpr std::uint16_t B = 0x2000;
-constexpr std::uint16_t X = 0x4000;
-constexpr std::uint16_t Y = 0x8000;
+namespace {
 
 // The SDL controller for joystick `index` when it is a game controller.
 SDL_GameController* OpenController(int index) {
@@ -32,20 +18,20 @@ SDL_GameController* OpenController(int index) {
 
 std::uint16_t XInputButtonBit(int sdlButton) {
     switch (sdlButton) {
-        case SDL_CONTROLLER_BUTTON_A: return A;
-        case SDL_CONTROLLER_BUTTON_B: return B;
-        case SDL_CONTROLLER_BUTTON_X: return X;
-        case SDL_CONTROLLER_BUTTON_Y: return Y;
-        case SDL_CONTROLLER_BUTTON_BACK: return Back;
-        case SDL_CONTROLLER_BUTTON_START: return Start;
-        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return LeftThumb;
-        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return RightThumb;
-        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return LeftShoulder;
-        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return RightShoulder;
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: return DpadUp;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return DpadDown;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return DpadLeft;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return DpadRight;
+        case SDL_CONTROLLER_BUTTON_A: return Controller::A;
+        case SDL_CONTROLLER_BUTTON_B: return Controller::B;
+        case SDL_CONTROLLER_BUTTON_X: return Controller::X;
+        case SDL_CONTROLLER_BUTTON_Y: return Controller::Y;
+        case SDL_CONTROLLER_BUTTON_BACK: return Controller::Back;
+        case SDL_CONTROLLER_BUTTON_START: return Controller::Start;
+        case SDL_CONTROLLER_BUTTON_LEFTSTICK: return Controller::LeftThumb;
+        case SDL_CONTROLLER_BUTTON_RIGHTSTICK: return Controller::RightThumb;
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return Controller::LeftShoulder;
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return Controller::RightShoulder;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return Controller::DpadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return Controller::DpadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return Controller::DpadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return Controller::DpadRight;
         default: return 0;
     }
 }

@@ -27,11 +27,6 @@ using namespace importtest;
 
 constexpr std::uint32_t DeclaredBytes = 775u << 20;
 
-std::string ShortElement(std::uint16_t group, std::uint16_t element, const char* vr, std::string value) {
-    if (value.size() % 2) value += '\0';
-    return Little16(group) + Little16(element) + vr + Little16(std::uint16_t(value.size())) + value;
-}
-
 std::string LongElementHeader(std::uint16_t group, std::uint16_t element, const char* vr, std::uint32_t length) {
     return Little16(group) + Little16(element) + vr + std::string(2, '\0') + Little32(length);
 }

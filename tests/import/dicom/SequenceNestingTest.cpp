@@ -9,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "foundation/files/File.h"
 #include "foundation/paths/NativePath.h"
@@ -161,8 +162,7 @@ TEST(SequenceNestingOfFixtures, PassesEveryFixtureObject) {
 namespace {
 
 std::string MetaElement(std::uint16_t element, const char* vr, std::string value) {
-    if (value.size() % 2) value += '\0';
-    return Little16(0x0002) + Little16(element) + vr + Little16(std::uint16_t(value.size())) + value;
+    return ShortElement(0x0002, element, vr, std::move(value));
 }
 
 std::string PartTenFile(const std::string& transferSyntax, const std::string& dataSet) {

@@ -27,12 +27,6 @@ using namespace importtest;
 
 constexpr std::uint32_t DeclaredBytes = 775u << 20;
 
-// An explicit-VR little-endian element with a 16-bit length.
-std::string ShortElement(std::uint16_t group, std::uint16_t element, const char* vr, std::string value) {
-    if (value.size() % 2) value += '\0';
-    return Little16(group) + Little16(element) + vr + Little16(std::uint16_t(value.size())) + value;
-}
-
 std::string Identifiers(const std::string& sopInstance) {
     return ShortElement(0x0008, 0x0016, "UI", UID_CTImageStorage) + ShortElement(0x0008, 0x0018, "UI", sopInstance);
 }

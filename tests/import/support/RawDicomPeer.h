@@ -28,6 +28,13 @@ inline std::string Little32(std::uint32_t value) {
     return Little16(std::uint16_t(value)) + Little16(std::uint16_t(value >> 16));
 }
 
+// An explicit-VR little-endian element with a 16-bit length, its value
+// padded to an even length.
+inline std::string ShortElement(std::uint16_t group, std::uint16_t element, const char* vr, std::string value) {
+    if (value.size() % 2) value += '\0';
+    return Little16(group) + Little16(element) + vr + Little16(std::uint16_t(value.size())) + value;
+}
+
 inline std::string Pdu(unsigned char type, const std::string& body) {
     return std::string{char(type), '\0'} + Big32(std::uint32_t(body.size())) + body;
 }
