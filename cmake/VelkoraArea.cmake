@@ -5,6 +5,11 @@ find_package(GTest REQUIRED)
 
 include(${CMAKE_CURRENT_LIST_DIR}/AreaGraph.cmake)
 
+# Listing a test program's tests starts it: a sanitizer build on a loaded
+# machine takes longer than CMake's 5 s, and a listing that times out stops
+# the whole run.
+set(VELKORA_TEST_DISCOVERY_TIMEOUT 120)
+
 # velkora_area(AREA [DEPS ...] [PRIVATE_DEPS ...] [TEST_DEPS ...]
 #              [TEST_PROPERTIES name value ...]): the areas it uses come from
 # AreaGraph.cmake; DEPS names only outside libraries; TEST_PROPERTIES are set
@@ -51,6 +56,7 @@ function(velkora_area AREA)
     set(work_dir ${CMAKE_BINARY_DIR}/testwork/${AREA})
     file(MAKE_DIRECTORY ${work_dir})
     gtest_discover_tests(${test_target} DISCOVERY_MODE PRE_TEST
+                         DISCOVERY_TIMEOUT ${VELKORA_TEST_DISCOVERY_TIMEOUT}
                          WORKING_DIRECTORY ${work_dir}
                          PROPERTIES LABELS ${AREA} ${VELKORA_TEST_ENVIRONMENT} ${ARG_TEST_PROPERTIES})
   endif()
