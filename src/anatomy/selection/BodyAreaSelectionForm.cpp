@@ -56,6 +56,25 @@ std::shared_ptr<PictureToggleButton> MakeRegionButton(const char* name, const ch
     return button;
 }
 
+// Offers its child a rectangle of a fixed size whatever the cell around it:
+// the site list keeps its size in a row that offers it the rest of the
+// form.
+class FixedCellLayout : public SingleChildLayout {
+public:
+    FixedCellLayout(const ControlPtr& child, int cellWidth, int cellHeight)
+        : SingleChildLayout("FixedCellLayout", child), cellWidth_(cellWidth), cellHeight_(cellHeight) {}
+    void SetBounds(int topValue, int leftValue, int, int) override {
+        PlaceKeeping(topValue, leftValue, cellWidth_, cellHeight_, false, false);
+        TakeSize(cellWidth_, cellHeight_);
+    }
+    int GetWidth() override { return cellWidth_; }
+    int GetHeight() override { return cellHeight_; }
+
+private:
+    const int cellWidth_;
+    const int cellHeight_;
+};
+
 template <typename Layout>
 std::shared_ptr<Layout> Line(std::initializer_list<ControlPtr> children) {
     auto layout = std::make_shared<Layout>();
@@ -159,7 +178,10 @@ void BodyAreaSelectionForm::BuildPages() {
          DefaultSpacer, stagingRow("LabelN", "N:", nBox)});
     const ControlPtr tumorPage = Line<VerticalLayout>(
         {tumorLabel, DoubleSpacer,
-         Line<HorizontalLayout>({Line<VerticalLayout>({tumorScroll, DefaultSpacer, tumorDescriptionButton}),
+         Line<HorizontalLayout>({Line<VerticalLayout>({std::make_shared<FixedCellLayout>(
+                                                                     tumorScroll, kSiteListWidth,
+                                                                     maleButton->GetHeight()),
+                                                                 DefaultSpacer, tumorDescriptionButton}),
                                  DoubleSpacer, staging})});
 
     pageContents_ = {sexPage, bodyAreaPage, tumorPage};
