@@ -21,11 +21,7 @@ std::size_t CellTypeCount() {
     return Names().With([](const CellTypeTable& names) { return names.size(); });
 }
 
-CellTypeTable CopyCellTypeNames() {
-    Table& table = TheTable();
-    std::lock_guard<std::mutex> hold(table.lock);
-    return table.names;
-}
+CellTypeTable CopyCellTypeNames() { return Names().Copy(); }
 
 String TumorStageLabel(const TumorStage& stage) {
     return stage.name + " " + LookUpCellTypeName(stage.cellTypeId) + " T" + stage.tCategory + " N" + stage.nCategory;
