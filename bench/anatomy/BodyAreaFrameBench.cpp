@@ -56,6 +56,7 @@ BasicVolumeTexture::Pointer ReadChestSeries() {
     int columns = 0, rows = 0;
     double spacing[3] = {1.0, 1.0, 2.0};
     for (const auto& entry : std::filesystem::directory_iterator(Phantom + "/Viewer/Scans/2")) {
+        if (entry.path().filename().string().rfind("IM", 0) != 0) continue;
         DcmFileFormat file;
         if (file.loadFile(entry.path().c_str()).bad()) continue;
         DcmDataset* data = file.getDataset();
@@ -224,9 +225,27 @@ void BM_RayCasterAlone(benchmark::State& state) {
     rayCasterMilliseconds = state.counters["ms"];
 }
 
+// Argument 0: the whole frame; 1: the 2D pass alone; 2: the 3D pass alone;
+// 3: the 3D pass with every structure hidden (to see where the time goes:
+// the ray caster peels the solids in four layers, so each frame sends the
+// chest's 610,000 triangles four times).
 void BM_BodyAreaFrame(benchmark::State& state) {
     ChestScene* scene = Scene(state);
     if (!scene) return;
+    const int passes = int(state.range(0));
+    CurrentSettings.Update([&](CurrentDrawSettings& s) {
+        s.Enabled2D = passes != 2 && passes != 3;
+        s.Enabled3D = passes != 1;
+    });
+    std::vector<Element*> hidden;
+    if (passes == 3) {
+        for (const auto& [parent, list] : scene->area->GetAnatomicalStructures().GetElements()) {
+            for (Element* element : list) {
+                Element::SetVisible(element, {.left = false, .right = false});
+                hidden.push_back(element);
+            }
+        }
+    }
     TimeFrames(state, *scene, [&] {
         CurrentSettings.BeginFrame();
         FrameBufferObject::BindDefault();
@@ -237,10 +256,11 @@ void BM_BodyAreaFrame(benchmark::State& state) {
         scene->area->Update();
         scene->area->Render();
     });
+    for (Element* element : hidden) Element::SetVisible(element, {.left = true, .right = true});
     if (rayCasterMilliseconds > 0.0) state.counters["x_ray_caster"] = state.counters["ms"] / rayCasterMilliseconds;
 }
 
 }  // namespace
 
 BENCHMARK(BM_RayCasterAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
-BENCHMARK(BM_BodyAreaFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_BodyAreaFrame)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
