@@ -4,11 +4,14 @@
 // the overlap pool), against VTK's vtkCollisionDetectionFilter in
 // first-contact mode run serially over the same pairs (the slab with each
 // structure that has a phrase), in the same run. Goal on 8 cores:
-// vs_baseline >= 4. Also reported: the pool's threads, the pairs and how
+// vs_baseline >= 4. The filter builds its search trees at every run; run
+// only over the pairs whose boxes meet, it gives the second ratio,
+// vs_boxed_baseline. Also reported: the pool's threads, the pairs and how
 // many the box test settled. The bench phantom is written on demand:
 //   python3 tools/phantom/phantom.py --profile bench --out build/phantom/bench
 #include <benchmark/benchmark.h>
 
+#include <vtkBoundingBox.h>
 #include <vtkCollisionDetectionFilter.h>
 #include <vtkMatrix4x4.h>
 #include <vtkPolyData.h>
@@ -34,6 +37,7 @@ namespace {
 
 const std::string PhantomDir = VELKORA_BENCH_PHANTOM_DIR;
 const std::string Task = "area of interest overlaps";
+const std::string BoxedTask = "area of interest overlaps, boxed pairs";
 
 // The bench body area (number 1, 400 mm each way) with its structures, the
 // catalogue and the report tables, made once. Never destroyed: its GL
@@ -86,14 +90,22 @@ std::vector<Element*> PhrasedStructures(BodyArea& area) {
     return structures;
 }
 
-void BM_SerialVtkCollisionFilter(benchmark::State& state) {
+// The filter over every pair (boxedOnly false), or only over the pairs
+// whose bounding boxes meet, as if it had the box test too. Throughput is
+// counted in all pairs either way, so the ratios compare times.
+void SerialVtkCollisionFilter(benchmark::State& state, bool boxedOnly) {
     BodyArea* area = Scene(state);
     if (!area || !LoadStructures(state, *area)) return;
     DrawSlab(*area);
     const std::vector<Element*> areas = area->GetAreasOfInterest().GetElements();
     if (areas.empty()) return state.SkipWithError("the slab made no area");
-    vtkPolyData* slab = areas[0]->GetObject()->GetMesh();
-    const std::vector<Element*> structures = PhrasedStructures(*area);
+    const ComplexObject::Pointer region = areas[0]->GetObject();
+    vtkPolyData* slab = region->GetMesh();
+    const std::vector<Element*> all = PhrasedStructures(*area);
+    std::vector<Element*> structures;
+    for (Element* structure : all)
+        if (!boxedOnly || region->GetBounds().Intersects(structure->GetWorkingObject()->GetBounds()))
+            structures.push_back(structure);
     auto identity = vtkSmartPointer<vtkMatrix4x4>::New();
     std::int64_t touched = 0;
     ThroughputTimer timer(state);
@@ -110,10 +122,13 @@ void BM_SerialVtkCollisionFilter(benchmark::State& state) {
             touched += collide->GetNumberOfContacts() > 0 ? 1 : 0;
         }
     }
-    RecordBaseline(Task, 0, timer.Finish(std::int64_t(structures.size())));
+    RecordBaseline(boxedOnly ? BoxedTask : Task, 0, timer.Finish(std::int64_t(all.size())));
     state.counters["pairs"] = double(structures.size());
     state.counters["touched"] = double(touched);
 }
+
+void BM_SerialVtkCollisionFilter(benchmark::State& state) { SerialVtkCollisionFilter(state, false); }
+void BM_SerialVtkCollisionFilterBoxedPairs(benchmark::State& state) { SerialVtkCollisionFilter(state, true); }
 
 void BM_CheckAreaOfInterestIntersections(benchmark::State& state) {
     BodyArea* area = Scene(state);
@@ -127,7 +142,9 @@ void BM_CheckAreaOfInterestIntersections(benchmark::State& state) {
         ProgressIndicator progress;
         area->CheckAreaOfInterestIntersections(progress, [&](std::vector<OverlapInfo>& r) { answers = r.size(); });
     }
-    ReportAgainstBaseline(state, Task, 0, timer.Finish(pairs));
+    const double throughput = timer.Finish(pairs);
+    ReportAgainstBaseline(state, Task, 0, throughput);
+    ReportAgainstBaseline(state, BoxedTask, 0, throughput, "vs_boxed_baseline");
     // What one run of the pool does with the same slab, counted outside the timing.
     DrawSlab(*area);
     ProgressIndicator progress;
@@ -145,4 +162,5 @@ void BM_CheckAreaOfInterestIntersections(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_SerialVtkCollisionFilter)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_SerialVtkCollisionFilterBoxedPairs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_CheckAreaOfInterestIntersections)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -127,6 +127,14 @@ protected:
         for (const glm::dvec3& p : outline) area->AddAreaOfInterestPoint(glm::vec3(p));
     }
 
+    // The L on slice 10 and a square on slice 4.
+    void FinishTwoAreas() {
+        Draw(AxialL);
+        area->FinishAreaOfInterest(glm::dvec4(0, 0, 1, 0));
+        Draw({{40, 40, 4}, {60, 40, 4}, {60, 60, 4}, {40, 60, 4}});
+        area->FinishAreaOfInterest(glm::dvec4(0, 0, 1, 0));
+    }
+
     boost::signals2::scoped_connection changed;
     int changes = 0;
 };
@@ -176,10 +184,7 @@ TEST_F(AreasOfInterest, AnOutlineThatEnclosesNothingMakesNoAreaButIsCleared) {
 }
 
 TEST_F(AreasOfInterest, ClearingTakesEveryAreaOutAndDropsItsMesh) {
-    Draw(AxialL);
-    area->FinishAreaOfInterest(glm::dvec4(0, 0, 1, 0));
-    Draw({{40, 40, 4}, {60, 40, 4}, {60, 60, 4}, {40, 60, 4}});
-    area->FinishAreaOfInterest(glm::dvec4(0, 0, 1, 0));
+    FinishTwoAreas();
     const std::vector<Element*> areas = area->GetAreasOfInterest().GetElements();
     ASSERT_EQ(areas.size(), 2u);
     EXPECT_EQ(area->GetCustomObjects().GetElementCount(), 2u);
@@ -196,10 +201,7 @@ TEST_F(AreasOfInterest, ClearingTakesEveryAreaOutAndDropsItsMesh) {
 }
 
 TEST_F(AreasOfInterest, AnswersAreStoredAtEveryAreaOfTheUid) {
-    Draw(AxialL);
-    area->FinishAreaOfInterest(glm::dvec4(0, 0, 1, 0));
-    Draw({{40, 40, 4}, {60, 40, 4}, {60, 60, 4}, {40, 60, 4}});
-    area->FinishAreaOfInterest(glm::dvec4(0, 0, 1, 0));
+    FinishTwoAreas();
     AreaOfInterestList& list = area->GetAreasOfInterest();
     const std::vector<Element*> areas = list.GetElements();
     list.SetResults(areas[1]->GetUid(), {{3, areas[0], std::nullopt}});
