@@ -1,6 +1,7 @@
 # The element loader competes with VTK's legacy poly-data reader alone, run
 # serially over the same records; both read the bench phantom's archives.
-find_package(VTK REQUIRED COMPONENTS CommonCore CommonDataModel IOLegacy)
+# The area-of-interest query competes with VTK's collision detection filter.
+find_package(VTK REQUIRED COMPONENTS CommonCore CommonDataModel IOLegacy FiltersModeling)
 target_link_libraries(velkora_anatomy_bench PRIVATE ${VTK_LIBRARIES})
 target_compile_definitions(velkora_anatomy_bench PRIVATE VELKORA_BENCH_PHANTOM_DIR="${CMAKE_BINARY_DIR}/phantom/bench")
 # The slice pass reads the default phantom's chest meshes.

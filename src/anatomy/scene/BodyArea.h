@@ -28,9 +28,12 @@
 // the draw settings are read and changed only through CurrentSettings.
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include <boost/signals2/signal.hpp>
 #include <glm/mat4x4.hpp>
@@ -48,6 +51,7 @@ class BasicVolumeTexture;
 class Camera;
 class Element;
 class FrameBufferObject;
+class ProgressIndicator;
 class VolumeDepthPeel;
 class VolumeTexture;
 
@@ -363,6 +367,103 @@ private:
 
 public:
     // ===== End of per-frame update and rendering. =====
+
+    // ===== Tool regions, areas of interest and overlap queries =====
+    // (AreaOfInterestList.cpp, RegionFromPoints.cpp, BodyAreaTools.cpp,
+    // BodyAreaQueries.cpp.) Points are world positions unless named
+    // template; the tool meshes are built in template space. The tools call
+    // these from their own tasks and the VR thread, never two of one kind at
+    // once.
+
+    // Receives a query's answers once, on the calling thread; released after.
+    using OverlapCallback = std::function<void(std::vector<OverlapInfo>& results)>;
+    // World distance -> uid, ascending, equal distances kept.
+    using NearStructures = std::multimap<double, std::int32_t>;
+
+    // Drawing B, the outline of the area being drawn: the stroke handlers
+    // add template points in its colour at width 2 (under its own lock).
+    void AddAreaOfInterestPoint(const glm::vec3& p);
+    DrawMode GetAreaOfInterestDrawing() const;
+    // Drawing B's colour and the draw setting AreaOfInterestColor.
+    void SetAreaOfInterestColor(Color color);
+    // Drawing B's last stroke becomes an area (AreaOfInterestList::Add with
+    // the normal's x, y, z and the voxel size and slice thickness), which
+    // joins "Custom Objects"; drawing B is cleared and the stroke flag
+    // dropped, then AreasOfInterestChanged. Log scope "FinalizeDrawnElement".
+    // The slice views pass (0, 0, 1, 0), the 3D view (1, 1, 1, 1).
+    void FinishAreaOfInterest(const glm::dvec4& normal);
+    // Every area leaves "Custom Objects" and the list, meshes detached;
+    // AreasOfInterestChanged. The next area query computes afresh.
+    void ClearAreasOfInterest();
+
+    // The drill region ("Drill Tool Region" in "Custom Objects", made on
+    // first use in (76, 127, 126, 255)) becomes a sphere of 36 slices and
+    // stacks in the colour; DrillToolChanged.
+    void SetDrillSphere(const glm::dvec4& centre, float radius, Color color);
+    // A blue sphere when origin equals destination (all four components),
+    // else a capsule from destination to origin that keeps the region's
+    // colour; DrillToolChanged.
+    void SetDrillTool(const glm::dvec4& origin, const glm::dvec4& destination, float radius);
+    // Detaches the drill region's mesh and takes it out of "Custom
+    // Objects"; DrillToolChanged.
+    void ClearDrillTool();
+    // The proximity target ("Proximity Tool Target" in "Body Area Tools",
+    // yellow, made on first use) becomes a crosshair of half length 5 and
+    // radius 0.25 at the point.
+    void SetProximityTarget(const glm::dvec4& point);
+    void ClearProximityTarget();
+    // Detaches the deform marker's mesh and takes it out of "Body Area
+    // Tools" (nothing in this system fills the slot).
+    void ClearDeformLocation();
+    // The tool elements; null before first use.
+    Element* GetDrillRegion() const;
+    Element* GetProximityTarget() const;
+    Element* GetDeformMarker() const;
+
+    // The midline (-1, 0, 0, float(E.x / 2)) carried through the template
+    // matrix by TransformPlane: side 1 of an answer is where its value is
+    // <= 0, side 2 where it is >= 0.
+    glm::dvec4 GetMidlinePlane() const;
+
+    // The queries: each replaces the element selection by the structures
+    // answered (an empty answer empties it) and calls the callback once
+    // with a copy of the answers; see ElementGroup::ComputeOverlaps.
+    //
+    // The structures the tool's working mesh touches. A tool outside
+    // "Anatomical Structures" is carried into template space first: from
+    // the scan volume set's own group by (set inverse model) · template⁻¹,
+    // from a volume's group by template⁻¹ · (set inverse model) · (volume
+    // inverse model). Without a tool or a scan volume set the callback is
+    // released uncalled.
+    void CalculateCustomToolIntersections(ProgressIndicator& progress, OverlapCallback callback, Element* tool);
+    // The answers of every area of interest, in area order, each computed
+    // at the area's first query and kept until ClearAreasOfInterest. When
+    // the two lists disagree in length: logged "For some reason, the AOI
+    // wasn't right", the callback released uncalled.
+    void CheckAreaOfInterestIntersections(ProgressIndicator& progress, OverlapCallback callback);
+    // The structures the drill region touches; empty without one.
+    void CalculateDrillIntersections(ProgressIndicator& progress, OverlapCallback callback);
+    // For every structure with a mesh (visibleOnly: shown or highlighted),
+    // the world distance from p to its nearest point, searched in parallel;
+    // with a scan volume set, its volumes' objects too. A point inside a
+    // closed structure is at distance 0 whatever the transforms round.
+    void FindElementsNear(const glm::dvec4& p, NearStructures& out, bool visibleOnly);
+    // The structures within maxDistance of the template point, nearest
+    // first, each with sides 3: searched by the scene controller's body
+    // area (this one when the controller holds none).
+    void FindNearbyStructures(const glm::dvec4& point, double maxDistance, OverlapCallback callback);
+
+private:
+    // The tool element in the slot, made (named and coloured so, and added
+    // to the group with the signal) when missing; null when it cannot be made.
+    Element* ToolElementOrMake(Element* BodyArea::*slot, const char* name, Color color, ElementGroup& group);
+    Element* ToolElement(Element* BodyArea::*slot) const;
+    // Guards the drill, proximity and deform slots: queries read them on
+    // the tools' threads while another tool sets them.
+    mutable std::mutex toolSlotLock_;
+
+public:
+    // ===== End of tool regions, areas of interest and overlap queries =====
 
     // --- Signals (process-wide, no arguments; slots run on the emitter) ---
 

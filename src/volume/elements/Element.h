@@ -49,6 +49,7 @@
 
 class FrameBufferObject;
 struct ElementDrawState;
+struct OverlapInfo;
 class vtkBoundingBox;
 class vtkImageData;
 struct ElementStatus;
@@ -212,6 +213,20 @@ public:
     // The enclosed volume of a closed working mesh, 0.01 for an open one, 0
     // without one.
     double GetVolume() const;
+    // Which sides of the plane the tool mesh touches the element's working
+    // mesh on (see OverlapInfo; callers include OverlapInfo.h). Empty
+    // (sides 0, no element, no phrase) without a tool, a structure phrase or
+    // a working mesh, and when the bounding boxes do not meet, which settles
+    // it without a mesh test (skippedByBox, when given, tells). A structure whose phrase holds
+    // "%LeftRightUpDownSideways" has sides: touched where the plane value is
+    // <= 0 gives 1, >= 0 gives 2, both 3; any other structure touched gives 3.
+    // Any thread: the meshes' own locks are taken one at a time.
+    static OverlapInfo ClassifyOverlap(Element* element, const ComplexObject::Pointer& tool,
+                                       const glm::dvec4& plane, bool* skippedByBox = nullptr);
+    // How many ClassifyOverlap calls came past the phrase and mesh checks
+    // since the process started: the areas of interest keep their answers,
+    // and this tells whether a query classified again.
+    static std::uint64_t GetOverlapClassificationCount();
     // The drawn mesh carried through m, on the image's grid (see
     // ComplexObject::Rasterize); null without a drawn mesh.
     vtkSmartPointer<vtkImageData> Rasterize(vtkImageData* image, const glm::dmat4& m) const;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "foundation/threads/ParallelFor.h"
 #include "volume/elements/Element.h"
 #include "volume/elements/ElementDrawState.h"
 #include "volume/elements/ElementGroupMap.h"
+#include "volume/elements/ElementGroupMembers.h"
 #include "volume/elements/ElementSignals.h"
 
 namespace {
@@ -22,15 +24,9 @@ std::vector<Element*> MemberList(const ElementGroup::MemberMap& members) {
     return list;
 }
 
-// The picking and testing queries walk each list from its last member to
-// its first, so the latest-added of equal candidates answers first.
-std::vector<Element*> MemberListLastFirst(const ElementGroup::MemberMap& members) {
-    std::vector<Element*> list;
-    for (const auto& [parent, elements] : members) list.insert(list.end(), elements.rbegin(), elements.rend());
-    return list;
-}
-
 }  // namespace
+
+using elementgroups::MemberListLastFirst;
 
 ElementGroup::ElementGroup(const String& name, bool registered, std::int32_t rootUid)
     : slotTarget(std::make_shared<SlotTarget>()),
@@ -169,12 +165,19 @@ void ElementGroup::StoreViewRecordUnlessCleared(std::int32_t view, ViewRecord re
 
 void ElementGroup::FindNear(ElementGroup* group, const glm::dvec4& point, NearestPoints& out, bool visibleOnly) {
     if (!group) return;
-    for (Element* element : MemberListLastFirst(group->GetElements())) {
-        if (visibleOnly && !element->IsShown()) continue;
+    // Each mesh keeps its search structures, so the members are searched
+    // side by side; the answers enter out in member order, as one walk
+    // would give them.
+    const std::vector<Element*> members = MemberListLastFirst(group->GetElements());
+    std::vector<glm::dvec3> nearest(members.size(), glm::dvec3(ComplexObject::NoClosestPoint));
+    ParallelFor(members.size(), [&](std::size_t i) {
+        if (visibleOnly && !members[i]->IsShown()) return;
         double squared = 0.0;
-        const glm::dvec3 nearest = element->FindClosestPoint(glm::dvec3(point), squared);
-        if (nearest.x == ComplexObject::NoClosestPoint) continue;
-        out.emplace(element->GetUid(), nearest);
+        nearest[i] = members[i]->FindClosestPoint(glm::dvec3(point), squared);
+    });
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        if (nearest[i].x == ComplexObject::NoClosestPoint) continue;
+        out.emplace(members[i]->GetUid(), nearest[i]);
     }
 }
 

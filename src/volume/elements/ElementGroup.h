@@ -13,6 +13,7 @@
 // never both. Contains never takes the pick lock: a screen pick holds the
 // pick lock and then takes the group lock for its copy, and the element
 // loader and tools call Contains while a pick runs on the mouse thread.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -26,20 +27,12 @@
 #include <glm/vec4.hpp>
 
 #include "foundation/text/String.h"
+#include "volume/elements/OverlapInfo.h"
 
+class ComplexObject;
 class Element;
 class FrameBufferObject;
-struct StructurePhrase;
-
-// One answer of an overlap query: which sides of the plane a structure was
-// touched on (0 not touched, 1 only where the plane value is <= 0, 2 only
-// where it is >= 0, 3 both, or touched when the structure has no sides),
-// the structure and its report phrase (none when it has none).
-struct OverlapInfo {
-    std::int32_t sides = 0;
-    Element* element = nullptr;
-    const StructurePhrase* phrase = nullptr;
-};
+class ProgressIndicator;
 
 class ElementGroup {
 public:
@@ -122,12 +115,39 @@ public:
     // For each member with a working mesh (with visibleOnly, only the shown
     // or highlighted ones), its uid and the mesh point nearest to point (x,
     // y, z, in the mesh's own coordinates) into out. A member for which the
-    // mesh has no nearest point is left out. Null is ignored.
+    // mesh has no nearest point is left out. The members are searched on
+    // several threads at once (ParallelFor); out receives them in member
+    // order. Null is ignored.
     static void FindNear(ElementGroup* group, const glm::dvec4& point, NearestPoints& out, bool visibleOnly);
     // Among the shown or highlighted members, the one whose working mesh the
     // segment p0-p1 meets first (smallest t), with the meeting point in hit.
     // Nothing met: null, and hit is NoHit on every axis.
     static Element* RayPick(ElementGroup* group, const glm::dvec3& p0, const glm::dvec3& p1, glm::dvec3& hit);
+
+    // What one ComputeOverlaps run did: the threads of its pool, the jobs
+    // (one per member) and how many of them the bounding boxes settled
+    // without a mesh test.
+    struct OverlapRun {
+        std::size_t threads = 0;
+        std::size_t jobs = 0;
+        std::size_t skippedByBox = 0;
+    };
+    // The structures the tool mesh touches (Element::ClassifyOverlap with the
+    // plane, which splits sided structures into left and right), each
+    // followed by copies of its answer for its report companions; out is
+    // emptied first. Builds the tool's edge list first, then runs one job
+    // per member (map order, lists from last to first) on a pool of
+    // OverlapThreadCount threads made for the call, and returns when all are
+    // done. Answers stand in the order the jobs finish. Progress: total the
+    // member count, one step per job. The group lock is held only for the
+    // copy of the member map; each job takes the meshes' own locks one at a
+    // time. Null group or tool: out is emptied and nothing runs.
+    static OverlapRun ComputeOverlaps(ElementGroup* group, ProgressIndicator& progress,
+                                      const std::shared_ptr<ComplexObject>& tool, const glm::dvec4& plane,
+                                      std::vector<OverlapInfo>& out);
+    // max(1, 2 * processors - 1): the overlap tests wait on no input, so the
+    // pool keeps every processor busy while the scheduler swaps threads.
+    static std::size_t OverlapThreadCount(unsigned processors);
 
     // Empties the view cache. Any group change and any change of highlight,
     // visibility or selection calls it; it takes only the view-cache lock,

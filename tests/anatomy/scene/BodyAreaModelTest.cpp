@@ -36,7 +36,7 @@ TEST_F(BodyAreaModel, HasItsThreeNamedGroupsWithTheirRoots) {
     EXPECT_EQ(area->GetCustomObjects().GetName(), "Custom Objects");
     EXPECT_EQ(area->GetCustomObjects().GetRootUid(), 2147483647);
     EXPECT_TRUE(area->GetCustomObjects().IsRegistered());
-    EXPECT_TRUE(area->GetAreasOfInterest().elements.empty());
+    EXPECT_TRUE(area->GetAreasOfInterest().GetElements().empty());
 }
 
 TEST_F(BodyAreaModel, StartsEmptyWithTheExtentOneAndIdentityTransforms) {
