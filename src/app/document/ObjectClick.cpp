@@ -36,7 +36,7 @@ struct Modifiers {
 bool ShownOnBothSides(const Element& structure) { return structure.shownLeft && structure.shownRight; }
 
 // The first action the modifiers ask for; false when none applied.
-bool ActOnClick(const Modifiers& held, Element* structure) {
+bool ActOnClick(GLDocument& document, const Modifiers& held, Element* structure) {
     if (held.Only(&Modifiers::shift)) {
         const bool show = !ShownOnBothSides(*structure);
         Element::SetVisible(structure, {.left = show, .right = show, .emit = true});
@@ -44,7 +44,7 @@ bool ActOnClick(const Modifiers& held, Element* structure) {
     }
     if (held.Only(&Modifiers::ctrl)) {
         Log("Object Clicked - URL=" + String::Format("%d", structure->GetUid()));
-        if (const std::shared_ptr<GLDocument> document = GetDocument()) document->SetSelectedElement(structure->GetUid());
+        document.SetSelectedElement(structure->GetUid());
         return true;
     }
     if (held.Only(&Modifiers::capsLock)) {
@@ -73,7 +73,7 @@ void GLDocument::OnElementHover(MouseEventArgs& e, Element* /*structure*/) { e.c
 void GLDocument::OnElementPressed(MouseEventArgs& e, Element* structure) {
     if (!structure) return;
     const Modifiers held;
-    if (!e.consumed && ActOnClick(held, structure)) e.consumed = true;
+    if (!e.consumed && ActOnClick(*this, held, structure)) e.consumed = true;
     if (held.Any())
         Log(String::Format("Object Clicked (x=%f, y=%f, UID=%d, L=%d, R=%d)", e.x, e.y, structure->GetUid(),
                            int(structure->shownLeft.load()), int(structure->shownRight.load())));
