@@ -8,6 +8,8 @@
 
 #include "foundation/text/String.h"
 
+class Element;
+
 struct DocumentHooks {
     // KeyForm::ResetDocking.
     std::function<void()> resetKeyFormDocking;
@@ -24,6 +26,14 @@ struct DocumentHooks {
     // The VR document's 3D hierarchy takes the hierarchy of the body area,
     // scrolls to 0 and is rebuilt.
     std::function<void(std::int32_t bodyArea)> showVRHierarchy;
+    // The structure menus and the object click: BillboardAlignForm::
+    // OpenForElement (null detaches the form's view), AreaOfInterestForm::
+    // CustomQUVTool, InfoForm::RevealItem (structure uid) and the scene
+    // controller's DataSynk::MakeStencilVolume.
+    std::function<void(Element* structure)> openBillboardForElement;
+    std::function<void(Element* structure)> customQUVTool;
+    std::function<void(std::int32_t uid)> revealInfoItem;
+    std::function<void(Element* structure)> makeStencilVolume;
 };
 
 // A copy of the hooks. Any thread.

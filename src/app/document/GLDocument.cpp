@@ -45,6 +45,7 @@ GLDocument::GLDocument()
 
     SetSaveDirectory(DecideSaveFolder());
     Log("Using Default Save File Directory: '" + GetSaveDirectory() + "'");
+    ConnectElementHandlers();
     // Joined by the destructor: a thread left running would read a freed
     // document.
     pageThread_ = StartThread([this] { PageTextLoop(); });

@@ -23,6 +23,8 @@
 #include "import/tree/DicomDirectory.h"
 
 class Element;
+class HierarchyNode;
+class Menu;
 class PageMailbox;
 class StoreSCP;
 
@@ -270,6 +272,35 @@ private:
     std::condition_variable capturePollWake_;
     bool capturePollStop_ = false;
     std::atomic<bool> capturePolling_{false};
+
+public:
+    // --- Structure menus, object click and web searches (StructureMenus.cpp,
+    // ObjectClick.cpp, WebSearch.cpp). All run on the mouse input thread;
+    // structures and hierarchy rows are never freed, so a menu's actions
+    // keep plain pointers to them. ---
+
+    // The menu of a structure (with its hierarchy row, which adds the
+    // entries for the structures below it); empty for a null structure.
+    static std::shared_ptr<Menu> MakeStructureMenu(Element* structure, HierarchyNode* row);
+    // The reduced menu of a row whose structure has no mesh; empty for null.
+    static std::shared_ptr<Menu> MakeStructureInfoMenu(HierarchyNode* row);
+    // The structure menu when the row's structure has a mesh, else the
+    // information menu.
+    static std::shared_ptr<Menu> MakeElementMenu(HierarchyNode* row);
+    // The element signals' slots, connected by the constructor.
+    void OnElementHover(MouseEventArgs& e, Element* structure);
+    void OnElementPressed(MouseEventArgs& e, Element* structure);
+    void OnElementReleased(MouseEventArgs& e, Element* structure);
+    // Open the literature or the web search page for the search term while
+    // a document exists.
+    static void SearchLiterature(const Element* structure);
+    static void SearchLiterature(const HierarchyNode* row);
+    static void SearchWeb(const Element* structure);
+    static void SearchWeb(const HierarchyNode* row);
+
+private:
+    void ConnectElementHandlers();
+    std::vector<boost::signals2::scoped_connection> elementConnections_;
 };
 
 // The document, set once by start-up before the first frame and never

@@ -9,46 +9,17 @@
 
 #include <set>
 
-#include "app/document/DocumentSceneFixture.h"
-#include "gui/root/MouseInput.h"
-#include "gui/root/MouseMessages.h"
+#include "app/document/MouseInputScene.h"
 #include "vr/runtime/VRWrapper.h"
 
 namespace mm = MouseMessage;
-using documenttest::DocumentScene;
 
 namespace {
 
 using Kinds = std::set<std::string>;
 
-struct Message {
-    std::uint32_t message;
-    std::uint32_t wParam;
-    int x, y;
-};
-
-class DocumentMouse : public DocumentScene {
+class DocumentMouse : public documenttest::MouseInputScene {
 protected:
-    void SetUp() override {
-        DocumentScene::SetUp();
-        MouseInputThread::StopAndJoin();
-        TheMouseInput().previous = MouseEventArgs();
-        Control::SetMouseOver(nullptr);
-    }
-    void TearDown() override {
-        MouseInputThread::StopAndJoin();
-        DocumentScene::TearDown();
-    }
-
-    // Queues the messages, lets the thread handle them all and stops it.
-    static void Run(std::initializer_list<Message> messages) {
-        const std::uint64_t target = TheMouseInput().Processed() + messages.size();
-        for (const Message& m : messages) HeadControl::QueueMouseMessage(m.message, m.wParam, mm::Position(m.x, m.y));
-        MouseInputThread::Start();
-        ASSERT_TRUE(TheMouseInput().WaitForProcessed(target, 5000)) << "the thread handled every message";
-        MouseInputThread::StopAndJoin();
-    }
-
     // Away from every form the tests show.
     static constexpr int kX = 600, kY = 400;
 

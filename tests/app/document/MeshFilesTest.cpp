@@ -1,7 +1,8 @@
 // The document's mesh files: the STL export of a structure, alone or with the
-// merged anatomy models, through the save dialog on the OpenGL worker; the
-// user's messages; and dropped OBJ and STL files taken in as custom
-// structures of the current body area.
+// merged anatomy models, through the save dialog on the OpenGL worker, as
+// the structure menus' save entries start it; the user's messages; and
+// dropped OBJ and STL files taken in as custom structures of the current
+// body area.
 #include <gtest/gtest.h>
 
 #include <vtkPolyData.h>
@@ -21,9 +22,11 @@
 #include <string>
 #include <vector>
 
+#include "anatomy/reference/HierarchyNode.h"
 #include "anatomy/scene/BodyArea.h"
 #include "anatomy/scene/DataSynk.h"
 #include "app/document/GLDocument.h"
+#include "app/document/MenuEntries.h"
 #include "foundation/files/File.h"
 #include "foundation/paths/NativePath.h"
 #include "foundation/threads/WorkerThreads.h"
@@ -264,6 +267,28 @@ TEST_F(MeshFiles, TwoExportsInQuickSuccessionBothComplete) {
     WaitForWorker();
     EXPECT_EQ(StlFacets(folder + "first.stl"), 12);
     EXPECT_EQ(StlFacets(folder + "second.stl"), 12);
+}
+
+TEST_F(MeshFiles, TheSaveEntriesOfBothStructureMenusStartTheExportDialogs) {
+    LoadBodyArea();
+    Element* structure = CalculatedStructure();
+    Model("Heart", 8);
+    HierarchyNode row(400, 1, 0, 0, "Hull Row");
+    row.element = structure;
+    platform::UseScriptedFileDialogs(
+        {std::string(folder + "menu"), std::string(folder + "info"), std::string(folder + "both")});
+    documenttest::Choose(GLDocument::MakeStructureMenu(structure, nullptr), "\tSave STL File...");
+    WaitForWorker();
+    documenttest::Choose(GLDocument::MakeStructureInfoMenu(&row), "\tSave STL File");
+    WaitForWorker();
+    documenttest::Choose(GLDocument::MakeStructureMenu(structure, nullptr), "\tSave STL File With Models...");
+    WaitForWorker();
+
+    const std::vector<platform::FileDialogRequest> asked = platform::ScriptedFileDialogRequests();
+    ASSERT_EQ(asked.size(), 3u);
+    for (const platform::FileDialogRequest& request : asked) EXPECT_EQ(request.title, "Save Object to STL As...");
+    for (const char* written : {"menu.stl", "info.stl", "both.stl"}) EXPECT_EQ(StlFacets(folder + written), 12) << written;
+    EXPECT_GT(StlFacets(folder + "both.models.stl"), 0);
 }
 
 // Writes a mesh file of the given format for the drop tests.

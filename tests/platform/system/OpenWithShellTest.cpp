@@ -8,17 +8,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/system/OpenWithShell.h"
+#include "support/RecordingXdgOpen.h"
 #include "support/Waiting.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::RecordingXdgOpen;
 using testsupport::WaitUntil;
 using namespace std::chrono_literals;
 
@@ -57,59 +58,6 @@ std::vector<int> OurChildren() {
     return children;
 }
 
-// A folder with an executable "xdg-open" that writes its process id and its
-// arguments (each ended by a null character) to the file named by
-// VELKORA_OPEN_RECORD, put first on PATH for the test's life.
-class RecordingXdgOpen {
-public:
-    RecordingXdgOpen() : folder_(fs::absolute("open-with-shell-" + std::to_string(::getpid()))) {
-        fs::remove_all(folder_);
-        fs::create_directories(folder_ / "bin");
-        const fs::path script = folder_ / "bin" / "xdg-open";
-        std::ofstream(script) << "#!/bin/sh\n"
-                                 "printf '%s\\n' \"$$\" > \"$VELKORA_OPEN_RECORD.part\"\n"
-                                 "printf '%s\\0' \"$@\" >> \"$VELKORA_OPEN_RECORD.part\"\n"
-                                 "mv \"$VELKORA_OPEN_RECORD.part\" \"$VELKORA_OPEN_RECORD\"\n";
-        fs::permissions(script, fs::perms::owner_all);
-        const char* path = std::getenv("PATH");
-        savedPath_ = path ? path : "";
-        setenv("PATH", ((folder_ / "bin").string() + ":" + savedPath_).c_str(), 1);
-    }
-    ~RecordingXdgOpen() {
-        setenv("PATH", savedPath_.c_str(), 1);
-        unsetenv("VELKORA_OPEN_RECORD");
-        fs::remove_all(folder_);
-    }
-
-    struct Call {
-        int pid = 0;
-        std::vector<std::string> arguments;
-    };
-
-    // Opens `text` and returns what the recording program received.
-    Call Open(const std::string& text) {
-        const fs::path record = folder_ / ("call-" + std::to_string(++calls_));
-        setenv("VELKORA_OPEN_RECORD", record.c_str(), 1);
-        platform::OpenWithShell(text);
-        Call call;
-        if (!WaitUntil([&] { return fs::exists(record); })) return call;
-        const std::string written = ReadFile(record);
-        const std::size_t line = written.find('\n');
-        call.pid = std::stoi(written.substr(0, line));
-        std::size_t start = line + 1;
-        for (std::size_t end; (end = written.find('\0', start)) != std::string::npos; start = end + 1)
-            call.arguments.push_back(written.substr(start, end - start));
-        return call;
-    }
-
-    const fs::path& Folder() const { return folder_; }
-
-private:
-    fs::path folder_;
-    std::string savedPath_;
-    int calls_ = 0;
-};
-
 TEST(OpenWithShell, EveryTextReachesXdgOpenAsExactlyOneArgumentUnchanged) {
     RecordingXdgOpen xdgOpen;
     const std::string ran = (xdgOpen.Folder() / "ran").string();
@@ -128,7 +76,7 @@ TEST(OpenWithShell, EveryTextReachesXdgOpenAsExactlyOneArgumentUnchanged) {
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
-        const RecordingXdgOpen::Call call = xdgOpen.Open(text);
+        const RecordingXdgOpen::Call call = xdgOpen.Record([&] { platform::OpenWithShell(text); });
         if (call.pid == 0) {
             ADD_FAILURE() << "xdg-open was not started";
             continue;
@@ -140,7 +88,7 @@ TEST(OpenWithShell, EveryTextReachesXdgOpenAsExactlyOneArgumentUnchanged) {
 
 TEST(OpenWithShell, TheEndedProgramIsReapedSoNoZombieStays) {
     RecordingXdgOpen xdgOpen;
-    const RecordingXdgOpen::Call call = xdgOpen.Open("/tmp/page.html");
+    const RecordingXdgOpen::Call call = xdgOpen.Record([] { platform::OpenWithShell("/tmp/page.html"); });
     ASSERT_NE(call.pid, 0);
     EXPECT_TRUE(WaitUntil([&] { return ProcessState(call.pid) == 0; }))
         << "process " << call.pid << " is still there in state " << ProcessState(call.pid);
