@@ -124,6 +124,9 @@ public:
     ElementGroup& GetBodyAreaTools() { return bodyAreaTools_; }
     ElementGroup& GetCustomObjects() { return customObjects_; }
     AreaOfInterestList& GetAreasOfInterest() { return areasOfInterest_; }
+    // The crosshair elements, null until made. Main thread.
+    Element* GetOriginCrosshair() const { return originCrosshair_; }
+    Element* GetClickCrosshair() const { return clickCrosshair_; }
 
     // The scene controller's volume sets and ray caster, set by it when it
     // loads the body area and every frame; this class never makes them.
@@ -320,8 +323,3 @@ private:
 
     std::atomic<double> interactionTime_{0.0};
 };
-
-// The maker the scene controller loads body areas with: a new body area set
-// up from the definition of that number. Main thread, render context current.
-std::shared_ptr<BodyArea> MakeBodyAreaForLoad(std::int32_t number, std::int32_t globalRiskUid,
-                                              std::int32_t orientation);
