@@ -5,3 +5,6 @@ target_link_libraries(velkora_anatomy_bench PRIVATE ${VTK_LIBRARIES})
 target_compile_definitions(velkora_anatomy_bench PRIVATE VELKORA_BENCH_PHANTOM_DIR="${CMAKE_BINARY_DIR}/phantom/bench")
 # The slice pass reads the default phantom's chest meshes.
 target_compile_definitions(velkora_anatomy_bench PRIVATE VELKORA_BENCH_DEFAULT_PHANTOM_DIR="${CMAKE_BINARY_DIR}/phantom/default")
+# The body-area frame reads the default phantom's chest series with DCMTK.
+find_package(DCMTK REQUIRED CONFIG)
+target_link_libraries(velkora_anatomy_bench PRIVATE DCMTK::dcmdata)

@@ -36,7 +36,9 @@ BodyArea::BodyArea(MakeToken)
     MakeLabelFont();
 }
 
-BodyArea::~BodyArea() = default;
+// The sets keep a plain pointer to the extent, and the auxiliary set
+// outlives the body area.
+BodyArea::~BodyArea() { ReleaseViewAnchors(); }
 
 void BodyArea::TouchInteractionTime() { interactionTime_.store(MonotonicMilliseconds()); }
 

@@ -45,7 +45,9 @@
 #include "volume/elements/ElementGroup.h"
 
 class BasicVolumeTexture;
+class Camera;
 class Element;
+class FrameBufferObject;
 class VolumeDepthPeel;
 class VolumeTexture;
 
@@ -262,6 +264,108 @@ public:
     void ResetDrawing(std::int32_t answer);
     // A copy of drawing A.
     DrawMode GetDrawing() const;
+
+    // ===== Per-frame update and rendering (BodyAreaUpdate.cpp,
+    // BodyAreaRender2D.cpp, BodyAreaRender3D.cpp, BodyAreaWireMarkers.cpp).
+    // Main thread, render context current, unless said otherwise. =====
+
+    using VolumePointer = std::shared_ptr<BasicVolumeTexture>;
+    using FrameBufferPointer = std::shared_ptr<FrameBufferObject>;
+
+    // The per-frame update: the scene controller's volume sets (each given
+    // a pointer to this body area's extent), drawing A's eraser radius, the
+    // view-scale clamp, the centre offset, the 2D zoom and rotation
+    // matrices, the template-scale floor, the bounding box and crosshairs,
+    // the element framebuffer and, with EnabledPrecess, the precession.
+    void Update();
+    // The frame: nothing without scan slices; otherwise the 3D pass (with
+    // Enabled3D) and the 2D pass, each composited over the window, the
+    // later on top: 3D first while the eye separation is <= 0.
+    void Render();
+    // The bounding box's twelve tubes from the template matrix, rebuilt
+    // only when it is shown left, right and highlighted and the matrix
+    // differs from the one the last rebuild used (process-wide).
+    void UpdateBoundingBox();
+    // The click, hover and origin crosshairs (made hidden on first use),
+    // each rebuilt only while shown or highlighted and when its position
+    // differs from the one its last rebuild used (process-wide).
+    void UpdateCrosshairs();
+    // Rotate3DPrecession: (0, 0, 0) for 10 s after the interaction time
+    // stamp, then a circle of radius 5 every 8 s, on the monotonic clock.
+    void UpdatePrecession();
+
+    // The 2D pass into "BodyArea2D", the labels and the composite.
+    void Render2DPass();
+    // The 3D pass into "BodyArea3D" and its composite.
+    void Render3DPass();
+    // One slice into buffer 1 of the framebuffer under the 2D pan, zoom,
+    // rotation and the base matrix, with the overlays.
+    void RenderSlice2D(const FrameBufferPointer& target, const glm::dvec4& click, const glm::dmat4& base,
+                       const VolumePointer& filter);
+    // One slice into buffer 1 of the framebuffer, centred and fitted to its
+    // size (the 2D views and the headset). Nothing without a framebuffer.
+    void RenderSliceToTarget(const FrameBufferPointer& target, const glm::dvec4& click, const glm::dmat4& view,
+                             const VolumePointer& filter, bool overlays);
+    // matrix · S(d, d, d), d = min(width, height) / |extent| when the
+    // smallest extent component is positive, else 1.
+    glm::dmat4 GetSliceFitMatrix(std::int32_t width, std::int32_t height, const glm::dmat4& matrix) const;
+    // (Zoom2D.x + 0.5) · Zoom2D.z, negated with Flip2D.x; y alike. From the
+    // frame's copy of the draw settings.
+    static double GetZoom2DX();
+    static double GetZoom2DY();
+    // Clears buffer 1 and draws the scan and auxiliary sets' slices through
+    // the click with that normal (only the filter volume when one is
+    // given), then the overlays when asked.
+    void DrawSliceContent(const FrameBufferPointer& target, const glm::dvec4& click, const glm::dvec4& normal,
+                          const VolumePointer& filter, bool overlays);
+    // The cut structures of the three groups, the scan set's own objects,
+    // drawings A and B and the mask marker. Nothing without the programs
+    // "Solid Cross Section" and "Solid Cross Section Lines".
+    void DrawSliceOverlays(const FrameBufferPointer& target, const glm::dvec4& click, const glm::dvec4& normal);
+    // The 3D scene into the framebuffer through the ray caster, seen by the
+    // camera. The last argument is not read.
+    void Render3D(const FrameBufferPointer& target, const std::shared_ptr<Camera>& camera,
+                  const std::shared_ptr<void>& unused);
+    // VolumeDepthPeel::Render into the framebuffer with RenderOpaqueScene
+    // as its mesh callback; nothing without a ray caster.
+    void RenderVolume(const FrameBufferPointer& target, const std::shared_ptr<Camera>& camera,
+                      const glm::dmat4& model);
+    // The shown structures, tools, the scan set's objects, the drawings
+    // and the mask marker as solids under n.
+    void RenderOpaqueScene(const glm::dmat4& n);
+
+    // The tool elements of the update; null before the first one.
+    Element* GetBoundingBoxElement() const { return boundingBox_; }
+    Element* GetClickCrosshair() const { return clickCrosshair_; }
+    Element* GetHoverCrosshair() const { return hoverCrosshair_; }
+    Element* GetOriginCrosshair() const { return originCrosshair_; }
+
+    // Set by the presentation form while it is shown: the 2D pass then
+    // draws no slice number and no orientation letters. Any thread.
+    static void SetPresentationFormShown(bool shown);
+    static bool IsPresentationFormShown();
+
+    // The mask marker's shapes, in the colour given (also the current
+    // program's "SolidColor"), with line width 1.414: three circles of
+    // 360 vertices in the three axis planes, or three squares through the
+    // centre and the cube's faces as one loop of 24 corners.
+    static void DrawWireSphere(const glm::dvec3& centre, double radius, const Color& colour);
+    static void DrawWireCube(const glm::dvec3& centre, double halfSize, const Color& colour);
+
+private:
+    // The mask marker at its centre when its size is > 0.
+    void DrawMaskMarker();
+    // Drawings A and B under the current drawing state.
+    void DrawDrawings();
+    // Takes the extent pointer back from both sets when they hold it.
+    void ReleaseViewAnchors();
+    // The sets the update gave the extent pointer to (main thread): a set
+    // replaced in its slot gives the pointer back at the next update.
+    std::weak_ptr<VolumeTexture> anchoredScanVolumes_;
+    std::weak_ptr<VolumeTexture> anchoredAuxiliaryVolumes_;
+
+public:
+    // ===== End of per-frame update and rendering. =====
 
     // --- Signals (process-wide, no arguments; slots run on the emitter) ---
 

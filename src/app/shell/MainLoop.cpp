@@ -141,7 +141,7 @@ void RenderPassiveStereo() {
     glClearDepth(1.0);
     ClearToBackground(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    const float separation = EyeSeparationNow();
+    const float separation = GL::EyeSeparationNow();
     // The scene's size scales the 3D offset once the scene controller holds
     // a body area; until then the separation is used as it is.
     double offset3D = separation;

@@ -8,6 +8,7 @@
 #include "app/state/AppState.h"
 #include "foundation/logging/Log.h"
 #include "gl/window/Keyboard.h"
+#include "gl/window/WindowState.h"
 #include "gui/forms/MessageBoxForm.h"
 #include "gui/keys/HotkeyManager.h"
 #include "platform/input/VirtualKeys.h"
@@ -22,8 +23,8 @@ using Info = HotkeyManager::HotkeyInfo;
 // mouse input thread.
 void StepEyeSeparation(Info&, unsigned int) {
     const int step = (Keyboard::IsKeyHeld(platform::VK_LEFT) ? 1 : 0) - (Keyboard::IsKeyHeld(platform::VK_RIGHT) ? 1 : 0);
-    const double separation = double(EyeSeparationNow()) + step / 100.0;
-    std::atomic_ref<float>(EyeSeparation).store(float(separation));
+    const double separation = double(GL::EyeSeparationNow()) + step / 100.0;
+    std::atomic_ref<float>(GL::EyeSeparation).store(float(separation));
 }
 
 // The message box exists only once the document has been initialised;

@@ -4,6 +4,7 @@
 // program starts. One variable per value; the values the window and GUI
 // layers need live there and are used here under their names:
 //   display mode (0 normal, 1 passive stereo, 2 VR)   GL::StereoMode
+//   passive stereo's eye separation                   GL::EyeSeparation, GL::EyeSeparationNow
 //   viewport grid (columns, rows)                     GL::GridColumns, GL::GridRows
 //   full screen                                       GL::FullScreen
 //   window left, top, width, height                   GL::WindowX, GL::WindowY, GL::WindowWidth, GL::WindowHeight
@@ -30,14 +31,12 @@ extern std::atomic<bool> ScreenshotRequested;
 // "--disable-PACS": the storage server is not started. Set by the command
 // line before the document exists.
 extern bool StorageServerDisabled;
-// Passive stereo's eye offset and eye order. Bound in place to the tool
-// bar's widgets, which write them whole through atomic references: read
-// them the same way (EyeSeparationNow, SwapEyesNow).
-extern float EyeSeparation;
+// Passive stereo's eye order (its offset is GL::EyeSeparation). Bound in
+// place to the tool bar's widget, which writes it whole through an atomic
+// reference: read it the same way (SwapEyesNow).
 extern bool SwapEyes;
 // Every frame's clear colour; a colour control writes it whole.
 extern Color BackgroundColor;
-float EyeSeparationNow();
 bool SwapEyesNow();
 Color BackgroundColorNow();
 

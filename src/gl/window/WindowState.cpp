@@ -12,5 +12,9 @@ std::int32_t GuiScalePercent = 0;
 std::int32_t MonitorIndex = 0;
 bool FullScreen = true;
 std::atomic<std::int32_t> StereoMode = 0;
+// Aligned for the whole-value atomic access of its writers and readers.
+alignas(std::atomic_ref<float>::required_alignment) float EyeSeparation = 0.0f;
+
+float EyeSeparationNow() { return std::atomic_ref<float>(EyeSeparation).load(); }
 
 }  // namespace GL

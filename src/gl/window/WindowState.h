@@ -24,5 +24,11 @@ extern bool FullScreen;
 // 0 none, 1 passive stereo (two side-by-side viewport cells). Atomic: the
 // mouse input thread reads it to fold pointer positions into one cell.
 extern std::atomic<std::int32_t> StereoMode;
+// Passive stereo's eye offset. Bound in place to the tool bar's widget,
+// which writes it whole through an atomic reference while the main loop and
+// the body area's pass order read it: read it the same way
+// (EyeSeparationNow).
+extern float EyeSeparation;
+float EyeSeparationNow();
 
 }  // namespace GL

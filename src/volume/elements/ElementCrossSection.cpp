@@ -15,7 +15,6 @@
 #include "foundation/logging/Log.h"
 #include "gl/shaders/Shader.h"
 #include "gl/shaders/ShaderManager.h"
-#include "gl/shaders/ShaderSupport.h"
 #include "gl/textures/FrameBufferObject.h"
 #include "gl/window/MainWindow.h"
 #include "gl/window/WindowState.h"
@@ -43,25 +42,6 @@ bool Use(const std::shared_ptr<Shader>& program) {
     if (!program || !program->IsLinked()) return false;
     program->Use();
     return true;
-}
-
-// Drivers without GL_NV_conservative_raster (llvmpipe among them) take the
-// enum as GL_INVALID_ENUM on every draw: there the outline is drawn plainly.
-// GLEW's flag claims the extension wherever its entry point loads, so the
-// driver's list is asked, once: drawing runs on the main thread, whose
-// render context lasts the whole run.
-bool HasConservativeRaster() {
-    static const bool listed = DriverListsExtension("GL_NV_conservative_raster");
-    return listed;
-}
-
-void ConservativeRaster(bool on) {
-    if (!HasConservativeRaster()) return;
-    if (on) {
-        glEnable(GL_CONSERVATIVE_RASTERIZATION_NV);
-    } else {
-        glDisable(GL_CONSERVATIVE_RASTERIZATION_NV);
-    }
 }
 
 // Colour over what is there; alpha accumulates towards opaque.
@@ -227,13 +207,13 @@ void Element::DrawCrossSection(Element* element, const std::shared_ptr<FrameBuff
         if (!highlighted && !wire) return;
         BeginViewDraw(*view, query);
         element->queryIssued = true;
-        ConservativeRaster(true);
+        elementdrawing::ConservativeRaster(true);
         if (Use(programs.outline)) {
             SetDrawUniforms(true, true, true);
             drawn->DrawSolid(highlighted ? elementdrawing::HighlightColor : elementdrawing::WireframeColor);
         }
         glEndQuery(GL_SAMPLES_PASSED);
-        ConservativeRaster(false);
+        elementdrawing::ConservativeRaster(false);
         return;
     }
 
@@ -259,13 +239,13 @@ void Element::DrawCrossSection(Element* element, const std::shared_ptr<FrameBuff
     element->queryIssued = true;
     if (filled) DrawFill(*counts, fill, highlighted, left, right);
     scissor.End();
-    ConservativeRaster(true);
+    elementdrawing::ConservativeRaster(true);
     if (Use(programs.outline)) {
         SetDrawUniforms(highlighted, left, right);
         drawn->DrawSolid(highlighted ? elementdrawing::HighlightColor : element->GetOutlineColor());
     }
     glEndQuery(GL_SAMPLES_PASSED);
-    ConservativeRaster(false);
+    elementdrawing::ConservativeRaster(false);
 }
 
 void Element::DrawSolid(Element* element) {

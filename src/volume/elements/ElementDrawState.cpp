@@ -13,6 +13,7 @@
 #include "gl/meshes/CrossSectionPlane.h"
 #include "gl/shaders/CurrentProgram.h"
 #include "gl/shaders/Shader.h"
+#include "gl/shaders/ShaderSupport.h"
 #include "volume/elements/DisplacementUnit.h"
 #include "volume/elements/Element.h"
 
@@ -70,6 +71,19 @@ namespace elementdrawing {
 ElementDrawState GetDrawState() {
     std::lock_guard guard(drawStateLock);
     return drawState;
+}
+
+// GLEW's flag claims the extension wherever its entry point loads, so the
+// driver's list is asked, once: drawing runs on the main thread, whose
+// render context lasts the whole run.
+void ConservativeRaster(bool on) {
+    static const bool listed = DriverListsExtension("GL_NV_conservative_raster");
+    if (!listed) return;
+    if (on) {
+        glEnable(GL_CONSERVATIVE_RASTERIZATION_NV);
+    } else {
+        glDisable(GL_CONSERVATIVE_RASTERIZATION_NV);
+    }
 }
 
 void SetWireframe(bool on) { wireframe = on; }

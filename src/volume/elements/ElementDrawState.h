@@ -62,6 +62,12 @@ std::int32_t WireframeParentUid();
 void SetCentringTranslation(const glm::dmat4& m);
 glm::dmat4 GetCentringTranslation();
 
+// Conservative rasterisation (GL_CONSERVATIVE_RASTERIZATION_NV) on or off,
+// where the driver lists GL_NV_conservative_raster; elsewhere (llvmpipe
+// among them) the enum is GL_INVALID_ENUM on every draw, so lines and
+// outlines are drawn plainly. Main thread, render context current.
+void ConservativeRaster(bool on);
+
 // Tests only: the next Element::MakeCrossSectionShaders fetches the
 // programs again.
 void ForgetCrossSectionShaders();

@@ -100,7 +100,7 @@ protected:
         AppRunning = true;
         ScreenshotRequested = false;
         platform::FillBackBufferAfterSwap(std::nullopt);
-        EyeSeparation = 0;
+        GL::EyeSeparation = 0;
         SwapEyes = false;
         BackgroundColor = Color(0, 0, 0, 0);
         GL::StereoMode = 0;
@@ -227,7 +227,7 @@ TEST_F(MainLoop, PassiveStereoDrawsEachEyeInItsCellWithOppositeOffsets) {
     for (const Case c : {Case{0.5f, false, 1.0}, Case{0.5f, true, -1.0}, Case{0.0f, true, 0.0}}) {
         SCOPED_TRACE(std::to_string(c.separation) + (c.swap ? " swapped" : ""));
         const auto document = MakeDocument();
-        EyeSeparation = c.separation;
+        GL::EyeSeparation = c.separation;
         SwapEyes = c.swap;
         CurrentSettings.Update([](CurrentDrawSettings& settings) {
             settings.Origin[3][0] = 10.0;

@@ -12,6 +12,7 @@
 #include "app/shell/StartupHotkeys.h"
 #include "app/state/AppState.h"
 #include "gl/window/Keyboard.h"
+#include "gl/window/WindowState.h"
 #include "gui/forms/MessageBoxForm.h"
 #include "gui/keys/HotkeyManager.h"
 #include "platform/input/VirtualKeys.h"
@@ -33,7 +34,7 @@ void Press(int key, std::initializer_list<int> modifiers = {}) {
     Keyboard::Init();
 }
 
-void SetEyeSeparation(float value) { std::atomic_ref<float>(EyeSeparation).store(value); }
+void SetEyeSeparation(float value) { std::atomic_ref<float>(GL::EyeSeparation).store(value); }
 
 class StartupHotkeys : public ::testing::Test {
 protected:
@@ -64,19 +65,19 @@ TEST_F(StartupHotkeys, LeftAndRightStepTheEyeSeparationByAHundredth) {
     Press(VK_LEFT);
     Press(VK_LEFT);
     Press(VK_RIGHT);
-    EXPECT_FLOAT_EQ(EyeSeparationNow(), 0.02f);
+    EXPECT_FLOAT_EQ(GL::EyeSeparationNow(), 0.02f);
     Press(VK_RIGHT);
     Press(VK_RIGHT);
     Press(VK_RIGHT);
-    EXPECT_FLOAT_EQ(EyeSeparationNow(), -0.01f) << "no lower bound";
+    EXPECT_FLOAT_EQ(GL::EyeSeparationNow(), -0.01f) << "no lower bound";
 }
 
 TEST_F(StartupHotkeys, LeftAndRightHeldTogetherChangeNothingAndModifiersDisableThem) {
     Press(VK_LEFT, {VK_RIGHT});
-    EXPECT_EQ(EyeSeparationNow(), 0.0f);
+    EXPECT_EQ(GL::EyeSeparationNow(), 0.0f);
     Press(VK_LEFT, {VK_SHIFT});
     Press(VK_RIGHT, {VK_CONTROL});
-    EXPECT_EQ(EyeSeparationNow(), 0.0f);
+    EXPECT_EQ(GL::EyeSeparationNow(), 0.0f);
 }
 
 TEST_F(StartupHotkeys, FunctionKeysLogTheirKeyAndAlternatingToggle) {

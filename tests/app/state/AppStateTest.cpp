@@ -23,7 +23,7 @@ TEST(AppState, StartsWithTheValuesTheProgramExpects) {
         EXPECT_EQ(GL::WindowY, 0);
         EXPECT_EQ(GL::WindowWidth, 0);
         EXPECT_EQ(GL::WindowHeight, 0);
-        EXPECT_EQ(EyeSeparationNow(), 0.0f);
+        EXPECT_EQ(GL::EyeSeparationNow(), 0.0f);
         EXPECT_FALSE(SwapEyesNow());
         EXPECT_FALSE(ScreenshotRequested.load());
         EXPECT_EQ(BackgroundColorNow(), Color(0, 0, 0, 0));

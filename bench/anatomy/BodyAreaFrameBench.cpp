@@ -1,0 +1,246 @@
+// One whole body-area frame of the default phantom's Chest at 1280 x 800
+// (the update, the 2D pass with its labels, the 3D pass through the ray
+// caster with 60 structures shown as solids, and both composites over the
+// window) against the ray caster alone (VolumeDepthPeel::Render without a
+// mesh callback) on the same scan, camera and framebuffer size, in the same
+// run. Goal: the anatomy at most doubles the frame ("x_ray_caster" <= 2.0).
+// The chest's DICOM series is read with DCMTK into one float volume (the
+// viewer's own series loading sits in the import area, above anatomy). The
+// default phantom is written on demand:
+//   python3 tools/phantom/phantom.py --profile default --out build/phantom/default
+#include <benchmark/benchmark.h>
+
+#include <GL/glew.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "anatomy/reference/BodyAreaDefinitions.h"
+#include "anatomy/reference/MeshArchiveRecords.h"
+#include "anatomy/reference/ReferenceKeyMaterial.h"
+#include "anatomy/scene/BodyArea.h"
+#include "foundation/codec/EncryptedFile.h"
+#include "foundation/files/File.h"
+#include "gl/shaders/ShaderManager.h"
+#include "gl/textures/FrameBufferObject.h"
+#include "gl/view/Camera.h"
+#include "gl/view/LiveDrawSettings.h"
+#include "gl/view/Viewport.h"
+#include "gl/window/GLState.h"
+#include "gl/window/WindowState.h"
+#include "support/BenchWindow.h"
+#include "volume/elements/Element.h"
+#include "volume/raycast/VolumeDepthPeel.h"
+#include "volume/set/VolumeTexture.h"
+
+namespace {
+
+constexpr int Width = 1280;
+constexpr int Height = 800;
+constexpr std::int32_t Chest = 2;
+const std::string Phantom = VELKORA_BENCH_DEFAULT_PHANTOM_DIR;
+
+// The chest's series as one float volume from 0 to 1: slices stacked by
+// InstanceNumber, values over 4095.
+BasicVolumeTexture::Pointer ReadChestSeries() {
+    std::map<long, std::vector<float>> slices;
+    int columns = 0, rows = 0;
+    double spacing[3] = {1.0, 1.0, 2.0};
+    for (const auto& entry : std::filesystem::directory_iterator(Phantom + "/Viewer/Scans/2")) {
+        DcmFileFormat file;
+        if (file.loadFile(entry.path().c_str()).bad()) continue;
+        DcmDataset* data = file.getDataset();
+        Uint16 c = 0, r = 0;
+        const Uint16* pixels = nullptr;
+        unsigned long count = 0;
+        Sint32 instance = 0;
+        if (data->findAndGetUint16(DCM_Columns, c).bad() || data->findAndGetUint16(DCM_Rows, r).bad() ||
+            data->findAndGetUint16Array(DCM_PixelData, pixels, &count).bad() ||
+            data->findAndGetSint32(DCM_InstanceNumber, instance).bad() || count < unsigned(c) * r)
+            continue;
+        columns = c;
+        rows = r;
+        Float64 value = 0.0;
+        if (data->findAndGetFloat64(DCM_PixelSpacing, value, 0).good()) spacing[0] = value;
+        if (data->findAndGetFloat64(DCM_PixelSpacing, value, 1).good()) spacing[1] = value;
+        if (data->findAndGetFloat64(DCM_SliceThickness, value).good()) spacing[2] = value;
+        std::vector<float>& slice = slices[instance];
+        slice.resize(std::size_t(c) * r);
+        for (std::size_t i = 0; i < slice.size(); ++i) slice[i] = float(pixels[i]) / 4095.0f;
+    }
+    if (slices.empty()) return nullptr;
+    const String name("Bench Chest Series");
+    auto volume = std::make_shared<BasicVolumeTexture>(name);
+    volume->name = name;
+    volume->dimensions = glm::ivec3(columns, rows, int(slices.size()));
+    volume->spacing = glm::dvec3(spacing[0], spacing[1], spacing[2]);
+    volume->internalFormat = GL_R32F;
+    volume->levelCount = 256;
+    volume->AllocateVoxels();
+    std::size_t at = 0;
+    for (const auto& [instance, slice] : slices) {
+        std::copy(slice.begin(), slice.end(), volume->voxels.begin() + std::ptrdiff_t(at));
+        at += slice.size();
+    }
+    volume->transferFunction.SetPresets({{0.15f, 0.0f, Color(120, 60, 50, 255)}, {1.0f, 0.6f, Color(255, 240, 220, 255)}});
+    volume->lowerThreshold = 0.15f;
+    return volume;
+}
+
+struct ChestScene {
+    BodyArea::Pointer area;
+    std::shared_ptr<VolumeTexture> scans;
+    std::shared_ptr<VolumeDepthPeel> rayCaster;
+    std::shared_ptr<Camera> camera;
+    std::shared_ptr<FrameBufferObject> alone;
+    int structures = 0;
+};
+
+// Made once and never destroyed: its GL objects would be released after
+// the window's context at exit.
+ChestScene* Scene(benchmark::State& state) {
+    static ChestScene* scene = nullptr;
+    if (scene) return scene;
+    if (!std::filesystem::exists(Phantom + "/Viewer/Data/Y2.zip.tiny")) {
+        state.SkipWithError(("no default phantom at " + Phantom).c_str());
+        return nullptr;
+    }
+    NeedBenchWindow("Body-area frame", Width, Height);
+    GL::ResizeWindow(Width, Height);
+    GL::SelectViewportCell(0);
+    if (!ShaderManager::LoadShaders()) {
+        state.SkipWithError("the shader catalogue did not build");
+        return nullptr;
+    }
+    Element::MakeCrossSectionShaders();
+    const String saved = WorkingDirectory;
+    WorkingDirectory = String(Phantom);
+    LoadBodyAreaDefinitions();
+    WorkingDirectory = saved;
+
+    scene = new ChestScene();
+    scene->area = BodyArea::Make();
+    scene->area->SetupFromDefinition(Chest);
+    const BasicVolumeTexture::Pointer series = ReadChestSeries();
+    if (!series) {
+        state.SkipWithError("the chest series did not read");
+        return nullptr;
+    }
+    scene->scans = std::make_shared<VolumeTexture>();
+    scene->scans->AddVolume(series);
+    scene->scans->Update();
+    scene->rayCaster = std::make_shared<VolumeDepthPeel>();
+    scene->area->SetScanVolumes(scene->scans);
+    scene->area->SetRayCaster(scene->rayCaster);
+
+    EncryptedFileReader file(String(Phantom + "/Viewer/Data/Y2.zip.tiny"), ReferenceDataCipherName(),
+                             ElementsPassPhrase(), ElementsSalt());
+    std::uint32_t count = 0;
+    ReadMeshArchiveCount(file.GetReader(), count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        MeshArchiveRecord record;
+        if (!ReadMeshArchiveRecord(file.GetReader(), record)) break;
+        const ComplexObject::Pointer mesh = ComplexObject::Create(String(record.bytes));
+        if (!mesh || mesh->GetPointCount() == 0) continue;
+        Element* element = Element::CreateCustom("Chest structure");
+        element->SetColor(Color(std::uint8_t(40 + 3 * i), std::uint8_t(200 - 2 * i), 90, 255));
+        Element::AttachObject(element, mesh, Element::KindReference);
+        Element::SetVisible(element, {.left = true, .right = true});
+        ElementGroup::AddElement(&scene->area->GetAnatomicalStructures(), element, false);
+        ++scene->structures;
+    }
+
+    std::shared_ptr<Camera>& camera = Camera::FindOrInsert("MainView");
+    if (!camera) camera = std::make_shared<Camera>();
+    camera->Reset();
+    scene->camera = camera;
+    // Both passes on; the camera 1.5 extents from the chest's centre, scaled
+    // into the program's depth range, looking a little from the side.
+    CurrentSettings.Update([](CurrentDrawSettings& s) {
+        s.Enabled2D = true;
+        s.Enabled3D = true;
+        s.ViewScale = glm::scale(glm::dmat4(1.0), glm::dvec3(0.01));
+        s.Translate3D = glm::dvec3(0.0, 0.0, 850.0);
+        s.Rotate3D = glm::dvec3(20.0, 70.0, 0.0);
+    });
+    scene->area->SetClickPosition(glm::dvec4(0.0, 0.0, 0.0, 1.0));
+    VolumeDepthPeel::SetScene({scene->scans, glm::dvec3(0.0)});
+    scene->alone = FrameBufferObject::Get("BodyAreaBenchRayCaster", 1, Width, Height).lock();
+    return scene;
+}
+
+// Times each frame to its end on the GPU, after an untimed first frame that
+// lets the driver build its programs and the caches fill.
+template <class Frame>
+void TimeFrames(benchmark::State& state, const ChestScene& scene, Frame frame) {
+    frame();
+    glFinish();
+    double total = 0.0;
+    for (auto _ : state) {
+        glFinish();
+        const auto start = std::chrono::steady_clock::now();
+        frame();
+        glFinish();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        total += seconds;
+    }
+    state.counters["ms"] = total * 1000.0 / double(state.iterations());
+    state.counters["structures"] = scene.structures;
+}
+
+double rayCasterMilliseconds = 0.0;
+
+// The ray caster alone, as the 3D pass sets it up: the perspective, the
+// camera with the centring the pass writes, the same scene matrix.
+void BM_RayCasterAlone(benchmark::State& state) {
+    ChestScene* scene = Scene(state);
+    if (!scene) return;
+    TimeFrames(state, *scene, [&] {
+        CurrentSettings.BeginFrame();
+        const glm::dmat4 origin = scene->area->GetCentringTranslation();
+        CurrentSettings.AdjustFrame([&](CurrentDrawSettings& s) {
+            s.Origin = origin;
+            s.LocalView = glm::dmat4(1.0);
+        });
+        glViewport(0, 0, Width, Height);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        GL::SetPerspective(Width, Height, 60.0f, 0.00625f, 10.24f);
+        scene->camera->Apply();
+        scene->rayCaster->Render(scene->alone->id, Width, Height, scene->camera,
+                                 scene->area->GetInnerSceneMatrix(false) * scene->area->GetViewMatrix(), {});
+        FrameBufferObject::BindDefault();
+    });
+    rayCasterMilliseconds = state.counters["ms"];
+}
+
+void BM_BodyAreaFrame(benchmark::State& state) {
+    ChestScene* scene = Scene(state);
+    if (!scene) return;
+    TimeFrames(state, *scene, [&] {
+        CurrentSettings.BeginFrame();
+        FrameBufferObject::BindDefault();
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        scene->area->Update();
+        scene->area->Render();
+    });
+    if (rayCasterMilliseconds > 0.0) state.counters["x_ray_caster"] = state.counters["ms"] / rayCasterMilliseconds;
+}
+
+}  // namespace
+
+BENCHMARK(BM_RayCasterAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_BodyAreaFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
