@@ -24,7 +24,7 @@ set(VELKORA_COMPONENTS_platform files system report crash console input window d
 set(VELKORA_COMPONENTS_gl window view textures shaders compute meshes drawing)
 set(VELKORA_COMPONENTS_gui keys text framebuffer fonts controls layouts groups root widgets scrolling frames forms files colour progress config properties textureviewer fbopreview shadereditor)
 set(VELKORA_COMPONENTS_volume elements octree transfer data set bodyarea lighting presentation raycast)
-set(VELKORA_COMPONENTS_anatomy reference drawing scene)
+set(VELKORA_COMPONENTS_anatomy reference selection drawing scene)
 set(VELKORA_COMPONENTS_import dicom tree scan series server bodyarea nifti preview)
 set(VELKORA_COMPONENTS_vr runtime menus)
 set(VELKORA_COMPONENTS_capture screenshots recorder input)

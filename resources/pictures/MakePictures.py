@@ -256,16 +256,76 @@ def power(name, colour):
     c.save(name)
 
 
-def sex_symbol(name, male, colour):
-    c = Canvas(32, 32)
-    if male:
-        c.disc(13, 19, 8, colour, inner=5.5)
-        c.line([(19, 13), (27, 5)], 3, colour)
-        c.line([(20, 5), (27, 5), (27, 12)], 3, colour)
-    else:
-        c.disc(16, 12, 8, colour, inner=5.5)
-        c.line([(16, 20), (16, 30)], 3, colour)
-        c.line([(11, 25), (21, 25)], 3, colour)
+
+# The body outline of the body-area selection, 216 wide, cut from the top
+# into the five regions at their buttons' heights: brain, head and neck,
+# chest, abdomen, pelvis.
+OUTLINE_WIDTH = 216
+OUTLINE_REGIONS = ((210, "Brain", 44), (212, "HeadNeck", 90), (214, "Chest", 108), (216, "Abdomen", 75),
+                   (218, "Pelvis", 116))
+
+
+def body_inside(female):
+    """inside(x, y) of a standing figure facing the viewer, 216 x 433, the
+    female one with narrower shoulders and wider hips."""
+    cx = OUTLINE_WIDTH / 2
+    shoulder = 50 if female else 56
+    hip = 54 if female else 46
+
+    def ellipse(x, y, ex, ey, rx, ry):
+        return ((x - ex) / rx) ** 2 + ((y - ey) / ry) ** 2 <= 1
+
+    def rounded(x, y, x0, y0, x1, y1, r):
+        if not (x0 <= x <= x1 and y0 <= y <= y1):
+            return False
+        qx = min(max(x, x0 + r), x1 - r)
+        qy = min(max(y, y0 + r), y1 - r)
+        return (x - qx) ** 2 + (y - qy) ** 2 <= r * r
+
+    def torso_half_width(y):
+        # Shoulders at 140, waist at 270, hips at 340, legs from 360.
+        if y < 150:
+            return shoulder - 10 + (y - 134) * 10 / 16
+        if y < 270:
+            return shoulder + (y - 150) * (40 - shoulder) / 120
+        return 40 + (y - 270) * (hip - 40) / 70
+
+    def inside(x, y):
+        if ellipse(x, y, cx, 52, 33, 44):
+            return True
+        if cx - 13 <= x <= cx + 13 and 88 <= y <= 140:
+            return True
+        if 134 <= y <= 350 and abs(x - cx) <= torso_half_width(min(y, 340)):
+            return True
+        arm = shoulder + 4
+        for side in (-1, 1):
+            ax = cx + side * (arm + 9)
+            if rounded(x, y, ax - 9, 140, ax + 9, 320, 8):
+                return True
+            lx = cx + side * (hip / 2 + 2)
+            if rounded(x, y, lx - 19, 330, lx + 19, 460, 10):
+                return True
+        return False
+    return inside
+
+
+def body_outline():
+    """Pictures 210 to 219: each region of the outline in its normal shade
+    and, one number above, in its checked shade."""
+    inside = body_inside(False)
+    top = 0
+    for number, name, height in OUTLINE_REGIONS:
+        for picture, suffix, colour in ((number, "", (95, 115, 150)), (number + 1, "Checked", (70, 170, 255))):
+            c = Canvas(OUTLINE_WIDTH, height)
+            c.draw(lambda x, y, top=top: inside(x, y + top), colour)
+            c.save("%d-%s%s.png" % (picture, name, suffix))
+        top += height
+
+
+def sex_figure(name, female, colour):
+    """The sex toggles' pictures: the whole figure, 216 x 440."""
+    c = Canvas(OUTLINE_WIDTH, 440)
+    c.draw(body_inside(female), colour)
     c.save(name)
 
 
@@ -424,10 +484,11 @@ def tool_pictures():
     c.rect(4, 24, 28, 28, RED)
     c.save("198-Imprint.png")
 
-    sex_symbol("200-Male.png", True, (90, 130, 200))
-    sex_symbol("201-MaleChecked.png", True, (40, 110, 255))
-    sex_symbol("202-Female.png", False, (200, 100, 140))
-    sex_symbol("203-FemaleChecked.png", False, (255, 60, 140))
+    sex_figure("200-Male.png", False, (90, 130, 200))
+    sex_figure("201-MaleChecked.png", False, (40, 110, 255))
+    sex_figure("202-Female.png", True, (200, 100, 140))
+    sex_figure("203-FemaleChecked.png", True, (255, 60, 140))
+    body_outline()
 
     c = Canvas(16, 16)
     c.disc(6.5, 6.5, 5, (60, 60, 70), inner=3.2)

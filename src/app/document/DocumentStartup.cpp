@@ -2,6 +2,7 @@
 // forms and shows the agreement, which starts the storage server; the
 // answer, delivered by the agreement form as a render task, makes the scene
 // controller and the tool forms (DocumentForms.cpp).
+#include "app/document/BodyAreaSelectionRow.h"
 #include "app/document/EULAForm.h"
 #include "app/document/FormGlobals.h"
 #include "app/document/GLDocument.h"
@@ -39,6 +40,7 @@ void GLDocument::Initialize() {
     InstallTextureViewerForm();
     InstallShaderEditorForms();
     InstallStandInForms();
+    InstallBodyAreaSelectionForm();
     HeadControl::Initialize();
     ProbeCaptureDevices();
 

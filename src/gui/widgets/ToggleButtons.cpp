@@ -51,6 +51,6 @@ PictureToggleButton::PictureToggleButton(String name, int topValue, int leftValu
 PictureToggleButton::~PictureToggleButton() = default;
 
 void PictureToggleButton::OnDraw() {
-    if (hasCaption) DrawFaceAndCaption();
+    if (hasCaption || drawFrame) DrawFaceAndCaption();
     DrawControlPicture(IsShownOn() ? *on : *off, *on, hasCaption, topOffset, GetWidth(), GetHeight());
 }

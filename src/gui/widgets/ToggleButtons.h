@@ -3,6 +3,7 @@
 // it is on and shows its caption green when checked; PictureToggleButton
 // shows an on or an off picture (with an optional caption under it). Their
 // state and signals are the check box's.
+#include <atomic>
 #include <memory>
 
 #include "gl/textures/TextureHandle.h"
@@ -39,4 +40,7 @@ public:
     std::unique_ptr<TextureHandle> off;
     std::unique_ptr<TextureHandle> on;
     const bool hasCaption;
+    // The toggle's bevelled frame behind the picture even without a caption
+    // (a caption always brings it).
+    std::atomic<bool> drawFrame{false};
 };

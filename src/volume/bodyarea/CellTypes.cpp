@@ -38,6 +38,12 @@ std::size_t CellTypeCount() {
     return table.names.size();
 }
 
+CellTypeTable CopyCellTypeNames() {
+    Table& table = TheTable();
+    std::lock_guard<std::mutex> hold(table.lock);
+    return table.names;
+}
+
 String TumorStageLabel(const TumorStage& stage) {
     return stage.name + " " + LookUpCellTypeName(stage.cellTypeId) + " T" + stage.tCategory + " N" + stage.nCategory;
 }

@@ -18,6 +18,9 @@ String LookUpCellTypeName(std::int32_t id);
 
 std::size_t CellTypeCount();
 
+// A copy of the whole name table; enters nothing.
+CellTypeTable CopyCellTypeNames();
+
 // The stage's name, the name of its cell type, "T" and the T category, "N"
 // and the N category, separated by blanks.
 String TumorStageLabel(const TumorStage& stage);

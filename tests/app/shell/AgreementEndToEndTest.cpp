@@ -74,7 +74,14 @@ TEST(AgreementEndToEnd, AcceptMakesTheFormsWhileTheStorageServerAnswers) {
     EXPECT_TRUE(program.WaitForControl("Doc.SearchForm")) << "the tool bar shows";
 
     // The picture after the answer: the agreement gone, the tool bar strip
-    // along the top.
+    // along the top and the body-area selection in the middle.
+    ASSERT_TRUE(program.WaitForControl("Doc.BodyAreaSelectionForm")) << program.Log();
+    const std::optional<testsupport::ControlRectangle> selection = program.Rectangle("Doc.BodyAreaSelectionForm");
+    ASSERT_TRUE(selection);
+    const auto inSelection = [&selection](int x, int y) {
+        return x >= selection->left && x < selection->left + selection->width && y >= selection->top &&
+               y < selection->top + selection->height;
+    };
     for (const auto& entry : fs::directory_iterator(program.Folder()))
         if (entry.path().filename().string().rfind("Screen ", 0) == 0) fs::remove(entry.path());
     const std::optional<apptest::Picture> accepted = apptest::TakeScreenshot(program);
@@ -82,8 +89,14 @@ TEST(AgreementEndToEnd, AcceptMakesTheFormsWhileTheStorageServerAnswers) {
     apptest::SavePng("end-to-end-accepted.png", accepted->width, accepted->height, accepted->pixels);
     int litAfter = 0;
     for (int y = kAgreementTop + 5; y < kAgreementBottom - 5; y += 7)
-        for (int x = kAgreementLeft + 5; x < kAgreementRight - 5; x += 7) litAfter += lit(accepted->At(x, y));
+        for (int x = kAgreementLeft + 5; x < kAgreementRight - 5; x += 7)
+            if (!inSelection(x, y)) litAfter += lit(accepted->At(x, y));
     EXPECT_LT(litAfter, 50) << "the agreement is no longer drawn";
+    int litSelection = 0;
+    for (int y = selection->top + 5; y < selection->top + selection->height - 5; y += 7)
+        for (int x = selection->left + 5; x < selection->left + selection->width - 5; x += 7)
+            litSelection += lit(accepted->At(x, y));
+    EXPECT_GT(litSelection, 500) << "the body-area selection is drawn";
     int litStrip = 0;
     for (int x = 5; x < apptest::kProgramWidth - 5; x += 7) litStrip += lit(accepted->At(x, 10));
     EXPECT_GT(litStrip, 200) << "the tool bar strip is drawn";

@@ -30,10 +30,11 @@ std::string Run(const std::string& command) {
 }
 
 RunningProgram::RunningProgram(const std::string& name, std::vector<std::string> environment,
-                               std::optional<int> storageServerPort)
+                               std::optional<int> storageServerPort, std::optional<fs::path> dataset)
     : folder_(fs::current_path() / name), controlMap_(folder_ / "controls.txt") {
     testsupport::ProgramStart start;
     start.program = testsupport::InstallProgram(VELKORA_PROGRAM, folder_, kProgramConfig);
+    if (dataset) fs::copy(*dataset / "Viewer", folder_ / "Viewer", fs::copy_options::recursive);
     start.runtimeFolder = fs::current_path() / (name + "-runtime");
     environment.push_back(std::string(kControlMapVariable) + "=" + controlMap_.string());
     start.environment = std::move(environment);
@@ -80,6 +81,10 @@ bool RunningProgram::Click(const std::string& path) {
 
 bool RunningProgram::WaitForControl(const std::string& path, bool shown) {
     return testsupport::WaitForControl(controlMap_, path, pid_, shown);
+}
+
+std::optional<testsupport::ControlRectangle> RunningProgram::Rectangle(const std::string& path) const {
+    return testsupport::FindShownControl(controlMap_, path);
 }
 
 bool RunningProgram::WaitFor(const std::string& line, std::chrono::seconds patience) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ControlMap.h"
 #include "support/PngWriter.h"
 
 namespace apptest {
@@ -34,8 +35,11 @@ public:
     // port the program runs with "--disable-PACS"; with one, its
     // SCPSettings.xml has one server on that port, called AE title
     // kStorageTitle, with an alias no other run uses.
+    // With a dataset folder, its "Viewer" folder (a phantom profile's
+    // reference data and scans) is copied beside the program first.
     explicit RunningProgram(const std::string& name, std::vector<std::string> environment = {},
-                            std::optional<int> storageServerPort = std::nullopt);
+                            std::optional<int> storageServerPort = std::nullopt,
+                            std::optional<std::filesystem::path> dataset = std::nullopt);
     ~RunningProgram();
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
@@ -52,6 +56,8 @@ public:
     // Waits until the control at `path` is shown (or hidden).
     bool WaitForControl(const std::string& path, bool shown = true);
     const std::filesystem::path& Folder() const { return folder_; }
+    // The control map's rectangle of `path`; nothing while it is not shown.
+    std::optional<testsupport::ControlRectangle> Rectangle(const std::string& path) const;
     bool WaitFor(const std::string& line, std::chrono::seconds patience = std::chrono::seconds(60));
     int WaitForExit();
     std::string Log() const;
