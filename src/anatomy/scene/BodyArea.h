@@ -126,9 +126,6 @@ public:
     ElementGroup& GetBodyAreaTools() { return bodyAreaTools_; }
     ElementGroup& GetCustomObjects() { return customObjects_; }
     AreaOfInterestList& GetAreasOfInterest() { return areasOfInterest_; }
-    // The crosshair elements, null until made. Main thread.
-    Element* GetOriginCrosshair() const { return originCrosshair_; }
-    Element* GetClickCrosshair() const { return clickCrosshair_; }
 
     // The scene controller's volume sets and ray caster, set by it when it
     // loads the body area and every frame; this class never makes them.

@@ -47,17 +47,6 @@ SceneViewFlagHooks ViewFlagHooks() {
     return hooks;
 }
 
-// The body area's own frame: its per-frame update and its passes. Until
-// the body area has them, the frame runs without.
-template <typename Area>
-void UpdateBodyArea(Area& area) {
-    if constexpr (requires { area.Update(); }) area.Update();
-}
-template <typename Area>
-void RenderBodyArea(Area& area) {
-    if constexpr (requires { area.Render(); }) area.Render();
-}
-
 }  // namespace
 
 DataSynk::DataSynk() : Control("DataSynk", 0, 0, 0, 0), transitionStart_(MonotonicMilliseconds()) {
@@ -176,7 +165,7 @@ void DataSynk::OnUpdate() {
         Keyboard::Refresh();
         camera->UpdateAnimation();
     }
-    if (area) UpdateBodyArea(*area);
+    if (area) area->Update();
     if (const std::shared_ptr<VolumeTexture> volumes = GetVolumeTexture()) volumes->Update();
     if (const std::shared_ptr<VolumeTexture> auxiliary = GetAuxiliaryVolumeTexture()) auxiliary->Update();
 }
@@ -186,5 +175,5 @@ void DataSynk::OnDraw() {
     const std::shared_ptr<BodyArea> area = GetBodyArea();
     if (!area) return;
     VolumeDepthPeel::SetScene({GetVolumeTexture(), glm::dvec3(area->GetCentreOffset())});
-    RenderBodyArea(*area);
+    area->Render();
 }
