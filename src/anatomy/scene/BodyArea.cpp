@@ -113,9 +113,3 @@ BodyArea::Signal& BodyArea::DrillToolChanged() {
     static Signal signal;
     return signal;
 }
-
-std::shared_ptr<BodyArea> MakeBodyAreaForLoad(std::int32_t number, std::int32_t, std::int32_t) {
-    const BodyArea::Pointer area = BodyArea::Make();
-    area->SetupFromDefinition(number);
-    return area;
-}

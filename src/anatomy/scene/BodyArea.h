@@ -525,8 +525,3 @@ private:
 
     std::atomic<double> interactionTime_{0.0};
 };
-
-// The maker the scene controller loads body areas with: a new body area set
-// up from the definition of that number. Main thread, render context current.
-std::shared_ptr<BodyArea> MakeBodyAreaForLoad(std::int32_t number, std::int32_t globalRiskUid,
-                                              std::int32_t orientation);

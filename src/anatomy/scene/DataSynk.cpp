@@ -1,61 +1,179 @@
 #include "anatomy/scene/DataSynk.h"
 
-#include <cstdio>
-#include <mutex>
+#include <GL/glew.h>
 
-#include "foundation/logging/Log.h"
-#include "gui/forms/MessageBoxForm.h"
-#include "volume/elements/Element.h"
+#include <optional>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/mat4x4.hpp>
+
+#include "anatomy/scene/BodyArea.h"
+#include "anatomy/scene/SceneMouseEvent.h"
+#include "foundation/threads/RenderTaskQueue.h"
+#include "foundation/time/Clock.h"
+#include "gl/view/Camera.h"
+#include "gl/view/CurrentDrawSettings.h"
+#include "gl/view/LiveDrawSettings.h"
+#include "gl/window/Keyboard.h"
+#include "gui/keys/HotkeyManager.h"
+#include "gui/shadereditor/SceneViewFlags.h"
+#include "platform/input/VirtualKeys.h"
+#include "volume/raycast/VolumeDepthPeel.h"
+#include "volume/set/VolumeTexture.h"
 
 SharedSlot<DataSynk> TheDataSynk;
 
 namespace {
 
-std::mutex makerLock;
-DataSynk::BodyAreaMaker& Maker() {
-    static DataSynk::BodyAreaMaker maker;
-    return maker;
+void SetEnabled2D(bool enabled) {
+    CurrentSettings.Update([enabled](CurrentDrawSettings& settings) { settings.Enabled2D = enabled; });
+}
+
+// The shader editor reads and keeps the scene's view flags through these
+// while a controller exists.
+SceneViewFlagHooks ViewFlagHooks() {
+    SceneViewFlagHooks hooks;
+    hooks.read = []() -> std::optional<SceneViewFlags> {
+        if (!TheDataSynk.Get()) return std::nullopt;
+        const CurrentDrawSettings settings = CurrentSettings.Copy();
+        return SceneViewFlags{settings.Enabled2D, settings.Enabled3D};
+    };
+    hooks.write = [](SceneViewFlags flags) {
+        CurrentSettings.Update([flags](CurrentDrawSettings& settings) {
+            settings.Enabled2D = flags.view2D;
+            settings.Enabled3D = flags.view3D;
+        });
+    };
+    return hooks;
 }
 
 }  // namespace
 
-DataSynk::DataSynk() : Control("DataSynk", 0, 0, 0, 0) {}
+DataSynk::DataSynk() : Control("DataSynk", 0, 0, 0, 0), transitionStart_(MonotonicMilliseconds()) {
+    alwaysHit = true;
+    bodyArea_.Set(BodyArea::Make());
+    volumes_.Set(std::make_shared<VolumeTexture>());
+    rayCaster_.Set(std::make_shared<VolumeDepthPeel>());
+    ConnectTriggers();
+    SetEnabled2D(false);
+    auxiliaryVolumes_.Set(std::make_shared<VolumeTexture>());
+    RegisterSliceKeys();
+    SetSceneViewFlagHooks(ViewFlagHooks());
+}
 
 DataSynk::~DataSynk() = default;
 
-void DataSynk::SetBodyAreaMaker(BodyAreaMaker maker) {
-    std::lock_guard hold(makerLock);
-    Maker() = std::move(maker);
+void DataSynk::ConnectTriggers() {
+    // A burst of transform changes within one frame saves once, at the
+    // next drain.
+    const auto postSave = [] {
+        RenderTaskQueue::PostOrReplace(
+            [] {
+                if (const std::shared_ptr<DataSynk> synk = TheDataSynk.Get()) synk->SaveAlignmentInformation();
+            },
+            "DataSynk::SaveAlignmentInformation");
+    };
+    bodyAreaTransformChanged_ = BodyArea::TransformChanged().connect(postSave);
+    volumesTransformChanged_ = VolumeTexture::TransformChangedSignal().connect(postSave);
+    texturesChanged_ = VolumeTexture::TexturesModifiedSignal().connect([] {
+        if (const std::shared_ptr<DataSynk> synk = TheDataSynk.Get()) synk->LoadAlignmentInformation();
+    });
+}
+
+void DataSynk::SaveAlignmentInformation() {}
+
+void DataSynk::LoadAlignmentInformation() {}
+
+void DataSynk::RegisterSliceKeys() {
+    const auto step = [](bool next) {
+        return [next](HotkeyManager::HotkeyInfo&, unsigned int) {
+            const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
+            if (!synk) return;
+            const std::shared_ptr<BodyArea> area = synk->GetBodyArea();
+            if (!area) return;
+            if (next)
+                area->NextScanSlice();
+            else
+                area->PreviousScanSlice();
+        };
+    };
+    const std::shared_ptr<HotkeyManager> keys = HotkeyManager::Instance();
+    keys->Register(platform::VK_PRIOR, false, false, false, step(true));
+    keys->Register(platform::VK_UP, false, false, false, step(true));
+    keys->Register(platform::VK_NEXT, false, false, false, step(false));
+    keys->Register(platform::VK_DOWN, false, false, false, step(false));
 }
 
 std::shared_ptr<BodyArea> DataSynk::GetBodyArea() const { return bodyArea_.Get(); }
+std::shared_ptr<VolumeTexture> DataSynk::GetVolumeTexture() const { return volumes_.Get(); }
+std::shared_ptr<VolumeTexture> DataSynk::GetAuxiliaryVolumeTexture() const { return auxiliaryVolumes_.Get(); }
+std::shared_ptr<VolumeDepthPeel> DataSynk::GetRayCaster() const { return rayCaster_.Get(); }
 
-void DataSynk::LoadBodyArea(std::int32_t number, std::int32_t globalRiskUid, std::int32_t dataOrientation) {
-    BodyAreaMaker maker;
-    {
-        std::lock_guard hold(makerLock);
-        maker = Maker();
+std::int32_t DataSynk::GetCurrentSlice() const {
+    const std::shared_ptr<BodyArea> area = GetBodyArea();
+    return area ? area->GetCurrentSlice() : -1;
+}
+
+void DataSynk::GoToElement(std::int32_t uid) {
+    if (const std::shared_ptr<BodyArea> area = GetBodyArea()) area->GoToElement(uid);
+}
+
+glm::dvec4 DataSynk::GetSliceNormal() const {
+    // Row 2 of a column-major matrix: the third component of each column.
+    return glm::dvec4(orientation2D_[0][2], orientation2D_[1][2], orientation2D_[2][2], 0.0);
+}
+
+glm::dmat4 DataSynk::Get2DMouseMatrix() const {
+    std::lock_guard hold(matrixLock_);
+    return mouseMatrix2D_;
+}
+
+void DataSynk::EquipBodyArea(BodyArea& area) const {
+    area.SetRayCaster(GetRayCaster());
+    area.SetScanVolumes(GetVolumeTexture());
+}
+
+void DataSynk::OnMouseEvent(MouseEventArgs& e) {
+    SetLastSceneMouseEvent(e);
+    Control::OnMouseEvent(e);
+}
+
+bool DataSynk::OnKey(int) { return true; }
+
+void DataSynk::AdvanceTransition() {
+    const float elapsed = float((MonotonicMilliseconds() - transitionStart_.load()) / 1000.0);
+    if (elapsed > TransitionSeconds.load()) return;
+    std::lock_guard hold(lock_);
+    CurrentDrawSettings::Interpolate(elapsed);
+    if (const std::shared_ptr<VolumeTexture> volumes = GetVolumeTexture()) volumes->BlendWindows(elapsed);
+}
+
+void DataSynk::OnUpdate() {
+    const std::shared_ptr<BodyArea> area = GetBodyArea();
+    if (area) EquipBodyArea(*area);
+    AdvanceTransition();
+    if (area) {
+        // The 2D pass draws translation(Translate2D) x A x B: the mouse
+        // goes back through the inverse.
+        const glm::dvec2 pan = CurrentSettings.Copy().Translate2D;
+        const glm::dmat4 matrix = glm::inverse(area->GetRotation2DMatrix()) * glm::inverse(area->GetZoom2DMatrix()) *
+                                  glm::translate(glm::dmat4(1.0), glm::dvec3(-pan.x, -pan.y, 0.0));
+        std::lock_guard hold(matrixLock_);
+        mouseMatrix2D_ = matrix;
     }
-    bodyArea_.Set(maker ? maker(number, globalRiskUid, dataOrientation) : nullptr);
-    bodyAreaNumber_ = number;
+    if (const std::shared_ptr<Camera>& camera = Camera::FindOrInsert("MainView")) {
+        Keyboard::Refresh();
+        camera->UpdateAnimation();
+    }
+    if (area) area->Update();
+    if (const std::shared_ptr<VolumeTexture> volumes = GetVolumeTexture()) volumes->Update();
+    if (const std::shared_ptr<VolumeTexture> auxiliary = GetAuxiliaryVolumeTexture()) auxiliary->Update();
 }
 
-void DataSynk::ChangeBodyArea(std::int32_t number) {
-    if (number == bodyAreaNumber_) return;
-    bodyArea_.Set(nullptr);
-    bodyAreaNumber_ = 0;
-    if (number > 0) LoadBodyArea(number, 0, 0);
-}
-
-void DataSynk::ShowElementVolume(const Element* element) {
-    if (!element) return;
-    char cubicCentimetres[64];
-    std::snprintf(cubicCentimetres, sizeof cubicCentimetres, "%f", element->GetVolume() / 1000);
-    const String caption = "Volume Calculations";
-    const String message = "The volume of '" + element->GetName() + "' is " + cubicCentimetres +
-                           " cubic centimeters (cm^3).";
-    if (const std::shared_ptr<MessageBoxForm> box = TheMessageBoxForm)
-        box->ShowMessage(caption, message);
-    else
-        Log(caption + ": " + message);
+void DataSynk::OnDraw() {
+    glLoadIdentity();
+    const std::shared_ptr<BodyArea> area = GetBodyArea();
+    if (!area) return;
+    VolumeDepthPeel::SetScene({GetVolumeTexture(), glm::dvec3(area->GetCentreOffset())});
+    area->Render();
 }

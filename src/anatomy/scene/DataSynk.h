@@ -1,73 +1,134 @@
 #pragma once
 // The scene controller: the root's background control, which receives the
-// mouse events no form took and routes them into the current body area's
-// views, and whose update and draw run the body area's. It holds the
-// current body area (none before one is loaded) and emits the two hover
-// signals the tools listen to with the picked scene point.
+// mouse events no form took, and whose update and draw run the scene's every
+// frame. It holds the current body area, the scan volume set (the body
+// area's own series first, then the user's volumes), the auxiliary set that
+// tools and filters fill, and the ray caster it hands to every body area.
+// It switches body areas (LoadBodyArea, ChangeBodyArea), steps scan slices
+// on four hot keys, runs the presentation transition, tells the volume of a
+// structure and turns a structure into a stencil volume.
 //
-// This is the controller's first shape: the body area itself is made by
-// the maker set with SetBodyAreaMaker (MakeBodyAreaForLoad in BodyArea.h
-// makes one and sets it up from its definition); without a maker or before
-// a load there is no body area. The mouse routing and the
-// structure operations come with the scene model's body area.
+// The scan series of a body area comes through the series loader of
+// SceneHooks.h (the DICOM road) or else from its bitmap slices; its
+// structures load on the OpenGL worker in the task "DataSynk::LoadBodyArea"
+// with the progress form "ElementsProgressBarForm".
 //
-// Threads: made on the main thread after the agreement; the mouse handlers
-// run on the mouse input thread and the update and draw on the main
-// thread, so the body area sits in a slot.
-#include <array>
+// Threads: made, loaded, changed, updated and drawn on the main thread; the
+// mouse handlers and the structure actions run on the mouse input thread and
+// the structure loading on the OpenGL worker. The members are replaced on
+// the main thread while those threads read them, so each sits in a slot and
+// readers take shared-pointer copies. The controller's lock guards only the
+// presentation transition.
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <mutex>
 
+#include <boost/signals2/connection.hpp>
 #include <boost/signals2/signal.hpp>
+#include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
 
 #include "gui/controls/Control.h"
 #include "gui/root/ControlSlot.h"
 
 class BodyArea;
 class Element;
+class VolumeDepthPeel;
+class VolumeTexture;
 
 class DataSynk : public Control {
 public:
-    // The scene point the hover signals carry: x, y, z, w.
-    using ScenePoint = std::array<double, 4>;
-    using HoverSignal = boost::signals2::signal<void(MouseEventArgs&, const ScenePoint&)>;
-    // Makes body area `number` for a load; empty when it cannot be made.
-    using BodyAreaMaker =
-        std::function<std::shared_ptr<BodyArea>(std::int32_t number, std::int32_t globalRiskUid, std::int32_t orientation)>;
+    // The body area's handlers emit PointerEvent, then PointerEventLate,
+    // with their event and the picked world point.
+    using PointerSignal = boost::signals2::signal<void(MouseEventArgs&, const glm::dvec4&)>;
 
-    // Zero-sized, named "DataSynk".
+    // Zero-sized, named "DataSynk", always hit; a body area without a
+    // definition, a scan set, the ray caster and the auxiliary set; the
+    // triggers and the four slice keys connected. Main thread, render
+    // context current.
     DataSynk();
     ~DataSynk() override;
 
-    // The current body area; empty before a load.
     std::shared_ptr<BodyArea> GetBodyArea() const;
-    // The number of the current body area; 0 for none.
-    std::int32_t GetBodyAreaNumber() const { return bodyAreaNumber_; }
+    std::shared_ptr<VolumeTexture> GetVolumeTexture() const;
+    std::shared_ptr<VolumeTexture> GetAuxiliaryVolumeTexture() const;
+    std::shared_ptr<VolumeDepthPeel> GetRayCaster() const;
+    // The body area's current slice; -1 without a body area.
+    std::int32_t GetCurrentSlice() const;
+    // Moves the click to the structure, through the body area.
+    void GoToElement(std::int32_t uid);
+    // The third row of the 2D orientation, w = 0.
+    glm::dvec4 GetSliceNormal() const;
+    // Window pixels to body-area 2D coordinates, as the last update left it.
+    glm::dmat4 Get2DMouseMatrix() const;
 
-    // Switches to body area `number`: the new body area comes from the
-    // maker (none without one).
-    void LoadBodyArea(std::int32_t number, std::int32_t globalRiskUid, std::int32_t dataOrientation);
-    // Nothing when `number` is current already; otherwise leaves the current
-    // body area and, for a number above 0, loads that one.
-    void ChangeBodyArea(std::int32_t number);
+    // Opens body area n with the tumour's risk uid and the data orientation
+    // on the main thread: set-up from its definition, the structures posted
+    // to the OpenGL worker (unless NoBodyArea), the scan series loaded here
+    // (unless NoBodyAreaTexture), one update, the alignment reset. Virtual
+    // so that document tests can record what they ask for.
+    virtual void LoadBodyArea(std::int32_t n, std::int32_t globalRiskUid, std::int32_t dataOrientation);
+    // Nothing when n is the current body-area number; otherwise leaves the
+    // body area and the scan set and, for n above 0, loads n.
+    virtual void ChangeBodyArea(std::int32_t n);
+
     // Tells the user the volume of the structure's working mesh in cubic
     // centimetres through the message box ("Volume Calculations"); without a
     // box the log keeps the message. A null structure does nothing.
     static void ShowElementVolume(const Element* element);
+    // Adds the part of the first scan volume inside the structure's mesh to
+    // the scan set as a new volume; see the definition for its failures.
+    void MakeStencilVolume(const Element* element);
 
-    // Each a hover of the body area's views, emitted one after the other
-    // with the same event and point.
-    HoverSignal HoverSignal1;
-    HoverSignal HoverSignal2;
+    // The scene documents' triggers: a transform change posts
+    // "DataSynk::SaveAlignmentInformation" (one per drain), a change of the
+    // volume sets loads the documents of the new set. The documents
+    // themselves are not written or read yet: both do nothing.
+    void SaveAlignmentInformation();
+    void LoadAlignmentInformation();
 
-    // How loads make their body area; the scene model sets it at start-up.
-    static void SetBodyAreaMaker(BodyAreaMaker maker);
+    // Keeps a copy as the last scene mouse event, then dispatches.
+    void OnMouseEvent(MouseEventArgs& e) override;
+    void OnUpdate() override;
+    void OnDraw() override;
+    // Every key counts as handled.
+    bool OnKey(int key) override;
+
+    PointerSignal PointerEvent;
+    PointerSignal PointerEventLate;
 
 private:
+    // Step of the transition, under the controller's lock.
+    void AdvanceTransition();
+    // Hands the ray caster and the scan set to the body area.
+    void EquipBodyArea(BodyArea& area) const;
+    // The body area's scan series into the scan set: the DICOM road, else
+    // the bitmap road; the set keeps its volumes when both fail.
+    void LoadScanSeries(std::int32_t n, std::int32_t globalRiskUid, std::int32_t dataOrientation);
+    // Posts the structure loading of body area n to the OpenGL worker.
+    void PostElementLoading(std::int32_t n);
+    void ConnectTriggers();
+    static void RegisterSliceKeys();
+
+    SharedSlot<VolumeTexture> volumes_;
+    SharedSlot<VolumeDepthPeel> rayCaster_;
+    SharedSlot<VolumeTexture> auxiliaryVolumes_;
     SharedSlot<BodyArea> bodyArea_;
-    std::atomic<std::int32_t> bodyAreaNumber_{0};
+
+    // The 2D matrices: written by the update on the main thread, read by
+    // the mouse thread.
+    mutable std::mutex matrixLock_;
+    glm::dmat4 mouseMatrix2D_{1.0};
+    const glm::dmat4 orientation2D_{1.0};
+
+    // Guards the presentation transition only.
+    std::recursive_mutex lock_;
+    std::atomic<double> transitionStart_;
+
+    boost::signals2::scoped_connection bodyAreaTransformChanged_;
+    boost::signals2::scoped_connection volumesTransformChanged_;
+    boost::signals2::scoped_connection texturesChanged_;
 };
 
 // The process-wide controller: empty until the agreement is accepted.

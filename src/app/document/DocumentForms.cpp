@@ -8,6 +8,7 @@
 #include "anatomy/scene/DataSynk.h"
 #include "app/document/FormGlobals.h"
 #include "app/document/FormMakers.h"
+#include "app/document/SceneHookFill.h"
 #include "app/document/GLDocument.h"
 #include "app/state/AppState.h"
 #include "foundation/logging/Log.h"
@@ -16,7 +17,6 @@
 #include "gui/keys/HotkeyManager.h"
 #include "platform/input/Cursors.h"
 #include "platform/input/VirtualKeys.h"
-#include "volume/bodyarea/TargetCentring.h"
 #include "vr/runtime/VRWrapper.h"
 
 namespace {
@@ -214,10 +214,7 @@ void GLDocument::CreateForms(int answer) {
         TheDataSynk.Set(synk);
         backgroundControl.Set(synk);
         MakeFormRows(*this);
-        // The scene controller asks for the tumour target while it loads.
-        SetCenterOnTargetHook([weak = std::weak_ptr<GLDocument>(PrimaryDocument)] {
-            if (const std::shared_ptr<GLDocument> document = weak.lock()) document->CenterOnTarget();
-        });
+        FillSceneHooks();
     }
 
     if (const std::shared_ptr<DataSynk> synk = TheDataSynk.Get())

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "anatomy/scene/SceneHooks.h"
 #include "app/document/DocumentOverlay.h"
 #include "foundation/text/String.h"
 #include "gl/view/LiveRecord.h"
@@ -127,7 +128,9 @@ public:
     std::atomic<bool> SceneInput{false};
 
     // The tumour mode's choices.
-    std::atomic<std::int32_t> BodyAreaNumber{0};
+    // The current body area is the scene's (anatomy/scene/SceneHooks.h):
+    // its controller compares against it when it changes body area.
+    std::atomic<std::int32_t>& BodyAreaNumber = CurrentBodyAreaNumber;
     std::atomic<std::int32_t> GlobalRiskUID{0};
     // CenterOnTarget centres the view on it when it is above 0.
     std::atomic<std::int32_t> TumorModeTargetUID{-1};

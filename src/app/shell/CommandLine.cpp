@@ -18,12 +18,9 @@
 
 bool ForceVR = false;
 bool IgnoreVR = false;
-bool NoBodyArea = false;
 bool NoInfoForm = false;
 bool NoAutocomplete = false;
-bool NoBodyAreaTexture = false;
 bool ArchiveDisabled = false;
-bool NoSaveFiles = false;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "anatomy/scene/SceneHooks.h"
 #include "app/state/AppState.h"
 
 // What one command line asks for, before anything is applied.
@@ -56,11 +57,10 @@ void ParseCommandLine(int argc, char** argv);
 // The feature switches; all start false.
 extern bool ForceVR;
 extern bool IgnoreVR;
-extern bool NoBodyArea;
 extern bool NoInfoForm;
 extern bool NoAutocomplete;
-extern bool NoBodyAreaTexture;
 extern bool ArchiveDisabled;
 // StorageServerDisabled ("--disable-PACS") is in app/state/AppState.h: the
-// document reads it when it shows the agreement.
-extern bool NoSaveFiles;
+// document reads it when it shows the agreement. NoBodyArea,
+// NoBodyAreaTexture and NoSaveFiles are the scene's, in
+// anatomy/scene/SceneHooks.h.

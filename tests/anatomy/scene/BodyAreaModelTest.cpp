@@ -8,7 +8,6 @@
 #include <ostream>
 #include <string>
 
-#include "anatomy/scene/DataSynk.h"
 #include "anatomy/scene/LabelFont.h"
 #include "anatomy/support/BodyAreaFixture.h"
 #include "gui/fonts/Font.h"
@@ -244,17 +243,5 @@ INSTANTIATE_TEST_SUITE_P(
                       FontOutcome{"LoadedWithoutAtlas", true, false, "Font Loading Problem", true},
                       FontOutcome{"LoadedWithAtlas", true, true, nullptr, false}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(BodyAreaModel, TheControllersMakerGivesABodyAreaSetUpFromTheDefinition) {
-    bodyareatest::LoadDefinitions(scope, {Small});
-    DataSynk::SetBodyAreaMaker(&MakeBodyAreaForLoad);
-    DataSynk synk;
-    synk.LoadBodyArea(Small.number, 0, 0);
-    DataSynk::SetBodyAreaMaker({});
-    const std::shared_ptr<BodyArea> loaded = synk.GetBodyArea();
-    ASSERT_TRUE(loaded);
-    EXPECT_EQ(loaded->GetGrid().sliceCount, 40);
-    EXPECT_EQ(loaded->GetScanSlices(), Small.scanSlices);
-}
 
 }  // namespace

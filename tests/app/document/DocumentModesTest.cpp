@@ -13,7 +13,7 @@
 #include "support/LogCapture.h"
 #include "support/WorkingDirectoryScope.h"
 #include "volume/bodyarea/CellTypes.h"
-#include "volume/bodyarea/TargetCentring.h"
+#include "anatomy/scene/SceneHooks.h"
 #include "volume/bodyarea/TumorStages.h"
 
 using documenttest::DocumentScene;
@@ -38,13 +38,12 @@ protected:
         DocumentScene::TearDown();
     }
 
-    // The scene controller whose body-area maker records what it was asked.
+    // The scene controller that records the loads it was asked for.
     void AddRecordedSynk() {
-        AddSynk(false);
-        DataSynk::SetBodyAreaMaker([this](std::int32_t n, std::int32_t risk, std::int32_t orientation) {
+        AddSynk(true);
+        synk->recordLoad = [this](std::int32_t n, std::int32_t risk, std::int32_t orientation) {
             loads.emplace_back(n, risk, orientation);
-            return BodyArea::Make();
-        });
+        };
     }
 
     static Messages Between(const Messages& all, const std::string& first, const std::string& last) {
@@ -102,7 +101,6 @@ TEST_F(DocumentModes, TheTumourModeLoadsTheBodyAreaAndTurnsTheSceneOn) {
     // Loaded once with the choices; the change to the same number after it
     // keeps that load.
     EXPECT_EQ(loads, (std::vector<std::tuple<int, int, int>>{{3, 77, 2}}));
-    EXPECT_EQ(synk->GetBodyAreaNumber(), 3);
     EXPECT_TRUE(synk->GetBodyArea());
     EXPECT_EQ(document->BodyAreaNumber, 3);
     EXPECT_EQ(titles, std::vector<String>{""}) << "no stage record for 77";

@@ -24,6 +24,13 @@ namespace documenttest {
 class RecordingSynk : public guitest::RecordingMouseHandlers<DataSynk> {
 public:
     void OnUpdate() override { ++updates; }
+    // With a recorder set, a load only records what it was asked.
+    void LoadBodyArea(std::int32_t n, std::int32_t risk, std::int32_t orientation) override {
+        if (recordLoad)
+            recordLoad(n, risk, orientation);
+        else
+            DataSynk::LoadBodyArea(n, risk, orientation);
+    }
     void OnDraw() override {
         ++draws;
         if (draw) draw();
@@ -39,6 +46,7 @@ public:
     int updates = 0;
     int draws = 0;
     std::function<void()> draw;
+    std::function<void(std::int32_t, std::int32_t, std::int32_t)> recordLoad;
 
 private:
     void Record(const char* what, MouseEventArgs& e) override {
@@ -55,7 +63,7 @@ class DocumentScene : public widgettest::WidgetFixture {
 protected:
     void SetUp() override {
         WidgetFixture::SetUp();
-        DataSynk::SetBodyAreaMaker({});
+        CurrentBodyAreaNumber = 0;
         document = std::make_shared<GLDocument>();
         PrimaryDocument = document;
         SetLockedDocument(document);
@@ -70,7 +78,7 @@ protected:
                                   &TheDrillForm, &TheCaptureModeForm})
             slot->Set(nullptr);
         TheDataSynk.Set(nullptr);
-        DataSynk::SetBodyAreaMaker({});
+        CurrentBodyAreaNumber = 0;
         Element::ClearHighlights(false);
         if (document) {
             document->StoreServer->Stop();
@@ -92,13 +100,14 @@ protected:
         return form;
     }
 
-    // The recording scene controller, in the slot; with a body area when
-    // asked (made on this thread, which has the render context).
+    // The recording scene controller, in the slot; with its first body
+    // area (made on this thread, which has the render context) or, when
+    // asked, without one as after the return home.
     std::shared_ptr<RecordingSynk> AddSynk(bool withBodyArea) {
         synk = std::make_shared<RecordingSynk>();
-        if (withBodyArea) {
-            DataSynk::SetBodyAreaMaker([](std::int32_t, std::int32_t, std::int32_t) { return BodyArea::Make(); });
-            synk->LoadBodyArea(1, 0, 0);
+        if (!withBodyArea) {
+            synk->ChangeBodyArea(-1);
+            CurrentBodyAreaNumber = 0;
         }
         TheDataSynk.Set(synk);
         document->backgroundControl.Set(synk);

@@ -80,18 +80,14 @@ protected:
     void TearDown() override {
         FileFormFixture::TearDown();
         TheDataSynk.Set(nullptr);
-        DataSynk::SetBodyAreaMaker({});
         scope.reset();
     }
 
-    // A current body area, as a load through the scene controller makes it.
+    // A current body area: the scene controller's first one.
     std::shared_ptr<BodyArea> LoadBodyArea() {
-        const BodyArea::Pointer area = BodyArea::Make();
-        DataSynk::SetBodyAreaMaker([area](std::int32_t, std::int32_t, std::int32_t) { return area; });
         const auto synk = std::make_shared<DataSynk>();
         TheDataSynk.Set(synk);
-        synk->LoadBodyArea(1, 0, 0);
-        return area;
+        return synk->GetBodyArea();
     }
 
     // A calculated structure with a box mesh of 12 facets.

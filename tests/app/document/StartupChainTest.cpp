@@ -179,7 +179,11 @@ TEST_F(StartupChain, AcceptMakesTheSynkAndEveryRowInOrderInItsPlace) {
     agreement->acceptButton->click(agreement->acceptButton);
     EXPECT_TRUE(made.empty()) << "the answer comes with the next drain";
     RenderTaskQueue::RunAll();
-    EXPECT_EQ(log.Messages(), (std::vector<std::string>{"User accepted the terms of the agreement", "Make Synk"}));
+    // Then the scene controller's first body area makes the label font.
+    const std::vector<std::string> messages = log.Messages();
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(messages.begin(), messages.begin() + 2),
+              (std::vector<std::string>{"User accepted the terms of the agreement", "Make Synk"}));
     EXPECT_TRUE(AppRunning);
 
     const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
@@ -417,7 +421,9 @@ TEST_F(StartupChain, DroppedMeshFilesAreImportedAfterTheFormListenersAndOnlyOnce
     const testsupport::WorkingDirectoryScope scope;
     const String mesh = String(WorkingDirectory) + "\\Drop.stl";
     ASSERT_TRUE(std::make_shared<ComplexObject>(meshtest::Box({0, 0, 0}, {1, 1, 1}), false)->SaveSTL(mesh));
-    const std::int32_t probe = Element::CreateCustom("Probe")->GetUid();
+    // Made once the scene controller exists: its body area takes custom
+    // uids of its own.
+    std::int32_t probe = 0;
     bool importedBeforePresentation = false;
     FormRowHooks presentation = FindFormRow("PresentationForm");
     presentation.filesDropped = [&](const std::vector<String>&) {
@@ -427,6 +433,7 @@ TEST_F(StartupChain, DroppedMeshFilesAreImportedAfterTheFormListenersAndOnlyOnce
     StartDocument();
     document->CreateForms(4);
     document->CreateForms(4);
+    probe = Element::CreateCustom("Probe")->GetUid();
     document->FilesDropped({mesh});
     EXPECT_FALSE(importedBeforePresentation);
     ASSERT_NE(Element::Find(probe - 1), nullptr);

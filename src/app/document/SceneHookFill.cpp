@@ -1,0 +1,18 @@
+#include "app/document/SceneHookFill.h"
+
+#include <memory>
+
+#include "anatomy/scene/SceneHooks.h"
+#include "app/document/GLDocument.h"
+#include "import/bodyarea/SeriesSet.h"
+
+void FillSceneHooks() {
+    SetCenterOnTargetHook([weak = std::weak_ptr<GLDocument>(PrimaryDocument)] {
+        if (const std::shared_ptr<GLDocument> document = weak.lock()) document->CenterOnTarget();
+    });
+    SetBodyAreaSeriesLoader([](const String& folder, const String& id) -> std::shared_ptr<BasicVolumeTexture> {
+        const auto series = std::make_shared<SeriesSet>();
+        if (!series->Load(folder, id)) return nullptr;
+        return series;
+    });
+}

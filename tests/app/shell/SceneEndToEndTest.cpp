@@ -1,0 +1,59 @@
+// The scene as a user reaches it, in the program itself with the default
+// dataset: through the body-area selection to the body area's scan and
+// structures in 2D and 3D. Screenshots of each scene are saved. Run alone
+// like the other tests that click through the X server.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "app/shell/RunningProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::RunningProgram;
+
+const std::string kForm = "Doc.BodyAreaSelectionForm";
+
+bool SaveScreen(RunningProgram& program, const std::string& name) {
+    for (const auto& entry : fs::directory_iterator(program.Folder()))
+        if (entry.path().filename().string().rfind("Screen ", 0) == 0) fs::remove(entry.path());
+    const std::optional<apptest::Picture> shot = apptest::TakeScreenshot(program);
+    if (!shot) return false;
+    apptest::SavePng(name, shot->width, shot->height, shot->pixels);
+    return true;
+}
+
+// Accept, "Male", then the region button.
+void ChooseRegion(RunningProgram& program, const std::string& region) {
+    ASSERT_TRUE(program.Ready()) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kForm + ".ButtonMale")) << program.Log();
+    ASSERT_TRUE(program.Click(kForm + ".ButtonMale")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kForm + "." + region)) << program.Log();
+    ASSERT_TRUE(program.Click(kForm + "." + region)) << program.Log();
+}
+
+// The scan loaded, and a few frames drawn with it.
+void WaitForScene(RunningProgram& program) {
+    EXPECT_TRUE(program.WaitFor("Loading Typical Elements")) << program.Log();
+    EXPECT_TRUE(program.WaitFor("Uploaded Series Sucessfullly")) << program.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+}
+
+}  // namespace
+
+TEST(SceneEndToEnd, TheChestShowsItsSeriesAndCachesIt) {
+    RunningProgram program("scene-chest", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    ChooseRegion(program, "ButtonChest");
+    ASSERT_TRUE(program.Click(kForm + ".ButtonFinish")) << program.Log();
+    WaitForScene(program);
+    EXPECT_TRUE(SaveScreen(program, "end-to-end-scene-chest.png")) << program.Log();
+    bool cached = false;
+    if (fs::exists(program.Folder() / "Images"))
+        cached = !fs::is_empty(program.Folder() / "Images");
+    EXPECT_TRUE(cached) << "the series cache written" << program.Log();
+}
