@@ -130,6 +130,10 @@ void BodyArea::RenderOpaqueScene(const glm::dmat4& n) {
     DrawDrawings();
     state.opacity = state.leftOpacity = state.rightOpacity = 1.0f;
     Element::SetDrawState(state);
+    // The marker is no structure: without one drawn before it, the
+    // program's side and opacity uniforms would be whatever the last frame
+    // left (nothing at first), and the marker would not show.
+    Element::SetDrawUniforms(false, true, true);
     DrawMaskMarker();
     elementdrawing::ConservativeRaster(false);
 }

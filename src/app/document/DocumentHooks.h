@@ -28,12 +28,14 @@ struct DocumentHooks {
     std::function<void(std::int32_t bodyArea)> showVRHierarchy;
     // The structure menus and the object click: BillboardAlignForm::
     // OpenForElement (null detaches the form's view), AreaOfInterestForm::
-    // CustomQUVTool, InfoForm::RevealItem (structure uid) and the scene
-    // controller's DataSynk::MakeStencilVolume.
+    // CustomQUVTool and InfoForm::RevealItem (structure uid).
     std::function<void(Element* structure)> openBillboardForElement;
     std::function<void(Element* structure)> customQUVTool;
     std::function<void(std::int32_t uid)> revealInfoItem;
-    std::function<void(Element* structure)> makeStencilVolume;
+    // The game pad's shoulder buttons: PresentationForm::PreviousPreset and
+    // NextPreset.
+    std::function<void()> previousPresentationPreset;
+    std::function<void()> nextPresentationPreset;
 };
 
 // A copy of the hooks. Any thread.

@@ -42,6 +42,7 @@ GLDocument::GLDocument()
         static_cast<void>(FontLibrary::Instance()->GetFont("Arial", 64, 6));
     }
     PostReferenceDataTasks();
+    StartGamePad();
 
     SetSaveDirectory(DecideSaveFolder());
     Log("Using Default Save File Directory: '" + GetSaveDirectory() + "'");
@@ -53,6 +54,8 @@ GLDocument::GLDocument()
 }
 
 GLDocument::~GLDocument() {
+    // The pad's handlers use the document: its thread ends first.
+    GamePad.reset();
     FolderPatientsSlot.Set(nullptr);
     StoreServer.reset();
     StopCapturePolling();

@@ -17,6 +17,7 @@
 
 #include "anatomy/scene/SceneHooks.h"
 #include "app/document/DocumentOverlay.h"
+#include "app/document/GamePadBindings.h"
 #include "foundation/text/String.h"
 #include "gl/view/LiveRecord.h"
 #include "gui/root/HeadControl.h"
@@ -304,6 +305,24 @@ public:
 private:
     void ConnectElementHandlers();
     std::vector<boost::signals2::scoped_connection> elementConnections_;
+
+    // --- Game pads (DocumentGamePad.cpp, GamePadBindings.cpp). ---
+    // Declared before the reader, whose polling thread calls into them.
+    GamePadBindings gamePadBindings_;
+
+public:
+    // The game-pad reader, made and started by the constructor; the
+    // destructor stops it first.
+    std::shared_ptr<Controller> GamePad;
+    // The reader's two signals, on its polling thread.
+    void OnGamePadButton(Controller::ControllerButton code, double value);
+    void OnGamePadStick(Controller::ControllerButton code, double x, double y);
+    // What the pad's buttons reach now: the scene controller with its volume
+    // set and body area, the key-align and windowing forms, the preset hooks.
+    static GamePadReach CurrentGamePadReach();
+    // Makes the reader over `source` (the system's pads when null), connects
+    // it and starts its polling.
+    void StartGamePad(std::shared_ptr<PadSource> source = nullptr);
 };
 
 // The document, set once by start-up before the first frame and never

@@ -57,7 +57,7 @@ void Rotate3D(double x, double y) {
 void GamePadBindings::OnButton(Controller::ControllerButton code, double value, const GamePadReach& reach) {
     if (!reach.sceneReady) return;
     if (code == Controller::LeftTrigger || code == Controller::RightTrigger) {
-        if (value <= TriggerPressedAbove || !reach.windowingFormShown) return;
+        if (value <= TriggerPressedAbove || !reach.windowingFormExists) return;
         const float step = reach.sceneSize * float(value) / 500.0f;
         MoveConfocal(code == Controller::LeftTrigger ? -step : step, reach.sceneSize);
         return;

@@ -25,7 +25,7 @@ struct GamePadReach {
     std::function<void()> toggleKeyAlignForm;
     std::function<void()> previousPreset;
     std::function<void()> nextPreset;
-    bool windowingFormShown = false;
+    bool windowingFormExists = false;
 };
 
 class GamePadBindings {

@@ -45,7 +45,7 @@ void SelectStructure(const Element* structure) {
 }
 
 void FindSlice(Element* structure) {
-    if (const std::shared_ptr<BodyArea> area = CurrentBodyArea()) area->GoToElement(structure->GetUid());
+    if (const std::shared_ptr<DataSynk> synk = TheDataSynk.Get()) synk->GoToElement(structure->GetUid());
     ShowBothSides(structure, true);
 }
 
@@ -81,8 +81,8 @@ void RemovePicture(Element* structure) {
 
 void RemoveMesh(Element* structure) {
     ShowBothSides(structure, false);
-    if (const std::shared_ptr<BodyArea> area = CurrentBodyArea())
-        if (const std::shared_ptr<VolumeTexture> volumes = area->GetScanVolumes())
+    if (const std::shared_ptr<DataSynk> synk = TheDataSynk.Get())
+        if (const std::shared_ptr<VolumeTexture> volumes = synk->GetVolumeTexture())
             for (const VolumeTexture::VolumePointer& volume : volumes->GetVolumes())
                 if (volume) ElementGroup::RemoveElement(&volume->GetElementGroup(), structure);
     DropFromBodyAreaTools(structure);
@@ -189,7 +189,7 @@ std::shared_ptr<Menu> BuildStructureMenu(Element* s, HierarchyNode* row, const S
                 if (const std::shared_ptr<DataSynk> synk = TheDataSynk.Get()) synk->ShowElementVolume(s);
             });
             menu->AddItem("\tStencil From Structure...", [s] {
-                if (TheDataSynk.Get()) CallHook<&DocumentHooks::makeStencilVolume>(s);
+                if (const std::shared_ptr<DataSynk> synk = TheDataSynk.Get()) synk->MakeStencilVolume(s);
             });
         }
     }

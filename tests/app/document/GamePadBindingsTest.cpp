@@ -29,7 +29,7 @@ struct BindingsFixture : ::testing::Test {
         CurrentSettings.Set(CurrentDrawSettings{});
         reach.sceneReady = true;
         reach.sceneSize = EmptySetSize;
-        reach.windowingFormShown = true;
+        reach.windowingFormExists = true;
         const auto record = [this](const std::string& name) { return [this, name] { ++calls[name]; }; };
         reach.nextScanSlice = record("next slice");
         reach.previousScanSlice = record("previous slice");
@@ -116,7 +116,7 @@ TEST_F(BindingsFixture, ATriggerBarelyPressedOrWithoutTheWindowingFormDoesNothin
     CurrentSettings.Update([](CurrentDrawSettings& settings) { settings.Confocal = 1.0f; });
     bindings.OnButton(Controller::LeftTrigger, 0.05, reach);
     EXPECT_EQ(CurrentSettings.Copy().Confocal, 1.0f);
-    reach.windowingFormShown = false;
+    reach.windowingFormExists = false;
     bindings.OnButton(Controller::LeftTrigger, 1.0, reach);
     EXPECT_EQ(CurrentSettings.Copy().Confocal, 1.0f);
 }

@@ -18,6 +18,7 @@
 #include "gui/forms/MessageBoxForm.h"
 #include "gui/widgets/ColorVariable.h"
 #include "gui/widgets/Menu.h"
+#include "support/LogCapture.h"
 #include "volume/elements/ElementSignals.h"
 
 namespace {
@@ -221,7 +222,7 @@ TEST_F(StructureMenus, FindSliceGoesToTheStructureAndShowsIt) {
     EXPECT_TRUE(other->shownLeft && other->shownRight);
 }
 
-TEST_F(StructureMenus, CalculateVolumeTellsTheUserAndStencilAndQuvGoThroughTheirHooks) {
+TEST_F(StructureMenus, CalculateVolumeTellsTheUserAndTheQuvToolGoesThroughItsHook) {
     AddSynk(false);
     TheMessageBoxForm = std::make_shared<MessageBoxForm>();
     Element* structure = WithMesh(Element::FindOrCreate(5000501));
@@ -231,11 +232,18 @@ TEST_F(StructureMenus, CalculateVolumeTellsTheUserAndStencilAndQuvGoThroughTheir
     std::vector<std::string> calls;
     ChangeDocumentHooks([&](DocumentHooks& hooks) {
         hooks.customQUVTool = [&](Element* s) { calls.push_back("QUV " + std::to_string(s->GetUid())); };
-        hooks.makeStencilVolume = [&](Element* s) { calls.push_back("Stencil " + std::to_string(s->GetUid())); };
     });
     Choose(GLDocument::MakeStructureMenu(structure, nullptr), "\tQUV Tool From Structure...");
+    EXPECT_EQ(calls, (std::vector<std::string>{"QUV 5000501"}));
+}
+
+// The scene controller cuts the stencil; its scan set holds no volume here.
+TEST_F(StructureMenus, StencilFromStructureAsksTheSceneController) {
+    AddSynk(true);
+    Element* structure = WithMesh(Element::FindOrCreate(5000502));
+    testsupport::LogCapture log;
     Choose(GLDocument::MakeStructureMenu(structure, nullptr), "\tStencil From Structure...");
-    EXPECT_EQ(calls, (std::vector<std::string>{"QUV 5000501", "Stencil 5000501"}));
+    EXPECT_TRUE(log.HasMessage("Missing Texture for Stencil")) << ::testing::PrintToString(log.Messages());
 }
 
 TEST_F(StructureMenus, RemoveMeshKeepsTheStructureWithoutAMeshAndItsNextMenuHasNoMeshEntries) {
