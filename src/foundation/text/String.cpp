@@ -13,8 +13,6 @@
 #include <locale.h>
 #include <ostream>
 
-#include "foundation/codec/ByteOrder.h"
-
 namespace {
 
 // Libraries such as the native dialogs may switch the process locale to the
@@ -97,7 +95,9 @@ void WriteInt32(std::ostream& stream, std::int32_t value) {
 bool ReadInt32(std::istream& stream, std::int32_t* value) {
     unsigned char bytes[4];
     if (!stream.read(reinterpret_cast<char*>(bytes), 4)) return false;
-    *value = static_cast<std::int32_t>(LittleEndian32(bytes));
+    *value = static_cast<std::int32_t>(std::uint32_t(bytes[0]) | (std::uint32_t(bytes[1]) << 8) |
+                                       (std::uint32_t(bytes[2]) << 16) |
+                                       (std::uint32_t(bytes[3]) << 24));
     return true;
 }
 
