@@ -25,10 +25,8 @@
 #include <vector>
 
 #include "anatomy/reference/BodyAreaDefinitions.h"
-#include "anatomy/reference/MeshArchiveRecords.h"
-#include "anatomy/reference/ReferenceKeyMaterial.h"
+#include "anatomy/support/ArchiveStructures.h"
 #include "anatomy/scene/BodyArea.h"
-#include "foundation/codec/EncryptedFile.h"
 #include "foundation/files/File.h"
 #include "gl/shaders/ShaderManager.h"
 #include "gl/textures/FrameBufferObject.h"
@@ -143,22 +141,10 @@ ChestScene* Scene(benchmark::State& state) {
     scene->area->SetScanVolumes(scene->scans);
     scene->area->SetRayCaster(scene->rayCaster);
 
-    EncryptedFileReader file(String(Phantom + "/Viewer/Data/Y2.zip.tiny"), ReferenceDataCipherName(),
-                             ElementsPassPhrase(), ElementsSalt());
-    std::uint32_t count = 0;
-    ReadMeshArchiveCount(file.GetReader(), count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        MeshArchiveRecord record;
-        if (!ReadMeshArchiveRecord(file.GetReader(), record)) break;
-        const ComplexObject::Pointer mesh = ComplexObject::Create(String(record.bytes));
-        if (!mesh || mesh->GetPointCount() == 0) continue;
-        Element* element = Element::CreateCustom("Chest structure");
-        element->SetColor(Color(std::uint8_t(40 + 3 * i), std::uint8_t(200 - 2 * i), 90, 255));
-        Element::AttachObject(element, mesh, Element::KindReference);
-        Element::SetVisible(element, {.left = true, .right = true});
+    anatomybench::ShowArchiveStructures(String(Phantom + "/Viewer/Data/Y2.zip.tiny"), [&](Element* element) {
         ElementGroup::AddElement(&scene->area->GetAnatomicalStructures(), element, false);
         ++scene->structures;
-    }
+    });
 
     std::shared_ptr<Camera>& camera = Camera::FindOrInsert("MainView");
     if (!camera) camera = std::make_shared<Camera>();

@@ -16,9 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "anatomy/reference/MeshArchiveRecords.h"
-#include "anatomy/reference/ReferenceKeyMaterial.h"
-#include "foundation/codec/EncryptedFile.h"
+#include "anatomy/support/ArchiveStructures.h"
 #include "gl/meshes/MeshArrays.h"
 #include "gl/shaders/ShaderManager.h"
 #include "gl/textures/FrameBufferObject.h"
@@ -62,21 +60,10 @@ ChestScene* Scene(benchmark::State& state) {
     Element::CreateElementFBO();
     scene = new ChestScene();
     scene->group = std::make_unique<ElementGroup>(String("Anatomical Structures"), false, 5004664);
-    EncryptedFileReader file(String(Archive), ReferenceDataCipherName(), ElementsPassPhrase(), ElementsSalt());
-    std::uint32_t count = 0;
-    ReadMeshArchiveCount(file.GetReader(), count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        MeshArchiveRecord record;
-        if (!ReadMeshArchiveRecord(file.GetReader(), record)) break;
-        const ComplexObject::Pointer mesh = ComplexObject::Create(String(record.bytes));
-        if (!mesh || mesh->GetPointCount() == 0) continue;
-        Element* element = Element::CreateCustom("Chest structure");
-        element->SetColor(Color(std::uint8_t(40 + 3 * i), std::uint8_t(200 - 2 * i), 90, 255));
-        Element::AttachObject(element, mesh, Element::KindReference);
-        Element::SetVisible(element, {.left = true, .right = true});
+    anatomybench::ShowArchiveStructures(String(Archive), [&](Element* element) {
         ElementGroup::AddElement(scene->group.get(), element, false);
         scene->elements.push_back(element);
-    }
+    });
     scene->view = FrameBufferObject::Get("CrossSectionBenchView", 2, Width, Height).lock();
     glViewport(0, 0, Width, Height);
     glMatrixMode(GL_PROJECTION);

@@ -82,8 +82,6 @@ TEST(AgreementEndToEnd, AcceptMakesTheFormsWhileTheStorageServerAnswers) {
         return x >= selection->left && x < selection->left + selection->width && y >= selection->top &&
                y < selection->top + selection->height;
     };
-    for (const auto& entry : fs::directory_iterator(program.Folder()))
-        if (entry.path().filename().string().rfind("Screen ", 0) == 0) fs::remove(entry.path());
     const std::optional<apptest::Picture> accepted = apptest::TakeScreenshot(program);
     ASSERT_TRUE(accepted) << program.Log();
     apptest::SavePng("end-to-end-accepted.png", accepted->width, accepted->height, accepted->pixels);

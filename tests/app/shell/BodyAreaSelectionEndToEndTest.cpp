@@ -15,19 +15,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using apptest::RunningProgram;
+using apptest::SaveScreen;
 
 const std::string kForm = "Doc.BodyAreaSelectionForm";
-
-// Saves what the window shows now under `name`; the earlier screenshots
-// are removed first, since the reader takes the first one it finds.
-bool SaveScreen(RunningProgram& program, const std::string& name) {
-    for (const auto& entry : fs::directory_iterator(program.Folder()))
-        if (entry.path().filename().string().rfind("Screen ", 0) == 0) fs::remove(entry.path());
-    const std::optional<apptest::Picture> shot = apptest::TakeScreenshot(program);
-    if (!shot) return false;
-    apptest::SavePng(name, shot->width, shot->height, shot->pixels);
-    return true;
-}
 
 }  // namespace
 

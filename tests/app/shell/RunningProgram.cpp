@@ -120,6 +120,9 @@ std::optional<Picture> ReadScreenshot(const fs::path& folder) {
 }
 
 std::optional<Picture> TakeScreenshot(RunningProgram& program) {
+    // The reader takes the first screenshot it finds: earlier ones go first.
+    for (const auto& entry : std::filesystem::directory_iterator(program.Folder()))
+        if (entry.path().filename().string().rfind("Screen ", 0) == 0) std::filesystem::remove(entry.path());
     program.Keys("Print");
     if (!program.WaitFor("Screenshot signalled")) return std::nullopt;
     std::optional<Picture> shot;
@@ -128,6 +131,13 @@ std::optional<Picture> TakeScreenshot(RunningProgram& program) {
         if (!shot) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return shot;
+}
+
+bool SaveScreen(RunningProgram& program, const std::string& name) {
+    const std::optional<Picture> shot = TakeScreenshot(program);
+    if (!shot) return false;
+    SavePng(name, shot->width, shot->height, shot->pixels);
+    return true;
 }
 
 void SavePng(const std::string& name, int width, int height, const std::vector<testsupport::Rgba>& topRowFirst) {

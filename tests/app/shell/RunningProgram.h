@@ -79,8 +79,12 @@ struct Picture {
 
 // The first "Screen ..." TIFF in the folder; nothing while none is whole.
 std::optional<Picture> ReadScreenshot(const std::filesystem::path& folder);
-// Presses Print Screen and waits for the screenshot the program writes.
+// Presses Print Screen and waits for the screenshot the program writes;
+// earlier screenshots in the program's folder are removed first.
 std::optional<Picture> TakeScreenshot(RunningProgram& program);
+// A screenshot saved as the PNG `name` among the test pictures; false when
+// none came.
+bool SaveScreen(RunningProgram& program, const std::string& name);
 
 void SavePng(const std::string& name, int width, int height, const std::vector<testsupport::Rgba>& topRowFirst);
 
