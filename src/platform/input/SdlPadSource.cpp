@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/input/Controller.h"
+#include "platform/system/LibraryStartupAllocations.h"
 
 namespace {
 
@@ -47,6 +48,8 @@ std::int16_t XInputStickY(std::int16_t sdlAxis) {
 }
 
 SdlPadSource::SdlPadSource() {
+    // SDL opens its D-Bus connection here and keeps it for the process.
+    const LibraryStartupAllocations kept;
     subsystemStarted_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 }
 
