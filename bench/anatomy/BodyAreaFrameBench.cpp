@@ -26,6 +26,7 @@
 
 #include "anatomy/reference/BodyAreaDefinitions.h"
 #include "anatomy/support/ArchiveStructures.h"
+#include "anatomy/support/GlFrameTiming.h"
 #include "anatomy/scene/BodyArea.h"
 #include "foundation/files/File.h"
 #include "gl/shaders/ShaderManager.h"
@@ -169,19 +170,7 @@ ChestScene* Scene(benchmark::State& state) {
 // lets the driver build its programs and the caches fill.
 template <class Frame>
 void TimeFrames(benchmark::State& state, const ChestScene& scene, Frame frame) {
-    frame();
-    glFinish();
-    double total = 0.0;
-    for (auto _ : state) {
-        glFinish();
-        const auto start = std::chrono::steady_clock::now();
-        frame();
-        glFinish();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
-    }
-    state.counters["ms"] = total * 1000.0 / double(state.iterations());
+    anatomybench::TimeGlFrames(state, [] {}, frame);
     state.counters["structures"] = scene.structures;
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "anatomy/support/ArchiveStructures.h"
+#include "anatomy/support/GlFrameTiming.h"
 #include "gl/meshes/MeshArrays.h"
 #include "gl/shaders/ShaderManager.h"
 #include "gl/textures/FrameBufferObject.h"
@@ -94,21 +95,7 @@ double plainMilliseconds = 0.0;
 // nor a first frame that lets the driver build its programs.
 template <class Frame>
 void TimeFrames(benchmark::State& state, const ChestScene& scene, Frame frame) {
-    ClearView(scene);
-    frame();
-    glFinish();
-    double total = 0.0;
-    for (auto _ : state) {
-        ClearView(scene);
-        glFinish();
-        const auto start = std::chrono::steady_clock::now();
-        frame();
-        glFinish();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
-    }
-    state.counters["ms"] = total * 1000.0 / double(state.iterations());
+    anatomybench::TimeGlFrames(state, [&scene] { ClearView(scene); }, frame);
     state.counters["structures"] = double(scene.elements.size());
 }
 

@@ -36,7 +36,7 @@ protected:
     static double Y(double label) { return 70.0 + 64.0 + 1.25 * (label - 64.0); }
 
     // Bottom (A), top (P), left (R) and right (L) centres and the slice
-    // number, as the spec's tenths of the extent unit.
+    // number, placed in tenths of the extent unit.
     static std::vector<Place> Places() {
         return {{"slice number", X(-20), Y(-20), 12}, {"A", X(64), Y(-20), 8},  {"P", X(64), Y(148), 8},
                 {"R", X(-20), Y(64), 8},              {"L", X(148), Y(64), 8}};
