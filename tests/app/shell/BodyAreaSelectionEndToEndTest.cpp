@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "app/shell/RunningProgram.h"
 
@@ -56,4 +58,8 @@ TEST(BodyAreaSelectionEndToEnd, MaleHeadAndNeckTumourOnTheLeftStartsBodyAreaOne)
     EXPECT_TRUE(program.WaitFor("TumorModeTargetSex=0")) << program.Log();
     EXPECT_TRUE(program.WaitFor("BodyAreaNumber=1")) << program.Log();
     EXPECT_TRUE(program.WaitForControl(kForm, false)) << "the form goes";
+    // The body area's bitmap scan is loaded and drawn.
+    EXPECT_TRUE(program.WaitFor("Loading Typical Elements")) << program.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_TRUE(SaveScreen(program, "end-to-end-scene-head-and-neck.png")) << program.Log();
 }
