@@ -32,7 +32,7 @@ std::string Run(const std::string& command) {
 RunningProgram::RunningProgram(const std::string& name, std::vector<std::string> environment,
                                std::optional<int> storageServerPort, std::optional<fs::path> dataset)
     : folder_(fs::current_path() / name), controlMap_(folder_ / "controls.txt") {
-    testsupport::ProgramStart start;
+    testsupport::ProgramStart& start = start_;
     start.program = testsupport::InstallProgram(VELKORA_PROGRAM, folder_, kProgramConfig);
     if (dataset) fs::copy(*dataset / "Viewer", folder_ / "Viewer", fs::copy_options::recursive);
     start.runtimeFolder = fs::current_path() / (name + "-runtime");
@@ -47,6 +47,20 @@ RunningProgram::RunningProgram(const std::string& name, std::vector<std::string>
     }
     start.errorOutput = folder_ / "stderr.txt";
     pid_ = testsupport::StartProgram(start);
+}
+
+bool RunningProgram::StartAgain() {
+    if (!ended_) return false;
+    const fs::path logs = folder_ / "Viewer" / "Logs";
+    std::error_code error;
+    if (fs::exists(logs)) fs::rename(logs, folder_ / "Viewer" / ("Logs of run " + std::to_string(runs_)), error);
+    if (error) return false;
+    fs::remove(controlMap_, error);
+    ++runs_;
+    window_.clear();
+    pid_ = testsupport::StartProgram(start_);
+    ended_ = pid_ <= 0;
+    return pid_ > 0;
 }
 
 RunningProgram::~RunningProgram() {

@@ -15,6 +15,7 @@
 
 #include "support/ControlMap.h"
 #include "support/PngWriter.h"
+#include "support/ProgramLauncher.h"
 
 namespace apptest {
 
@@ -60,9 +61,15 @@ public:
     std::optional<testsupport::ControlRectangle> Rectangle(const std::string& path) const;
     bool WaitFor(const std::string& line, std::chrono::seconds patience = std::chrono::seconds(60));
     int WaitForExit();
+    // Starts the program again in the same folder once it has ended, as a
+    // user starts it a second time; the earlier run's logs are moved aside
+    // so the log lines waited for are this run's.
+    bool StartAgain();
     std::string Log() const;
 
 private:
+    testsupport::ProgramStart start_;
+    int runs_ = 1;
     std::filesystem::path folder_;
     std::filesystem::path controlMap_;
     pid_t pid_ = 0;

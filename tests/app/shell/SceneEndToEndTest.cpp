@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -14,8 +15,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using apptest::Picture;
 using apptest::RunningProgram;
 using apptest::SaveScreen;
+using apptest::TakeScreenshot;
 
 const std::string kForm = "Doc.BodyAreaSelectionForm";
 
@@ -36,9 +39,47 @@ void WaitForScene(RunningProgram& program) {
     std::this_thread::sleep_for(std::chrono::seconds(3));
 }
 
+// Shift+Escape, then "Yes".
+void Quit(RunningProgram& program) {
+    program.Keys("shift+Escape");
+    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_YES")) << program.Log();
+    program.WaitForExit();
+}
+
+// The band above the slice, from the window's left edge to the "A" letter
+// (excluded), where the slice number is written; on a 1920 x 1080 window the
+// slice's top edge lies below it.
+struct Band {
+    int left = 0, top = 200, right = 640, bottom = 360;
+};
+
+int DifferingPixels(const Picture& a, const Picture& b, Band band) {
+    int differing = 0;
+    for (int y = band.top; y < band.bottom; ++y)
+        for (int x = band.left; x < band.right; ++x) {
+            const auto p = a.At(x, y), q = b.At(x, y);
+            if (p.r != q.r || p.g != q.g || p.b != q.b) ++differing;
+        }
+    return differing;
+}
+
+int LitPixels(const Picture& picture, Band band) {
+    int lit = 0;
+    for (int y = band.top; y < band.bottom; ++y)
+        for (int x = band.left; x < band.right; ++x)
+            if (picture.At(x, y).r > 100) ++lit;
+    return lit;
+}
+
+std::optional<Picture> ScreenAfterKey(RunningProgram& program, const std::string& key) {
+    program.Keys(key);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    return TakeScreenshot(program);
+}
+
 }  // namespace
 
-TEST(SceneEndToEnd, TheChestShowsItsSeriesAndCachesIt) {
+TEST(SceneEndToEnd, TheChestShowsItsSeriesStepsItsSlicesAndCachesIt) {
     RunningProgram program("scene-chest", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
     ChooseRegion(program, "ButtonChest");
     ASSERT_TRUE(program.Click(kForm + ".ButtonFinish")) << program.Log();
@@ -48,4 +89,24 @@ TEST(SceneEndToEnd, TheChestShowsItsSeriesAndCachesIt) {
     if (fs::exists(program.Folder() / "Images"))
         cached = !fs::is_empty(program.Folder() / "Images");
     EXPECT_TRUE(cached) << "the series cache written" << program.Log();
+
+    // Page Up writes another slice number; Page Down brings back the first.
+    const std::optional<Picture> first = TakeScreenshot(program);
+    ASSERT_TRUE(first) << program.Log();
+    EXPECT_GT(LitPixels(*first, Band{}), 20) << "the slice number is written above the slice";
+    const std::optional<Picture> up = ScreenAfterKey(program, "Prior");
+    ASSERT_TRUE(up) << program.Log();
+    apptest::SavePng("end-to-end-scene-chest-page-up.png", up->width, up->height, up->pixels);
+    EXPECT_GT(DifferingPixels(*first, *up, Band{}), 20) << "Page Up changes the slice number";
+    const std::optional<Picture> back = ScreenAfterKey(program, "Next");
+    ASSERT_TRUE(back) << program.Log();
+    EXPECT_EQ(DifferingPixels(*first, *back, Band{}), 0) << "Page Down returns to the first slice";
+    Quit(program);
+
+    // Started again, the chest comes from the cache.
+    ASSERT_TRUE(program.StartAgain());
+    ChooseRegion(program, "ButtonChest");
+    ASSERT_TRUE(program.Click(kForm + ".ButtonFinish")) << program.Log();
+    EXPECT_TRUE(program.WaitFor("Loaded the series from a set file")) << program.Log();
+    EXPECT_TRUE(program.WaitFor("Uploaded Series Sucessfullly")) << program.Log();
 }
