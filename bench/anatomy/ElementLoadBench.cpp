@@ -20,6 +20,7 @@
 #include "anatomy/reference/ElementLoaderPool.h"
 #include "anatomy/reference/ElementManager.h"
 #include "anatomy/reference/MeshArchiveRecords.h"
+#include "anatomy/support/ArchiveStructures.h"
 #include "anatomy/reference/ReferenceKeyMaterial.h"
 #include "foundation/codec/EncryptedFile.h"
 #include "foundation/files/File.h"
@@ -51,24 +52,11 @@ void MakeManager() {
     (void)made;
 }
 
-std::vector<MeshArchiveRecord> DecryptedRecords(std::int64_t kind) {
-    std::vector<MeshArchiveRecord> records;
-    EncryptedFileReader file(ArchivePath(kind), ReferenceDataCipherName(), ElementsPassPhrase(), ElementsSalt());
-    std::uint32_t count = 0;
-    ReadMeshArchiveCount(file.GetReader(), count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        MeshArchiveRecord record;
-        if (!ReadMeshArchiveRecord(file.GetReader(), record)) break;
-        records.push_back(std::move(record));
-    }
-    return records;
-}
-
 std::string Task(std::int64_t kind) { return std::string("load ") + Archives[kind]; }
 
 void BM_SerialVtkReader(benchmark::State& state) {
     if (!PhantomPresent(state)) return;
-    const std::vector<MeshArchiveRecord> records = DecryptedRecords(state.range(0));
+    const std::vector<MeshArchiveRecord> records = anatomybench::DecryptedArchiveRecords(ArchivePath(state.range(0)));
     ThroughputTimer timer(state);
     for (auto _ : state) {
         for (const MeshArchiveRecord& record : records) {

@@ -4,6 +4,7 @@
 // shown on both sides.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "anatomy/reference/MeshArchiveRecords.h"
 #include "anatomy/reference/ReferenceKeyMaterial.h"
@@ -12,6 +13,20 @@
 #include "volume/elements/Element.h"
 
 namespace anatomybench {
+
+// The archive's records, decrypted, in file order.
+inline std::vector<MeshArchiveRecord> DecryptedArchiveRecords(const String& archive) {
+    std::vector<MeshArchiveRecord> records;
+    EncryptedFileReader file(archive, ReferenceDataCipherName(), ElementsPassPhrase(), ElementsSalt());
+    std::uint32_t count = 0;
+    ReadMeshArchiveCount(file.GetReader(), count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        MeshArchiveRecord record;
+        if (!ReadMeshArchiveRecord(file.GetReader(), record)) break;
+        records.push_back(std::move(record));
+    }
+    return records;
+}
 
 // Calls add(structure) for every mesh of the archive at `archive`; returns
 // how many there were.
