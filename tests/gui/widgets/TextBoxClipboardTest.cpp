@@ -57,6 +57,10 @@ TEST_F(TextBoxSdlClipboard, ACutOnAnotherThreadCompletesWhileTheMainThreadDrawsT
     root->AddChild(box);
     Control::SetFocused(box);
     SetClipboardText("before");
+    // One frame first: the first draw builds the box's programs and glyphs,
+    // which under a sanitizer on a loaded machine can outlast the patience
+    // of a handed-over call; later frames are short.
+    root->DrawGui();
 
     std::atomic<bool> done{false};
     std::thread other([&] {
