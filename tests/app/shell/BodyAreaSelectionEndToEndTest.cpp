@@ -2,12 +2,15 @@
 // the default dataset: the agreement accepted, the body-area selection
 // shows; "Male", "Head and Neck", the site "Tumour", "Left" in the side
 // box, "Finish": the document starts body area 1 with the left side, and
-// the form goes. Each page is saved as a screenshot. Run alone like the
+// the form goes; the head's scan shows the tumour's side tinted on one half
+// only. Each page is saved as a screenshot. Run alone like the
 // other tests that click through the X server (src/app/CMakeLists.txt).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -20,6 +23,29 @@ using apptest::RunningProgram;
 using apptest::SaveScreen;
 
 const std::string kForm = "Doc.BodyAreaSelectionForm";
+
+// Pixels of the scan left and right of the head's centre that carry the
+// structures' green tint; the scan lies left of x = 1000 on a 1920 x 1080
+// window, clear of the forms.
+struct TintedHalves {
+    int left = 0, right = 0;
+};
+
+TintedHalves CountTintedHalves(const apptest::Picture& picture) {
+    const auto tinted = [](testsupport::Rgba p) { return p.g > p.r + 4 && p.g > p.b + 15; };
+    double sumX = 0.0;
+    int scan = 0;
+    for (int y = 100; y < 1000; ++y)
+        for (int x = 0; x < 1000; ++x)
+            if (picture.At(x, y).r > 40 || tinted(picture.At(x, y))) sumX += x, ++scan;
+    TintedHalves halves;
+    if (scan == 0) return halves;
+    const double centre = sumX / scan;
+    for (int y = 100; y < 1000; ++y)
+        for (int x = 0; x < 1000; ++x)
+            if (tinted(picture.At(x, y))) (x < centre ? halves.left : halves.right) += 1;
+    return halves;
+}
 
 }  // namespace
 
@@ -61,5 +87,12 @@ TEST(BodyAreaSelectionEndToEnd, MaleHeadAndNeckTumourOnTheLeftStartsBodyAreaOne)
     // The body area's bitmap scan is loaded and drawn.
     EXPECT_TRUE(program.WaitFor("Loading Typical Elements")) << program.Log();
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    EXPECT_TRUE(SaveScreen(program, "end-to-end-scene-head-and-neck.png")) << program.Log();
+    const std::optional<apptest::Picture> scene = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(scene) << program.Log();
+    apptest::SavePng("end-to-end-scene-head-and-neck.png", scene->width, scene->height, scene->pixels);
+    // One side chosen: the structures are tinted on one half of the head.
+    const TintedHalves halves = CountTintedHalves(*scene);
+    EXPECT_GT(std::max(halves.left, halves.right), 2000) << "the side's structures are drawn";
+    EXPECT_LT(std::min(halves.left, halves.right), std::max(halves.left, halves.right) / 20)
+        << "and only on one half: " << halves.left << " left, " << halves.right << " right";
 }
