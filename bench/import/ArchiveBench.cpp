@@ -32,7 +32,11 @@ const char* const DeletedElements[] = {
     "0008,1060", "0008,1048", "0008,0014", "0008,1010", "0008,1070", "0008,1155", "0008,2111", "0018,1000"};
 
 fs::path Scratch() {
-    static const fs::path folder = fs::temp_directory_path() / ("velkora-archive-bench-" + std::to_string(getpid()));
+    static const fs::path folder = [] {
+        const fs::path made = fs::temp_directory_path() / ("velkora-archive-bench-" + std::to_string(getpid()));
+        fs::create_directories(made);
+        return made;
+    }();
     return folder;
 }
 
@@ -43,7 +47,8 @@ double Seconds(std::chrono::steady_clock::time_point start) {
 double TimeToolCopy(benchmark::State& state, const fs::path& source) {
     const fs::path target = Scratch() / "tools";
     fs::remove_all(target);
-    std::string command = "cp -r '" + source.string() + "' '" + target.string() + "' && dcmodify -nb -q";
+    fs::create_directories(Scratch());
+    std::string command = "cp -r '" + source.string() + "' '" + target.string() + "' && dcmodify -nb -q -imt";
     command += " -m '(0010,0010)=Left Occipital' -m '(0010,0020)=ANON7'";
     for (const char* element : DeletedElements) command += std::string(" -ea '(") + element + ")'";
     command += " '" + target.string() + "'/*";
