@@ -75,3 +75,18 @@ ImportDicomSeries::Pointer DicomDirectory::FindSeriesByKey(const String& key) co
 }
 
 void DicomDirectory::Clear() { patients.Clear(); }
+
+void DicomDirectory::AddArchivePatient(const ImportDicomPatient::Pointer& made, const ImportDicomStudy::Pointer& study) {
+    const String id = made->GetTag(DicomTags::PatientID);
+    const String name = made->GetTag(DicomTags::PatientName);
+    bool created = false;
+    const ImportDicomPatient::Pointer patient = patients.FindOrCreate(
+        [&](const ImportDicomPatient& candidate) { return IsPatient(candidate, id, name); }, [&made] { return made; },
+        created);
+    if (created) {
+        NewPatient(patient);
+        return;
+    }
+    study->SetPatient(patient);
+    patient->AddStudy(study);
+}

@@ -60,6 +60,10 @@ public:
     ImportDicomSeries::Pointer FindSeries(const String& uid) const;
     ImportDicomSeries::Pointer FindSeriesByKey(const String& key) const;
 
+    // Reads one index document of the local archive below `folder` into the
+    // tree; true when it was read to its end (import/archive/).
+    bool LoadArchiveIndex(const String& folder, const String& indexPath);
+
     // Drops every patient; no signal.
     void Clear();
 
@@ -67,6 +71,11 @@ public:
 
 private:
     void FileInPatient(const FilableImage& filable);
+    // Files an archive study under its patient: `made` joins the list unless
+    // a patient of its identity is there already (perhaps just added by
+    // another reader), in which case the study moves to that one. One hold
+    // of the list lock decides, so one identity stays one patient.
+    void AddArchivePatient(const ImportDicomPatient::Pointer& made, const ImportDicomStudy::Pointer& study);
 
     DicomChildList<ImportDicomPatient> patients;
 };

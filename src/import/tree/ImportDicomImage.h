@@ -90,6 +90,10 @@ public:
     // Writes the record's data set to `path`; false without record or when
     // DCMTK fails.
     bool SaveAs(const String& path);
+    // Replaces the patient ID and name and deletes the identifying elements
+    // of the record, read first when the image is bound to a path; an image
+    // without data set stays as it is (import/archive/).
+    void Anonymise(const String& id, const String& name);
 
     std::shared_ptr<ImportDicomSeries> GetSeries() const;
     // The bound path; empty once the file has been read.

@@ -86,3 +86,8 @@ std::shared_ptr<DicomDirectory> ImportDicomPatient::GetDirectory() const {
     std::lock_guard guard(parentLock);
     return directory.lock();
 }
+
+void ImportDicomPatient::SetDirectory(const std::shared_ptr<DicomDirectory>& parent) {
+    std::lock_guard guard(parentLock);
+    directory = parent;
+}

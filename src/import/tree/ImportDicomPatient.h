@@ -53,6 +53,8 @@ public:
     void SetArchiveDate(const String& date);
 
     std::shared_ptr<DicomDirectory> GetDirectory() const;
+    // The parent of a patient made without a first file (the archive reader's).
+    void SetDirectory(const std::shared_ptr<DicomDirectory>& parent);
 
     boost::signals2::signal<void(ImportDicomStudy::Pointer)> NewStudy;
 

@@ -148,3 +148,8 @@ ImportDicomSeries::Window ImportDicomSeries::UpdateWindow(const std::function<vo
     change(window);
     return window;
 }
+
+void ImportDicomSeries::SetStudy(const std::shared_ptr<ImportDicomStudy>& parent) {
+    std::lock_guard guard(parentLock);
+    study = parent;
+}

@@ -96,6 +96,10 @@ public:
     String GetSeriesKey();
 
     std::shared_ptr<ImportDicomStudy> GetStudy() const;
+    // The parent of a series made without a first file (the archive reader's).
+    void SetStudy(const std::shared_ptr<ImportDicomStudy>& parent);
+    // ImportDicomImage::Anonymise for every image (import/archive/).
+    void Anonymise(const String& id, const String& name);
 
     // The image the views show; NoCurrentImage until a view sets one.
     std::size_t GetCurrentImageIndex() const { return currentImageIndex.load(); }

@@ -84,3 +84,8 @@ std::shared_ptr<ImportDicomPatient> ImportDicomStudy::GetPatient() const {
     std::lock_guard guard(parentLock);
     return patient.lock();
 }
+
+void ImportDicomStudy::SetPatient(const std::shared_ptr<ImportDicomPatient>& parent) {
+    std::lock_guard guard(parentLock);
+    patient = parent;
+}

@@ -50,6 +50,17 @@ public:
     std::vector<ImportDicomSeries::Pointer> GetSeries() const;
 
     std::shared_ptr<ImportDicomPatient> GetPatient() const;
+    // The parent of a study made without a first file (the archive reader's).
+    void SetPatient(const std::shared_ptr<ImportDicomPatient>& parent);
+
+    // Gives every image of the study a new patient ID and name and deletes
+    // the identifying elements (import/archive/).
+    void Anonymise(const String& id, const String& name);
+    // Writes the study into the local archive below `folder`: one DICOM file
+    // per image and the index document. Answers the index's file name, or
+    // the empty text when the patient is gone or a file cannot be written
+    // (import/archive/).
+    String Archive(const String& folder, const String& id, const String& name);
 
     boost::signals2::signal<void(ImportDicomSeries::Pointer)> NewSeries;
 
