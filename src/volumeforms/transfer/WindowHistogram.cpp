@@ -356,7 +356,7 @@ String WindowHistogram::PresetsFileName(const String& path) {
     const std::string& text = path;
     const std::size_t at = text.find(".presets");
     // Case-sensitive, as the file names it writes are.
-    return at == std::string::npos || at + 8 < text.size() ? path + ".presets" : path;
+    return at == std::string::npos || at + 8 < text.size() ? String(path + ".presets") : path;
 }
 
 void WindowHistogram::OnSaveFileChosen(String path) {

@@ -7,6 +7,7 @@
 
 #include "gl/drawing/HistogramCurve.h"
 #include "gl/textures/GLFormats.h"
+#include "gl/textures/TextureHandle.h"
 #include "gl/window/GLState.h"
 #include "gui/controls/TreeState.h"
 #include "gui/widgets/ScissorGuard.h"

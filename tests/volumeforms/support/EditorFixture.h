@@ -23,9 +23,14 @@
 namespace editortest {
 
 class EditorFixture : public widgettest::InputThreadFixture {
-protected:
+public:
     static constexpr int Left = 100, Top = 100, Width = 400, Height = 200;
 
+    // Window pixel of an editor position (u to the right, v upwards).
+    static int X(float u) { return Left + int(std::lround(u * Width)); }
+    static int Y(float v) { return Top + int(std::lround((1.0f - v) * Height)); }
+
+protected:
     void SetUp() override {
         InputThreadFixture::SetUp();
         CurrentSettings.Set(CurrentDrawSettings());
@@ -54,10 +59,6 @@ protected:
         editor.reset();
         CurrentSettings.Set(CurrentDrawSettings());
     }
-
-    // Window pixel of an editor position (u to the right, v upwards).
-    static int X(float u) { return Left + int(std::lround(u * Width)); }
-    static int Y(float v) { return Top + int(std::lround((1.0f - v) * Height)); }
 
     void MoveTo(float u, float v) { Send({{MouseMessage::Move, 0, X(u), Y(v)}}); }
     // A press at the first point, moves to the second in steps, release there.

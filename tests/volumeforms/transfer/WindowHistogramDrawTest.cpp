@@ -16,7 +16,11 @@ using testsupport::Rgba;
 
 namespace {
 
-bool operator==(const Rgba& a, const Rgba& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+bool Same(const Rgba& a, const Rgba& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
+std::string Text(const Rgba& c) {
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+}
 
 class WindowHistogramDrawing : public EditorFixture {
 protected:
@@ -63,7 +67,7 @@ protected:
         const int x = L + int(u * W), y = T + int((1.0f - v) * H);
         for (int dy = -radius; dy <= radius; ++dy)
             for (int dx = -radius; dx <= radius; ++dx)
-                if (Pixel(x + dx, y + dy) == colour) return true;
+                if (Same(Pixel(x + dx, y + dy), colour)) return true;
         return false;
     }
 
@@ -79,11 +83,12 @@ const Rgba kGreen{0, 255, 0, 255};
 TEST_F(WindowHistogramDrawing, WithoutAVolumeOnlyTheFrameIsDrawn) {
     synk->GetVolumeTexture()->SetSelectedIndex(-1);
     DrawEditor("editor-frame-only");
-    EXPECT_EQ(Pixel(L + W / 2, T), kBorder);
-    EXPECT_EQ(Pixel(L + W / 2, T + H - 1), kBorder);
+    EXPECT_TRUE(Same(Pixel(L + W / 2, T), kBorder)) << Text(Pixel(L + W / 2, T));
+    EXPECT_TRUE(Same(Pixel(L + W / 2, T + H - 1), kBorder)) << Text(Pixel(L + W / 2, T + H - 1));
     for (const float u : {0.05f, 0.2f, 0.3f, 0.5f, 0.6f, 0.95f})
-        for (const float v : {0.1f, 0.5f, 0.9f}) EXPECT_EQ(At(u, v), kBackground) << u << " " << v;
-    EXPECT_EQ(Pixel(L - 2, T + H / 2), (Rgba{0, 0, 0, 255}));
+        for (const float v : {0.1f, 0.5f, 0.9f})
+            EXPECT_TRUE(Same(At(u, v), kBackground)) << u << " " << v << ": " << Text(At(u, v));
+    EXPECT_TRUE(Same(Pixel(L - 2, T + H / 2), Rgba{0, 0, 0, 255})) << Text(Pixel(L - 2, T + H / 2));
 }
 
 TEST_F(WindowHistogramDrawing, BarsTakeTheTableColourAtTheirIntensity) {
@@ -96,7 +101,7 @@ TEST_F(WindowHistogramDrawing, BarsTakeTheTableColourAtTheirIntensity) {
     EXPECT_GT(high.b, 200);
     EXPECT_LT(high.r, 40);
     // Above the bars (0.8) the background.
-    EXPECT_EQ(At(0.45f, 0.9f), kBackground);
+    EXPECT_TRUE(Same(At(0.45f, 0.9f), kBackground)) << Text(At(0.45f, 0.9f));
 }
 
 TEST_F(WindowHistogramDrawing, TheWindowShowsInGreenOnlyWithFewerThanTwoPoints) {

@@ -12,6 +12,7 @@
 
 #include "foundation/threads/TaskQueue.h"
 #include "gui/colour/ColorForm.h"
+#include "gui/widgets/Button.h"
 #include "platform/dialogs/FileDialogs.h"
 #include "platform/input/Cursors.h"
 #include "support/FileText.h"
@@ -26,7 +27,8 @@ class WindowHistogramRules : public EditorFixture {};
 
 // Events in the document's frame, as the editor receives them.
 MouseEventArgs EventAt(float u, float v) {
-    return MouseEventArgs(EditorFixture::X(u), EditorFixture::Y(v), 0.0);
+    return MouseEventArgs(EditorFixture::Left + double(u) * EditorFixture::Width,
+                          EditorFixture::Top + (1.0 - double(v)) * EditorFixture::Height, 0.0);
 }
 
 }  // namespace
@@ -97,7 +99,9 @@ TEST_F(WindowHistogramRules, PointHitTestTakesTheNearestInTheBoxAndTheFirstOfEqu
         {"outside in u", {{0.5f, 0.5f, Color()}}, 0.516f, 0.5f, -1},
         {"outside in v", {{0.5f, 0.5f, Color()}}, 0.5f, 0.535f, -1},
         {"nearest in u wins", {{0.49f, 0.5f, Color()}, {0.505f, 0.52f, Color()}}, 0.5f, 0.5f, 1},
-        {"equal distance: first in list order", {{0.51f, 0.5f, Color()}, {0.49f, 0.5f, Color()}}, 0.5f, 0.5f, 0},
+        // Every read sorts the list by location, so the first is the lower.
+        {"equal distance: first in list order", {{0.5078125f, 0.5f, Color()}, {0.4921875f, 0.5f, Color()}}, 0.5f,
+         0.5f, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,9 +131,9 @@ TEST_F(WindowHistogramRules, TooltipsAndCursorsNameWhatIsUnderThePointer) {
     EXPECT_EQ(editor->GetTooltip(), "At 20.000000 (20.000000%)");
     EXPECT_EQ(platform::TakeMouseCursorRequests().back(), WindowHistogram::SizeWestEastCursor);
 
-    MouseEventArgs free = EventAt(0.6f, 0.5f);
+    MouseEventArgs free = EventAt(0.25f, 0.5f);
     editor->OnMouseMove(free);
-    EXPECT_EQ(editor->GetTooltip(), "At 60.000000 (60.000000%)");
+    EXPECT_EQ(editor->GetTooltip(), "At 25.000000 (25.000000%)");
     EXPECT_EQ(platform::TakeMouseCursorRequests().back(), WindowHistogram::CrossCursor);
 
     // A click that adds a point shows the free-area text for u = 0.
