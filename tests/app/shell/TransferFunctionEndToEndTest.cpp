@@ -33,13 +33,17 @@ int GreenPixels(const Picture& picture, const testsupport::ControlRectangle& r) 
     return count;
 }
 
-// Dark pixels on the row between two x positions.
-int DarkPixels(const Picture& picture, int y, int x0, int x1) {
+// Columns between two x positions with a dark pixel within 2 rows of y.
+int DarkColumns(const Picture& picture, int y, int x0, int x1) {
     int count = 0;
-    for (int x = x0; x <= x1; ++x) {
-        const testsupport::Rgba p = picture.At(x, y);
-        if (p.r < 60 && p.g < 60 && p.b < 60) ++count;
-    }
+    for (int x = x0; x <= x1; ++x)
+        for (int dy = -2; dy <= 2; ++dy) {
+            const testsupport::Rgba p = picture.At(x, y + dy);
+            if (p.r < 60 && p.g < 60 && p.b < 60) {
+                ++count;
+                break;
+            }
+        }
     return count;
 }
 
@@ -84,5 +88,6 @@ TEST(TransferFunctionEndToEnd, TheEditorShowsTheScansWindowAndTakesPointsInEditM
     apptest::SavePng("end-to-end-transfer-function-points.png", after->width, after->height, after->pixels);
     EXPECT_EQ(GreenPixels(*after, *editor), 0);
     // The points' line joins them.
-    EXPECT_GT(DarkPixels(*after, top, x0 + w * 3 / 10 + 6, x0 + w * 7 / 10 - 6), w * 3 / 10);
+    const int from = x0 + w * 3 / 10 + 6, to = x0 + w * 7 / 10 - 6;
+    EXPECT_EQ(DarkColumns(*after, top, from, to), to - from + 1);
 }
