@@ -305,7 +305,7 @@ void WindowHistogram::OnChangeColor() {
     if (!target.volume) return;
     colorPoint_ = menu;
     pointColor_ = target.volume->transferFunction.FindPresetById(menu).color;
-    form->Open(&pointColor_, [this](Color color) { OnPointColorChanged(color); });
+    form->Open(&pointColor_, WhileAlive(&WindowHistogram::OnPointColorChanged));
 }
 
 void WindowHistogram::OnPointColorChanged(Color color) {
@@ -333,22 +333,15 @@ void WindowHistogram::OnRemovePoint() {
 void WindowHistogram::OnSavePresets() {
     Log("Save Presets Button Hit", true);
     if (saveDialog_->IsOpen()) return;
-    // The dialog's task shares the dialog, not the editor: the completion
-    // finds the editor only while it lives.
-    const std::weak_ptr<WindowHistogram> self = SharedAs<WindowHistogram>();
-    saveDialog_->SetCallback([self](String path) {
-        if (const auto editor = self.lock()) editor->OnSaveFileChosen(std::move(path));
-    });
+    // The dialog's task shares the dialog, not the editor.
+    saveDialog_->SetCallback(WhileAlive(&WindowHistogram::OnSaveFileChosen));
     saveDialog_->Start(IsRemoteSession() ? GL::Window : nullptr);
 }
 
 void WindowHistogram::OnLoadPresets() {
     Log("Load Presets Button Hit", true);
     if (openDialog_->IsOpen()) return;
-    const std::weak_ptr<WindowHistogram> self = SharedAs<WindowHistogram>();
-    openDialog_->SetCallback([self](String path) {
-        if (const auto editor = self.lock()) editor->OnLoadFileChosen(std::move(path));
-    });
+    openDialog_->SetCallback(WhileAlive(&WindowHistogram::OnLoadFileChosen));
     openDialog_->Start(IsRemoteSession() ? GL::Window : nullptr);
 }
 

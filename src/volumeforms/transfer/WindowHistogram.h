@@ -134,6 +134,14 @@ private:
     void AfterEdit();
     void OnPointColorChanged(Color color);
     std::array<std::uint32_t, 3> DrawRandomNumbers();
+    // A callback that reaches this editor only while it lives: the colour
+    // form and the dialogs' tasks may outlast it.
+    template <class Arg>
+    std::function<void(Arg)> WhileAlive(void (WindowHistogram::*method)(Arg)) {
+        return [self = std::weak_ptr<WindowHistogram>(SharedAs<WindowHistogram>()), method](Arg value) {
+            if (const std::shared_ptr<WindowHistogram> editor = self.lock()) ((*editor).*method)(std::move(value));
+        };
+    }
     void MakeMenus();
     void MakeDialogs();
     void DrawHistogram(BasicVolumeTexture& volume);
