@@ -1,6 +1,7 @@
 #include "app/document/StandInForms.h"
 
 #include "app/document/FormMakers.h"
+#include "app/document/WindowingStandIn.h"
 #include "gui/frames/Form.h"
 #include "gui/widgets/PictureButtons.h"
 
@@ -26,4 +27,5 @@ void InstallStandInForms() {
     RegisterFormRowUnlessPresent("VolumeForm", {MakePlainForm, {}, {}});
     RegisterFormRowUnlessPresent("OpacityForm", {MakeOpacityForm, {}, {}});
     RegisterFormRowUnlessPresent("SearchForm", {MakePlainForm, {}, {}});
+    InstallWindowingStandIn();
 }

@@ -31,15 +31,24 @@ CheckBox::CheckBox(String name, int topValue, int leftValue, bool* variable, boo
 // The picture handles go with the box; the built-in pictures stay loaded.
 CheckBox::~CheckBox() = default;
 
-bool CheckBox::ReadVariable() { return std::atomic_ref<bool>(*variable_.load()).load(); }
+bool CheckBox::ReadVariable() { return field_.Read().value_or(false); }
 
-void CheckBox::WriteVariable(bool value) { std::atomic_ref<bool>(*variable_.load()).store(value); }
+void CheckBox::WriteVariable(bool value) { field_.Write(value); }
 
 bool CheckBox::IsChecked() { return ReadVariable() != invert_; }
 
 void CheckBox::Bind(bool* variable, bool invert) {
-    variable_ = variable ? variable : &ownState_;
+    field_.Bind(VariableField(variable ? variable : &ownState_));
     invert_ = variable ? invert : false;
+}
+
+void CheckBox::Bind(FieldAccessor<bool> field, bool invert) {
+    if (!field.IsBound()) {
+        Bind(nullptr, invert);
+        return;
+    }
+    field_.Bind(field);
+    invert_ = invert;
 }
 
 void CheckBox::Check(bool fire) {

@@ -20,6 +20,7 @@
 
 #include "gl/textures/TextureHandle.h"
 #include "gui/controls/Control.h"
+#include "gui/widgets/BoundField.h"
 
 class CheckBox : public Control {
 public:
@@ -50,6 +51,9 @@ public:
     bool IsChecked();
     // No variable binds the box's own state and clears the invert flag.
     void Bind(bool* variable, bool invert);
+    // The same for a field of a live record or an atomic (a volume's
+    // hidden flag); an unbound accessor binds the box's own state.
+    void Bind(FieldAccessor<bool> field, bool invert);
     // Sets the variable to true (an inverted box then shows unchecked);
     // with fire, `changed` and then `checked`.
     void Check(bool fire);
@@ -71,7 +75,7 @@ private:
     void WriteVariable(bool value);
 
     bool ownState_ = false;  // accessed through atomic references
-    std::atomic<bool*> variable_{&ownState_};
+    BoundField<bool> field_;
     std::atomic<bool> invert_{false};
     std::unique_ptr<TextureHandle> checkedPicture_;
     std::unique_ptr<TextureHandle> uncheckedPicture_;

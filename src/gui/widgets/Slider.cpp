@@ -19,11 +19,6 @@ constexpr float WheelStep = 0.0625f;
 
 std::unique_ptr<TextureHandle> Picture(int number) { return TextureManager::Instance().GetResource(number); }
 
-// The variable is a plain float that the main thread reads while the mouse
-// input thread writes it; atomic references keep each access whole.
-float Read(float* variable) { return std::atomic_ref<float>(*variable).load(); }
-void Write(float* variable, float value) { std::atomic_ref<float>(*variable).store(value); }
-
 void DrawPicture(const TextureHandle& picture, int s0, int s1, int t0, int t1, int x0, int x1, int y0, int y1) {
     picture.Bind();
     GL::DrawTexturedQuadInt(s0, s1, t0, t1, x0, x1, y0, y1);
@@ -50,23 +45,25 @@ float Slider::PositionOf(float value) const {
 }
 
 void Slider::FollowVariable() {
-    if (float* variable = variable_) position_ = PositionOf(Read(variable));
+    if (const std::optional<float> value = field_.Read()) position_ = PositionOf(*value);
 }
 
 void Slider::WriteVariable() {
-    if (float* variable = variable_) {
-        const float low = minimum_, high = maximum_;
-        Write(variable, low + (high - low) * position_);
-    }
+    const float low = minimum_, high = maximum_;
+    field_.Write(low + (high - low) * position_);
 }
 
 void Slider::FireValue() { valueChanged(SharedAs<Slider>(), GetValue()); }
 
 void Slider::Bind(float* variable, float defaultValueIn, float minimumIn, float maximumIn) {
+    Bind(VariableField(variable), defaultValueIn, minimumIn, maximumIn);
+}
+
+void Slider::Bind(FieldAccessor<float> field, float defaultValueIn, float minimumIn, float maximumIn) {
     defaultValue_ = defaultValueIn;
     minimum_ = minimumIn;
     maximum_ = maximumIn;
-    variable_ = variable;
+    field_.Bind(field);
     FollowVariable();
 }
 
@@ -82,12 +79,12 @@ float Slider::GetPosition() {
 }
 
 void Slider::SetValue(float x) {
-    if (float* variable = variable_) Write(variable, x);
+    field_.Write(x);
     position_ = PositionOf(x);
 }
 
 float Slider::GetValue() {
-    if (float* variable = variable_) return Read(variable);
+    if (const std::optional<float> value = field_.Read()) return *value;
     return position_;
 }
 

@@ -16,6 +16,7 @@
 
 #include "gl/textures/TextureHandle.h"
 #include "gui/controls/Control.h"
+#include "gui/widgets/BoundField.h"
 
 class Slider : public Control {
 public:
@@ -32,6 +33,8 @@ public:
 
     // Stores the range and default; with a variable the position follows it.
     void Bind(float* variable, float defaultValueIn, float minimumIn, float maximumIn);
+    // The same for a field of a live record or an atomic (BoundField.h).
+    void Bind(FieldAccessor<float> field, float defaultValueIn, float minimumIn, float maximumIn);
     // Clamps to 0..1 (NaN gives 0), writes a bound variable, fires on request.
     void SetPosition(float x, bool fire);
     float GetPosition();
@@ -74,7 +77,7 @@ private:
     void FireValue();
 
     std::atomic<float> position_{0.5f};
-    std::atomic<float*> variable_{nullptr};
+    BoundField<float> field_;
     std::atomic<float> defaultValue_{0.5f};
     std::atomic<float> minimum_{0.0f};
     std::atomic<float> maximum_{1.0f};

@@ -88,22 +88,69 @@ Color TransferFunction::GetTextureColor() {
     return textureColor_;
 }
 
+void TransferFunction::SortPresetsHeld() {
+    if (std::is_sorted(presets_.begin(), presets_.end(),
+                       [](const auto& a, const auto& b) { return SortKey(a.location) < SortKey(b.location); }))
+        return;
+    std::vector<std::size_t> order(presets_.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+        return SortKey(presets_[a].location) < SortKey(presets_[b].location);
+    });
+    std::vector<TransferFunctionPreset> presets;
+    std::vector<PresetId> ids;
+    presets.reserve(order.size());
+    ids.reserve(order.size());
+    for (const std::size_t i : order) {
+        presets.push_back(presets_[i]);
+        ids.push_back(presetIds_[i]);
+    }
+    // Same size, so the storage stays where it is: pointers into the list
+    // keep pointing at a place, as they always did.
+    std::copy(presets.begin(), presets.end(), presets_.begin());
+    presetIds_ = std::move(ids);
+}
+
+void TransferFunction::RenumberPresetsHeld() {
+    presetIds_.resize(presets_.size());
+    for (PresetId& id : presetIds_)
+        id = ++lastPresetId_;
+}
+
+std::ptrdiff_t TransferFunction::IndexOfIdHeld(PresetId id) const {
+    if (id == 0)
+        return -1;
+    const auto found = std::find(presetIds_.begin(), presetIds_.end(), id);
+    return found == presetIds_.end() ? -1 : std::ptrdiff_t(found - presetIds_.begin());
+}
+
 std::vector<TransferFunctionPreset> TransferFunction::GetPresets() {
     std::lock_guard lock(presetLock_);
-    std::sort(presets_.begin(), presets_.end(), [](const auto& a, const auto& b) {
-        return SortKey(a.location) < SortKey(b.location);
-    });
+    SortPresetsHeld();
     return presets_;
+}
+
+std::vector<IdentifiedPreset> TransferFunction::GetIdentifiedPresets() {
+    std::lock_guard lock(presetLock_);
+    SortPresetsHeld();
+    std::vector<IdentifiedPreset> identified(presets_.size());
+    for (std::size_t i = 0; i < presets_.size(); ++i)
+        identified[i] = {presetIds_[i], presets_[i]};
+    return identified;
 }
 
 void TransferFunction::SetPresets(const std::vector<TransferFunctionPreset>& presets) {
     std::lock_guard lock(presetLock_);
     presets_ = presets;
+    RenumberPresetsHeld();
 }
 
-void TransferFunction::AddPreset(const TransferFunctionPreset& preset) {
+PresetId TransferFunction::AddPreset(const TransferFunctionPreset& preset) {
     std::lock_guard lock(presetLock_);
     presets_.push_back(preset);
+    presetIds_.push_back(++lastPresetId_);
+    return lastPresetId_;
 }
 
 void TransferFunction::MovePreset(TransferFunctionPreset* preset, float alpha, float location) {
@@ -121,31 +168,81 @@ TransferFunctionPreset* TransferFunction::FindPreset(TransferFunctionPreset* pre
     return index < 0 ? &Sentinel() : &presets_[index];
 }
 
-TransferFunctionPreset* TransferFunction::PickPreset(float location, float alpha, float locationTolerance,
-                                                     float alphaTolerance) {
-    std::lock_guard lock(presetLock_);
-    TransferFunctionPreset* nearest = nullptr;
+std::ptrdiff_t TransferFunction::PickIndexHeld(float location, float alpha, float locationTolerance,
+                                              float alphaTolerance) const {
+    std::ptrdiff_t nearest = -1;
     float nearestDistance = 0.0f;
-    for (TransferFunctionPreset& preset : presets_) {
+    for (std::size_t i = 0; i < presets_.size(); ++i) {
+        const TransferFunctionPreset& preset = presets_[i];
         const bool inside = preset.location >= location - locationTolerance &&
                             preset.location <= location + locationTolerance &&
                             preset.alpha >= alpha - alphaTolerance && preset.alpha <= alpha + alphaTolerance;
         if (!inside)
             continue;
         const float distance = std::fabs(preset.location - location);
-        if (!nearest || distance < nearestDistance) {
-            nearest = &preset;
+        if (nearest < 0 || distance < nearestDistance) {
+            nearest = std::ptrdiff_t(i);
             nearestDistance = distance;
         }
     }
     return nearest;
 }
 
+TransferFunctionPreset* TransferFunction::PickPreset(float location, float alpha, float locationTolerance,
+                                                     float alphaTolerance) {
+    std::lock_guard lock(presetLock_);
+    const std::ptrdiff_t index = PickIndexHeld(location, alpha, locationTolerance, alphaTolerance);
+    return index < 0 ? nullptr : &presets_[index];
+}
+
 void TransferFunction::RemovePreset(TransferFunctionPreset* preset) {
     std::lock_guard lock(presetLock_);
     const std::ptrdiff_t index = IndexOf(presets_, preset);
-    if (index >= 0)
+    if (index >= 0) {
         presets_.erase(presets_.begin() + index);
+        presetIds_.erase(presetIds_.begin() + index);
+    }
+}
+
+PresetId TransferFunction::PickPresetId(float location, float alpha, float locationTolerance, float alphaTolerance) {
+    std::lock_guard lock(presetLock_);
+    const std::ptrdiff_t index = PickIndexHeld(location, alpha, locationTolerance, alphaTolerance);
+    return index < 0 ? 0 : presetIds_[index];
+}
+
+TransferFunctionPreset TransferFunction::FindPresetById(PresetId id) {
+    std::lock_guard lock(presetLock_);
+    const std::ptrdiff_t index = IndexOfIdHeld(id);
+    return index < 0 ? Sentinel() : presets_[index];
+}
+
+bool TransferFunction::MovePresetById(PresetId id, float alpha, float location) {
+    std::lock_guard lock(presetLock_);
+    const std::ptrdiff_t index = IndexOfIdHeld(id);
+    if (index < 0)
+        return false;
+    presets_[index].alpha = alpha;
+    presets_[index].location = location;
+    return true;
+}
+
+bool TransferFunction::SetPresetColorById(PresetId id, Color color) {
+    std::lock_guard lock(presetLock_);
+    const std::ptrdiff_t index = IndexOfIdHeld(id);
+    if (index < 0)
+        return false;
+    presets_[index].color = color;
+    return true;
+}
+
+bool TransferFunction::RemovePresetById(PresetId id) {
+    std::lock_guard lock(presetLock_);
+    const std::ptrdiff_t index = IndexOfIdHeld(id);
+    if (index < 0)
+        return false;
+    presets_.erase(presets_.begin() + index);
+    presetIds_.erase(presetIds_.begin() + index);
+    return true;
 }
 
 void TransferFunction::SetDefaultPresets(float alpha) {
@@ -154,6 +251,7 @@ void TransferFunction::SetDefaultPresets(float alpha) {
         {0.0f, alpha, Color(0, 0, 255)},    {0.25f, alpha, Color(0, 255, 255)}, {0.5f, alpha, Color(0, 255, 0)},
         {0.75f, alpha, Color(255, 255, 0)}, {1.0f, alpha, Color(255, 0, 0)},
     };
+    RenumberPresetsHeld();
 }
 
 bool TransferFunction::WritePreset(const TransferFunctionPreset& preset, tinyxml2::XMLDocument& document,

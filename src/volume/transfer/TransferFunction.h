@@ -36,6 +36,15 @@ struct TransferFunctionPreset {
 
 static_assert(sizeof(TransferFunctionPreset) == 12, "presets are kept as 12-byte records");
 
+// A stored preset's identity: it follows the preset through every sort, and
+// no other preset of the same transfer function ever gets it. 0 is none.
+using PresetId = std::uint64_t;
+
+struct IdentifiedPreset {
+    PresetId id = 0;
+    TransferFunctionPreset preset;
+};
+
 class TransferFunction {
 public:
     TransferFunction();
@@ -59,11 +68,14 @@ public:
     // Sorts the stored list by location, then returns a copy of it.
     std::vector<TransferFunctionPreset> GetPresets();
     void SetPresets(const std::vector<TransferFunctionPreset>& presets);
+    // GetPresets with each preset's identity.
+    std::vector<IdentifiedPreset> GetIdentifiedPresets();
 
     // Point editing of the transfer-function editor. Pointers refer to the
     // stored list and are checked against it on every call, so a stale
     // pointer does nothing (or finds the sentinel).
-    void AddPreset(const TransferFunctionPreset& preset);
+    // Appends the preset; answers its new identity.
+    PresetId AddPreset(const TransferFunctionPreset& preset);
     void MovePreset(TransferFunctionPreset* preset, float alpha, float location);
     // The preset itself when it is one of the list, else the sentinel
     // (location -1, alpha 0, opaque white).
@@ -72,6 +84,17 @@ public:
     // near ones the first in list order; null when none is within them.
     TransferFunctionPreset* PickPreset(float location, float alpha, float locationTolerance, float alphaTolerance);
     void RemovePreset(TransferFunctionPreset* preset);
+
+    // The same by identity, for holders that keep a preset across sorts,
+    // additions and removals (the editor's hovered, menu and colour points).
+    // An identity no longer stored finds the sentinel's values and changes
+    // nothing; the changes answer whether it was found.
+    PresetId PickPresetId(float location, float alpha, float locationTolerance, float alphaTolerance);
+    TransferFunctionPreset FindPresetById(PresetId id);
+    bool MovePresetById(PresetId id, float alpha, float location);
+    bool SetPresetColorById(PresetId id, Color color);
+    bool RemovePresetById(PresetId id);
+
     // Blue, cyan, green, yellow and red at 0, 0.25, 0.5, 0.75 and 1.
     void SetDefaultPresets(float alpha);
 
@@ -118,6 +141,13 @@ private:
     // Debug builds: a build runs on the builder thread with a context current.
     void CheckBuildThread();
     [[nodiscard]] bool ResizeTable();
+    // Under presetLock_: sorts both lists by location; fresh identities for
+    // a list replaced whole; the index of an identity, or -1.
+    void SortPresetsHeld();
+    void RenumberPresetsHeld();
+    std::ptrdiff_t IndexOfIdHeld(PresetId id) const;
+    // The index PickPreset answers, -1 for none.
+    std::ptrdiff_t PickIndexHeld(float location, float alpha, float locationTolerance, float alphaTolerance) const;
     [[nodiscard]] static bool MakeTexture(std::unique_ptr<TextureHandle>& handle);
     static void UploadTexture(std::unique_ptr<TextureHandle>& handle, const std::vector<ColorF>& texels, int width,
                               int height, unsigned internalFormat);
@@ -127,6 +157,9 @@ private:
     float windowMaximum_ = 1.0f;
     std::mutex presetLock_;
     std::vector<TransferFunctionPreset> presets_;
+    // presets_[i]'s identity is presetIds_[i]; both change together.
+    std::vector<PresetId> presetIds_;
+    PresetId lastPresetId_ = 0;
     std::mutex colorLock_;
     Color textureColor_{255, 255, 255, 255};
     std::size_t tableWidth_ = 0;

@@ -77,11 +77,11 @@ bool RunningProgram::Ready() {
 
 void RunningProgram::Keys(const std::string& keys) { Run("xdotool key --delay 50 " + keys); }
 
-void RunningProgram::ClickAt(int x, int y, int clicks) {
+void RunningProgram::ClickAt(int x, int y, int clicks, int button) {
     Run("xdotool windowraise " + window_);
     // 80 ms apart, well within the window system's double-click time.
     Run("xdotool mousemove --sync --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) +
-        " click --repeat " + std::to_string(clicks) + " --delay 80 1");
+        " click --repeat " + std::to_string(clicks) + " --delay 80 " + std::to_string(button));
 }
 
 void RunningProgram::MoveTo(int x, int y) {

@@ -49,7 +49,8 @@ public:
     // never came.
     bool Ready();
     void Keys(const std::string& keys);
-    void ClickAt(int x, int y, int clicks = 1);
+    // Button 1 left, 3 right.
+    void ClickAt(int x, int y, int clicks = 1, int button = 1);
     void MoveTo(int x, int y);
     // Waits for the control at `path` ("Doc.EULAForm.Accept") and clicks its
     // centre; false when it never showed.

@@ -214,3 +214,41 @@ TEST(TransferFunctionPresetElements, WrittenPresetsReadBack) {
         read.push_back(preset);
     EXPECT_EQ(read, presets);
 }
+
+TEST(TransferFunctionPresetIdentity, AnIdentityFollowsItsPresetThroughSortsAddsAndRemovals) {
+    TransferFunction tf;
+    const PresetId a = tf.AddPreset(Preset(0.2f, 0.2f, Color(255, 0, 0)));
+    const PresetId b = tf.AddPreset(Preset(0.5f, 0.5f, Color(0, 255, 0)));
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(a, b);
+    // A dragged past B: the next read sorts A after B, and A is still A.
+    ASSERT_TRUE(tf.MovePresetById(a, 0.9f, 0.8f));
+    const std::vector<IdentifiedPreset> sorted = tf.GetIdentifiedPresets();
+    ASSERT_EQ(sorted.size(), 2u);
+    EXPECT_EQ(sorted[0].id, b);
+    EXPECT_EQ(sorted[1].id, a);
+    EXPECT_EQ(tf.FindPresetById(a), Preset(0.8f, 0.9f, Color(255, 0, 0)));
+    EXPECT_EQ(tf.FindPresetById(b), Preset(0.5f, 0.5f, Color(0, 255, 0)));
+    // Adds that reallocate the list and removals before it keep the identity.
+    for (int i = 0; i < 100; ++i) tf.AddPreset(Preset(0.01f * float(i), 0.0f));
+    ASSERT_TRUE(tf.RemovePresetById(b));
+    ASSERT_TRUE(tf.SetPresetColorById(a, Color(1, 2, 3)));
+    EXPECT_EQ(tf.FindPresetById(a), Preset(0.8f, 0.9f, Color(1, 2, 3)));
+    EXPECT_EQ(tf.PickPresetId(0.8f, 0.9f, 0.001f, 0.001f), a);
+}
+
+TEST(TransferFunctionPresetIdentity, AVanishedIdentityReadsAsTheDefaultPointAndChangesNothing) {
+    TransferFunction tf;
+    const PresetId a = tf.AddPreset(Preset(0.3f, 0.3f));
+    tf.SetDefaultPresets(0.1f);  // a whole new list: new identities
+    for (const PresetId gone : {a, PresetId(0), PresetId(12345)}) {
+        SCOPED_TRACE(gone);
+        EXPECT_EQ(tf.FindPresetById(gone), Preset(-1.0f, 0.0f));
+        EXPECT_FALSE(tf.MovePresetById(gone, 0.5f, 0.5f));
+        EXPECT_FALSE(tf.SetPresetColorById(gone, Color(0, 0, 0)));
+        EXPECT_FALSE(tf.RemovePresetById(gone));
+    }
+    EXPECT_EQ(tf.GetPresets().size(), 5u);
+    for (const IdentifiedPreset& p : tf.GetIdentifiedPresets()) EXPECT_NE(p.id, 0u);
+    EXPECT_EQ(tf.PickPresetId(0.6f, 0.6f, 0.01f, 0.01f), 0u);
+}

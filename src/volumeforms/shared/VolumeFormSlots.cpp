@@ -1,0 +1,3 @@
+#include "volumeforms/shared/VolumeFormSlots.h"
+
+SharedSlot<WindowHistogram> TheWindowHistogram;

@@ -1,0 +1,11 @@
+#pragma once
+// What the forms of this area and the document reach of each other without
+// knowing the classes that fill them: one slot per form. The main thread
+// sets a slot once when the form's owner makes it; any thread reads it and
+// first tests that it is set.
+#include "gui/root/ControlSlot.h"
+
+class WindowHistogram;
+
+// The transfer-function editor of the windowing form ("HistogramView").
+extern SharedSlot<WindowHistogram> TheWindowHistogram;

@@ -1,0 +1,94 @@
+// The transfer-function editor as a user reaches it over a loaded scene:
+// Ctrl+F8 shows the volume visualisation form with the chest scan's
+// histogram and window; the editor's menu turns edit mode on, and two
+// clicks add two points, which replace the green window ramp by the points'
+// line. Screenshots of both states are saved.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/shell/RunningProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::Picture;
+using apptest::RunningProgram;
+
+const std::string kForm = "Doc.BodyAreaSelectionForm";
+const std::string kEditor = "Doc.WindowForm.HistogramView";
+
+// Pixels of window green inside the rectangle (the GUI's opacity blends
+// the lines a little with what lies below).
+int GreenPixels(const Picture& picture, const testsupport::ControlRectangle& r) {
+    int count = 0;
+    for (int y = r.top + 2; y < r.top + r.height - 2; ++y)
+        for (int x = r.left + 2; x < r.left + r.width - 2; ++x) {
+            const testsupport::Rgba p = picture.At(x, y);
+            if (p.g > 180 && p.r < 100 && p.b < 120) ++count;
+        }
+    return count;
+}
+
+// Columns between two x positions with a dark pixel within 2 rows of y.
+int DarkColumns(const Picture& picture, int y, int x0, int x1) {
+    int count = 0;
+    for (int x = x0; x <= x1; ++x)
+        for (int dy = -2; dy <= 2; ++dy) {
+            const testsupport::Rgba p = picture.At(x, y + dy);
+            if (p.r < 120 && p.g < 120 && p.b < 160) {
+                ++count;
+                break;
+            }
+        }
+    return count;
+}
+
+}  // namespace
+
+TEST(TransferFunctionEndToEnd, TheEditorShowsTheScansWindowAndTakesPointsInEditMode) {
+    RunningProgram program("transfer-function", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    ASSERT_TRUE(program.Ready()) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.Log();
+    ASSERT_TRUE(program.Click(kForm + ".ButtonMale")) << program.Log();
+    ASSERT_TRUE(program.Click(kForm + ".ButtonChest")) << program.Log();
+    ASSERT_TRUE(program.Click(kForm + ".ButtonFinish")) << program.Log();
+    ASSERT_TRUE(program.WaitFor("Uploaded Series Sucessfullly", std::chrono::seconds(300))) << program.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+
+    program.Keys("ctrl+F8");
+    ASSERT_TRUE(program.WaitForControl(kEditor)) << program.Log();
+    const std::optional<testsupport::ControlRectangle> editor = program.Rectangle(kEditor);
+    ASSERT_TRUE(editor);
+    const int x0 = editor->left, y0 = editor->top, w = editor->width, h = editor->height;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::optional<Picture> before = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(before) << program.Log();
+    apptest::SavePng("end-to-end-transfer-function-window.png", before->width, before->height, before->pixels);
+    // The background, and the window's green ramp and lines over the histogram.
+    const testsupport::Rgba background = before->At(x0 + w / 2, y0 + 4);
+    EXPECT_EQ(background.b, 255);
+    EXPECT_GT(GreenPixels(*before, *editor), h / 4);
+
+    // The normal menu at the editor's centre; its first entry turns edit
+    // mode on. Then two points near the top.
+    program.ClickAt(x0 + w / 2, y0 + h / 2, 1, 3);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    program.ClickAt(x0 + w / 2 + 30, y0 + h / 2 + 3 + 8);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const int top = y0 + h / 20;
+    program.ClickAt(x0 + w * 3 / 10, top);
+    program.ClickAt(x0 + w * 7 / 10, top);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::optional<Picture> after = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(after) << program.Log();
+    apptest::SavePng("end-to-end-transfer-function-points.png", after->width, after->height, after->pixels);
+    EXPECT_EQ(GreenPixels(*after, *editor), 0);
+    // The points' line joins them.
+    const int from = x0 + w * 3 / 10 + 6, to = x0 + w * 7 / 10 - 6;
+    EXPECT_EQ(DarkColumns(*after, top, from, to), to - from + 1);
+}
