@@ -82,35 +82,49 @@ String DataSynk::DocumentPath(const char* kind) const {
     return WorkingDirectory + "\\Alignments\\" + kind + key + ".xml";
 }
 
+namespace {
+
+// What an alignment save or load works on; empty parts when the scene lacks
+// one or has no document path.
+struct AlignedScene {
+    std::shared_ptr<BodyArea> area;
+    std::shared_ptr<VolumeTexture> volumes;
+    BasicVolumeTexture::Pointer first;
+    String path;
+
+    explicit operator bool() const { return area && first && !path.empty(); }
+};
+
+AlignedScene FindAlignedScene(const DataSynk& synk) {
+    AlignedScene scene{synk.GetBodyArea(), synk.GetVolumeTexture(), nullptr, synk.DocumentPath("Alignment.")};
+    if (scene.volumes) scene.first = scene.volumes->GetFirst().lock();
+    return scene;
+}
+
+}  // namespace
+
 void DataSynk::SaveAlignmentInformation() {
     const BusyFlag::Claim claim(alignmentWork_, BusyFlag::Saving);
     if (!claim.Held()) return;
-    const std::shared_ptr<BodyArea> area = GetBodyArea();
-    const std::shared_ptr<VolumeTexture> volumes = GetVolumeTexture();
-    const BasicVolumeTexture::Pointer first = volumes ? volumes->GetFirst().lock() : nullptr;
-    const String path = DocumentPath("Alignment.");
-    if (!area || !first || path.empty()) return;
-
+    const AlignedScene scene = FindAlignedScene(*this);
+    if (!scene) return;
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    WriteAlignmentDocument(document, Collect(*area, *volumes, *first));
-    SaveXmlReplacing(document, path);
+    WriteAlignmentDocument(document, Collect(*scene.area, *scene.volumes, *scene.first));
+    SaveXmlReplacing(document, scene.path);
     LightingSettings::SaveFile(DocumentPath("Lighting."));
 }
 
 void DataSynk::LoadAlignmentInformation() {
     const BusyFlag::Claim claim(alignmentWork_, BusyFlag::Loading);
     if (!claim.Held()) return;
-    const std::shared_ptr<BodyArea> area = GetBodyArea();
-    const std::shared_ptr<VolumeTexture> volumes = GetVolumeTexture();
-    const BasicVolumeTexture::Pointer first = volumes ? volumes->GetFirst().lock() : nullptr;
-    const String path = DocumentPath("Alignment.");
-    if (!area || !first || path.empty()) return;
+    const AlignedScene scene = FindAlignedScene(*this);
+    if (!scene) return;
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (document.LoadFile(ToNativePath(path).c_str()) != tinyxml2::XML_SUCCESS) return;
+    if (document.LoadFile(ToNativePath(scene.path).c_str()) != tinyxml2::XML_SUCCESS) return;
 
     AlignmentRecord record;
     const AlignmentPart read = ReadAlignmentDocument(document, record);
-    Apply(record, read, *area, *volumes, *first);
+    Apply(record, read, *scene.area, *scene.volumes, *scene.first);
     if (read != AlignmentPart::Thresholds) return;
     LightingSettings::LoadFile(DocumentPath("Lighting."));
     LoadPresets(DocumentPath("Presets."));
