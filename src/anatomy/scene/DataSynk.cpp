@@ -80,10 +80,6 @@ void DataSynk::ConnectTriggers() {
     });
 }
 
-void DataSynk::SaveAlignmentInformation() {}
-
-void DataSynk::LoadAlignmentInformation() {}
-
 void DataSynk::RegisterSliceKeys() {
     const auto step = [](bool next) {
         return [next](HotkeyManager::HotkeyInfo&, unsigned int) {
@@ -141,9 +137,13 @@ void DataSynk::OnMouseEvent(MouseEventArgs& e) {
 bool DataSynk::OnKey(int) { return true; }
 
 void DataSynk::AdvanceTransition() {
-    const float elapsed = float((MonotonicMilliseconds() - transitionStart_.load()) / 1000.0);
-    if (elapsed > TransitionSeconds.load()) return;
     std::lock_guard hold(lock_);
+    if (transitionLanded_.load()) return;
+    const float elapsed = float((MonotonicMilliseconds() - transitionStart_.load()) / 1000.0);
+    // The frames inside the duration only approach the target: the first
+    // frame past it takes one more step, which lands the view and the
+    // windows on the preset, and then the transition rests.
+    if (elapsed > TransitionSeconds.load()) transitionLanded_ = true;
     CurrentDrawSettings::Interpolate(elapsed);
     if (const std::shared_ptr<VolumeTexture> volumes = GetVolumeTexture()) volumes->BlendWindows(elapsed);
 }

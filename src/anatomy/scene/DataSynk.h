@@ -30,10 +30,16 @@
 #include <glm/vec4.hpp>
 
 #include "gui/controls/Control.h"
+#include "anatomy/scene/BusyFlag.h"
+#include "foundation/text/String.h"
 #include "gui/root/ControlSlot.h"
 
 class BodyArea;
 class Element;
+struct PresentationSetting;
+namespace tinyxml2 {
+class XMLElement;
+}  // namespace tinyxml2
 class VolumeDepthPeel;
 class VolumeTexture;
 
@@ -83,10 +89,87 @@ public:
 
     // The scene documents' triggers: a transform change posts
     // "DataSynk::SaveAlignmentInformation" (one per drain), a change of the
-    // volume sets loads the documents of the new set. The documents
-    // themselves are not written or read yet: both do nothing.
+    // volume sets loads the documents of the new set. The save writes the
+    // alignment and lighting documents; the load reads the alignment (up to
+    // its first missing element), then the lighting and the presets. Either
+    // is dropped while the other, or itself, runs.
     void SaveAlignmentInformation();
     void LoadAlignmentInformation();
+
+    // --- Scene documents and alignments ---
+    //
+    // Three documents per scan set, below the working directory in
+    // "\Alignments\": "Alignment.", "Lighting." and "Presets." + the set's
+    // key (VolumeTexture::GetHash) + ".xml". Nothing is read or written for
+    // an empty key or with "--no-savefiles". Every document is written to a
+    // temporary file first and then renamed over the old one, so a crash or
+    // a full disk leaves the old document whole.
+
+    // The scan set's transform and the body area's alignment back to
+    // identity. The import roads and the volume form call it while a change
+    // of body area may have let either go: it resets whichever exists and
+    // does nothing with neither. Any thread; each transform changes under
+    // its own lock.
+    void ResetAlignments();
+    // The view transform := (inverse template rotation, minus the template
+    // translation, all four components, scale 1), then the click position to
+    // the origin; nothing without a body area.
+    void ReorientToBodyArea();
+    // The same from the scan set's global rotation and translation; nothing
+    // without both a body area and a scan set.
+    void ReorientToImages();
+
+    // The presets document of the current set through WritePresetsFile;
+    // true without writing when there is no set, body area, first volume or
+    // key, or with "--no-savefiles".
+    bool SavePresets();
+    // The presentation-setting list as a "Root" document at path. True
+    // without writing while PresetSavingEnabled is off; false while another
+    // presets save or load runs, or when the file could not be written (the
+    // old file then stays).
+    bool WritePresetsFile(const String& path);
+    // Replaces the list by the records of the document at path and posts
+    // "PresentationSettingsLoaded()", which emits PresentationSettingsLoaded
+    // on the main thread. False while another presets save or load runs or
+    // when the file cannot be read (the list then stays).
+    bool LoadPresets(const String& path);
+    // Under the controller's lock: starts the transition, applies the draw
+    // settings, a copy of the volume status (with a scan set), the lighting
+    // and the element statuses.
+    void ApplyPresentationSetting(const PresentationSetting& setting);
+    // Saving appends a "Synk" element holding the element visibility list
+    // to the element; loading reads the list from its first "Synk" child.
+    // False for a missing element.
+    virtual bool SerializeVisibility(bool saving, tinyxml2::XMLElement* element);
+
+    // Emitted on the main thread after a presets load.
+    boost::signals2::signal<void()> PresentationSettingsLoaded;
+    // Off: no presets document is written. The presentation form turns it
+    // off after loading presets from a file of its own. Any thread.
+    static std::atomic<bool> PresetSavingEnabled;
+
+    // "\Alignments\" + kind + key + ".xml" below the working directory for
+    // the current scan set; "" when there is no body area, no set, no first
+    // volume or no key, or with "--no-savefiles".
+    String DocumentPath(const char* kind) const;
+
+protected:
+    // Puts this body area and scan set in place (either may be empty), as a
+    // change of body area leaves them; for tests of the roads that meet a
+    // controller without one of them.
+    void ReplaceScene(std::shared_ptr<BodyArea> area, std::shared_ptr<VolumeTexture> volumes);
+
+private:
+    // Which document work runs, one byte per pair of documents: a save and
+    // a load of the same pair never overlap, whichever threads call them.
+    // Taken by compare-and-swap from None, given back at the end.
+    BusyFlag alignmentWork_;
+    BusyFlag presetsWork_;
+    // Set once the transition has had its landing step past its duration;
+    // cleared by every ApplyPresentationSetting.
+    std::atomic<bool> transitionLanded_{false};
+
+public:
 
     // Keeps a copy as the last scene mouse event, then dispatches.
     void OnMouseEvent(MouseEventArgs& e) override;

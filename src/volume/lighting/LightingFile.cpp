@@ -3,7 +3,7 @@
 #include <tinyxml2.h>
 
 #include "foundation/paths/NativePath.h"
-#include "foundation/paths/Paths.h"
+#include "volume/data/XmlFileReplacement.h"
 #include "volume/lighting/LightingSettings.h"
 
 bool LightingSettings::SaveFile(const String& path) {
@@ -13,8 +13,9 @@ bool LightingSettings::SaveFile(const String& path) {
     if (!root) return false;
     document.InsertEndChild(root);
     if (!lighting.WriteXml(document, root)) return false;
-    MakeDirectoryPath(path);
-    return document.SaveFile(ToNativePath(path).c_str(), false) == tinyxml2::XML_SUCCESS;
+    // Through a temporary file: a crash or a full disk mid-write leaves the
+    // old document whole.
+    return SaveXmlReplacing(document, path);
 }
 
 bool LightingSettings::LoadFile(const String& path) {

@@ -66,7 +66,9 @@ public:
     [[nodiscard]] bool ReadXml(const tinyxml2::XMLElement* parent, const tinyxml2::XMLElement*& cursor);
 
     // Writes CurrentLighting as a lighting document, making the path's
-    // folders first; false when the file could not be written. Any thread.
+    // folders first, through a temporary file that replaces the old one
+    // only when complete; false, and the old file kept, when it could not
+    // be written. Any thread.
     static bool SaveFile(const String& path);
     // Reads a lighting document into CurrentLighting; false, and
     // CurrentLighting unchanged, when the file is missing or malformed or

@@ -4,13 +4,16 @@
 // like the other tests that click through the X server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/shell/RunningProgram.h"
+#include "support/FileText.h"
 
 namespace {
 
@@ -89,6 +92,23 @@ TEST(SceneEndToEnd, TheChestShowsItsSeriesStepsItsSlicesAndCachesIt) {
     if (fs::exists(program.Folder() / "Images"))
         cached = !fs::is_empty(program.Folder() / "Images");
     EXPECT_TRUE(cached) << "the series cache written" << program.Log();
+
+    // The scene keeps the scan's alignment and lighting, keyed by its
+    // content: the body area's load writes them, reset.
+    std::vector<std::string> documents;
+    if (fs::exists(program.Folder() / "Alignments"))
+        for (const fs::directory_entry& entry : fs::directory_iterator(program.Folder() / "Alignments"))
+            documents.push_back(entry.path().filename().string());
+    std::sort(documents.begin(), documents.end());
+    ASSERT_EQ(documents.size(), 2u) << "an alignment and a lighting document" << program.Log();
+    const std::string key = documents[0].substr(std::string("Alignment.").size());
+    EXPECT_EQ(documents[0], "Alignment." + key);
+    EXPECT_EQ(documents[1], "Lighting." + key);
+    EXPECT_GT(key.size(), std::string(".xml").size());
+    const std::string text = testsupport::ReadFileText((program.Folder() / "Alignments" / documents[0]).string());
+    EXPECT_EQ(text.rfind("<Template Version=\"1\" Translate=\"0.000000\\0.000000\\0.000000\\1.000000\"", 0), 0u)
+        << text;
+    EXPECT_NE(text.find("<Thresholds "), std::string::npos) << text;
 
     // Page Up writes another slice number; Page Down brings back the first.
     const std::optional<Picture> first = TakeScreenshot(program);

@@ -1,0 +1,13 @@
+#pragma once
+// XML documents written whole or not at all: the folders of the path are
+// made, the document goes to a temporary file beside the old one in its
+// indented form, and only a complete file replaces the old one.
+#include "foundation/text/String.h"
+
+namespace tinyxml2 {
+class XMLDocument;
+}  // namespace tinyxml2
+
+// True when path now holds the document; otherwise the old file stays and
+// the failure is logged.
+bool SaveXmlReplacing(tinyxml2::XMLDocument& document, const String& path);
