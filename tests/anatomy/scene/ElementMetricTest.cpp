@@ -13,6 +13,7 @@
 
 #include <glm/glm.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -64,11 +65,13 @@ std::shared_ptr<BasicVolumeTexture> UniformGoal(float value, GLenum internalForm
     return TextureVolume({8, 8, 8}, {100.0, 100.0, 100.0}, internalFormat, 1, std::vector<float>(512, value));
 }
 
-// A field of one displacement, in units of the goal's size.
+// A field of one displacement, in units of the goal's size. Sampled
+// linearly with a border of 0, it holds that value up to half a texel
+// (1/32) from its edges.
 std::shared_ptr<BasicVolumeTexture> ConstantField(const glm::vec3& texel) {
     std::vector<float> values;
-    for (int i = 0; i < 8; ++i) values.insert(values.end(), {texel.x, texel.y, texel.z});
-    return TextureVolume({2, 2, 2}, {1.0, 1.0, 1.0}, GL_RGB32F, 3, values);
+    for (int i = 0; i < 16 * 16 * 16; ++i) values.insert(values.end(), {texel.x, texel.y, texel.z});
+    return TextureVolume({16, 16, 16}, {1.0, 1.0, 1.0}, GL_RGB32F, 3, values);
 }
 
 // 1 at the index, 0 elsewhere.
@@ -172,12 +175,16 @@ TEST_F(Metric, AMeshOutsideTheGoalCountsInBinZero) {
     ExpectHistogram(output, Single(0));
 }
 
-// The displacement, in units of the goal's size, moves the points before
-// they are read: a mesh outside the goal moved into it.
+// The displacement, in units of the goal's size, is read where the point
+// stands and moves it before it is carried into the volume: a mesh inside
+// the goal moved out of it.
 TEST_F(Metric, TheDisplacementMovesThePointsBeforeTheyAreRead) {
-    Element* structure = StructureInside({150, 20, 20}, {180, 80, 80});
+    ASSERT_EQ(IntoVolumeSpace(), glm::dmat4(1.0)) << "the phantom's chest: points stand in volume space";
+    Element* structure = StructureInside({30, 30, 30}, {70, 70, 70});
     Histogram output;
-    ElementMetric::CalculateSimilarity(structure, ConstantField({-1.0f, 0.0f, 0.0f}), UniformGoal(0.5f), output);
+    ElementMetric::CalculateSimilarity(structure, ConstantField({1.0f, 0.0f, 0.0f}), UniformGoal(0.5f), output);
+    ExpectHistogram(output, Single(0));
+    ElementMetric::CalculateSimilarity(structure, ConstantField({0.05f, 0.0f, 0.0f}), UniformGoal(0.5f), output);
     ExpectHistogram(output, Single(127));
 }
 
@@ -217,7 +224,7 @@ TEST_F(Metric, WhatItCannotMeasureLeavesTheOutputAsPassed) {
          }},
         {"no-body-area",
          [&](Histogram& h) {
-             synk->ChangeBodyArea(0);
+             synk->ChangeBodyArea(-1);
              ASSERT_EQ(synk->GetBodyArea(), nullptr);
              ElementMetric::CalculateSimilarity(structure, field, goal, h);
          }},
@@ -242,23 +249,25 @@ TEST_F(Metric, TheHeartsHistogramIsTheStepsEvaluatedOnTheProcessor) {
     const glm::mat4 object(synk->GetBodyArea()->GetTemplateMatrix());
     const glm::mat4 texture(glm::inverse(synk->GetVolumeTexture()->GetModelMatrix()));
 
-    // A goal a little smaller than the heart's reach, so some points fall outside.
+    // The goal reaches a little past the heart, so the field is read well
+    // inside its edges; the shift along x carries some points out of it.
     const float* points = mesh->GetPointData();
     const std::int64_t count = mesh->GetPointCount();
-    glm::vec3 reach(0.0f);
+    glm::vec3 reach(0.0f), low(1e30f);
     for (std::int64_t i = 0; i < count; ++i) {
         const glm::vec4 q = texture * (object * glm::vec4(points[3 * i], points[3 * i + 1], points[3 * i + 2], 1.0f));
         reach = glm::max(reach, glm::vec3(q));
+        low = glm::min(low, glm::vec3(q));
     }
-    ASSERT_GT(glm::min(reach.x, glm::min(reach.y, reach.z)), 0.0f);
+    ASSERT_GT(glm::min(low.x, glm::min(low.y, low.z)), 0.0f);
     const glm::ivec3 dims(24, 20, 18);
-    const glm::vec3 size = reach * 0.9f;
+    const glm::vec3 size = reach * 1.05f;
     std::vector<float> values;
     for (int z = 0; z < dims.z; ++z)
         for (int y = 0; y < dims.y; ++y)
             for (int x = 0; x < dims.x; ++x) values.push_back(std::fmod(0.37f * x + 0.11f * y + 0.053f * z, 1.0f));
     const auto goal = TextureVolume(dims, glm::dvec3(size), GL_R32F, 1, values);
-    const glm::vec3 shift(0.02f, -0.015f, 0.01f);
+    const glm::vec3 shift(0.1f, -0.05f, 0.03f);
     const auto field = ConstantField(shift);
 
     std::array<double, ElementMetric::Counters> counters{};
@@ -273,7 +282,10 @@ TEST_F(Metric, TheHeartsHistogramIsTheStepsEvaluatedOnTheProcessor) {
         counters[std::size_t(int(g * float(ElementMetric::Bins)))] += 1.0;
     }
     const double largest = *std::max_element(counters.begin(), counters.end());
-    ASSERT_LT(counters[0], largest) << "the goal holds most of the heart";
+    ASSERT_LT(counters[0], double(count) / 2.0) << "the goal holds most of the heart";
+    ASSERT_GT(counters[0], 0.0) << "and not all of it";
+    ASSERT_GT(std::count_if(counters.begin(), counters.end(), [](double c) { return c > 0.0; }), 100)
+        << "its values spread over many bins";
     Histogram expected(ElementMetric::Counters, glm::vec4(0.0f));
     for (std::size_t i = 0; i < counters.size(); ++i) expected[i].x = float(counters[i]) / float(largest);
 
