@@ -12,7 +12,7 @@
 #include "foundation/files/File.h"
 #include "foundation/logging/Log.h"
 #include "foundation/text/VectorText.h"
-#include "volume/data/FileReplacement.h"
+#include "foundation/files/FileReplacement.h"
 
 namespace {
 

@@ -69,6 +69,13 @@ void DropFromBodyAreaTools(Element* structure) {
         ElementGroup::RemoveElement(&area->GetBodyAreaTools(), structure);
 }
 
+// The last step of both removals: the structure leaves the scene's mesh list
+// and its picture's texture is freed; the structure itself stays.
+void ForgetMeshAndPicture(Element* structure) {
+    Element::DetachObject(structure);
+    Element::ReleaseBillboardImage(structure);
+}
+
 void RemovePicture(Element* structure) {
     ShowBothSides(structure, false);
     if (const Control::ControlPtr form = TheBillboardAlignForm.Get()) {
@@ -76,7 +83,7 @@ void RemovePicture(Element* structure) {
         form->Hide();
     }
     DropFromBodyAreaTools(structure);
-    Element::DetachObject(structure);
+    ForgetMeshAndPicture(structure);
 }
 
 void RemoveMesh(Element* structure) {
@@ -86,7 +93,7 @@ void RemoveMesh(Element* structure) {
             for (const VolumeTexture::VolumePointer& volume : volumes->GetVolumes())
                 if (volume) ElementGroup::RemoveElement(&volume->GetElementGroup(), structure);
     DropFromBodyAreaTools(structure);
-    Element::DetachObject(structure);
+    ForgetMeshAndPicture(structure);
 }
 
 void AddSeparator(Menu& menu) { menu.AddItem(""); }

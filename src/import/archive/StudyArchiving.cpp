@@ -12,25 +12,13 @@
 #include "import/dicom/DicomTag.h"
 #include "import/tree/ImportDicomPatient.h"
 #include "import/tree/ImportDicomStudy.h"
-#include "volume/data/FileReplacement.h"
+#include "foundation/files/FileReplacement.h"
+#include "volume/data/XmlFileReplacement.h"
 
 namespace {
 
 void SetText(tinyxml2::XMLElement& element, const char* name, const String& text) {
     element.SetAttribute(name, text.c_str());
-}
-
-// tinyxml2's SaveFile answers success whatever fwrite and fclose answer, so
-// a full disc would pass a cut document off as whole: the text is made in
-// memory and written with every step checked.
-bool WriteDocument(const tinyxml2::XMLDocument& document, const String& path) {
-    tinyxml2::XMLPrinter printer(nullptr, false);
-    document.Print(&printer);
-    const std::size_t size = std::size_t(printer.CStrSize() - 1);
-    std::FILE* file = std::fopen(ToNativePath(path).c_str(), "wb");
-    if (!file) return false;
-    const bool written = std::fwrite(printer.CStr(), 1, size, file) == size;
-    return std::fclose(file) == 0 && written;
 }
 
 }  // namespace
@@ -99,7 +87,7 @@ String ImportDicomStudy::Archive(const String& folder, const String& id, const S
     // A save that fails midway must not cost the index of an earlier run.
     const String indexName = key + ".xml";
     const bool saved = ReplaceFile(root + indexName, [&document](const String& temporary) {
-        return WriteDocument(document, temporary);
+        return WriteXmlDocument(document, temporary);
     });
     return saved ? indexName : String();
 }

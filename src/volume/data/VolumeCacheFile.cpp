@@ -16,7 +16,7 @@
 #include "foundation/codec/CompressedBuffer.h"
 #include "foundation/logging/Log.h"
 #include "foundation/paths/NativePath.h"
-#include "volume/data/FileReplacement.h"
+#include "foundation/files/FileReplacement.h"
 #include "volume/data/VolumeCacheContents.h"
 
 // Fields are stored as their in-memory bytes.

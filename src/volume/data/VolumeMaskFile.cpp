@@ -19,7 +19,7 @@
 #include "gl/textures/TextureHandle.h"
 #include "gl/textures/TextureManager.h"
 #include "volume/data/BasicVolumeTexture.h"
-#include "volume/data/FileReplacement.h"
+#include "foundation/files/FileReplacement.h"
 
 namespace {
 

@@ -48,6 +48,7 @@
 #include "gl/meshes/ComplexObject.h"
 
 class FrameBufferObject;
+class TextureHandle;
 struct ElementDrawState;
 struct OverlapInfo;
 class vtkBoundingBox;
@@ -166,6 +167,66 @@ public:
 
     // A copy of the billboard fields, under the billboard lock.
     ElementBillboard GetBillboard() const;
+
+    // --- Billboards ---
+    //
+    // A picture placed in the scene as a textured rectangle that stands for
+    // the element. Every operation below holds the process-wide billboard
+    // lock throughout. The document of a picture is found by the SHA-1 of its
+    // texture's texels, which is read back from OpenGL: loading and saving
+    // need a current context on the calling thread unless the texture's hash
+    // is already cached (TextureHandle::GetHash); without either they log
+    // and do nothing.
+
+    // Gives the element the picture registered under the texture name, makes
+    // it draw as a billboard (DrawBillboardCrossSection, DrawBillboardSolid)
+    // from now on, and loads the picture's document.
+    static bool SetBillboardImage(Element* element, const String& textureName);
+    // Reads the picture's document: true when it parses and its root is
+    // "Billboard", the fields then taken from its attributes (a missing one
+    // gives its default: identity, zeros). False, fields unchanged, without a
+    // picture, a texture or its hash, or a readable document.
+    bool LoadBillboard();
+    // Writes the picture's document (BillboardDocumentPath of its hash),
+    // through a temporary file that replaces the old document only once it
+    // is complete. False, nothing written, without a picture, a texture or
+    // its hash, or when the write fails.
+    bool SaveBillboard();
+    // "\Alignments\Billboard." + hash + ".xml" below the working directory.
+    static String BillboardDocumentPath(const String& hash);
+    // Sets the placement and saves the document. Null: nothing.
+    static void SetBillboardAlignment(Element* element, const glm::dmat4& orientation, const glm::dvec3& offset,
+                                      const glm::dvec2& scale, double tilt, double rotation);
+    void GetBillboardAlignment(glm::dmat4& orientation, glm::dvec3& offset, glm::dvec2& scale, double& tilt,
+                               double& rotation) const;
+    // Sets the blend in memory only: the next placement change saves it.
+    static void SetBillboardBlend(Element* element, float strength, float opacity);
+    // The texture's width and height in texels; (0, 0) without one.
+    glm::dvec2 GetBillboardImageSize() const;
+    // The texture manager's handle on the picture (its default, GL name 0,
+    // when the name is not registered).
+    std::unique_ptr<TextureHandle> GetBillboardTexture() const;
+    // Frees the picture's texture in the texture manager; the element keeps
+    // the name. Any thread: without a context the deletion goes to the main
+    // thread. Null or no picture: nothing.
+    static void ReleaseBillboardImage(Element* element);
+    glm::dvec3 GetBillboardOffset() const;
+    // T(offset) x inverse(orientation) x R(tilt about (-1, 0, 0)) x
+    // R(rotation about (0, 0, -1)) x S(scale x, scale y, 1), in degrees.
+    glm::dmat4 GetBillboardMatrix() const;
+    // The picture's corners (W x H texels about the origin, in strip order:
+    // lower left, lower right, upper left, upper right) carried through the
+    // billboard matrix in single precision, then through a in double
+    // precision; four zero vectors without a texture.
+    std::array<glm::vec4, 4> GetBillboardCorners(const glm::dmat4& a) const;
+    // The picture near the cutting plane of a slice view, into the view's
+    // buffer 1 under the element's occlusion query: only while its centre is
+    // within 5.0 of the plane, fading with the distance. Main thread, inside
+    // a group pass.
+    static void DrawBillboardCrossSection(Element* element, const std::shared_ptr<FrameBufferObject>& view);
+    // The picture as a flat rectangle in the 3D view, into the framebuffer
+    // bound. Main thread, inside a group pass.
+    static void DrawBillboardSolid(Element* element);
 
     // --- Meshes ---
 

@@ -149,6 +149,17 @@ public:
     // pool keeps every processor busy while the scheduler swaps threads.
     static std::size_t OverlapThreadCount(unsigned processors);
 
+    // Each member's working mesh becomes a copy of its mesh with every point
+    // p moved to p + (RGB of the displacement texture at p / volumeSize) x
+    // volumeSize, computed on the GPU by transform feedback. Always from the
+    // mesh, never from the working mesh, so applying a field twice is
+    // applying it once. The volume comes as its 3D data texture's GL name
+    // and its physical size: elements sit below the volume data. Members
+    // whose mesh has no vertex array or no points are skipped; the drawn
+    // meshes stay as they are. A thread with a current context (the main
+    // thread or the OpenGL worker); without one it logs and does nothing.
+    void ApplyDisplacement(std::uint32_t displacementTexture, const glm::dvec3& volumeSize);
+
     // Empties the view cache. Any group change and any change of highlight,
     // visibility or selection calls it; it takes only the view-cache lock,
     // since the signals are raised under other locks (a volume's).

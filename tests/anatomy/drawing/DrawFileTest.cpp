@@ -25,7 +25,7 @@
 #include "support/LogCapture.h"
 #include "support/PythonTool.h"
 #include "support/WorkingDirectoryScope.h"
-#include "volume/data/FileReplacement.h"
+#include "foundation/files/FileReplacement.h"
 
 namespace fs = std::filesystem;
 

@@ -14,6 +14,8 @@
 #include "app/document/MenuEntries.h"
 #include "app/document/StructureMenus.h"
 #include "gl/meshes/MeshTestSupport.h"
+#include "gl/textures/TextureHandle.h"
+#include "gl/textures/TextureManager.h"
 #include "gui/colour/ColorForm.h"
 #include "gui/forms/MessageBoxForm.h"
 #include "gui/widgets/ColorVariable.h"
@@ -41,6 +43,23 @@ Element* WithMesh(Element* structure, std::uint8_t kind = Element::KindReference
     Element::AttachObject(structure, mesh, kind);
     return structure;
 }
+
+// A picture registered with the texture manager, given to the structure as
+// its billboard; its name.
+String WithPicture(Element* structure) {
+    static int pictures = 0;
+    const String name("Structure menu picture " + std::to_string(++pictures));
+    EXPECT_EQ(TextureManager::Instance().Allocate(name, 2), TextureResult::Done);
+    const std::uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 9, 9, 9, 255};
+    EXPECT_EQ(TextureManager::Instance().Get(name)->Upload2D(texels, 4, 2, 2, GL_UNSIGNED_BYTE, GL_RGBA, GL_RGBA8,
+                                                             GL_NEAREST, GL_CLAMP_TO_EDGE),
+              TextureResult::Done);
+    Element::SetBillboardImage(structure, name);
+    return name;
+}
+
+// Whether the texture manager still holds a texture of that name.
+bool TextureExists(const String& name) { return TextureManager::Instance().Get(name)->GetId() != 0; }
 
 // A row of the structure with one child row, so it has children.
 struct RowWithChild {
@@ -246,17 +265,21 @@ TEST_F(StructureMenus, StencilFromStructureAsksTheSceneController) {
     EXPECT_TRUE(log.HasMessage("Missing Texture for Stencil")) << ::testing::PrintToString(log.Messages());
 }
 
-TEST_F(StructureMenus, RemoveMeshKeepsTheStructureWithoutAMeshAndItsNextMenuHasNoMeshEntries) {
+TEST_F(StructureMenus, RemoveMeshKeepsTheStructureWithoutAMeshOrPictureTextureAndItsNextMenuHasNoMeshEntries) {
     AddSynk(true);
     const std::shared_ptr<BodyArea> area = synk->GetBodyArea();
     Element* structure = WithMesh(Element::CreateCustom("Drawn Hull"), Element::KindCalculated);
     ElementGroup::AddElement(&area->GetBodyAreaTools(), structure, false);
     Element::SetVisible(structure, {.left = true, .right = true});
     const std::int32_t uid = structure->GetUid();
+    const String picture = WithPicture(structure);
+    ASSERT_TRUE(TextureExists(picture));
 
     Choose(GLDocument::MakeStructureMenu(structure, nullptr), "\tRemove Mesh");
     EXPECT_EQ(Element::Find(uid), structure) << "still in the registry";
     EXPECT_EQ(structure->GetObject(), nullptr);
+    EXPECT_FALSE(TextureExists(picture)) << "the picture's texture is released";
+    EXPECT_EQ(structure->GetBillboard().image, picture) << "the structure keeps the name";
     EXPECT_FALSE(structure->shownLeft || structure->shownRight);
     EXPECT_EQ(area->GetBodyAreaTools().Contains(uid), nullptr);
     const Entries next = EntriesOf(GLDocument::MakeStructureMenu(structure, nullptr));
@@ -265,7 +288,7 @@ TEST_F(StructureMenus, RemoveMeshKeepsTheStructureWithoutAMeshAndItsNextMenuHasN
         EXPECT_FALSE(Has(next, meshEntry)) << meshEntry;
 }
 
-TEST_F(StructureMenus, RemovePictureClosesTheAlignmentFormAndKeepsTheStructureWithoutAMesh) {
+TEST_F(StructureMenus, RemovePictureClosesTheAlignmentFormReleasesThePictureAndKeepsTheStructureWithoutAMesh) {
     AddSynk(true);
     const std::shared_ptr<BodyArea> area = synk->GetBodyArea();
     const std::shared_ptr<Control> form = AddForm(TheBillboardAlignForm, "BillboardAlignForm", false);
@@ -276,10 +299,11 @@ TEST_F(StructureMenus, RemovePictureClosesTheAlignmentFormAndKeepsTheStructureWi
     Element* pictured = WithMesh(Element::CreateCustom("Photo"), Element::KindTool);
     ElementGroup::AddElement(&area->GetBodyAreaTools(), pictured, false);
     Element::SetVisible(pictured, {.left = true, .right = true});
-    StructureFacts facts = ReadStructureFacts(pictured);
-    facts.picture = true;
+    const String picture = WithPicture(pictured);
+    ASSERT_TRUE(TextureExists(picture));
 
-    Choose(BuildStructureMenu(pictured, nullptr, facts), "\tRemove 3D Image");
+    Choose(GLDocument::MakeStructureMenu(pictured, nullptr), "\tRemove 3D Image");
+    EXPECT_FALSE(TextureExists(picture)) << "the picture's texture is released";
     EXPECT_EQ(opened, std::vector<Element*>{nullptr}) << "the form lets go of its structure";
     EXPECT_TRUE(form->IsHidden());
     EXPECT_FALSE(pictured->shownLeft || pictured->shownRight);

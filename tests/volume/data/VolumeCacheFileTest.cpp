@@ -24,7 +24,7 @@
 #include "support/VolumeCacheTool.h"
 #include "foundation/codec/CompressedBuffer.h"
 #include "volume/data/BasicVolumeTexture.h"
-#include "volume/data/FileReplacement.h"
+#include "foundation/files/FileReplacement.h"
 #include "volume/data/VolumeCacheFile.h"
 #include "volume/support/WriteWhileReading.h"
 

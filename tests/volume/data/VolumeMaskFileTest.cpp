@@ -28,7 +28,7 @@
 #include "support/PythonTool.h"
 #include "support/WorkingDirectoryScope.h"
 #include "volume/data/BasicVolumeTexture.h"
-#include "volume/data/FileReplacement.h"
+#include "foundation/files/FileReplacement.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 #pragma once
-// Files that must never be seen half-written (masks, volume caches): the new
-// contents go to a temporary file beside the old one, which is replaced only
-// once the writer reports a complete file. A failed write leaves the old file
-// as it was and no temporary file behind.
+// Files that must never be seen half-written (masks, volume caches, scene
+// and billboard documents): the new contents go to a temporary file beside
+// the old one, which is replaced only once the writer reports a complete
+// file. A failed write leaves the old file as it was and no temporary file
+// behind.
 #include <functional>
 
 #include "foundation/text/String.h"

@@ -1,4 +1,4 @@
-#include "volume/data/FileReplacement.h"
+#include "foundation/files/FileReplacement.h"
 
 #include <Poco/Exception.h>
 
