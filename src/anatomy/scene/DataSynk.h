@@ -88,6 +88,23 @@ public:
     void SaveAlignmentInformation();
     void LoadAlignmentInformation();
 
+    // --- Scene documents and alignments ---
+
+    // The scan set's transform and the body area's alignment back to
+    // identity. The import roads and the volume form call it while a change
+    // of body area may have let either go: it resets whichever exists and
+    // does nothing with neither. Any thread; each transform changes under
+    // its own lock.
+    void ResetAlignments();
+
+protected:
+    // Puts this body area and scan set in place (either may be empty), as a
+    // change of body area leaves them; for tests of the roads that meet a
+    // controller without one of them.
+    void ReplaceScene(std::shared_ptr<BodyArea> area, std::shared_ptr<VolumeTexture> volumes);
+
+public:
+
     // Keeps a copy as the last scene mouse event, then dispatches.
     void OnMouseEvent(MouseEventArgs& e) override;
     void OnUpdate() override;
