@@ -5,6 +5,8 @@
 #include "anatomy/scene/SceneHooks.h"
 #include "app/document/GLDocument.h"
 #include "import/bodyarea/SeriesSet.h"
+#include "import/preview/ImportVolumeHook.h"
+#include "import/seriesimport/PACSImport.h"
 
 void FillSceneHooks() {
     SetCenterOnTargetHook([weak = std::weak_ptr<GLDocument>(PrimaryDocument)] {
@@ -15,4 +17,5 @@ void FillSceneHooks() {
         if (!series->Load(folder, id)) return nullptr;
         return series;
     });
+    SetImportVolumeHook([](const std::shared_ptr<ImportDicomSeries>& series) { PACSImport::AskImportMode(series); });
 }

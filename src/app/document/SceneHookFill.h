@@ -1,6 +1,6 @@
 #pragma once
 // The scene controller's hooks into the areas above it, filled when the
 // document makes its forms: the tumour-target centring goes to the primary
-// document, and a body area's DICOM series is read by the import area's
-// SeriesSet.
+// document, a body area's DICOM series is read by the import area's
+// SeriesSet, and a preview's "Import Volume" asks the series import's prompt.
 void FillSceneHooks();

@@ -18,7 +18,12 @@
 #include "gl/meshes/ComplexObject.h"
 #include "gl/meshes/MeshTestSupport.h"
 #include "gui/forms/MessageBoxForm.h"
+#include "import/preview/ImportVolumeHook.h"
+#include "import/scan/DicomFileFiling.h"
+#include "import/seriesimport/PACSImport.h"
 #include "import/server/StoreSCP.h"
+#include "import/tree/DicomDirectory.h"
+#include "gui/progress/PromptForm.h"
 #include "support/LogCapture.h"
 #include "volume/data/SeriesVolume.h"
 #include "volume/set/VolumeTexture.h"
@@ -46,6 +51,7 @@ protected:
     }
     void TearDown() override {
         SetBodyAreaSeriesLoader({});
+        SetImportVolumeHook(nullptr);
         TheMessageBoxForm = nullptr;
         DataSynkFixture::TearDown();
     }
@@ -209,3 +215,21 @@ INSTANTIATE_TEST_SUITE_P(Targets, CentringOnTheTarget, ::testing::Values(-1, 0, 
                          [](const auto& info) {
                              return info.param < 0 ? std::string("MinusOne") : "Uid" + std::to_string(info.param);
                          });
+
+TEST_F(DataSynkSeries, APreviewsImportVolumeOpensTheSeriesImportPrompt) {
+    const auto directory = std::make_shared<DicomDirectory>();
+    // The chest's scans folder: its DICOM files, beside what else lies there.
+    for (const auto& entry : std::filesystem::directory_iterator(scope.Path() / "Viewer" / "Scans" / "2"))
+        FileDicomPath(*directory, String(entry.path().string()));
+    const auto patients = directory->GetPatients();
+    ASSERT_EQ(patients.size(), 1u);
+    const auto series = patients[0]->GetStudies()[0]->GetSeries()[0];
+
+    AskImportVolume(series);
+    const std::shared_ptr<PromptForm> prompt = PACSImport::GetCurrentPrompt();
+    ASSERT_TRUE(prompt) << "the document's hook leads to the prompt";
+    EXPECT_EQ(prompt->name, "PACSPromptForm");
+    EXPECT_TRUE(document->HasChild(prompt));
+    PACSImport::OnImportModeChosen(PACSImport::CancelAnswer, series);
+    EXPECT_FALSE(PACSImport::GetCurrentPrompt());
+}
