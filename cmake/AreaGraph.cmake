@@ -27,13 +27,9 @@ set(VELKORA_COMPONENTS_gl window view textures shaders compute meshes drawing)
 set(VELKORA_COMPONENTS_gui keys text framebuffer fonts controls layouts groups root widgets scrolling frames forms files colour progress config properties textureviewer fbopreview shadereditor)
 set(VELKORA_COMPONENTS_volume elements octree transfer data set bodyarea lighting presentation raycast)
 set(VELKORA_COMPONENTS_anatomy reference selection drawing scene)
-<<<<<<< HEAD
 set(VELKORA_COMPONENTS_import dicom tree scan series archive server bodyarea seriesimport nifti preview)
 set(VELKORA_COMPONENTS_volumeforms shared transfer)
 set(VELKORA_COMPONENTS_tools "")
-=======
-set(VELKORA_COMPONENTS_import dicom tree scan series server bodyarea seriesimport nifti preview)
->>>>>>> h-shell3
 set(VELKORA_COMPONENTS_vr runtime menus)
 set(VELKORA_COMPONENTS_capture screenshots recorder input)
 set(VELKORA_COMPONENTS_server connection)
