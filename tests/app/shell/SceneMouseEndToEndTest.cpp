@@ -1,8 +1,8 @@
 // The mouse in the scene as a user uses it, in the program itself with the
 // default dataset's Head and Neck opened through its "Tumour" site (the
 // brain shown on the left): hovering the brain highlights it with the hover
-// label beside the mouse, a left drag on empty scene pans the slice, and a
-// wheel step over the scene changes it. Each state is saved as a
+// label beside the mouse, a left drag on empty scene pans the slice, a
+// vertical right drag steps to another slice and a wheel step zooms in. Each state is saved as a
 // screenshot. Run alone like the other tests that click through the X
 // server.
 #include <gtest/gtest.h>
@@ -68,6 +68,17 @@ double LitCentreX(const Picture& a) {
     return count > 0 ? sum / count : -1.0;
 }
 
+// Lit pixels of the head's region, every second one.
+int LitCount(const Picture& a) {
+    int count = 0;
+    for (int y = 150; y < 1080; y += 2)
+        for (int x = 0; x < 1000; x += 2) {
+            const testsupport::Rgba p = a.At(x, y);
+            if (p.r + p.g + p.b > 150) ++count;
+        }
+    return count;
+}
+
 std::optional<Picture> Shot(RunningProgram& program, const std::string& name) {
     // A few frames for the mouse thread's change to be drawn.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
@@ -78,13 +89,20 @@ std::optional<Picture> Shot(RunningProgram& program, const std::string& name) {
 
 }  // namespace
 
-TEST(SceneMouseEndToEnd, HoverHighlightsTheBrainADragPansAndTheWheelChangesTheSlice) {
+TEST(SceneMouseEndToEnd, HoverHighlightsTheBrainADragPansARightDragStepsTheSliceAndTheWheelZooms) {
     RunningProgram program("scene-mouse", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
     ASSERT_TRUE(program.Ready()) << program.Log();
     ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.Log();
     ASSERT_TRUE(program.Click(kForm + ".ButtonMale")) << program.Log();
     ASSERT_TRUE(program.Click(kForm + ".ButtonHeadNeck")) << program.Log();
     ASSERT_TRUE(program.Click(kForm + ".TumorScroll.Tumor.TumorSite_3000001")) << program.Log();
+    // The side box's first row, "Left": the brain is shown on that side.
+    const std::string sideBox = kForm + ".LeftRight";
+    ASSERT_TRUE(program.WaitForControl(sideBox));
+    const std::optional<testsupport::ControlRectangle> box = program.Rectangle(sideBox);
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(program.Click(sideBox)) << program.Log();
+    program.ClickAt(box->left + box->width / 2, box->top + box->height + box->height / 2);
     ASSERT_TRUE(program.Click(kForm + ".ButtonFinish")) << program.Log();
     ASSERT_TRUE(program.WaitFor("Loading Typical Elements")) << program.Log();
     ASSERT_TRUE(program.WaitForControl(kForm, false)) << program.Log();
@@ -110,9 +128,15 @@ TEST(SceneMouseEndToEnd, HoverHighlightsTheBrainADragPansAndTheWheelChangesTheSl
     const double before = LitCentreX(*still), after = LitCentreX(*panned);
     EXPECT_GT(after - before, 40.0) << before << " -> " << after;
 
+    // A vertical right drag steps the slice: its number in the corner changes.
+    program.DragWith(3, kEmptyX + 300, kEmptyY, kEmptyX + 300, kEmptyY + 60);
+    const std::optional<Picture> stepped = Shot(program, "end-to-end-mouse-slice-step.png");
+    ASSERT_TRUE(stepped) << program.Log();
+    EXPECT_GT(Differing(*panned, *stepped, 0, 100, 700, 320), 10) << "the slice number";
+
+    // The wheel zooms the slice in: the lit head grows.
     program.Wheel(kEmptyX + 300, kEmptyY, 1);
-    const std::optional<Picture> wheeled = Shot(program, "end-to-end-mouse-wheel.png");
-    ASSERT_TRUE(wheeled) << program.Log();
-    // The slice number in the corner of the slice changes.
-    EXPECT_GT(Differing(*panned, *wheeled, 0, 150, 500, 260), 10);
+    const std::optional<Picture> zoomed = Shot(program, "end-to-end-mouse-wheel.png");
+    ASSERT_TRUE(zoomed) << program.Log();
+    EXPECT_GT(LitCount(*zoomed), LitCount(*stepped) * 1.2);
 }
