@@ -17,6 +17,7 @@
 
 #include "anatomy/scene/DataSynk.h"
 #include "anatomy/support/BodyAreaScene.h"
+#include "gl/textures/FrameBufferObject.h"
 #include "gl/view/Camera.h"
 #include "gl/window/Keyboard.h"
 #include "platform/input/VirtualKeys.h"
@@ -429,6 +430,90 @@ TEST_F(BodyAreaPick3D, TheWheelAndTheRightDragMoveTheMainCamera) {
     area->OnRightDrag3D(drag);
     EXPECT_TRUE(drag.consumed);
     EXPECT_NE(Settings().Rotate3D.x, before.Rotate3D.x);
+}
+
+// ---------------------------------------------------------------------------
+// The scene controller's routing
+
+class SceneRouting : public BodyAreaMouse {
+protected:
+    void SetUp() override {
+        BodyAreaMouse::SetUp();
+        // The slice view's framebuffer, as the 2D pass makes it.
+        ASSERT_FALSE(FrameBufferObject::Get("BodyArea2D", 1, Side, Side).expired());
+        camera = std::make_shared<Camera>();
+        camera2D = std::make_shared<Camera>();
+        synk->GetBodyArea()->SetSceneCameras(camera, camera2D);
+    }
+    void TearDown() override {
+        synk->GetBodyArea()->SetSceneCameras(nullptr, nullptr);
+        BodyAreaMouse::TearDown();
+    }
+    static void Views(bool view2D, bool view3D) {
+        Set([&](CurrentDrawSettings& s) {
+            s.Enabled2D = view2D;
+            s.Enabled3D = view3D;
+        });
+    }
+    std::shared_ptr<Camera> camera, camera2D;
+};
+
+TEST_F(SceneRouting, ATwoDConsumptionReachesThreeDAsConsumed) {
+    Views(true, true);
+    const CurrentDrawSettings before = Settings();
+    MouseEventArgs e(10.0, 10.0, 0.0);
+    e.wheel = 1.0;
+    synk->OnMouseWheel(e);
+    EXPECT_TRUE(e.consumed);
+    EXPECT_FLOAT_EQ(Settings().Zoom2D.z, before.Zoom2D.z * 1.2f) << "the 2D view zoomed";
+    EXPECT_EQ(Settings().Translate3D.z, before.Translate3D.z) << "the 3D view saw it consumed";
+}
+
+TEST_F(SceneRouting, WithoutTheTwoDViewOnlyThreeDGetsTheEvent) {
+    Views(false, true);
+    const CurrentDrawSettings before = Settings();
+    MouseEventArgs e(10.0, 10.0, 0.0);
+    e.wheel = 1.0;
+    synk->OnMouseWheel(e);
+    EXPECT_TRUE(e.consumed);
+    EXPECT_EQ(Settings().Zoom2D.z, before.Zoom2D.z);
+    EXPECT_NE(Settings().Translate3D.z, before.Translate3D.z);
+}
+
+TEST_F(SceneRouting, AMoveReachesTwoDOnTheSlicePlaneThenThreeD) {
+    Views(true, true);
+    glm::dvec4 seen(-1.0);
+    Connection watch = synk->PointerEvent.connect([&](MouseEventArgs&, const glm::dvec4& p) { seen = p; });
+    const glm::dvec4 click = BodyArea::GetClickPosition();
+    MouseEventArgs e(12.0, -4.0, 0.0);
+    synk->OnMouseMove(e);
+    // The 2D mouse matrix is the identity before the first update: the
+    // position on the plane through the click.
+    EXPECT_EQ(seen, glm::dvec4(12.0, -4.0, click.z, 1.0));
+    EXPECT_EQ(recorder.Count("pointer"), 1u);
+    // A right drag: the 2D view steps no slice while 3D is on; the 3D view
+    // turns the camera.
+    const CurrentDrawSettings before = Settings();
+    MouseEventArgs drag(12.0, -4.0, 0.0);
+    drag.dx = 8.0;
+    drag.dy = 4.0;
+    synk->OnRightDrag(drag);
+    EXPECT_TRUE(drag.consumed);
+    EXPECT_EQ(BodyArea::GetClickPosition(), click);
+    EXPECT_DOUBLE_EQ(Settings().Rotate3D.x, before.Rotate3D.x + 4.0);
+}
+
+TEST_F(SceneRouting, TheMiddleSlotsPanTheTwoDCameraReversedAndDoNothingInThreeD) {
+    Views(true, true);
+    const CurrentDrawSettings before = Settings();
+    MouseEventArgs drag(0.0, 0.0, 0.0);
+    drag.dx = 10.0;
+    synk->OnMiddleDrag(drag);
+    EXPECT_DOUBLE_EQ(Settings().Rotate3D.x, before.Rotate3D.x - 5.0) << "the 2D camera, the drag reversed";
+    MouseEventArgs click(0.0, 0.0, 0.0);
+    synk->OnMiddleClick(click);
+    EXPECT_FALSE(click.consumed);
+    EXPECT_TRUE(recorder.events.empty());
 }
 
 }  // namespace
