@@ -44,6 +44,7 @@
 #include "anatomy/scene/AreaOfInterestList.h"
 #include "foundation/text/Color.h"
 #include "foundation/text/String.h"
+#include "gl/window/MouseEventArgs.h"
 #include "gui/root/ControlSlot.h"
 #include "volume/elements/ElementGroup.h"
 
@@ -464,6 +465,87 @@ private:
 
 public:
     // ===== End of tool regions, areas of interest and overlap queries =====
+
+    // ===== Mouse handling (BodyAreaMouse2D.cpp, BodyAreaMouse3D.cpp,
+    // BodyAreaPick.cpp). The handlers run on the mouse input thread (a
+    // headset controller calls them on the main thread). Each leaves a
+    // consumed event alone beyond the hover (and, for 2D clicks, the click)
+    // position; a 2D handler works on a copy and ORs its consumed flag
+    // back. `pick` is true when the scene controller calls, the view's own
+    // flag otherwise. The pointer signals are DataSynk's PointerEvent then
+    // PointerEventLate, emitted only while a controller exists. =====
+
+    // What the last 3D render into "BodyArea3D" used: the whole model-view
+    // (camera · inner scene · view · template) and that framebuffer's
+    // size. Published at the end of Render3D, read by PickElement3D.
+    struct PickView {
+        bool valid = false;
+        glm::dmat4 modelView{1.0};
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+    };
+    PickView GetPickView() const;
+    // The cameras "MainView" and "Camera2D" for the drag and wheel
+    // gestures; the camera map is the main thread's, so the scene
+    // controller hands them over there every frame. Empty: no gesture.
+    void SetSceneCameras(std::shared_ptr<Camera> mainView, std::shared_ptr<Camera> camera2D);
+
+    void OnMouseMove3D(MouseEventArgs& e, bool pick);
+    void OnLeftClick3D(MouseEventArgs& e, bool pick);
+    void OnRightClick3D(MouseEventArgs& e, bool pick);
+    void OnLeftDrag3D(MouseEventArgs& e, bool pick);
+    // Middle clicks and drags do nothing in 3D.
+    void OnMiddleButton3D(MouseEventArgs& e);
+    // Orbit, pan or look with the main camera; restarts the precession delay.
+    void OnRightDrag3D(MouseEventArgs& e);
+    void OnMouseWheel3D(MouseEventArgs& e);
+    // The structure under the mouse in the last 3D render, with the hit in
+    // world space (w = 1); null without a "BodyArea3D" render to go by.
+    Element* PickElement3D(const MouseEventArgs& e, glm::dvec4& hit) const;
+    // The ray pick of "Anatomical Structures" between two template points;
+    // the hit in world space (w = 1).
+    Element* PickElement(const glm::dvec3& nearPoint, const glm::dvec3& farPoint, glm::dvec4& hit) const;
+    // GUI units to window pixels (y from the bottom), then gluUnProject at
+    // depths 0 and 1; both (0, 0, 0, 1) when either fails.
+    static void UnprojectMouse(const glm::dmat4& modelView, const glm::dmat4& projection, const glm::ivec4& viewport,
+                               double mouseX, double mouseY, glm::dvec4& nearPoint, glm::dvec4& farPoint);
+
+    // The event is already in world coordinates on the slice plane.
+    void OnMouseMove2D(const FrameBufferPointer& target, MouseEventArgs& e, const glm::dvec4& normal, bool pick);
+    void OnLeftClick2D(const FrameBufferPointer& target, MouseEventArgs& e, const glm::dvec4& normal, bool pick);
+    void OnRightClick2D(const FrameBufferPointer& target, MouseEventArgs& e, bool pick);
+    // The third row of the view matrix is the slice normal of an outline.
+    void OnLeftDrag2D(const FrameBufferPointer& target, MouseEventArgs& e, const glm::dmat4& view, bool pick);
+    // Steps the click position by ±step with the vertical drag (2D only).
+    void OnRightDrag2D(const FrameBufferPointer& target, MouseEventArgs& e, const glm::dvec4& step);
+    // Pans the 2D camera with the drag reversed; never consumes.
+    void OnMiddleDrag2D(const FrameBufferPointer& target, MouseEventArgs& e);
+    void OnMiddleClick2D(const FrameBufferPointer& target, MouseEventArgs& e);
+    // Ctrl: 2D rotation; EnableMouseScroll: slices; else zoom (2D on) or
+    // a step of the click position (2D off).
+    void OnMouseWheel2D(const FrameBufferPointer& target, MouseEventArgs& e, const glm::dvec4& step, bool pick);
+
+    // The main controls' multiple-highlight switch: a 2D pick highlights
+    // every structure near the mouse instead of the first.
+    static std::atomic<bool> MultipleHighlight;
+
+private:
+    // The structures near the template point in the 2D view's picture.
+    std::vector<Element*> PickNear2D(const FrameBufferPointer& target, const glm::dvec4& templatePoint) const;
+    // Highlights the 2D pick as the switch says; false for an empty pick.
+    static bool HighlightPicked(const std::vector<Element*>& picked);
+    // Drawing A's stroke step under its lock: erase, add or end.
+    void StrokeDrawingA(const MouseEventArgs& e, const glm::dvec4& templatePoint);
+    // Publishes what Render3D used for the pick.
+    void SetPickView(const PickView& view);
+
+    mutable std::mutex pickViewLock_;
+    PickView pickView_;
+    SharedSlot<Camera> mainViewCamera_;
+    SharedSlot<Camera> camera2D_;
+
+public:
+    // ===== End of mouse handling. =====
 
     // --- Signals (process-wide, no arguments; slots run on the emitter) ---
 

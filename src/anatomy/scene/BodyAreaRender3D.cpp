@@ -78,7 +78,12 @@ void BodyArea::Render3D(const FrameBufferPointer& target, const std::shared_ptr<
     CurrentSettings.AdjustFrame(place);
     elementdrawing::SetCentringTranslation(origin);
     if (camera) camera->Apply();
-    RenderVolume(target, camera, GetInnerSceneMatrix(clipPlaneLock) * GetViewMatrix());
+    const glm::dmat4 model = GetInnerSceneMatrix(clipPlaneLock) * GetViewMatrix();
+    RenderVolume(target, camera, model);
+    // The mouse thread picks through what this render used; it never
+    // reaches the camera map.
+    if (camera && target->name == "BodyArea3D")
+        SetPickView({true, camera->ModelViewMatrix * model * GetTemplateMatrix(), target->width, target->height});
 }
 
 void BodyArea::RenderVolume(const FrameBufferPointer& target, const std::shared_ptr<Camera>& camera,

@@ -17,6 +17,7 @@
 #include "gl/window/Keyboard.h"
 #include "gui/keys/HotkeyManager.h"
 #include "gui/shadereditor/SceneViewFlags.h"
+#include "gui/textureviewer/SceneMouse.h"
 #include "platform/input/VirtualKeys.h"
 #include "volume/raycast/VolumeDepthPeel.h"
 #include "volume/set/VolumeTexture.h"
@@ -61,7 +62,10 @@ DataSynk::DataSynk() : Control("DataSynk", 0, 0, 0, 0), transitionStart_(Monoton
     SetSceneViewFlagHooks(ViewFlagHooks());
 }
 
-DataSynk::~DataSynk() = default;
+DataSynk::~DataSynk() {
+    // The texture viewer's hook must not outlive the controller's body area.
+    if (hooked_) SetSceneMouseHandlers({});
+}
 
 void DataSynk::ConnectTriggers() {
     // A burst of transform changes within one frame saves once, at the
@@ -151,6 +155,7 @@ void DataSynk::AdvanceTransition() {
 void DataSynk::OnUpdate() {
     const std::shared_ptr<BodyArea> area = GetBodyArea();
     if (area) EquipBodyArea(*area);
+    EquipMouse(area);
     AdvanceTransition();
     if (area) {
         // The 2D pass draws translation(Translate2D) x A x B: the mouse

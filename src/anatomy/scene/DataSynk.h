@@ -178,6 +178,37 @@ public:
     // Every key counts as handled.
     bool OnKey(int key) override;
 
+    // ===== Mouse routing (DataSynkMouse.cpp). Mouse input thread. =====
+    // Each slot, with a body area: with "Enabled2D" the event goes to the
+    // body area's 2D handler of its kind through the framebuffer
+    // "BodyArea2D" (none: the event is dropped for both views), converted
+    // to the slice plane, its consumption ORed back; then, with
+    // "Enabled3D", the 3D handler gets the event as received. A move sets
+    // the arrow cursor first.
+    void OnMouseMove(MouseEventArgs& e) override;
+    void OnLeftClick(MouseEventArgs& e) override;
+    void OnRightClick(MouseEventArgs& e) override;
+    void OnMiddleClick(MouseEventArgs& e) override;
+    void OnLeftDrag(MouseEventArgs& e) override;
+    void OnRightDrag(MouseEventArgs& e) override;
+    void OnMiddleDrag(MouseEventArgs& e) override;
+    void OnMouseWheel(MouseEventArgs& e) override;
+    // The event in body-area 2D world coordinates: GUI scale, the 2D mouse
+    // matrix, then onto the slice plane through the click position; the
+    // origin when any component is not a number.
+    MouseEventArgs To2DEvent(const MouseEventArgs& e) const;
+
+private:
+    // The cameras for the body area's gestures and the texture viewer's
+    // hook to the body area's 3D handlers. Main thread, every update.
+    void EquipMouse(const std::shared_ptr<BodyArea>& area);
+    // The body area the texture viewer's hook was last set for.
+    std::weak_ptr<BodyArea> hookedArea_;
+    bool hooked_ = false;
+
+public:
+    // ===== End of mouse routing. =====
+
     PointerSignal PointerEvent;
     PointerSignal PointerEventLate;
 

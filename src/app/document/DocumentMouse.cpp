@@ -3,6 +3,7 @@
 // while the scene takes input. Mouse input thread: the form slots and the
 // document's flags are read without a lock, and nothing here calls GL.
 #include "anatomy/scene/DataSynk.h"
+#include "anatomy/scene/SceneMouseEvent.h"
 #include "app/document/FormGlobals.h"
 #include "app/document/GLDocument.h"
 #include "platform/input/Cursors.h"
@@ -38,7 +39,11 @@ void GLDocument::ForwardToScene(MouseEventArgs& e, void (Control::*handler)(Mous
     if (!AlignmentAndVolumeFormsHidden() || e.consumed || !SceneInput) return;
     // The release that ends a drag is no click.
     if (clickOnly && e.wasDrag) return;
-    if (const std::shared_ptr<DataSynk> synk = AvailableScene()) ((*synk).*handler)(e);
+    if (const std::shared_ptr<DataSynk> synk = AvailableScene()) {
+        // The body area reads the buttons of the event that set a click.
+        SetLastSceneMouseEvent(e);
+        ((*synk).*handler)(e);
+    }
 }
 
 void GLDocument::OnMouseMove(MouseEventArgs& e) {
@@ -48,7 +53,10 @@ void GLDocument::OnMouseMove(MouseEventArgs& e) {
             platform::SetMouseCursor(platform::kArrowCursor);
             return;
         }
-        if (SceneInput) synk->OnMouseMove(e);
+        if (SceneInput) {
+            SetLastSceneMouseEvent(e);
+            synk->OnMouseMove(e);
+        }
     }
     if (!e.consumed && SceneInput) Element::ClearHighlights(true);
     platform::SetMouseCursor(platform::kArrowCursor);

@@ -88,6 +88,24 @@ void RunningProgram::MoveTo(int x, int y) {
     Run("xdotool mousemove --sync --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
 }
 
+void RunningProgram::DragWith(int button, int x0, int y0, int x1, int y1) {
+    Run("xdotool windowraise " + window_);
+    const std::string b = std::to_string(button);
+    Run("xdotool mousemove --sync --window " + window_ + " " + std::to_string(x0) + " " + std::to_string(y0) +
+        " mousedown " + b);
+    // In steps, as a hand moves: the mouse thread sees several drag events.
+    constexpr int steps = 8;
+    for (int i = 1; i <= steps; ++i)
+        Run("xdotool sleep 0.05 mousemove --sync --window " + window_ + " " + std::to_string(x0 + (x1 - x0) * i / steps) +
+            " " + std::to_string(y0 + (y1 - y0) * i / steps));
+    Run("xdotool sleep 0.05 mouseup " + b);
+}
+
+void RunningProgram::Wheel(int x, int y, int steps) {
+    Run("xdotool mousemove --sync --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) +
+        " click --repeat " + std::to_string(steps < 0 ? -steps : steps) + " --delay 120 " + (steps > 0 ? "4" : "5"));
+}
+
 bool RunningProgram::Click(const std::string& path) {
     Run("xdotool windowraise " + window_);
     return testsupport::ClickControl(controlMap_, path, window_, pid_);

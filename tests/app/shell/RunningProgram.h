@@ -52,6 +52,11 @@ public:
     // Button 1 left, 3 right.
     void ClickAt(int x, int y, int clicks = 1, int button = 1);
     void MoveTo(int x, int y);
+    // Presses the button (1 left, 2 middle, 3 right) at the first point,
+    // moves to the second in a few steps and releases it there.
+    void DragWith(int button, int x0, int y0, int x1, int y1);
+    // Wheel steps at the point: positive away from the user (up).
+    void Wheel(int x, int y, int steps);
     // Waits for the control at `path` ("Doc.EULAForm.Accept") and clicks its
     // centre; false when it never showed.
     bool Click(const std::string& path);

@@ -1,0 +1,19 @@
+#pragma once
+// Steps the body area's 2D and 3D mouse handlers share. Mouse input thread.
+#include <glm/vec4.hpp>
+
+#include "gl/window/MouseEventArgs.h"
+
+namespace scenemouse {
+
+// DataSynk's PointerEvent, then PointerEventLate, with the event and the
+// world position; nothing while no controller exists.
+void EmitPointerSignals(MouseEventArgs& e, const glm::dvec4& position);
+// Shift, Control or Alt is held.
+bool ModifierHeld();
+bool ShiftHeld();
+bool ControlHeld();
+// The arrow cursor, requested for the main thread.
+void ArrowCursor();
+
+}  // namespace scenemouse
