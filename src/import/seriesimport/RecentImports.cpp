@@ -16,7 +16,7 @@
 #include "foundation/files/File.h"
 #include "foundation/logging/Log.h"
 #include "foundation/paths/NativePath.h"
-#include "volume/data/FileReplacement.h"
+#include "foundation/files/FileReplacement.h"
 #include "volume/set/CountedXmlList.h"
 
 namespace {
