@@ -27,9 +27,16 @@ public:
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers_[0]);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, buffers_[1]);
         EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+        Bind();
+        GL::ResizeWindow(width, height);
+    }
+    // Makes the screen the target again, as a frame of the program starts
+    // by binding its own: work between frames (texture uploads, scene
+    // loads) may leave another framebuffer bound.
+    void Bind() const {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
         glDrawBuffer(GL_COLOR_ATTACHMENT0);
         glReadBuffer(GL_COLOR_ATTACHMENT0);
-        GL::ResizeWindow(width, height);
     }
     ~OffscreenScreen() {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);

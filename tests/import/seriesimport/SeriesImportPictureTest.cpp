@@ -47,6 +47,7 @@ protected:
         SeriesImportFixture::TearDown();
     }
     void Redraw() {
+        screen->Bind();
         root->Update();
         glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         root->DrawGui();
