@@ -131,8 +131,9 @@ TEST_P(ConsumedEvent, ChangesOnlyTheHoverAndForTwoDClicksTheClickPosition) {
     EXPECT_EQ(after.Translate3D, before.Translate3D);
     const glm::dvec4 expectedClick = GetParam().setsClick ? glm::dvec4(3.0, -2.0, 8.0, 1.0) : click;
     EXPECT_EQ(BodyArea::GetClickPosition(), expectedClick);
-    if (GetParam().setsHover)
+    if (GetParam().setsHover) {
         EXPECT_EQ(BodyArea::GetHoverPosition(), glm::dvec4(3.0, -2.0, 8.0, 1.0));
+    }
 }
 
 const glm::dvec4 SliceNormal{0.0, 0.0, 1.0, 0.0};

@@ -94,7 +94,9 @@ TEST_P(DataSynkResetAlignments, ResetsWhatTheControllerHoldsAndLeavesTheRest) {
     else
         EXPECT_EQ(volumes->GetGlobalTransform().translation, Moved) << "a let-go scan set is not reached";
     // With neither there is nothing to change and nothing to save.
-    if (!GetParam().area && !GetParam().volumes) EXPECT_EQ(RenderTaskQueue::WaitingCount(), 0u);
+    if (!GetParam().area && !GetParam().volumes) {
+        EXPECT_EQ(RenderTaskQueue::WaitingCount(), 0u);
+    }
 }
 
 TEST_P(DataSynkResetAlignments, TwoThreadsResettingAtOnceBothFinishOnIdentity) {

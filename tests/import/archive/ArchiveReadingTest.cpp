@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ReaderCase>& info) { return std::string(info.param.name); });
 
 TEST(ArchiveReading, MissingOrEmptyDateGivesTheDefault) {
-    for (const std::string attributes : {std::string(), std::string(" ArchiveDate=\"\"")}) {
+    for (const std::string& attributes : {std::string(), std::string(" ArchiveDate=\"\"")}) {
         ScratchFolder scratch("reader-date");
         WriteText(scratch.Native("index.xml"), Index(attributes, Study("1.2", TwoSeries)));
         const auto directory = importtest::NewDirectory();
