@@ -70,9 +70,11 @@ struct MetricProgram {
 };
 
 // Built by the first call, on whichever GL thread makes it; the two
-// contexts share programs.
+// contexts share programs. Never destroyed: at exit there is no context to
+// delete it in, and the shader registry its destructor reports to is a
+// static made after this one, so destroyed before it.
 const MetricProgram& Program() {
-    static MetricProgram built;
+    static MetricProgram& built = *new MetricProgram;
     static std::once_flag once;
     std::call_once(once, [] {
         built.shader = std::make_unique<glComputeShader>(Source, ProgramName);

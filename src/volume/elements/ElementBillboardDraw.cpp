@@ -88,23 +88,25 @@ void main() {
 
 constexpr const char* Version = "#version 430 compatibility\n";
 
-// Built once, kept for the process; main thread under the billboard lock.
-const glShader& Program(std::unique_ptr<glShader>& program, const char* vertex, const char* fragment) {
+// Built once, kept for the process and never destroyed: at exit there is
+// no context to delete it in, and the objects its release would reach may
+// be gone already. Main thread under the billboard lock.
+const glShader& Program(glShader*& program, const char* vertex, const char* fragment) {
     if (!program) {
         const std::string vertexSource = std::string(Version) + CornerDeclarations + vertex;
         const std::string fragmentSource = std::string(Version) + FragmentDeclarations + fragment;
-        program = std::make_unique<glShader>(vertexSource.c_str(), nullptr, fragmentSource.c_str());
+        program = new glShader(vertexSource.c_str(), nullptr, fragmentSource.c_str());
     }
     return *program;
 }
 
 const glShader& SliceProgram() {
-    static std::unique_ptr<glShader> program;
+    static glShader* program = nullptr;
     return Program(program, SliceVertexSource, SliceFragmentSource);
 }
 
 const glShader& SolidProgram() {
-    static std::unique_ptr<glShader> program;
+    static glShader* program = nullptr;
     return Program(program, SolidVertexSource, SolidFragmentSource);
 }
 
