@@ -1,5 +1,6 @@
 #include "foundation/files/File.h"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -165,4 +166,11 @@ std::vector<std::uint8_t> ReadFileBytes(const String& path) {
     std::vector<std::uint8_t> bytes;
     if (ReadWholeFile(path, bytes) != BufferSuccess) return {};
     return bytes;
+}
+
+bool WriteFileText(const String& path, std::string_view text) {
+    std::FILE* file = std::fopen(ToNativePath(path).c_str(), "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    return std::fclose(file) == 0 && written;
 }

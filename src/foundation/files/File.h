@@ -3,6 +3,7 @@
 // in one piece, and the whole-file helpers beside it: the working directory,
 // the size of a file and a whole file as bytes.
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "foundation/text/String.h"
@@ -61,3 +62,8 @@ std::int64_t GetFileSize(const String& path);
 
 // The whole file; empty when it is missing, empty or cannot be read.
 std::vector<std::uint8_t> ReadFileBytes(const String& path);
+
+// Writes text as the whole file, every step checked: true only when the
+// open, the write and the close all succeeded, so a full disc is not
+// passed off as a whole file.
+bool WriteFileText(const String& path, std::string_view text);

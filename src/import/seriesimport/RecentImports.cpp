@@ -4,8 +4,6 @@
 
 #include <charconv>
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -15,7 +13,7 @@
 
 #include "foundation/files/File.h"
 #include "foundation/logging/Log.h"
-#include "foundation/paths/NativePath.h"
+#include "foundation/paths/Paths.h"
 #include "foundation/files/FileReplacement.h"
 #include "volume/set/CountedXmlList.h"
 
@@ -64,13 +62,6 @@ std::int64_t Seconds(const char* text) {
     std::int64_t value = 0;
     std::from_chars(digits.data(), digits.data() + digits.size(), value);
     return value;
-}
-
-bool WriteText(const String& path, const std::string& text) {
-    std::FILE* file = std::fopen(ToNativePath(path).c_str(), "wb");
-    if (!file) return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && written;
 }
 
 }  // namespace
@@ -122,9 +113,8 @@ void RecentImports::Save() {
     std::lock_guard hold(ListLock());
     const String path = GetPath();
     const std::string text = WriteDocument(List());
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(ToNativePath(path)).parent_path(), error);
-    if (ReplaceFile(path, [&](const String& temporary) { return WriteText(temporary, text); }))
+    MakeDirectoryPath(path);
+    if (ReplaceFile(path, [&](const String& temporary) { return WriteFileText(temporary, text); }))
         Log("Saved Recent Import Information");
 }
 

@@ -14,6 +14,6 @@ bool SaveXmlReplacing(tinyxml2::XMLDocument& document, const String& path);
 
 // Writes the document, indented, to path. tinyxml2's own SaveFile answers
 // success whatever fwrite and fclose answer, so a full disc would pass a
-// cut document off as whole: the text is made in memory and written with
-// every step checked. True only for a whole file.
+// cut document off as whole: the text is made in memory and written by
+// WriteFileText. True only for a whole file.
 bool WriteXmlDocument(const tinyxml2::XMLDocument& document, const String& path);
