@@ -37,6 +37,8 @@ Slider::Slider(String name, int topValue, int leftValue, int widthValue, int hei
 // stay loaded for the whole run.
 Slider::~Slider() = default;
 
+float Slider::ClampedPosition(float x) { return std::isnan(x) ? 0.0f : std::clamp(x, 0.0f, 1.0f); }
+
 float Slider::PositionOf(float value) const {
     const float low = minimum_, high = maximum_;
     if (high == low) return 0.0f;
@@ -48,9 +50,9 @@ void Slider::FollowVariable() {
     if (const std::optional<float> value = field_.Read()) position_ = PositionOf(*value);
 }
 
-void Slider::WriteVariable() {
+void Slider::WriteVariable(float position) {
     const float low = minimum_, high = maximum_;
-    field_.Write(low + (high - low) * position_);
+    field_.Write(low + (high - low) * position);
 }
 
 void Slider::FireValue() { valueChanged(SharedAs<Slider>(), GetValue()); }
@@ -68,8 +70,12 @@ void Slider::Bind(FieldAccessor<float> field, float defaultValueIn, float minimu
 }
 
 void Slider::SetPosition(float x, bool fire) {
-    position_ = std::isnan(x) ? 0.0f : std::clamp(x, 0.0f, 1.0f);
-    WriteVariable();
+    // The variable is written from this position, not from position_ read
+    // back: a frame following the old value in between would otherwise
+    // undo the user's move.
+    const float position = ClampedPosition(x);
+    position_ = position;
+    WriteVariable(position);
     if (fire) FireValue();
 }
 
@@ -136,8 +142,14 @@ void Slider::OnRightDrag(MouseEventArgs& e) {
 
 void Slider::OnMouseWheel(MouseEventArgs& e) {
     if (disabled || e.consumed) return;
-    if (!horizontal_) SetPosition(GetPosition() + (e.wheel > 0 ? -WheelStep : WheelStep), true);
-    WriteVariable();
+    // A vertical slider moves and fires; either orientation then writes and
+    // fires once more, from the position this step left.
+    float position = position_;
+    if (!horizontal_) {
+        position = ClampedPosition(GetPosition() + (e.wheel > 0 ? -WheelStep : WheelStep));
+        SetPosition(position, true);
+    }
+    WriteVariable(position);
     FireValue();
     e.consumed = true;
 }

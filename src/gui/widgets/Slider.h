@@ -72,8 +72,10 @@ private:
     // The position the bound variable's value stands for; a zero range maps
     // every value to 0, so no NaN reaches the handle.
     float PositionOf(float value) const;
+    // 0..1; NaN gives 0.
+    static float ClampedPosition(float x);
     void FollowVariable();
-    void WriteVariable();
+    void WriteVariable(float position);
     void FireValue();
 
     std::atomic<float> position_{0.5f};

@@ -22,12 +22,14 @@ using apptest::RunningProgram;
 const std::string kForm = "Doc.BodyAreaSelectionForm";
 const std::string kEditor = "Doc.WindowForm.HistogramView";
 
-// Pixels of window green inside the rectangle (the GUI's opacity blends
-// the lines a little with what lies below).
-int GreenPixels(const Picture& picture, const testsupport::ControlRectangle& r) {
+// Pixels of window green inside the rectangle, outside the columns from
+// skipFrom to skipTo (the GUI's opacity blends the lines a little with what
+// lies below).
+int GreenPixels(const Picture& picture, const testsupport::ControlRectangle& r, int skipFrom = 0, int skipTo = -1) {
     int count = 0;
     for (int y = r.top + 2; y < r.top + r.height - 2; ++y)
         for (int x = r.left + 2; x < r.left + r.width - 2; ++x) {
+            if (x >= skipFrom && x <= skipTo) continue;
             const testsupport::Rgba p = picture.At(x, y);
             if (p.g > 180 && p.r < 100 && p.b < 120) ++count;
         }
@@ -87,8 +89,12 @@ TEST(TransferFunctionEndToEnd, TheEditorShowsTheScansWindowAndTakesPointsInEditM
     const std::optional<Picture> after = apptest::TakeScreenshot(program);
     ASSERT_TRUE(after) << program.Log();
     apptest::SavePng("end-to-end-transfer-function-points.png", after->width, after->height, after->pixels);
-    EXPECT_EQ(GreenPixels(*after, *editor), 0);
+    // The window's ramp is gone. Between the points the fill takes the new
+    // points' colours, which are random and may be green, so only the
+    // columns outside them are counted.
+    const int left = x0 + w * 3 / 10, right = x0 + w * 7 / 10;
+    EXPECT_EQ(GreenPixels(*after, *editor, left, right), 0);
     // The points' line joins them.
-    const int from = x0 + w * 3 / 10 + 6, to = x0 + w * 7 / 10 - 6;
+    const int from = left + 6, to = right - 6;
     EXPECT_EQ(DarkColumns(*after, top, from, to), to - from + 1);
 }

@@ -48,14 +48,18 @@ TEST_F(BoundFields, ClicksAndDragsWriteThroughTheRecordWhileFramesCopyIt) {
     auto box = std::make_shared<CheckBox>("ToggleSpin", 40, 40);
     doc->AddChild(slider);
     doc->AddChild(box);
+    const auto bind = [&] {
+        slider->Bind(LiveField<&Settings::opacity>(record), 0.25f, 0.0f, 2.0f);
+        box->Bind(LiveField<&Settings::spin>(record), false);
+    };
+    bind();  // as the form's first frame does, before any click can come
     std::atomic<bool> stop{false};
     std::thread frames([&] {
         // Frames copy the record and rebind every time, as forms do.
         while (!stop) {
             const Settings copy = record.Copy();
             (void)copy;
-            slider->Bind(LiveField<&Settings::opacity>(record), 0.25f, 0.0f, 2.0f);
-            box->Bind(LiveField<&Settings::spin>(record), false);
+            bind();
             slider->OnUpdate();
         }
     });
