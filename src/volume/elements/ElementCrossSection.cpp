@@ -162,6 +162,21 @@ void DrawFill(const FrameBufferObject& counts, const Color& fill, bool highlight
     Shader::Unuse();
 }
 
+// The cut's outline: the geometry stage turns each triangle the plane
+// crosses into a line. Line smoothing stays off for it: Mesa's software
+// rasteriser antialiases lines in a stage that misplaces what a geometry
+// stage emits, and the outline then shoots lines across the whole view.
+void DrawOutline(ComplexObject& drawn, const Color& colour, bool highlighted, bool left, bool right) {
+    if (!Use(Programs().outline)) return;
+    const bool smooth = glIsEnabled(GL_LINE_SMOOTH) == GL_TRUE;
+    glDisable(GL_LINE_SMOOTH);
+    elementdrawing::ConservativeRaster(true);
+    Element::SetDrawUniforms(highlighted, left, right);
+    drawn.DrawSolid(colour);
+    elementdrawing::ConservativeRaster(false);
+    if (smooth) glEnable(GL_LINE_SMOOTH);
+}
+
 }  // namespace
 
 namespace elementdrawing {
@@ -207,13 +222,9 @@ void Element::DrawCrossSection(Element* element, const std::shared_ptr<FrameBuff
         if (!highlighted && !wire) return;
         BeginViewDraw(*view, query);
         element->queryIssued = true;
-        elementdrawing::ConservativeRaster(true);
-        if (Use(programs.outline)) {
-            SetDrawUniforms(true, true, true);
-            drawn->DrawSolid(highlighted ? elementdrawing::HighlightColor : elementdrawing::WireframeColor);
-        }
+        DrawOutline(*drawn, highlighted ? elementdrawing::HighlightColor : elementdrawing::WireframeColor, true,
+                    true, true);
         glEndQuery(GL_SAMPLES_PASSED);
-        elementdrawing::ConservativeRaster(false);
         return;
     }
 
@@ -239,13 +250,9 @@ void Element::DrawCrossSection(Element* element, const std::shared_ptr<FrameBuff
     element->queryIssued = true;
     if (filled) DrawFill(*counts, fill, highlighted, left, right);
     scissor.End();
-    elementdrawing::ConservativeRaster(true);
-    if (Use(programs.outline)) {
-        SetDrawUniforms(highlighted, left, right);
-        drawn->DrawSolid(highlighted ? elementdrawing::HighlightColor : element->GetOutlineColor());
-    }
+    DrawOutline(*drawn, highlighted ? elementdrawing::HighlightColor : element->GetOutlineColor(), highlighted, left,
+                right);
     glEndQuery(GL_SAMPLES_PASSED);
-    elementdrawing::ConservativeRaster(false);
 }
 
 void Element::DrawSolid(Element* element) {

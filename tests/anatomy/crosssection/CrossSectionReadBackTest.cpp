@@ -166,6 +166,40 @@ TEST_F(CrossSectionReadBack, AHighlightedClosedMeshIsFilledBlueWithARedOutline) 
     ExpectDisc(ReadView("highlighted-closed"), 128, 128, 60.0, 60.0, Color(25, 25, 255, 255), Color(255, 0, 0, 255));
 }
 
+// The program draws with line smoothing on; the outline must stay on the
+// cut whether the element is shown, highlighted or only outlined.
+TEST_F(CrossSectionReadBack, WithLineSmoothingOnTheOutlineStaysOnTheCut) {
+    struct Case {
+        const char* name;
+        bool shown;
+        bool highlighted;
+    };
+    const Case cases[] = {{"smooth-shown", true, false},
+                          {"smooth-shown-highlighted", true, true},
+                          {"smooth-hidden-highlighted", false, true}};
+    glEnable(GL_LINE_SMOOTH);
+    glLineWidth(1.414f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearView();
+        Element* sphere = Structure(Sphere({0.5, 0.5, 0.0}, 50.0f), Orange, c.shown, c.shown);
+        sphere->highlighted = c.highlighted;
+        DrawPass({sphere});
+        EXPECT_TRUE(glIsEnabled(GL_LINE_SMOOTH)) << "the caller's smoothing comes back";
+        const std::vector<Pixel> pixels = ReadView(c.name);
+        int outside = 0;
+        for (int row = 0; row < Side; ++row)
+            for (int column = 0; column < Side; ++column)
+                if (std::hypot(column - 128.0, row - 128.0) > 53.0 && !At(pixels, column, row).Empty()) ++outside;
+        EXPECT_EQ(outside, 0) << "pixels drawn away from the cut";
+        EXPECT_GE(OuterExtent(pixels, 128, 128, 1, 0), 49);
+        Element::SetVisible(sphere, {.left = false, .right = false});
+        sphere->highlighted = false;
+    }
+    glDisable(GL_LINE_SMOOTH);
+    glLineWidth(1.0f);
+}
+
 TEST_F(CrossSectionReadBack, AMeshWhollyOnOneSideOfThePlaneDrawsNothingAndMakesNoQuery) {
     Element* above = Structure(Sphere({0.5, 0.5, 80.0}, 60.0f), Orange, true, true);
     Element* below = Structure(Box({-20.0, -20.0, -90.0}, {20.0, 20.0, -10.0}), Orange, true, true);

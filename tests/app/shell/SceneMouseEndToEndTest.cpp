@@ -120,6 +120,9 @@ TEST(SceneMouseEndToEnd, HoverHighlightsTheBrainADragPansARightDragStepsTheSlice
     EXPECT_GT(Reddish(*hover, 300, 300, 1000, 1000), 100 + Reddish(*still, 300, 300, 1000, 1000));
     EXPECT_GT(Differing(*still, *hover, kBrainX + 5, kBrainY - 60, kBrainX + 400, kBrainY + 60), 50)
         << "the hover label";
+    // The outline stays on the cut: no red reaches the empty scene right of
+    // the head.
+    EXPECT_EQ(Reddish(*hover, 1100, 100, 1900, 600), 0);
 
     program.DragWith(1, kEmptyX, kEmptyY, kEmptyX + 160, kEmptyY + 40);
     program.MoveTo(kEmptyX + 300, kEmptyY);
