@@ -23,14 +23,6 @@ namespace {
 
 const Color White(255, 255, 255, 255);
 
-// The colour form's binding for a single structure: the structure keeps its
-// colour in an atomic of its own, so the form edits this copy and the
-// structure takes the colour when the user saves.
-Color& SingleStructureColour() {
-    static Color colour = White;
-    return colour;
-}
-
 std::shared_ptr<BodyArea> CurrentBodyArea() {
     const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
     return synk ? synk->GetBodyArea() : nullptr;
@@ -163,9 +155,9 @@ StructureFacts ReadStructureFacts(const Element* structure) {
 bool OpenColourFormOn(Element* structure) {
     const std::shared_ptr<ColorForm> form = TheColorForm;
     if (!form) return false;
-    Color& variable = SingleStructureColour();
-    StoreColor(&variable, structure->GetColor());
-    form->Open(&variable, [structure](Color colour) { structure->SetColor(colour); });
+    // The form edits the structure's colour itself, so the scene follows
+    // every pick; the close box puts the old colour back.
+    form->Open(structure->ColorField(), [structure](Color colour) { structure->SetColor(colour); });
     return true;
 }
 

@@ -46,6 +46,7 @@
 #include "foundation/text/Color.h"
 #include "foundation/text/String.h"
 #include "gl/meshes/ComplexObject.h"
+#include "gui/widgets/ColorVariable.h"
 
 class FrameBufferObject;
 class TextureHandle;
@@ -145,9 +146,13 @@ public:
     bool IsSearchable() const;
     std::int32_t GetTag() const;
 
-    Color GetColor() const { return color.load(); }
+    Color GetColor() const { return LoadColor(&color); }
     // The colour only: the outline colour keeps its value until the next attach.
-    void SetColor(const Color& c) { color.store(c); }
+    void SetColor(const Color& c) { StoreColor(&color, c); }
+    // The colour itself, for the colour form to edit live while it is open
+    // (read and written whole through ColorVariable.h, as GetColor and
+    // SetColor do). Elements stay in the registry for the whole run.
+    Color* ColorField() { return &color; }
     // The colour the element table gives; a different colour counts as the
     // user's change (CollectStatuses).
     Color GetTableColor() const { return tableColor.load(); }
@@ -433,7 +438,7 @@ private:
     bool searchable = true;
     std::int32_t tag = 0;
 
-    std::atomic<Color> color{Color(255, 0, 255, 255)};
+    alignas(4) Color color{255, 0, 255, 255};
     std::atomic<Color> outlineColor{Color(0, 0, 0, 255)};
     std::atomic<Color> tableColor{Color(255, 255, 255, 255)};
 

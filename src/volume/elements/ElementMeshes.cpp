@@ -29,7 +29,7 @@ void Element::AttachObject(Element* element, const ComplexObject::Pointer& mesh,
         }
         element->kind |= kind;
         element->drawnMesh = element->mesh;
-        element->outlineColor = element->mesh->IsClosed() ? Color(0, 0, 0, 255) : element->color.load();
+        element->outlineColor = element->mesh->IsClosed() ? Color(0, 0, 0, 255) : element->GetColor();
         element->workingMesh = element->mesh;
         element->mesh->GetBounds().GetBounds(element->bounds.data());
     }

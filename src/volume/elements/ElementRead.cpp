@@ -12,7 +12,7 @@ std::unique_ptr<Element> Element::Read(Poco::BinaryReader& reader) {
     ReadInt32(reader, element->tag);
     Color color = element->GetColor();
     ReadColor(reader, color);
-    element->color = color;
+    element->SetColor(color);
     element->tableColor = color;
     ReadBool(reader, element->searchable);
     ReadReferenceText(reader, element->name);

@@ -50,7 +50,7 @@ void ClearMeshList() {
 void Element::TakeTableFields(const Element& record) {
     parentUid = record.parentUid;
     tag = record.tag;
-    color = record.color.load();
+    SetColor(record.GetColor());
     tableColor = record.tableColor.load();
     searchable = record.searchable;
     name = record.name;

@@ -223,6 +223,18 @@ TEST_F(StructureMenus, ChangeAllColorsStartsAtWhiteForUidZeroAndAtTheRowsColourO
     EXPECT_EQ(LoadColor(TheColorForm->GetVariable()), Color(200, 10, 10, 255));
 }
 
+TEST_F(StructureMenus, ChangeColorEditsTheStructuresOwnColourSoTheSceneFollowsEveryPick) {
+    TheColorForm = std::make_shared<ColorForm>("ColorForm", 0, 0, 200, 200);
+    Element* structure = WithMesh(Element::FindOrCreate(5000351));
+    structure->SetColor(Color(200, 10, 10, 255));
+    Choose(GLDocument::MakeStructureMenu(structure, nullptr), "\tChange Color...");
+    ASSERT_EQ(TheColorForm->GetVariable(), structure->ColorField());
+    EXPECT_FALSE(TheColorForm->IsHidden());
+    // A pick reaches the structure before any Save.
+    TheColorForm->SetExample(Color(20, 200, 30, 255));
+    EXPECT_EQ(structure->GetColor(), Color(20, 200, 30, 255));
+}
+
 TEST_F(StructureMenus, FindSliceGoesToTheStructureAndShowsIt) {
     AddSynk(true);
     const std::shared_ptr<BodyArea> area = synk->GetBodyArea();
