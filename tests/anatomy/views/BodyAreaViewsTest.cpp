@@ -16,7 +16,6 @@
 #include <vector>
 
 #include <boost/signals2/connection.hpp>
-#include <glm/gtc/matrix_transform.hpp>
 
 #include "anatomy/scene/DataSynk.h"
 #include "anatomy/support/BodyAreaScene.h"
@@ -291,7 +290,9 @@ TEST_F(BodyAreaViews, WithoutTheSceneControllerTheSliceViewDrawsNothingAndTheThr
     GuiFrame({slice, scene}, "views-before");
     GuiFrame({slice, scene}, "views-before");
     ASSERT_FALSE(FrameBufferObject::Find(slice->name).expired());
+    EXPECT_EQ(slice->GetFocusPoint(), BodyArea::GetClickPosition());
     TheDataSynk.Set(nullptr);
+    EXPECT_EQ(slice->GetFocusPoint(), glm::dvec4(0.0)) << "no body area to focus on";
 
     // Inside its frame (the control's own border stays) the slice view
     // leaves the window as it was.
@@ -387,19 +388,7 @@ class SceneView : public BodyAreaViews {
 protected:
     void SetUp() override {
         BodyAreaViews::SetUp();
-        std::shared_ptr<Camera>& main = Camera::FindOrInsert("MainView");
-        if (!main) main = std::make_shared<Camera>();
-        main->Reset();
-        camera = main;
-        // Looking straight down z at the head, as the 3D rendering tests do.
-        CurrentSettings.Update([](CurrentDrawSettings& s) {
-            s.Enabled2D = false;
-            s.Enabled3D = true;
-            s.ViewScale = glm::scale(glm::dmat4(1.0), glm::dvec3(0.01));
-            s.Translate3D = glm::dvec3(0.0, 0.0, 192.0);
-            s.Rotate3D = glm::dvec3(0.0, 90.0, 0.0);
-            s.Opacity3DBezier = 1.0f;
-        });
+        camera = LookDownAtTheHead();
         rayCaster = std::make_shared<VolumeDepthPeel>();
         area->SetRayCaster(rayCaster);
         area->SetSceneCameras(camera, nullptr);

@@ -12,7 +12,6 @@
 #include <memory>
 #include <thread>
 
-#include <glm/gtc/matrix_transform.hpp>
 
 #include "anatomy/scene/DataSynk.h"
 #include "anatomy/support/BodyAreaScene.h"
@@ -34,18 +33,8 @@ class SceneMouseThreads : public BodyAreaScene {
 protected:
     void SetUp() override {
         BodyAreaScene::SetUp();
-        std::shared_ptr<Camera>& main = Camera::FindOrInsert("MainView");
-        if (!main) main = std::make_shared<Camera>();
-        main->Reset();
-        camera = main;
-        CurrentSettings.Update([](CurrentDrawSettings& s) {
-            s.Enabled2D = true;
-            s.Enabled3D = true;
-            s.ViewScale = glm::scale(glm::dmat4(1.0), glm::dvec3(0.01));
-            s.Translate3D = glm::dvec3(0.0, 0.0, 192.0);
-            s.Rotate3D = glm::dvec3(0.0, 90.0, 0.0);
-            s.Opacity3DBezier = 1.0f;
-        });
+        camera = LookDownAtTheHead();
+        CurrentSettings.Update([](CurrentDrawSettings& s) { s.Enabled2D = true; });
         synk = std::make_shared<SceneSynk>();
         synk->ReplaceScene(area, synk->GetVolumeTexture());
         TheDataSynk.Set(synk);
@@ -60,17 +49,8 @@ protected:
     // One frame as the main loop runs it: the controller's update (the
     // camera's animation step with it), the scene, then the slice view.
     void RunFrame(const std::shared_ptr<BodyArea2DView>& view) {
-        CurrentSettings.BeginFrame();
         synk->OnUpdate();
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDrawBuffer(GL_BACK);
-        glViewport(0, 0, Side, Side);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        area->Render();
+        RenderFrame("scene-mouse-threads");
         view->Update();
         GL::SetProjection2D(Side, Side);
         glMatrixMode(GL_MODELVIEW);
