@@ -26,7 +26,7 @@ set(VELKORA_COMPONENTS_platform files system report crash console input window d
 set(VELKORA_COMPONENTS_gl window view textures shaders compute meshes drawing)
 set(VELKORA_COMPONENTS_gui keys text framebuffer fonts controls layouts groups root widgets scrolling frames forms files colour progress config properties textureviewer fbopreview shadereditor)
 set(VELKORA_COMPONENTS_volume elements octree transfer data set bodyarea lighting presentation raycast)
-set(VELKORA_COMPONENTS_anatomy reference selection drawing scene)
+set(VELKORA_COMPONENTS_anatomy reference selection drawing scene views)
 set(VELKORA_COMPONENTS_import dicom tree scan series archive server bodyarea seriesimport nifti preview)
 set(VELKORA_COMPONENTS_volumeforms shared transfer)
 set(VELKORA_COMPONENTS_tools "")

@@ -170,6 +170,8 @@ void DataSynk::OnUpdate() {
         Keyboard::Refresh();
         camera->UpdateAnimation();
     }
+    // The middle drag of the 2D view turns this camera in free look.
+    if (const std::shared_ptr<Camera>& camera2D = Camera::FindOrInsert("Camera2D")) camera2D->ApplyPendingLooks();
     if (area) area->Update();
     if (const std::shared_ptr<VolumeTexture> volumes = GetVolumeTexture()) volumes->Update();
     if (const std::shared_ptr<VolumeTexture> auxiliary = GetAuxiliaryVolumeTexture()) auxiliary->Update();

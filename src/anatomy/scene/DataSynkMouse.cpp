@@ -2,7 +2,6 @@
 // goes to the body area's 2D handler (through the slice view's framebuffer
 // and the 2D mouse matrix) and then to its 3D handler. Mouse input thread,
 // except EquipMouse.
-#include <cmath>
 #include <memory>
 
 #include <glm/geometric.hpp>
@@ -10,38 +9,13 @@
 #include "anatomy/scene/BodyArea.h"
 #include "anatomy/scene/DataSynk.h"
 #include "anatomy/scene/SceneMouseSteps.h"
-#include "foundation/threads/RenderTaskQueue.h"
-#include "gl/textures/FrameBufferObject.h"
+#include "anatomy/scene/SlicePlane.h"
 #include "gl/view/Camera.h"
 #include "gl/view/LiveDrawSettings.h"
 #include "gui/root/HeadControl.h"
 #include "gui/textureviewer/SceneMouse.h"
 
 namespace {
-
-// The slice view's framebuffer, held for one event. The main thread may
-// replace it meanwhile; should this thread then hold the last reference,
-// the release is handed to the main thread, which has the context its GL
-// objects need.
-class SliceTarget {
-public:
-    SliceTarget() : target_(FrameBufferObject::Find("BodyArea2D").lock()) {}
-    ~SliceTarget() {
-        if (target_ && target_.use_count() == 1)
-            RenderTaskQueue::Post([target = std::move(target_)] {}, "DataSynk::ReleaseFrameBuffer");
-    }
-    SliceTarget(const SliceTarget&) = delete;
-    SliceTarget& operator=(const SliceTarget&) = delete;
-    const std::shared_ptr<FrameBufferObject>& Get() const { return target_; }
-
-private:
-    std::shared_ptr<FrameBufferObject> target_;
-};
-
-// Row i of a column-major matrix, w = 0.
-glm::dvec3 Row(const glm::dmat4& m, int i) { return {m[0][i], m[1][i], m[2][i]}; }
-
-bool IsNumber(const glm::dvec3& p) { return !std::isnan(p.x) && !std::isnan(p.y) && !std::isnan(p.z); }
 
 // The shared rule of the eight slots; run2D gets the framebuffer and the
 // converted event, run3D the event as received.
@@ -51,7 +25,7 @@ void Route(const DataSynk& synk, MouseEventArgs& e, Run2D run2D, Run3D run3D) {
     if (!area) return;
     const CurrentDrawSettings settings = CurrentSettings.Copy();
     if (settings.Enabled2D) {
-        const SliceTarget target;
+        const HeldFrameBuffer target("BodyArea2D");
         if (!target.Get()) return;
         MouseEventArgs converted = synk.To2DEvent(e);
         run2D(*area, target.Get(), converted);
@@ -65,12 +39,9 @@ void Route(const DataSynk& synk, MouseEventArgs& e, Run2D run2D, Run3D run3D) {
 MouseEventArgs DataSynk::To2DEvent(const MouseEventArgs& e) const {
     MouseEventArgs converted = HeadControl::ToWindowPixels(e);
     const glm::dvec4 mapped = Get2DMouseMatrix() * glm::dvec4(converted.x, converted.y, 0.0, 1.0);
-    const glm::dmat4& o = orientation2D_;
-    const glm::dvec3 o0 = Row(o, 0), o1 = Row(o, 1), o2 = Row(o, 2);
-    const double d = glm::dot(o2, glm::dvec3(BodyArea::GetClickPosition()));
-    const glm::dvec3 q(mapped.x, mapped.y, d);
-    glm::dvec3 p = glm::dot(o0, q) * o0 + glm::dot(o1, q) * o1 + d * o2;
-    if (!IsNumber(p)) p = glm::dvec3(0.0);
+    const glm::dvec3 normal = sliceplane::Row(orientation2D_, 2);
+    const double d = glm::dot(normal, glm::dvec3(BodyArea::GetClickPosition()));
+    const glm::dvec3 p = sliceplane::OntoPlane(orientation2D_, glm::dvec3(mapped.x, mapped.y, d), normal, d);
     converted.x = p.x;
     converted.y = p.y;
     converted.z = p.z;

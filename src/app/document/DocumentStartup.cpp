@@ -3,6 +3,7 @@
 // answer, delivered by the agreement form as a render task, makes the scene
 // controller and the tool forms (DocumentForms.cpp).
 #include "app/document/BodyAreaSelectionRow.h"
+#include "app/document/BodyAreaTextureRow.h"
 #include "app/document/EULAForm.h"
 #include "app/document/FormGlobals.h"
 #include "app/document/GLDocument.h"
@@ -41,6 +42,7 @@ void GLDocument::Initialize() {
     InstallShaderEditorForms();
     InstallStandInForms();
     InstallBodyAreaSelectionForm();
+    InstallBodyAreaTextureForm();
     HeadControl::Initialize();
     ProbeCaptureDevices();
 

@@ -67,6 +67,10 @@ void Camera::Reset() {
     UseBaseMatrices = false;
     FlyPitch = 0;
     FlyYaw = 0;
+    {
+        std::lock_guard hold(pendingLooksLock_);
+        pendingLooks_.clear();
+    }
     Position = glm::dvec3(0.0);
     XAxis = {1.0, 0.0, 0.0};
     YAxis = {0.0, 1.0, 0.0};
@@ -137,7 +141,12 @@ void Camera::OnMouseDrag(MouseEventArgs& e) {
         const bool upright = elevation >= -90.0 && elevation <= 90.0;
         view.Rotate3D.x += upright ? e.dx * 0.5 : -e.dx * 0.5;
     });
-    if (freeLook) Look(e.dx * -0.1f, e.dy * -0.1f);
+    if (freeLook) {
+        // The drag may come from the mouse input thread while the frame
+        // builds the view from the fly state: the main thread looks.
+        std::lock_guard hold(pendingLooksLock_);
+        pendingLooks_.emplace_back(e.dx * -0.1f, e.dy * -0.1f);
+    }
     e.consumed = true;
 }
 
@@ -152,7 +161,18 @@ void Camera::OnMouseWheel(MouseEventArgs& e) {
     e.consumed = true;
 }
 
+void Camera::ApplyPendingLooks() {
+    CHECK_MAIN_THREAD();
+    std::vector<glm::dvec2> looks;
+    {
+        std::lock_guard hold(pendingLooksLock_);
+        looks.swap(pendingLooks_);
+    }
+    for (const glm::dvec2& look : looks) Look(look.x, look.y);
+}
+
 void Camera::UpdateAnimation() {
+    ApplyPendingLooks();
     const double dt = GL::GetFrameTime();
     FrameTime = dt;
     UpdateFly(ReadFlyKeys(), dt);

@@ -8,9 +8,17 @@
 // of the fly mode. Cameras are kept by name ("MainView", "Camera2D", one per
 // headset eye) in one map that is used only on the main thread and therefore
 // has no lock.
+//
+// The camera's own fields are the main thread's. The mouse input thread
+// reaches a camera only through OnMouseDrag and OnMouseWheel, which change
+// the settings record under its lock and leave a free-look step for the
+// next UpdateAnimation to apply.
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include "foundation/text/String.h"
@@ -65,7 +73,7 @@ public:
     static std::shared_ptr<Camera>& FindOrInsert(const String& name);
 
     // The home view into the view settings, precession off, overrides off,
-    // fly state and matrices back to their start.
+    // fly state (pending looks too) and matrices back to their start.
     void Reset();
     // Loads the projection (when the camera has its own) and the model-view
     // into OpenGL, and derives the eye position and axes from it. Main
@@ -76,12 +84,17 @@ public:
     void BuildView(glm::dmat4& m) const;
 
     // A right-button drag: looks around in fly mode, pans with Shift and
-    // Ctrl held, otherwise orbits. Marks the event consumed.
+    // Ctrl held, otherwise orbits. Marks the event consumed. Any thread; the
+    // look of the fly mode waits for ApplyPendingLooks.
     void OnMouseDrag(MouseEventArgs& e);
     // Zooms; ignores an event that is already consumed.
     void OnMouseWheel(MouseEventArgs& e);
-    // Once per frame before drawing: frame time, fly movement and spin.
+    // Once per frame before drawing: the pending looks, frame time, fly
+    // movement and spin. Main thread.
     void UpdateAnimation();
+    // The free-look steps of the drags since the last call, in their order.
+    // Main thread.
+    void ApplyPendingLooks();
 
     // The sliders' view of distance (25.4..1024) and spin (-180..180).
     double GetZoomFraction() const;
@@ -99,4 +112,8 @@ public:
     void Look(double a, double b);
     void AddYawPitch(double a, double b);
     void UpdateAxes();
+
+private:
+    std::mutex pendingLooksLock_;
+    std::vector<glm::dvec2> pendingLooks_;
 };

@@ -362,18 +362,7 @@ class BodyAreaPick3D : public BodyAreaMouse {
 protected:
     void SetUp() override {
         BodyAreaMouse::SetUp();
-        std::shared_ptr<Camera>& camera = Camera::FindOrInsert("MainView");
-        if (!camera) camera = std::make_shared<Camera>();
-        camera->Reset();
-        // Looking straight down z at the head, as the 3D rendering tests do.
-        Set([](CurrentDrawSettings& s) {
-            s.Enabled2D = false;
-            s.Enabled3D = true;
-            s.ViewScale = glm::scale(glm::dmat4(1.0), glm::dvec3(0.01));
-            s.Translate3D = glm::dvec3(0.0, 0.0, 192.0);
-            s.Rotate3D = glm::dvec3(0.0, 90.0, 0.0);
-            s.Opacity3DBezier = 1.0f;
-        });
+        const std::shared_ptr<Camera> camera = LookDownAtTheHead();
         rayCaster = std::make_shared<VolumeDepthPeel>();
         area->SetRayCaster(rayCaster);
         area->SetSceneCameras(camera, nullptr);

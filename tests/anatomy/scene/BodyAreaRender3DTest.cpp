@@ -21,19 +21,7 @@ class BodyAreaRender3D : public BodyAreaScene {
 protected:
     void SetUp() override {
         BodyAreaScene::SetUp();
-        std::shared_ptr<Camera>& camera = Camera::FindOrInsert("MainView");
-        if (!camera) camera = std::make_shared<Camera>();
-        camera->Reset();
-        // Looking straight down z at the head from |extent| = 192 away,
-        // scaled into the program's depth range (0.00625 to 10.24).
-        CurrentSettings.Update([](CurrentDrawSettings& s) {
-            s.Enabled2D = false;
-            s.Enabled3D = true;
-            s.ViewScale = glm::scale(glm::dmat4(1.0), glm::dvec3(0.01));
-            s.Translate3D = glm::dvec3(0.0, 0.0, 192.0);
-            s.Rotate3D = glm::dvec3(0.0, 90.0, 0.0);
-            s.Opacity3DBezier = 1.0f;
-        });
+        LookDownAtTheHead();
         rayCaster = std::make_shared<VolumeDepthPeel>();
         area->SetRayCaster(rayCaster);
         BodyArea::SetPresentationFormShown(true);

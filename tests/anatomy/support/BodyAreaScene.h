@@ -7,6 +7,8 @@
 
 #include <GL/glew.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "foundation/threads/RenderTaskQueue.h"
 #include "gl/shaders/ShaderManager.h"
 #include "gl/textures/FrameBufferObject.h"
+#include "gl/view/Camera.h"
 #include "gl/view/Viewport.h"
 #include "gl/window/GLState.h"
 #include "gl/window/WindowState.h"
@@ -157,9 +160,32 @@ protected:
         return nullptr;
     }
 
+    // The camera "MainView", reset, looking straight down z at the head from
+    // |extent| = 192 away, scaled into the program's depth range (0.00625 to
+    // 10.24); the 3D view alone on.
+    static std::shared_ptr<Camera> LookDownAtTheHead() {
+        std::shared_ptr<Camera>& camera = Camera::FindOrInsert("MainView");
+        if (!camera) camera = std::make_shared<Camera>();
+        camera->Reset();
+        CurrentSettings.Update([](CurrentDrawSettings& s) {
+            s.Enabled2D = false;
+            s.Enabled3D = true;
+            s.ViewScale = glm::scale(glm::dmat4(1.0), glm::dvec3(0.01));
+            s.Translate3D = glm::dvec3(0.0, 0.0, 192.0);
+            s.Rotate3D = glm::dvec3(0.0, 90.0, 0.0);
+            s.Opacity3DBezier = 1.0f;
+        });
+        return camera;
+    }
+
     // One frame of the body area over a cleared window, read back and saved
     // as pictures/<name>.png.
     Picture Frame(const std::string& name) {
+        RenderFrame(name);
+        return Read(name);
+    }
+    // The same frame, not read back.
+    void RenderFrame(const std::string& name) {
         CurrentSettings.BeginFrame();
         area->Update();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -173,7 +199,6 @@ protected:
         glLoadIdentity();
         area->Render();
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "after the frame " << name;
-        return Read(name);
     }
 
     static Picture Read(const std::string& name) {

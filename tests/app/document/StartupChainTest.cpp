@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "anatomy/scene/DataSynk.h"
+#include "anatomy/views/BodyAreaTextureForm.h"
 #include "app/document/EULAForm.h"
 #include "app/document/FormGlobals.h"
 #include "app/document/FormMakers.h"
@@ -373,6 +374,28 @@ TEST_F(StartupChain, TheProductsStandInsAreMadeWhenNoOwnerRegistered) {
         if (child->name == "Button2D") axialView = child;
     ASSERT_TRUE(axialView);
     EXPECT_FALSE(axialView->disabled);
+}
+
+TEST_F(StartupChain, TheThreeDViewRowMakesTheFormAroundOneSceneView) {
+    // Every other row a test form; this one left to the product.
+    RegisterTestRows({"BodyAreaTextureForm"});
+    StartDocument();
+    document->CreateForms(4);
+    const auto form = std::dynamic_pointer_cast<BodyAreaTextureForm>(TheBodyAreaTextureForm.Get());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(Form("BodyAreaTextureForm"), form);
+    EXPECT_EQ((Made{form->name, form->GetTop(), form->GetLeft(), form->GetWidth(), form->GetHeight()}),
+              (Made{"BodyAreaTextureForm", 80, 0, 512, 512}))
+        << "below the area-of-interest form, which went below the search bar";
+    EXPECT_TRUE(form->hidden);
+    EXPECT_EQ(form->GetText(), "3D View");
+    EXPECT_TRUE(form->resizableLeft && form->resizableRight && form->resizableTop && form->resizableBottom);
+    ASSERT_TRUE(form->view);
+    EXPECT_EQ(form->view->name, "TextureControl");
+    EXPECT_EQ(form->view->framebufferName, "BodyArea");
+    // The view fills the form inside its frame.
+    EXPECT_EQ(form->view->GetWidth(), 512 - ::Form::SideMargins);
+    EXPECT_EQ(form->view->GetHeight(), 512 - ::Form::VerticalMargins);
 }
 
 namespace {

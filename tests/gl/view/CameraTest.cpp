@@ -266,20 +266,47 @@ TEST_F(CameraTest, ShiftAndCtrlDragsPanWithinLimits) {
     EXPECT_EQ(CurrentSettings.Copy().Rotate3D.x, 35.0);
 }
 
-TEST_F(CameraTest, FreeLookDragsTurnTheFlyAngles) {
+TEST_F(CameraTest, FreeLookDragsTurnTheFlyAnglesWhenTheMainThreadAppliesThem) {
     CurrentSettings.Update([&](CurrentDrawSettings& s) { s.EnabledFreeLook = true; });
     MouseEventArgs e = Drag(50, 30);
     camera.OnMouseDrag(e);
     EXPECT_TRUE(e.consumed);
+    camera.ApplyPendingLooks();
     EXPECT_NEAR(camera.FlyYaw, 5.0, 1e-6);
     EXPECT_NEAR(camera.FlyPitch, 3.0, 1e-6);
+    // Steps apply in their order, each clamped.
     e = Drag(0, 2000);
     camera.OnMouseDrag(e);
-    EXPECT_EQ(camera.FlyPitch, 90.0);
+    e = Drag(0, -900);
+    camera.OnMouseDrag(e);
+    camera.ApplyPendingLooks();
+    EXPECT_NEAR(camera.FlyPitch, 0.0, 1e-4);
     e = Drag(0, -5000);
     camera.OnMouseDrag(e);
+    camera.ApplyPendingLooks();
     EXPECT_EQ(camera.FlyPitch, -90.0);
     EXPECT_EQ(CurrentSettings.Copy().Rotate3D, glm::dvec3(30, 30, 0)) << "the orbit stays";
+}
+
+// The drag comes from the mouse input thread while the frame builds the
+// view from the camera's fields: it leaves them to the main thread.
+TEST_F(CameraTest, AFreeLookDragLeavesTheCameraAloneUntilTheNextAnimationStep) {
+    CurrentSettings.Update([&](CurrentDrawSettings& s) { s.EnabledFreeLook = true; });
+    camera.ModelViewMatrix = glm::translate(glm::dmat4(1.0), glm::dvec3(1.0, 2.0, 3.0));
+    const glm::dmat4 view = camera.ModelViewMatrix;
+    MouseEventArgs e = Drag(50, 30);
+    camera.OnMouseDrag(e);
+    EXPECT_EQ(camera.FlyYaw, 0.0);
+    EXPECT_EQ(camera.FlyPitch, 0.0);
+    EXPECT_EQ(camera.ModelViewMatrix, view);
+    camera.UpdateAnimation();
+    EXPECT_NEAR(camera.FlyYaw, 5.0, 1e-6);
+    EXPECT_NEAR(camera.FlyPitch, 3.0, 1e-6);
+    // A reset drops the looks not yet applied.
+    camera.OnMouseDrag(e);
+    camera.Reset();
+    camera.ApplyPendingLooks();
+    EXPECT_EQ(camera.FlyYaw, 0.0);
 }
 
 TEST_F(CameraTest, WheelZoomsFiveTimesFasterWithoutShift) {
