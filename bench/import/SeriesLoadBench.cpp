@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "import/support/BenchmarkFolders.h"
+#include "import/support/ChildRun.h"
 #include "import/scan/DicomFileFiling.h"
 #include "import/tree/DicomDirectory.h"
 #include "import/tree/ImportDicomPatient.h"
@@ -47,23 +48,6 @@ struct ChildResult {
     std::uint64_t hash = 0;
     bool ok = false;
 };
-
-// FNV-1a over the size and the voxel bytes.
-std::uint64_t VolumeHash(const FloatVolume* volume) {
-    if (!volume) return 0;
-    std::uint64_t hash = 1469598103934665603ull;
-    auto mix = [&](const void* data, std::size_t size) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-    };
-    const auto size = volume->GetLargestPossibleRegion().GetSize();
-    for (unsigned int i = 0; i < 3; ++i) {
-        const std::uint64_t extent = size[i];
-        mix(&extent, sizeof extent);
-    }
-    mix(volume->GetBufferPointer(), volume->GetLargestPossibleRegion().GetNumberOfPixels() * sizeof(float));
-    return hash;
-}
 
 FloatVolume::Pointer LoadOurs(const std::string& folder) {
     auto directory = std::make_shared<DicomDirectory>();
@@ -97,26 +81,19 @@ const bool childRun = [] {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%.6f %ld %llu\n", seconds, usage.ru_maxrss, static_cast<unsigned long long>(VolumeHash(volume)));
-    std::fflush(stdout);
+    char answer[128];
+    std::snprintf(answer, sizeof answer, "%.6f %ld %llu", seconds, usage.ru_maxrss,
+                  static_cast<unsigned long long>(benchchild::VolumeHash(volume)));
+    benchchild::Answer(answer);
     std::_Exit(volume ? 0 : 1);
 }();
 
-std::string SelfPath() {
-    std::vector<char> path(4096);
-    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
-    return length > 0 ? std::string(path.data(), std::size_t(length)) : std::string();
-}
-
 ChildResult RunChild(const std::string& who, const fs::path& folder) {
     ChildResult result;
-    const std::string command = std::string(ChildVariable) + "='" + who + ":" + folder.string() + "' '" +
-                                SelfPath() + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
+    std::string line;
+    if (!benchchild::RunSelf(ChildVariable, who + ":" + folder.string(), line)) return result;
     unsigned long long hash = 0;
-    const int read = std::fscanf(pipe, "%lf %ld %llu", &result.seconds, &result.peakKilobytes, &hash);
-    result.ok = pclose(pipe) == 0 && read == 3;
+    result.ok = std::sscanf(line.c_str(), "%lf %ld %llu", &result.seconds, &result.peakKilobytes, &hash) == 3;
     result.hash = hash;
     return result;
 }
