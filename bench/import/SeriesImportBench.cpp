@@ -16,10 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
-#include <itkGDCMImageIO.h>
-#include <itkGDCMSeriesFileNames.h>
 #include <itkImage.h>
-#include <itkImageSeriesReader.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -138,13 +135,7 @@ bool ImportOurs(const std::string& folder, Stages& stages) {
 
 bool ImportItk(const std::string& folder, Stages& stages) {
     Clock::time_point start = Clock::now();
-    auto names = itk::GDCMSeriesFileNames::New();
-    names->SetDirectory(folder);
-    auto reader = itk::ImageSeriesReader<FloatVolume>::New();
-    reader->SetImageIO(itk::GDCMImageIO::New());
-    reader->SetFileNames(names->GetInputFileNames());
-    reader->Update();
-    const FloatVolume::Pointer image = reader->GetOutput();
+    const FloatVolume::Pointer image = benchchild::LoadWithItk(folder);
     stages.seconds[0] = Since(start);
     const auto size = image->GetLargestPossibleRegion().GetSize();
     GLuint texture = 0;

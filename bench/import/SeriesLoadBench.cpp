@@ -6,10 +6,7 @@
 // the child reports its time, peak RSS and a hash of the volume, and the
 // hashes must agree.
 #include <benchmark/benchmark.h>
-#include <itkGDCMImageIO.h>
-#include <itkGDCMSeriesFileNames.h>
 #include <itkImage.h>
-#include <itkImageSeriesReader.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -58,16 +55,6 @@ FloatVolume::Pointer LoadOurs(const std::string& folder) {
     return series.size() == 1 ? series[0]->LoadVolume() : nullptr;
 }
 
-FloatVolume::Pointer LoadItk(const std::string& folder) {
-    auto names = itk::GDCMSeriesFileNames::New();
-    names->SetDirectory(folder);
-    auto reader = itk::ImageSeriesReader<FloatVolume>::New();
-    reader->SetImageIO(itk::GDCMImageIO::New());
-    reader->SetFileNames(names->GetInputFileNames());
-    reader->Update();
-    return reader->GetOutput();
-}
-
 // In a child started with the variable set ("ours|itk:<folder>"): load,
 // print "seconds peak_kB hash", and end the process before main.
 const bool childRun = [] {
@@ -77,7 +64,7 @@ const bool childRun = [] {
     const std::size_t colon = text.find(':');
     const std::string who = text.substr(0, colon), folder = text.substr(colon + 1);
     const auto start = std::chrono::steady_clock::now();
-    const FloatVolume::Pointer volume = who == "ours" ? LoadOurs(folder) : LoadItk(folder);
+    const FloatVolume::Pointer volume = who == "ours" ? LoadOurs(folder) : benchchild::LoadWithItk(folder);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

@@ -2,9 +2,13 @@
 // Loads measured in a fresh process of the benchmark program itself, so that
 // neither contender finds the other's caches warm and each peak RSS is the
 // load's own. The child is started with one variable set to its request and
-// answers with one line on standard output; a hash of the loaded float
+// answers with one line on standard output (the peer's load, ITK's series
+// reader, is here for both benchmarks that run it); a hash of the loaded float
 // volume lets the parent check that both contenders read the same voxels.
+#include <itkGDCMImageIO.h>
+#include <itkGDCMSeriesFileNames.h>
 #include <itkImage.h>
+#include <itkImageSeriesReader.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -29,6 +33,18 @@ inline std::uint64_t VolumeHash(const itk::Image<float, 3>* volume) {
     }
     mix(volume->GetBufferPointer(), volume->GetLargestPossibleRegion().GetNumberOfPixels() * sizeof(float));
     return hash;
+}
+
+// The peer's load: the folder's series through ITK's GDCM series reader,
+// into float.
+inline itk::Image<float, 3>::Pointer LoadWithItk(const std::string& folder) {
+    auto names = itk::GDCMSeriesFileNames::New();
+    names->SetDirectory(folder);
+    auto reader = itk::ImageSeriesReader<itk::Image<float, 3>>::New();
+    reader->SetImageIO(itk::GDCMImageIO::New());
+    reader->SetFileNames(names->GetInputFileNames());
+    reader->Update();
+    return reader->GetOutput();
 }
 
 inline std::string SelfPath() {
