@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -31,6 +32,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr int Slices = 300;
 
+// CPU seconds of the calling thread: on a loaded machine the wall time
+// counts the waits for a core as well.
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 std::string Folder() { return (benchfolders::BenchmarkFilesRoot() / "ct300").string(); }
 
 double ResidentMegabytes() {
@@ -49,9 +58,10 @@ void BM_PreviewStep_DcmtkFloor(benchmark::State& state) {
     benchfolders::WarmPageCache(Folder());
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(Folder())) files.push_back(entry.path().string());
-    double seconds = 0;
+    double seconds = 0, cpu = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
+        const double cpuStart = ThreadCpuSeconds();
         for (const std::string& file : files) {
             DicomImage picture(file.c_str());
             if (picture.getStatus() != EIS_Normal) {
@@ -62,12 +72,16 @@ void BM_PreviewStep_DcmtkFloor(benchmark::State& state) {
             benchmark::DoNotOptimize(picture.getOutputData(8));
         }
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        cpu += ThreadCpuSeconds() - cpuStart;
         seconds += elapsed;
         state.SetIterationTime(elapsed);
     }
     const double perFile = seconds / double(state.iterations()) / double(files.size());
+    const double cpuPerFile = cpu / double(state.iterations()) / double(files.size());
     state.counters["ms_per_file"] = perFile * 1000.0;
+    state.counters["cpu_ms_per_file"] = cpuPerFile * 1000.0;
     RecordBaseline("preview step", 0, 1.0 / perFile);
+    RecordBaseline("preview step cpu", 0, 1.0 / cpuPerFile);
 }
 
 // The series of the folder, filed afresh: no picture decoded yet.
@@ -86,32 +100,35 @@ Filed FileFolder() {
     return filed;
 }
 
-// Seconds for the wheel steps through every image, forward or back.
-double Pass(ImagesView& view, bool forward) {
+// Seconds for the wheel steps through every image, forward or back; the
+// thread's CPU seconds are added to `cpu`.
+double Pass(ImagesView& view, bool forward, double& cpu) {
     MouseEventArgs wheel;
     wheel.type = MouseEventType::Wheel;
     wheel.wheel = forward ? 1 : -1;
     const auto start = Clock::now();
+    const double cpuStart = ThreadCpuSeconds();
     for (int step = 1; step < Slices; ++step) {
         MouseEventArgs e = wheel;
         view.OnMouseWheel(e);
     }
+    cpu += ThreadCpuSeconds() - cpuStart;
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 void BM_PreviewStep_WheelThroughPreviewForm(benchmark::State& state) {
     NeedContext();
     benchfolders::WarmPageCache(Folder());
-    double first = 0, second = 0, residentStart = 0, residentFirst = 0, residentSecond = 0;
+    double first = 0, second = 0, firstCpu = 0, secondCpu = 0, residentStart = 0, residentFirst = 0, residentSecond = 0;
     for (auto _ : state) {
         Filed filed = FileFolder();
         auto form = std::make_shared<DicomSeriesPreviewForm>("DicomSeriesPreviewForm", 0, 300, 550, 550);
         filed.series->SetCurrentImageIndex(0);
         residentStart = ResidentMegabytes();
         form->SetSeries(filed.series);  // renders image 0
-        const double firstPass = Pass(*form->GetView(), true);
+        const double firstPass = Pass(*form->GetView(), true, firstCpu);
         residentFirst = ResidentMegabytes();
-        const double secondPass = Pass(*form->GetView(), false);
+        const double secondPass = Pass(*form->GetView(), false, secondCpu);
         residentSecond = ResidentMegabytes();
         first += firstPass;
         second += secondPass;
@@ -122,11 +139,14 @@ void BM_PreviewStep_WheelThroughPreviewForm(benchmark::State& state) {
     const double steps = double(state.iterations()) * (Slices - 1);
     state.counters["first_ms_per_step"] = first / steps * 1000.0;
     state.counters["second_ms_per_step"] = second / steps * 1000.0;
+    state.counters["first_cpu_ms_per_step"] = firstCpu / steps * 1000.0;
+    state.counters["second_cpu_ms_per_step"] = secondCpu / steps * 1000.0;
     state.counters["RSS_start_MB"] = residentStart;
     state.counters["RSS_after_first_MB"] = residentFirst;
     state.counters["RSS_after_second_MB"] = residentSecond;
     ReportAgainstBaseline(state, "preview step", 0, steps / first);
     ReportAgainstBaseline(state, "preview step", 0, steps / second, "second_vs_baseline");
+    ReportAgainstBaseline(state, "preview step cpu", 0, steps / firstCpu, "cpu_vs_baseline");
 }
 
 }  // namespace

@@ -6,10 +6,7 @@
 // the child reports its time, peak RSS and a hash of the volume, and the
 // hashes must agree.
 #include <benchmark/benchmark.h>
-#include <itkGDCMImageIO.h>
-#include <itkGDCMSeriesFileNames.h>
 #include <itkImage.h>
-#include <itkImageSeriesReader.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -25,6 +22,7 @@
 #include <vector>
 
 #include "import/support/BenchmarkFolders.h"
+#include "import/support/ChildRun.h"
 #include "import/scan/DicomFileFiling.h"
 #include "import/tree/DicomDirectory.h"
 #include "import/tree/ImportDicomPatient.h"
@@ -48,23 +46,6 @@ struct ChildResult {
     bool ok = false;
 };
 
-// FNV-1a over the size and the voxel bytes.
-std::uint64_t VolumeHash(const FloatVolume* volume) {
-    if (!volume) return 0;
-    std::uint64_t hash = 1469598103934665603ull;
-    auto mix = [&](const void* data, std::size_t size) {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
-    };
-    const auto size = volume->GetLargestPossibleRegion().GetSize();
-    for (unsigned int i = 0; i < 3; ++i) {
-        const std::uint64_t extent = size[i];
-        mix(&extent, sizeof extent);
-    }
-    mix(volume->GetBufferPointer(), volume->GetLargestPossibleRegion().GetNumberOfPixels() * sizeof(float));
-    return hash;
-}
-
 FloatVolume::Pointer LoadOurs(const std::string& folder) {
     auto directory = std::make_shared<DicomDirectory>();
     FileDicomFolder(*directory, String(folder + "\\"), true, FilingReadLength);
@@ -72,16 +53,6 @@ FloatVolume::Pointer LoadOurs(const std::string& folder) {
     if (patients.size() != 1) return nullptr;
     const auto series = patients[0]->GetStudies().at(0)->GetSeries();
     return series.size() == 1 ? series[0]->LoadVolume() : nullptr;
-}
-
-FloatVolume::Pointer LoadItk(const std::string& folder) {
-    auto names = itk::GDCMSeriesFileNames::New();
-    names->SetDirectory(folder);
-    auto reader = itk::ImageSeriesReader<FloatVolume>::New();
-    reader->SetImageIO(itk::GDCMImageIO::New());
-    reader->SetFileNames(names->GetInputFileNames());
-    reader->Update();
-    return reader->GetOutput();
 }
 
 // In a child started with the variable set ("ours|itk:<folder>"): load,
@@ -93,30 +64,23 @@ const bool childRun = [] {
     const std::size_t colon = text.find(':');
     const std::string who = text.substr(0, colon), folder = text.substr(colon + 1);
     const auto start = std::chrono::steady_clock::now();
-    const FloatVolume::Pointer volume = who == "ours" ? LoadOurs(folder) : LoadItk(folder);
+    const FloatVolume::Pointer volume = who == "ours" ? LoadOurs(folder) : benchchild::LoadWithItk(folder);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%.6f %ld %llu\n", seconds, usage.ru_maxrss, static_cast<unsigned long long>(VolumeHash(volume)));
-    std::fflush(stdout);
+    char answer[128];
+    std::snprintf(answer, sizeof answer, "%.6f %ld %llu", seconds, usage.ru_maxrss,
+                  static_cast<unsigned long long>(benchchild::VolumeHash(volume)));
+    benchchild::Answer(answer);
     std::_Exit(volume ? 0 : 1);
 }();
 
-std::string SelfPath() {
-    std::vector<char> path(4096);
-    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size() - 1);
-    return length > 0 ? std::string(path.data(), std::size_t(length)) : std::string();
-}
-
 ChildResult RunChild(const std::string& who, const fs::path& folder) {
     ChildResult result;
-    const std::string command = std::string(ChildVariable) + "='" + who + ":" + folder.string() + "' '" +
-                                SelfPath() + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
+    std::string line;
+    if (!benchchild::RunSelf(ChildVariable, who + ":" + folder.string(), line)) return result;
     unsigned long long hash = 0;
-    const int read = std::fscanf(pipe, "%lf %ld %llu", &result.seconds, &result.peakKilobytes, &hash);
-    result.ok = pclose(pipe) == 0 && read == 3;
+    result.ok = std::sscanf(line.c_str(), "%lf %ld %llu", &result.seconds, &result.peakKilobytes, &hash) == 3;
     result.hash = hash;
     return result;
 }

@@ -3,6 +3,7 @@
 #include <vtkBoundingBox.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "foundation/codec/Hash.h"
 #include "foundation/logging/Log.h"
@@ -74,9 +75,12 @@ void VolumeTexture::RemoveVolume(const VolumePointer& volume) {
 }
 
 void VolumeTexture::RemoveAll() {
+    // Released after the lock: a volume's last release hands its textures
+    // to the render task queue, which is never posted to under this lock.
+    VolumeList removed;
     {
         Guard hold(listLock);
-        volumes.clear();
+        removed.swap(volumes);
         ForgetFailuresOutsideList();
         SetSelectedIndex(-1);
     }
@@ -84,9 +88,14 @@ void VolumeTexture::RemoveAll() {
 }
 
 void VolumeTexture::Clear(bool keepFirst) {
+    // Released after the lock, as in RemoveAll.
+    VolumeList removed;
     {
         Guard hold(listLock);
-        volumes.resize(keepFirst ? std::min<std::size_t>(volumes.size(), 1) : 0);
+        const std::size_t kept = keepFirst ? std::min<std::size_t>(volumes.size(), 1) : 0;
+        removed.assign(std::make_move_iterator(volumes.begin() + std::ptrdiff_t(kept)),
+                       std::make_move_iterator(volumes.end()));
+        volumes.resize(kept);
         ForgetFailuresOutsideList();
         SetSelectedIndex(-1);
     }
