@@ -324,7 +324,8 @@ def rt_study(out):
                    'StructureSetROISequence': Sequence([roi])})
     write_image(os.path.join(folder, '1-structures.dcm'), values)
     ct = replace(base, series_uid=uid(40, 2), series_number='2', series_description='Planning CT')
-    write_series(folder, ramp_volume(4, 16, 16, seed=40), Geometry(spacing=(1.0, 1.0, 2.0)), ct,
+    # Values from about -220 to 200: inside the series' window of 40 and 400.
+    write_series(folder, ramp_volume(4, 16, 16, seed=40) + 300, Geometry(spacing=(1.0, 1.0, 2.0)), ct,
                  name='2-ct{:04d}.dcm')
     from series_fixtures import write_dose
     dose = replace(base, series_uid=uid(40, 3), series_number='3', series_description='Plan dose',

@@ -105,6 +105,9 @@ TEST_F(StudyRowPicture, TheRowAndBothTilesShowTheirTextsImageAndButtonPictures) 
     EXPECT_EQ(summary->seriesCount->GetText(), "3");
     EXPECT_TRUE(HasText(Of(*text, *text->GetDescription())));
     ASSERT_TRUE(image->GetImagesView()->HasTexture());
+    int lit = 0;
+    for (const testsupport::Rgba& p : Pixels(Of(*image, *image->GetImagesView()))) lit += p.r > 40;
+    EXPECT_GT(lit, 256 * 64) << "the CT's picture, windowed, fills the tile";
 
     // Each button's picture is what its corner shows: hidden, the corner
     // changes (to the image, or to the tile's bare background).
