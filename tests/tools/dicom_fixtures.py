@@ -25,7 +25,8 @@ import pydicom.data
 from pydicom.dataset import Dataset, FileMetaDataset
 from pydicom.sequence import Sequence
 from pydicom.uid import (CTImageStorage, ExplicitVRLittleEndian, ImplicitVRLittleEndian,
-                         PYDICOM_IMPLEMENTATION_UID, UltrasoundImageStorage)
+                         PYDICOM_IMPLEMENTATION_UID, RTDoseStorage, RTStructureSetStorage,
+                         UltrasoundImageStorage)
 
 UID_ROOT = '1.2.826.0.1.3680043.10.1447.'
 
@@ -302,6 +303,36 @@ def filing_cases(out):
                           'ImageComments': 'A comment long enough to stay on disk while filing'})
 
 
+def rt_study(out):
+    """One radiotherapy study in one folder, whose file names put the
+    structure set first, then the CT, then the dose grid: filed in folder
+    order, the study lists its series so. The structure set has no pixel
+    data and no Series Description."""
+    folder = os.path.join(out, 'rt-study')
+    base = Identity(patient_id='FX-RT', patient_name='Radio^Therapy', study_uid=uid(40),
+                    study_description='RT plan study')
+    structures = replace(base, series_uid=uid(40, 1), series_number='1', series_description=None,
+                         modality='RTSTRUCT', sop_class_uid=RTStructureSetStorage)
+    roi = Dataset()
+    roi.ROINumber = '1'
+    roi.ReferencedFrameOfReferenceUID = uid(40, 9)
+    roi.ROIName = 'GTV'
+    roi.ROIGenerationAlgorithm = 'MANUAL'
+    values = structures.attributes()
+    values.update({'SOPInstanceUID': uid(40, 1, 1), 'InstanceNumber': '1', 'StructureSetLabel': 'Plan',
+                   'StructureSetDate': '20240102', 'StructureSetTime': '101500',
+                   'StructureSetROISequence': Sequence([roi])})
+    write_image(os.path.join(folder, '1-structures.dcm'), values)
+    ct = replace(base, series_uid=uid(40, 2), series_number='2', series_description='Planning CT')
+    # Values from about -220 to 200: inside the series' window of 40 and 400.
+    write_series(folder, ramp_volume(4, 16, 16, seed=40) + 300, Geometry(spacing=(1.0, 1.0, 2.0)), ct,
+                 name='2-ct{:04d}.dcm')
+    from series_fixtures import write_dose
+    dose = replace(base, series_uid=uid(40, 3), series_number='3', series_description='Plan dose',
+                   modality='RTDOSE', sop_class_uid=RTDoseStorage)
+    write_dose(os.path.join(folder, '3-dose.dcm'), dose, 32, 32, '0.001')
+
+
 def test_files(out):
     ct = Identity()
     ct_volume = ramp_volume(12, 32, 32)
@@ -319,6 +350,7 @@ def test_files(out):
     wide = replace(ct, series_uid=uid(1, 4), series_number='6', series_description='Wide picture')
     write_series(os.path.join(out, 'wide-64x32'), np.full((1, 32, 64), 1000, np.int16), Geometry(), wide)
     rgb_capture(out)
+    rt_study(out)
     filing_cases(out)
     from series_fixtures import series_loading_cases
     series_loading_cases(out)

@@ -55,7 +55,10 @@ PictureButton::PictureButton(String name, int topValue, int leftValue, int width
 PictureButton::~PictureButton() = default;
 
 void PictureButton::OnDraw() {
-    if (hasCaption) DrawFaceAndCaption();
+    if (hasCaption)
+        DrawFaceAndCaption();
+    else if (drawFace)
+        IsHeldDown() ? DrawPressed() : DrawNormal();
     DrawControlPicture(IsHeldDown() ? *pressed : *normal, *pressed, hasCaption, topOffset, GetWidth(), GetHeight());
 }
 

@@ -2,6 +2,7 @@
 // Buttons that show built-in pictures: PictureButton (a picture, pressed
 // picture and optional caption), the four arrow buttons and DragButton, a
 // picture handle that reports clicks and drags with the mouse event.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -40,6 +41,10 @@ public:
     std::unique_ptr<TextureHandle> normal;
     std::unique_ptr<TextureHandle> pressed;
     const bool hasCaption;
+    // Draws the bevelled button face behind a picture without caption (a
+    // captioned button always has it), so the button reads as one over
+    // other text.
+    std::atomic<bool> drawFace{false};
 };
 
 // The arrow buttons' shared base: one picture over the whole control,

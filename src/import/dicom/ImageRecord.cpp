@@ -4,12 +4,16 @@
 #include <dcmtk/dcmdata/dcdatset.h>
 #include <dcmtk/dcmdata/dcelem.h>
 #include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcstack.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
 // Colour pictures decode through dcmimage, which registers itself with the
 // image library from this header.
 #include <dcmtk/dcmimage/diregist.h>
 
+#include <cstdio>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "foundation/paths/NativePath.h"
 #include "import/dicom/DicomFile.h"
@@ -147,12 +151,30 @@ String ImageRecord::PictureFault() const {
 bool ImageRecord::SaveFile(const String& path) const {
     std::lock_guard guard(lock);
     if (!dataset) return false;
+    // Values left on disk are read as the write reaches them. When their
+    // file has gone meanwhile, DCMTK writes them empty and still reports
+    // success: such a value, not empty before and empty after, fails the
+    // save, and the incomplete file is removed.
+    std::vector<DcmElement*> onDisk;
+    DcmStack stack;
+    while (dataset->nextObject(stack, OFTrue).good()) {
+        if (!stack.top()->isLeaf()) continue;
+        auto* element = static_cast<DcmElement*>(stack.top());
+        if (!element->valueLoaded()) onDisk.push_back(element);
+    }
     // The file object borrows the data set for the write and gives it back:
     // a deep copy would read every value still on disk twice.
+    const std::string native = ToNativePath(path);
     DcmFileFormat file(dataset.get(), OFFalse);
-    const OFCondition status = file.saveFile(ToNativePath(path).c_str());
+    const OFCondition status = file.saveFile(native.c_str());
     file.getAndRemoveDataset();
-    return status.good();
+    if (status.bad()) return false;
+    for (DcmElement* element : onDisk) {
+        if (element->getLength() != 0) continue;
+        std::remove(native.c_str());
+        return false;
+    }
+    return true;
 }
 
 void ImageRecord::Use(const std::function<void(DcmDataset*)>& use) const {

@@ -61,7 +61,9 @@ public:
     String PictureFault() const;
 
     // Writes the data set as a Part 10 file with a new meta header, in its
-    // own transfer syntax with DCMTK's defaults. True when DCMTK reports success.
+    // own transfer syntax with DCMTK's defaults. True when DCMTK reports
+    // success and every value left on disk was read into the file; false,
+    // without a file, when one could not be (its file gone or cut short).
     bool SaveFile(const String& path) const;
 
     // Runs `use` with the data set (null when there is none) under the
