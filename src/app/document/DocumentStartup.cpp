@@ -6,6 +6,7 @@
 #include "app/document/EULAForm.h"
 #include "app/document/FormGlobals.h"
 #include "app/document/GLDocument.h"
+#include "app/document/HTMLFormRow.h"
 #include "app/document/StandInForms.h"
 #include "app/state/AppState.h"
 #include "foundation/files/Resource.h"
@@ -41,6 +42,7 @@ void GLDocument::Initialize() {
     InstallShaderEditorForms();
     InstallStandInForms();
     InstallBodyAreaSelectionForm();
+    InstallHTMLForm();
     HeadControl::Initialize();
     ProbeCaptureDevices();
 
