@@ -1,13 +1,11 @@
 #include "info/hypertext/TextControl.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "foundation/files/File.h"
 #include "foundation/logging/Log.h"
-#include "foundation/paths/NativePath.h"
 #include "gui/fonts/StartupFonts.h"
 #include "gui/layouts/SharedSpacers.h"
 #include "gui/layouts/SingleChildLayouts.h"
@@ -32,12 +30,6 @@ String PageHead(std::int32_t uid) { return "Name\n\t<{" + String(uid) + "}><BR>\
 String StructureName(std::int32_t uid) { return Element::FindOrCreate(uid)->GetName(); }
 
 std::int32_t LineHeight() { return DefaultFont ? DefaultFont->GetLineHeight() : 0; }
-
-// A FIFO or a device named as a picture would block the main thread's read.
-bool IsRegularFile(const String& path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(ToNativePath(path), error);
-}
 
 }  // namespace
 
@@ -100,12 +92,9 @@ String TextControl::PicturePath(const String& inner, bool byName, PageTextOrigin
         Log("Refused a page picture given by path: " + inner);
         return String();
     }
-    const String path = byName ? String(WorkingDirectory + "\\" + inner) : inner;
-    if (!IsRegularFile(path)) {
-        Log("Page picture is no regular file: " + path);
-        return String();
-    }
-    return path;
+    // Only a regular file loads (FileExists, which the texture manager asks
+    // first): a FIFO or a device would block the main thread's read.
+    return byName ? String(WorkingDirectory + "\\" + inner) : inner;
 }
 
 void TextControl::BuildFromText(const String& text, PageTextOrigin origin) {
