@@ -87,16 +87,20 @@ void HTMLForm::ShowText(String text, String extra) {
 }
 
 void HTMLForm::NavigateToURL(std::int32_t uid) {
-    std::lock_guard hold(NavigationLock());
     Log("Navigate To URL (UID=" + String(uid) + ")");
     Show(true);
-
-    if (historyIndex_ < 0 || history_[std::size_t(historyIndex_)] != uid) {
-        // A new page after going back drops the pages ahead.
-        if (historyIndex_ >= 0) history_.resize(std::size_t(historyIndex_) + 1);
-        history_.push_back(uid);
-        historyIndex_ = std::int32_t(history_.size()) - 1;
+    {
+        std::lock_guard hold(NavigationLock());
+        if (historyIndex_ < 0 || history_[std::size_t(historyIndex_)] != uid) {
+            // A new page after going back drops the pages ahead.
+            if (historyIndex_ >= 0) history_.resize(std::size_t(historyIndex_) + 1);
+            history_.push_back(uid);
+            historyIndex_ = std::int32_t(history_.size()) - 1;
+        }
     }
+    // The waiting page is announced after the lock is given back: its
+    // announcement posts a render task, and nothing may post while holding
+    // a lock that a render task takes.
 
     if (GetTop() < 0 || GetTop() + 10 >= GL::ScaledCellHeight) SetTop(ComeBackPlace);
     const int centre = GetLeft() + GetWidth() / 2;

@@ -12,10 +12,10 @@
 //
 // Threads: construction, NavigateToURL and ShowText run on the main thread;
 // the buttons' handlers on the mouse input thread. The navigation lock (one
-// for the process) guards the history and its index. The buttons release it
-// before they call the document: the document's signal posts a render task,
-// which waits for a running drain, and that drain may be waiting in
-// NavigateToURL for the lock.
+// for the process) guards the history and its index, and is never held
+// while the document is called or a page announced: the document's signals
+// post render tasks, which wait for a running drain, and that drain may be
+// waiting in NavigateToURL for the lock.
 #include <cstdint>
 #include <memory>
 #include <vector>
