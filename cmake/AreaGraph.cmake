@@ -5,7 +5,7 @@
 # An area may include the areas it uses and everything they use in turn.
 # Components are listed lowest first: a component includes only itself and
 # the components before it.
-set(VELKORA_AREAS foundation platform gl gui volume anatomy import volumeforms tools vr capture server app)
+set(VELKORA_AREAS foundation platform gl gui volume anatomy import info volumeforms tools vr capture server app)
 
 set(VELKORA_AREA_USES_foundation "")
 set(VELKORA_AREA_USES_platform foundation)
@@ -14,12 +14,13 @@ set(VELKORA_AREA_USES_gui gl)
 set(VELKORA_AREA_USES_volume gui)
 set(VELKORA_AREA_USES_anatomy volume)
 set(VELKORA_AREA_USES_import anatomy)
+set(VELKORA_AREA_USES_info anatomy)
 set(VELKORA_AREA_USES_volumeforms anatomy)
 set(VELKORA_AREA_USES_tools volumeforms)
 set(VELKORA_AREA_USES_vr anatomy)
 set(VELKORA_AREA_USES_capture gui)
 set(VELKORA_AREA_USES_server gui)
-set(VELKORA_AREA_USES_app import tools vr capture server)
+set(VELKORA_AREA_USES_app import info tools vr capture server)
 
 set(VELKORA_COMPONENTS_foundation text net time process paths logging files codec threads)
 set(VELKORA_COMPONENTS_platform files system report crash console input window dialogs fonts clipboard speech)
@@ -28,6 +29,7 @@ set(VELKORA_COMPONENTS_gui keys text framebuffer fonts controls layouts groups r
 set(VELKORA_COMPONENTS_volume elements octree transfer data set bodyarea lighting presentation raycast)
 set(VELKORA_COMPONENTS_anatomy reference selection drawing scene views)
 set(VELKORA_COMPONENTS_import dicom tree scan series archive server bodyarea seriesimport nifti preview studies)
+set(VELKORA_COMPONENTS_info shared hypertext)
 set(VELKORA_COMPONENTS_volumeforms shared transfer)
 set(VELKORA_COMPONENTS_tools "")
 set(VELKORA_COMPONENTS_vr runtime menus)

@@ -221,6 +221,14 @@ def big_arrow(name, direction):
     c.save(name)
 
 
+def refresh_arrow(name):
+    """Three quarters of a ring turning clockwise, its arrowhead at the top."""
+    c = Canvas(32, 32)
+    c.arc(16, 16, 10, 4, 300, 240, BLUE)
+    c.polygon([(15, 1), (24, 6), (15, 11)], BLUE)
+    c.save(name)
+
+
 def check_box(name, mark):
     c = Canvas(32, 32)
     c.rect(4, 4, 28, 28, (90, 95, 105), radius=3)
@@ -598,6 +606,7 @@ def main():
     check_box("148-Indeterminate.png", "dash")
     big_arrow("157-Previous.png", "left")
     big_arrow("158-Next.png", "right")
+    refresh_arrow("159-Refresh.png")
     crosshair("165-Select.png", GREY)
     crosshair("166-Selected.png", GREEN)
     for number, label in ((182, "QUV"), (183, "W"), (184, "2D"), (185, "3D"), (186, "DRW"), (187, "DRL"),

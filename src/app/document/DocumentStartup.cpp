@@ -7,6 +7,7 @@
 #include "app/document/EULAForm.h"
 #include "app/document/FormGlobals.h"
 #include "app/document/GLDocument.h"
+#include "app/document/HTMLFormRow.h"
 #include "app/document/StandInForms.h"
 #include "app/state/AppState.h"
 #include "foundation/files/Resource.h"
@@ -43,6 +44,7 @@ void GLDocument::Initialize() {
     InstallStandInForms();
     InstallBodyAreaSelectionForm();
     InstallBodyAreaTextureForm();
+    InstallHTMLForm();
     HeadControl::Initialize();
     ProbeCaptureDevices();
 

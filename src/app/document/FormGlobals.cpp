@@ -17,7 +17,6 @@ ControlSlot TheBodyAreaSelectionForm;
 ControlSlot TheMiddleManForm;
 ControlSlot TheDrawToolsForm;
 ControlSlot TheVRControlForm;
-ControlSlot TheHTMLForm;
 ControlSlot TheInfoForm;
 ControlSlot TheAreaOfInterestForm;
 ControlSlot TheDiagnosticForm;

@@ -2,10 +2,13 @@
 // The forms the document makes, one slot each, named after the form's class
 // with "The" in front. The main thread sets a slot once when it makes the
 // form; any thread reads it (the mouse input thread too) and first tests
-// that it is set. Nothing empties a slot while the program runs.
+// that it is set. Nothing empties a slot while the program runs. The slots
+// of forms that areas below the document reach live in those areas
+// (TheHTMLForm in info/shared).
 #include <memory>
 
 #include "gui/root/ControlSlot.h"
+#include "info/shared/InfoSlots.h"
 
 class EULAForm;
 
@@ -24,7 +27,6 @@ extern ControlSlot TheBodyAreaSelectionForm;
 extern ControlSlot TheMiddleManForm;
 extern ControlSlot TheDrawToolsForm;
 extern ControlSlot TheVRControlForm;
-extern ControlSlot TheHTMLForm;
 extern ControlSlot TheInfoForm;
 extern ControlSlot TheAreaOfInterestForm;
 extern ControlSlot TheDiagnosticForm;

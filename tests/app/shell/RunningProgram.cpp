@@ -84,6 +84,12 @@ void RunningProgram::ClickAt(int x, int y, int clicks, int button) {
         " click --repeat " + std::to_string(clicks) + " --delay 80 " + std::to_string(button));
 }
 
+void RunningProgram::ClickHolding(const std::string& key, int x, int y) {
+    Run("xdotool windowraise " + window_);
+    Run("xdotool mousemove --sync --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) +
+        " keydown " + key + " sleep 0.3 click 1 sleep 0.3 keyup " + key);
+}
+
 void RunningProgram::MoveTo(int x, int y) {
     Run("xdotool mousemove --sync --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y));
 }

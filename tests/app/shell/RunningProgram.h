@@ -52,6 +52,8 @@ public:
     // Button 1 left, 3 right.
     void ClickAt(int x, int y, int clicks = 1, int button = 1);
     void MoveTo(int x, int y);
+    // A left click at the point with the key ("ctrl", "shift") held.
+    void ClickHolding(const std::string& key, int x, int y);
     // Presses the button (1 left, 2 middle, 3 right) at the first point,
     // moves to the second in a few steps and releases it there.
     void DragWith(int button, int x0, int y0, int x1, int y1);

@@ -1,0 +1,34 @@
+#include "info/shared/InfoSlots.h"
+
+#include <mutex>
+#include <utility>
+
+ControlSlot TheHTMLForm;
+
+namespace {
+
+std::mutex hooksLock;
+InfoHooks& Hooks() {
+    static InfoHooks hooks;  // guarded by hooksLock
+    return hooks;
+}
+
+}  // namespace
+
+InfoHooks GetInfoHooks() {
+    std::lock_guard hold(hooksLock);
+    return Hooks();
+}
+
+void SetInfoHooks(InfoHooks hooks) {
+    InfoHooks previous;
+    {
+        std::lock_guard hold(hooksLock);
+        previous = std::exchange(Hooks(), std::move(hooks));
+    }
+}
+
+bool HasInfoDocument() {
+    std::lock_guard hold(hooksLock);
+    return bool(Hooks().setSelectedElement);
+}
