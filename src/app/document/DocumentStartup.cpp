@@ -7,6 +7,7 @@
 #include "app/document/FormGlobals.h"
 #include "app/document/GLDocument.h"
 #include "app/document/StandInForms.h"
+#include "app/document/VolumeFormRows.h"
 #include "app/state/AppState.h"
 #include "foundation/files/Resource.h"
 #include "foundation/files/File.h"
@@ -39,6 +40,7 @@ void GLDocument::Initialize() {
     InstallFBOPreviewForm();
     InstallTextureViewerForm();
     InstallShaderEditorForms();
+    InstallVolumeForms();
     InstallStandInForms();
     InstallBodyAreaSelectionForm();
     HeadControl::Initialize();
