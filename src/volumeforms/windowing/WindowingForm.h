@@ -108,7 +108,8 @@ private:
     void MakeControls(int width);
     void LayOut();
     void Connect();
-    // The rebinding steps of the per-frame update.
+    // The bindings of the per-frame update, with the sliders' ranges from
+    // the scene size L.
     void BindSettings(double sceneSize);
 
     std::atomic<float> clipAmount_{0.5f};

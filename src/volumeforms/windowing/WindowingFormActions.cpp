@@ -3,6 +3,7 @@
 // visibility and Ctrl+F8.
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include <glm/geometric.hpp>
 
@@ -68,6 +69,10 @@ void WindowingForm::OnUpdate() {
     // Bound first: a bind derives the sliders' positions from the values
     // and this frame's ranges.
     BindSettings(SceneSize(*set));
+    const auto [confocal, nearPlane] = CurrentSettings.Read(
+        [](const CurrentDrawSettings& s) { return std::pair{s.Confocal, s.NearPlane}; });
+    ShowText(*labelConfocal, DistanceCaption("Confocal", confocal));
+    ShowText(*labelNearPlane, DistanceCaption("Near Plane", nearPlane));
 
     // -1 printed unsigned matches no entry.
     const auto selected = static_cast<unsigned long long>(VolumeTexture::GetSelectedIndex());
@@ -85,15 +90,9 @@ void WindowingForm::OnUpdate() {
 }
 
 void WindowingForm::BindSettings(double sceneSize) {
-    const auto [confocal, nearPlane] = CurrentSettings.Read(
-        [](const CurrentDrawSettings& s) { return std::pair{s.Confocal, s.NearPlane}; });
     const float size = float(sceneSize);
-
-    ShowText(*labelConfocal, DistanceCaption("Confocal", confocal));
     toggleConfocal->Bind(LiveField<&CurrentDrawSettings::UseConfocal>(CurrentSettings), false);
     sliderConfocal->Bind(LiveField<&CurrentDrawSettings::Confocal>(CurrentSettings), 0.0f, 0.0f, size);
-
-    ShowText(*labelNearPlane, DistanceCaption("Near Plane", nearPlane));
     toggleNearPlane->Bind(LiveField<&CurrentDrawSettings::UseNearPlane>(CurrentSettings), false);
     sliderNearPlane->Bind(LiveField<&CurrentDrawSettings::NearPlane>(CurrentSettings), 0.0f, 0.0f, 3.0f * size);
 

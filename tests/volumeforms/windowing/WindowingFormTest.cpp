@@ -125,11 +125,17 @@ TEST_F(WindowingFormTest, TheSceneSizeSetsTheSliderRangesAndTheVolumeBox) {
     EXPECT_NEAR(std::sqrt(100.0 * 100 + 200.0 * 200 + 300.0 * 300), 374.17, 0.005);
 }
 
-TEST_F(WindowingFormTest, TheCaptionsShowBothDistancesWithOneDecimal) {
+TEST_F(WindowingFormTest, TheCaptionsShowBothDistancesWithOneDecimalOnceThereIsAScene) {
     CurrentSettings.Update([](CurrentDrawSettings& s) {
         s.Confocal = 12.345f;
         s.NearPlane = 7.96f;
     });
+    // Without a scene controller the frame is skipped.
+    TheDataSynk.Set(nullptr);
+    Frame();
+    EXPECT_EQ(form->labelConfocal->GetText(), "Confocal: ");
+    EXPECT_EQ(form->labelNearPlane->GetText(), "Near Plane: ");
+    TheDataSynk.Set(synk);
     Frame();
     EXPECT_EQ(form->labelConfocal->GetText(), "Confocal (12.3 mm): ");
     EXPECT_EQ(form->labelNearPlane->GetText(), "Near Plane (8.0 mm): ");
