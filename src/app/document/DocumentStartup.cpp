@@ -9,6 +9,7 @@
 #include "app/document/GLDocument.h"
 #include "app/document/HTMLFormRow.h"
 #include "app/document/StandInForms.h"
+#include "app/document/VolumeFormRows.h"
 #include "app/state/AppState.h"
 #include "foundation/files/Resource.h"
 #include "foundation/files/File.h"
@@ -41,6 +42,7 @@ void GLDocument::Initialize() {
     InstallFBOPreviewForm();
     InstallTextureViewerForm();
     InstallShaderEditorForms();
+    InstallVolumeForms();
     InstallStandInForms();
     InstallBodyAreaSelectionForm();
     InstallBodyAreaTextureForm();

@@ -1,7 +1,6 @@
 #include "app/document/StandInForms.h"
 
 #include "app/document/FormMakers.h"
-#include "app/document/WindowingStandIn.h"
 #include "gui/frames/Form.h"
 #include "gui/widgets/PictureButtons.h"
 
@@ -27,5 +26,4 @@ void InstallStandInForms() {
     RegisterFormRowUnlessPresent("VolumeForm", {MakePlainForm, {}, {}});
     RegisterFormRowUnlessPresent("OpacityForm", {MakeOpacityForm, {}, {}});
     RegisterFormRowUnlessPresent("SearchForm", {MakePlainForm, {}, {}});
-    InstallWindowingStandIn();
 }

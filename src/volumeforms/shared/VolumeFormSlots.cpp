@@ -1,3 +1,5 @@
 #include "volumeforms/shared/VolumeFormSlots.h"
 
 SharedSlot<WindowHistogram> TheWindowHistogram;
+SharedSlot<WindowingForm> ActiveWindowingForm;
+SharedSlot<LightingForm> ActiveLightingForm;

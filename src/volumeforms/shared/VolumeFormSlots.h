@@ -5,7 +5,14 @@
 // first tests that it is set.
 #include "gui/root/ControlSlot.h"
 
+class LightingForm;
 class WindowHistogram;
+class WindowingForm;
 
 // The transfer-function editor of the windowing form ("HistogramView").
 extern SharedSlot<WindowHistogram> TheWindowHistogram;
+// The program's volume visualisation form ("WindowForm"): Ctrl+F8 toggles it.
+extern SharedSlot<WindowingForm> ActiveWindowingForm;
+// The program's lighting form ("LightingForm"): the colour pickers' results
+// reach its colour boxes' handlers through it.
+extern SharedSlot<LightingForm> ActiveLightingForm;

@@ -1,11 +1,14 @@
-// The transfer-function editor as a user reaches it over a loaded scene:
-// Ctrl+F8 shows the volume visualisation form with the chest scan's
-// histogram and window; the editor's menu turns edit mode on, and two
-// clicks add two points, which replace the green window ramp by the points'
-// line. Screenshots of both states are saved.
+// The volume visualisation form as a user reaches it over a loaded scene:
+// Ctrl+F8 shows "Volume Visualization" at (150, 150) with its rows and, at
+// its bottom, the transfer-function editor with the chest scan's histogram
+// and window; "Stipple" switches on; the editor's menu turns edit mode on,
+// and two clicks add two points, which replace the green window ramp by the
+// points' line; a second Ctrl+F8 hides the form. Screenshots of each state
+// are saved.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,6 +23,7 @@ using apptest::Picture;
 using apptest::RunningProgram;
 
 const std::string kForm = "Doc.BodyAreaSelectionForm";
+const std::string kWindowing = "Doc.WindowForm";
 const std::string kEditor = "Doc.WindowForm.HistogramView";
 
 // Pixels of window green inside the rectangle, outside the columns from
@@ -50,9 +54,15 @@ int DarkColumns(const Picture& picture, int y, int x0, int x1) {
     return count;
 }
 
+// Whether the pixel differs from the scene's: a form drawn over it.
+bool FrameDrawnOver(const Picture& picture, const Picture& scene, int x, int y) {
+    const testsupport::Rgba p = picture.At(x, y), s = scene.At(x, y);
+    return std::abs(int(p.r) - s.r) + std::abs(int(p.g) - s.g) + std::abs(int(p.b) - s.b) > 30;
+}
+
 }  // namespace
 
-TEST(TransferFunctionEndToEnd, TheEditorShowsTheScansWindowAndTakesPointsInEditMode) {
+TEST(TransferFunctionEndToEnd, CtrlF8ShowsTheFormWhoseEditorTakesPointsInEditModeAndHidesIt) {
     RunningProgram program("transfer-function", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
     ASSERT_TRUE(program.Ready()) << program.Log();
     ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.Log();
@@ -62,19 +72,36 @@ TEST(TransferFunctionEndToEnd, TheEditorShowsTheScansWindowAndTakesPointsInEditM
     ASSERT_TRUE(program.WaitFor("Uploaded Series Sucessfullly", std::chrono::seconds(300))) << program.Log();
     std::this_thread::sleep_for(std::chrono::seconds(2));
 
+    const std::optional<Picture> scene = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(scene) << program.Log();
     program.Keys("ctrl+F8");
     ASSERT_TRUE(program.WaitForControl(kEditor)) << program.Log();
+    const std::optional<testsupport::ControlRectangle> form = program.Rectangle(kWindowing);
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->left, 150);
+    EXPECT_EQ(form->top, 150);
     const std::optional<testsupport::ControlRectangle> editor = program.Rectangle(kEditor);
     ASSERT_TRUE(editor);
     const int x0 = editor->left, y0 = editor->top, w = editor->width, h = editor->height;
+    EXPECT_GT(y0, form->top + form->height / 3) << "the rows above the editor";
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const std::optional<Picture> before = apptest::TakeScreenshot(program);
     ASSERT_TRUE(before) << program.Log();
     apptest::SavePng("end-to-end-transfer-function-window.png", before->width, before->height, before->pixels);
+    // The form's frame: its title bar is drawn where the scene was.
+    const int probeX = form->left + form->width / 2, probeY = form->top + 10;
+    EXPECT_TRUE(FrameDrawnOver(*before, *scene, probeX, probeY)) << "the title bar at " << probeX << ", " << probeY;
     // The background, and the window's green ramp and lines over the histogram.
     const testsupport::Rgba background = before->At(x0 + w / 2, y0 + 4);
     EXPECT_EQ(background.b, 255);
     EXPECT_GT(GreenPixels(*before, *editor), h / 4);
+
+    // "Stipple" switched on: its caption turns green.
+    const std::string stipple = kWindowing + ".ToggleUseStipple";
+    const std::optional<testsupport::ControlRectangle> stippleBox = program.Rectangle(stipple);
+    ASSERT_TRUE(stippleBox);
+    EXPECT_EQ(GreenPixels(*before, *stippleBox), 0);
+    ASSERT_TRUE(program.Click(stipple)) << program.Log();
 
     // The normal menu at the editor's centre; its first entry turns edit
     // mode on. Then two points near the top.
@@ -97,4 +124,14 @@ TEST(TransferFunctionEndToEnd, TheEditorShowsTheScansWindowAndTakesPointsInEditM
     // The points' line joins them.
     const int from = left + 6, to = right - 6;
     EXPECT_EQ(DarkColumns(*after, top, from, to), to - from + 1);
+    EXPECT_GT(GreenPixels(*after, *stippleBox), 5) << "Stipple is on";
+
+    // A second Ctrl+F8 hides the form.
+    program.Keys("ctrl+F8");
+    ASSERT_TRUE(program.WaitForControl(kWindowing, false)) << program.Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::optional<Picture> hidden = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(hidden) << program.Log();
+    apptest::SavePng("end-to-end-windowing-hidden.png", hidden->width, hidden->height, hidden->pixels);
+    EXPECT_FALSE(FrameDrawnOver(*hidden, *scene, probeX, probeY)) << "the scene shows there again";
 }
