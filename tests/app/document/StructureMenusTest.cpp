@@ -21,7 +21,9 @@
 #include "gui/widgets/ColorVariable.h"
 #include "gui/widgets/Menu.h"
 #include "support/LogCapture.h"
+#include "volume/data/BasicVolumeTexture.h"
 #include "volume/elements/ElementSignals.h"
+#include "volume/set/VolumeTexture.h"
 
 namespace {
 
@@ -286,6 +288,13 @@ TEST_F(StructureMenus, RemoveMeshKeepsTheStructureWithoutAMeshOrPictureTextureAn
     const std::int32_t uid = structure->GetUid();
     const String picture = WithPicture(structure);
     ASSERT_TRUE(TextureExists(picture));
+    // A scan that holds the structure in its own group.
+    const std::shared_ptr<VolumeTexture> volumes = synk->GetVolumeTexture();
+    ASSERT_TRUE(volumes);
+    const auto scan = std::make_shared<BasicVolumeTexture>("");
+    volumes->AddVolume(scan);
+    ElementGroup::AddElement(&scan->GetElementGroup(), structure, false);
+    ASSERT_EQ(scan->GetElementGroup().Contains(uid), structure);
 
     Choose(GLDocument::MakeStructureMenu(structure, nullptr), "\tRemove Mesh");
     EXPECT_EQ(Element::Find(uid), structure) << "still in the registry";
@@ -294,6 +303,7 @@ TEST_F(StructureMenus, RemoveMeshKeepsTheStructureWithoutAMeshOrPictureTextureAn
     EXPECT_EQ(structure->GetBillboard().image, picture) << "the structure keeps the name";
     EXPECT_FALSE(structure->shownLeft || structure->shownRight);
     EXPECT_EQ(area->GetBodyAreaTools().Contains(uid), nullptr);
+    EXPECT_EQ(scan->GetElementGroup().Contains(uid), nullptr) << "the scan's own group lets it go";
     const Entries next = EntriesOf(GLDocument::MakeStructureMenu(structure, nullptr));
     for (const char* meshEntry : {"\tTurn Structure On", "\tTurn Structure Off", "\tChange Color...", "Interaction: ",
                                   "\tQUV Tool From Structure..."})
