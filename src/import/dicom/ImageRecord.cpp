@@ -160,7 +160,7 @@ bool ImageRecord::SaveFile(const String& path) const {
     while (dataset->nextObject(stack, OFTrue).good()) {
         if (!stack.top()->isLeaf()) continue;
         auto* element = static_cast<DcmElement*>(stack.top());
-        if (!element->valueLoaded()) onDisk.push_back(element);
+        if (!element->valueLoaded() && element->getLength() != 0) onDisk.push_back(element);
     }
     // The file object borrows the data set for the write and gives it back:
     // a deep copy would read every value still on disk twice.
