@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "gl/view/ClipPlaneDirection.h"
 #include "gui/fonts/StartupFonts.h"
 #include "gui/layouts/ListLayouts.h"
 #include "gui/layouts/SharedSpacers.h"
@@ -26,9 +27,6 @@ constexpr int SliderWidth = 250;
 const char* const ConfocalTip = "Changes the sampling distance to start beyond the surface.";
 const char* const NearPlaneTip = "Changes the sampling distance starting at the eye.";
 const char* const NormalInfluenceTip = "Changes the sampling strength of the normal's influence.";
-
-// The clip box's entries, text and value alike.
-const char* const ClipEntries[] = {"None", "Left", "Right", "Anterior", "Posterior", "Inferior", "Superior"};
 
 int LineHeight() { return DefaultFont ? DefaultFont->GetLineHeight() : 0; }
 
@@ -85,7 +83,12 @@ void WindowingForm::MakeControls(int formWidth) {
 
     clipLabel = MakeLabel("ClipLabel", 90, "Clip: ", nullptr);
     clipDirection = std::make_shared<DropDownBox>("ClipDirection", 0, 0, 150);
-    for (const char* entry : ClipEntries) clipDirection->AddItem({entry, entry, String(), false});
+    // "None" and the six body directions, text and value alike; the wand's
+    // plane is not offered here.
+    for (int direction = ClipPlaneNone; direction < ClipPlaneWand; ++direction) {
+        const String entry = ClipPlaneDirectionName(direction);
+        clipDirection->AddItem({entry, entry, String(), false});
+    }
     clipDirection->SelectValue("None", false);
     clipAmount = MakeSlider("ClipAmount", nullptr);
     clipAmount->Bind(AtomicField(clipAmount_), 0.0f, ClipAmountMinimum, ClipAmountMaximum);
