@@ -23,7 +23,6 @@ std::shared_ptr<Control> MakePlainForm(const String& name, int top, int left, in
 
 void InstallStandInForms() {
     RegisterFormRowUnlessPresent("KeyAlignForm", {MakePlainForm, {}, {}});
-    RegisterFormRowUnlessPresent("VolumeForm", {MakePlainForm, {}, {}});
     RegisterFormRowUnlessPresent("OpacityForm", {MakeOpacityForm, {}, {}});
     RegisterFormRowUnlessPresent("SearchForm", {MakePlainForm, {}, {}});
 }

@@ -3,10 +3,12 @@
 #include <memory>
 
 #include "app/document/DocumentHooks.h"
+#include "app/document/FormGlobals.h"
 #include "app/document/FormMakers.h"
 #include "volumeforms/lighting/LightingForm.h"
 #include "volumeforms/shared/VolumeFormSlots.h"
 #include "volumeforms/transfer/WindowHistogram.h"
+#include "volumeforms/volumes/VolumeForm.h"
 #include "volumeforms/windowing/WindowingForm.h"
 
 namespace {
@@ -30,9 +32,19 @@ std::shared_ptr<Control> MakeLightingForm(const String& name, int top, int left,
     return form;
 }
 
+// The key-point alignment form's row comes earlier in the start-up table,
+// so its form (when made) is there for the volume form to hide.
+std::shared_ptr<Control> MakeVolumeForm(const String& name, int top, int left, int width, int height) {
+    KeyAlignFormOfVolumes.Set(TheKeyAlignForm.Get());
+    const auto form = std::make_shared<VolumeForm>(name, top, left, width, height);
+    TheVolumeListForm.Set(form);
+    return form;
+}
+
 }  // namespace
 
 void InstallVolumeForms() {
     RegisterFormRowUnlessPresent("WindowForm", {MakeWindowingForm, {}, {}});
     RegisterFormRowUnlessPresent("LightingForm", {MakeLightingForm, {}, {}});
+    RegisterFormRowUnlessPresent("VolumeForm", {MakeVolumeForm, {}, {}});
 }

@@ -258,8 +258,15 @@ void BasicVolumeTexture::CopyPropertiesFrom(BasicVolumeTexture* target, const Po
 }
 
 void BasicVolumeTextureProtector::SetTexture(const BasicVolumeTexture::Pointer& volume) {
+    // The volume let go is released after the unlock: it may be the last
+    // reference, and a volume's destructor must not run under this lock.
+    BasicVolumeTexture::Pointer released;
     std::lock_guard guard(lock);
     texture = volume;
+    if (strongly) {
+        released = std::move(held);
+        held = volume;
+    }
 }
 
 BasicVolumeTexture::Pointer BasicVolumeTextureProtector::GetTexture() const {

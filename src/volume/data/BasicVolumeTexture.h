@@ -383,12 +383,20 @@ private:
 // Held by views and panels that show one volume without keeping it alive.
 class BasicVolumeTextureProtector {
 public:
+    BasicVolumeTextureProtector() = default;
+    // A holder that keeps its volume alive (a volume form's row) rather
+    // than only watching it.
+    explicit BasicVolumeTextureProtector(bool holdStrongly) : strongly(holdStrongly) {}
     virtual ~BasicVolumeTextureProtector() = default;
     virtual void SetTexture(const BasicVolumeTexture::Pointer& volume);
     // Empty once the last owner released the volume.
     virtual BasicVolumeTexture::Pointer GetTexture() const;
 
 private:
+    const bool strongly = false;
     mutable std::mutex lock;
     std::weak_ptr<BasicVolumeTexture> texture;
+    // Set beside the weak reference, under the same lock, only when holding
+    // strongly.
+    BasicVolumeTexture::Pointer held;
 };

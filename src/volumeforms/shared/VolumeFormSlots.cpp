@@ -3,3 +3,5 @@
 SharedSlot<WindowHistogram> TheWindowHistogram;
 SharedSlot<WindowingForm> ActiveWindowingForm;
 SharedSlot<LightingForm> ActiveLightingForm;
+ControlSlot TheVolumeListForm;
+ControlSlot KeyAlignFormOfVolumes;

@@ -16,3 +16,10 @@ extern SharedSlot<WindowingForm> ActiveWindowingForm;
 // The program's lighting form ("LightingForm"): the colour pickers' results
 // reach its colour boxes' handlers through it.
 extern SharedSlot<LightingForm> ActiveLightingForm;
+// The program's volume list form ("VolumeForm"): a row's mask button hides
+// it.
+extern ControlSlot TheVolumeListForm;
+// The key-point alignment form ("KeyAlignForm") of a higher area: showing
+// the volume list form hides it. Filled by the document before it makes the
+// volume list form.
+extern ControlSlot KeyAlignFormOfVolumes;

@@ -1,0 +1,63 @@
+// The texts of a volume row: size, range, kind and the alignment matrices.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "volumeforms/volumes/VolumeRowText.h"
+
+namespace {
+
+TEST(VolumeRowText, SizeShowsExtentsShortenedThenVoxelCounts) {
+    EXPECT_EQ(VolumeSizeText({256.0, 256.0, 300.0}, {512, 512, 300}),
+              "Size:\t256.000 mm x 256.000 mm x 300.000 mm\t(512, 512, 300)");
+    EXPECT_EQ(VolumeSizeText({0.5, 1.25, 2.00005}, {1, 2, 3}),
+              "Size:\t0.500000 mm x 1.250000 mm x 2.050 mm\t(1, 2, 3)");
+}
+
+struct RangeCase {
+    const char* name;
+    float low, high;
+    const char* text;
+};
+
+class VolumeRangeText_ : public ::testing::TestWithParam<RangeCase> {};
+
+TEST_P(VolumeRangeText_, ShortensFourZerosTextually) {
+    EXPECT_EQ(VolumeRangeText(GetParam().low, GetParam().high), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, VolumeRangeText_,
+    ::testing::Values(RangeCase{"ZeroToOne", 0.0f, 1.0f, "Range:\t[0.000 to 1.000]"},
+                      RangeCase{"SmallFraction", 2.00005f, 1024.5f, "Range:\t[2.050 to 1024.500000]"},
+                      RangeCase{"Negative", -1024.0f, 3071.0f, "Range:\t[-1024.000 to 3071.000]"}),
+    [](const ::testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
+
+TEST(VolumeRowText, EachKindHasItsWordAndOtherKindsNone) {
+    const struct {
+        int kind;
+        const char* type;
+    } cases[] = {{0, "Type:\tScan"},    {1, "Type:\tROI"},
+                 {2, "Type:\tDTI"},     {3, "Type:\tRT Dose"},
+                 {4, "Type:\tDeformation Field"}, {-1, ""},
+                 {5, ""}};
+    for (const auto& c : cases) EXPECT_EQ(VolumeTypeText(c.kind), c.type) << "kind " << c.kind;
+}
+
+TEST(VolumeRowText, MatrixIsWrittenColumnByColumn) {
+    EXPECT_EQ(MatrixToTabbedText(glm::dmat4(1.0)),
+              "[1.000000\t0.000000\t0.000000\t0.000000\t\n"
+              "0.000000\t1.000000\t0.000000\t0.000000\t\n"
+              "0.000000\t0.000000\t1.000000\t0.000000\t\n"
+              "0.000000\t0.000000\t0.000000\t1.000000]");
+    // The translation is the fourth column, so it is the last line.
+    EXPECT_EQ(MatrixToTabbedText(glm::translate(glm::dmat4(1.0), glm::dvec3(5.0, -6.5, 7.25))),
+              "[1.000000\t0.000000\t0.000000\t0.000000\t\n"
+              "0.000000\t1.000000\t0.000000\t0.000000\t\n"
+              "0.000000\t0.000000\t1.000000\t0.000000\t\n"
+              "5.000000\t-6.500000\t7.250000\t1.000000]");
+}
+
+}  // namespace
