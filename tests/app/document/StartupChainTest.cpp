@@ -41,6 +41,8 @@
 #include "support/LoopbackPort.h"
 #include "support/WorkingDirectoryScope.h"
 #include "volume/elements/Element.h"
+#include "volumeforms/shared/VolumeFormSlots.h"
+#include "volumeforms/volumes/VolumeForm.h"
 
 namespace {
 
@@ -357,6 +359,27 @@ TEST_F(StartupChain, DroppedFilesReachThePresentationFormAndTheOverlayImportThro
         << "an empty drop posts nothing";
     RenderTaskQueue::RunAll();
     EXPECT_EQ(imported, std::vector<std::vector<String>>{drop});
+}
+
+TEST_F(StartupChain, TheVolumeRowMakesTheVolumeListFormBelowTheToolBar) {
+    StartDocument();
+    document->CreateForms(4);
+    const auto form = std::dynamic_pointer_cast<VolumeForm>(TheVolumeForm.Get());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(Form("VolumeForm"), form);
+    EXPECT_EQ(TheVolumeListForm.Get(), form);
+    EXPECT_TRUE(form->hidden);
+    EXPECT_EQ(form->GetTop(), 128);
+    EXPECT_EQ(form->GetLeft(), 10);
+    // What the tool bar's toggle does: showing it hides the alignment form.
+    const auto align = TheKeyAlignForm.Get();
+    ASSERT_TRUE(align);
+    align->SetHidden(false);
+    TheVolumeForm.Get()->Show(true);
+    EXPECT_FALSE(form->hidden);
+    EXPECT_TRUE(align->hidden);
+    TheVolumeForm.Get()->Hide();
+    EXPECT_TRUE(form->hidden);
 }
 
 TEST_F(StartupChain, TheProductsStandInsAreMadeWhenNoOwnerRegistered) {

@@ -262,6 +262,35 @@ TEST_F(VolumeFormTest, EveryUpdatePutsTheFormInFrontOfTheDocumentsChildren) {
     ASSERT_EQ(doc->GetFirst(), other);
     form->OnUpdate();
     EXPECT_EQ(doc->GetFirst(), form);
+
+    // A question of a row stays in front of the form.
+    const auto box = std::make_shared<MessageBoxForm>("MessageBox", 0, 0, 400, 200);
+    TheMessageBoxForm = box;
+    doc->AddChild(box);
+    box->Show("Confirm Volume Removal", "Sure?", 10, nullptr);
+    form->OnUpdate();
+    EXPECT_EQ(doc->GetFirst(), box);
+    EXPECT_EQ(doc->CopyChildren().at(1), form);
+    TheMessageBoxForm.reset();
+}
+
+TEST_F(VolumeFormTest, DraggingTheTitleOrAnEdgeNeitherMovesNorResizesTheForm) {
+    form->Show(true);
+    const int top = form->top, left = form->left, width = form->width, height = form->height;
+    const auto drag = [this](int x0, int y0, int x1, int y1) {
+        Send({{MouseMessage::Move, 0, x0, y0},
+              {MouseMessage::LeftDown, MouseMessage::LeftButton, x0, y0},
+              {MouseMessage::Move, MouseMessage::LeftButton, (x0 + x1) / 2, (y0 + y1) / 2},
+              {MouseMessage::Move, MouseMessage::LeftButton, x1, y1},
+              {MouseMessage::LeftUp, 0, x1, y1}});
+    };
+    drag(left + width / 2, top + 8, left + width / 2 + 120, top + 108);
+    drag(left + width - 1, top + height / 2, left + width - 121, top + height / 2);
+    drag(left, top + height / 3, left + 120, top + height / 3);
+    EXPECT_EQ(form->top, top);
+    EXPECT_EQ(form->left, left);
+    EXPECT_EQ(form->width, width);
+    EXPECT_EQ(form->height, height);
 }
 
 }  // namespace
