@@ -52,7 +52,8 @@ std::vector<Element*> FinishTypeAhead(std::vector<Element*> list, std::vector<El
 
 SearchNameTable::SearchNameTable(const ElementManager::SearchIndex& index) {
     entries_.reserve(index.size());
-    for (const auto& [name, element] : index) entries_.push_back({name.ToLower(), element});
+    for (const auto& [name, element] : index)
+        entries_.push_back({name.ToLower(), element, element->GetName().ToLower(), element->IsSearchable()});
 }
 
 std::shared_ptr<const SearchNameTable> SearchNameTable::Current() {
@@ -90,19 +91,37 @@ bool IsUidText(const String& lowerText) {
 std::int32_t UidOfText(const String& lowerText) { return lowerText.ToInt(); }
 
 std::vector<Element*> MatchTypeAhead(const SearchNameTable& table, const String& lowerText, int rows) {
-    std::vector<Element*> list;
-    std::vector<Element*> partial;
-    AddUidMatch(lowerText, list);
+    // Rows with their sort keys: the table's lower-cased element names, so
+    // that neither the walk nor the sort reads an element.
+    using Row = std::pair<const String*, Element*>;
+    std::vector<Row> list;
+    std::vector<Row> partial;
+    String uidKey;
+    if (IsUidText(lowerText))
+        if (Element* element = Element::Find(UidOfText(lowerText))) {
+            uidKey = element->GetName().ToLower();
+            list.emplace_back(&uidKey, element);
+        }
     const std::size_t limit = 2 * std::size_t(std::max(rows, 0));
     for (const SearchEntry& entry : table.Entries()) {
-        // The name is matched before the flag is read: the list grows only
-        // on a match, so the walk stops where the literal walk stops.
+        if (!entry.searchable) continue;
         const std::size_t at = entry.lowerName.find(lowerText);
-        if (at == String::npos || !entry.element->IsSearchable()) continue;
-        (at == 0 ? list : partial).push_back(entry.element);
+        if (at == String::npos) continue;
+        (at == 0 ? list : partial).emplace_back(&entry.lowerElementName, entry.element);
         if (list.size() > limit) break;
     }
-    return FinishTypeAhead(std::move(list), partial, rows);
+    if (list.empty() && partial.empty()) return {};
+    const auto byKey = [](const Row& a, const Row& b) { return *a.first < *b.first; };
+    std::stable_sort(list.begin(), list.end(), byKey);
+    if (list.size() < std::size_t(rows)) {
+        const std::size_t first = list.size();
+        list.insert(list.end(), partial.begin(), partial.end());
+        std::stable_sort(list.begin() + std::ptrdiff_t(first), list.end(), byKey);
+    }
+    std::vector<Element*> elements;
+    elements.reserve(list.size());
+    for (const Row& row : list) elements.push_back(row.second);
+    return elements;
 }
 
 std::vector<Element*> MatchTypeAheadLiteral(const ElementManager::SearchIndex& index, const String& lowerText,
@@ -179,7 +198,7 @@ FullSearchMatches ClassifyFullSearch(const SearchNameTable& table, const String&
     matches.partial.reserve(ClassCapacity);
     const std::vector<String> words = lowerText.Split(' ');
     for (const SearchEntry& entry : table.Entries()) {
-        if (!entry.element->IsSearchable()) continue;
+        if (!entry.searchable) continue;
         std::size_t found = 0;
         std::size_t first = String::npos;
         for (const String& word : words) {

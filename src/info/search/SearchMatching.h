@@ -19,10 +19,16 @@
 
 class Element;
 
-// One entry of the search index with its name lower-cased, in index order.
+// One entry of the search index with its name lower-cased, in index order,
+// and what the matching reads of its element: the element's lower-cased
+// name (the sort key) and its searchable flag. An element's record changes
+// only when the element table is read again, which adds to the index, so
+// the table is made again then.
 struct SearchEntry {
     String lowerName;
     Element* element = nullptr;
+    String lowerElementName;
+    bool searchable = true;
 };
 
 class SearchNameTable {
