@@ -25,5 +25,4 @@ void InstallStandInForms() {
     RegisterFormRowUnlessPresent("KeyAlignForm", {MakePlainForm, {}, {}});
     RegisterFormRowUnlessPresent("VolumeForm", {MakePlainForm, {}, {}});
     RegisterFormRowUnlessPresent("OpacityForm", {MakeOpacityForm, {}, {}});
-    RegisterFormRowUnlessPresent("SearchForm", {MakePlainForm, {}, {}});
 }
