@@ -153,8 +153,6 @@ void SortByLowerName(std::vector<Element*>::iterator first, std::vector<Element*
     for (const auto& [key, element] : keyed) *first++ = element;
 }
 
-bool CompareByLowerName(const Element* a, const Element* b) { return a->GetName().ToLower() < b->GetName().ToLower(); }
-
 void MergeNeighbours(std::vector<Element*>& list) {
     list.erase(std::unique(list.begin(), list.end(),
                            [](const Element* a, const Element* b) { return a->GetUid() == b->GetUid(); }),

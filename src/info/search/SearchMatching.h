@@ -66,9 +66,9 @@ std::vector<Element*> MatchTypeAhead(const SearchNameTable& table, const String&
 std::vector<Element*> MatchTypeAheadLiteral(const ElementManager::SearchIndex& index, const String& lowerText,
                                             int rows);
 
-// Sorts by the lower-cased name (byte order).
+// Sorts by the lower-cased element name (byte order), keeping the order of
+// equal names.
 void SortByLowerName(std::vector<Element*>::iterator first, std::vector<Element*>::iterator last);
-bool CompareByLowerName(const Element* a, const Element* b);
 
 // Removes every row whose element is that of the row before it.
 void MergeNeighbours(std::vector<Element*>& list);

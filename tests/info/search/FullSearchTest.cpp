@@ -13,10 +13,6 @@ namespace {
 
 using namespace searchtest;
 
-bool Has(const std::vector<Element*>& list, std::int32_t uid) {
-    return std::any_of(list.begin(), list.end(), [uid](const Element* e) { return e->GetUid() == uid; });
-}
-
 enum class Class { Absolute, Close, Partial, None };
 
 struct ClassCase {
@@ -78,8 +74,8 @@ TEST(FullSearchPage, IsTheHeadingThenEachClassSortedByNameVolumeAndAddress) {
     FullSearchMatches m = ClassifyFullSearch(FixtureTable(), "left lung");
     SortMatches(m);
     // The two lobes share their trimmed name and volume: the address decides.
-    Element* lobe = Element::Find(LungLeftLobe);
-    Element* twin = Element::Find(LungLeftLobeTwin);
+    Element* lobe = FixtureElement(LungLeftLobe);
+    Element* twin = FixtureElement(LungLeftLobeTwin);
     const auto [first, second] = std::less<Element*>()(lobe, twin) ? std::pair(lobe, twin) : std::pair(twin, lobe);
     const auto link = [](const Element* e) {
         return "\t<{" + std::to_string(e->GetUid()) + ", " + std::string(e->GetName()) + "}>\n";
@@ -88,10 +84,10 @@ TEST(FullSearchPage, IsTheHeadingThenEachClassSortedByNameVolumeAndAddress) {
     for (const Element* e : m.partial) partial += link(e);
     const std::string expected = "Your search for Left Lung returned the follow results: \n\n"
                                  "\n\n<HR>\n\nAbsolute matches: \n" +
-                                 link(Element::Find(LeftLung)) + link(first) + link(second) +
-                                 "\n\n<HR>\n\nClose matches: \n" + link(Element::Find(UpperLobe)) +
+                                 link(FixtureElement(LeftLung)) + link(first) + link(second) +
+                                 "\n\n<HR>\n\nClose matches: \n" + link(FixtureElement(UpperLobe)) +
                                  "\n\n<HR>\n\nPartial matches: \n" + partial;
-    EXPECT_EQ(ResultsPage("Left Lung", m), expected);
+    EXPECT_EQ(std::string(ResultsPage("Left Lung", m)), expected);
     // The partial class is sorted by trimmed name.
     ASSERT_GE(m.partial.size(), 3u);
     for (std::size_t i = 1; i < m.partial.size(); ++i)
@@ -107,11 +103,11 @@ TEST(FullSearchPage, NothingFoundIsTheHeadingAlone) {
 TEST(FullSearchOrder, SmallerVolumeFirstForEqualNames) {
     // Equal names without meshes have volume 0 on both sides: the address
     // decides, both ways round.
-    Element* lobe = Element::Find(LungLeftLobe);
-    Element* twin = Element::Find(LungLeftLobeTwin);
+    Element* lobe = FixtureElement(LungLeftLobe);
+    Element* twin = FixtureElement(LungLeftLobeTwin);
     EXPECT_NE(CompareMatches(lobe, twin), CompareMatches(twin, lobe));
     EXPECT_FALSE(CompareMatches(lobe, lobe));
-    EXPECT_TRUE(CompareMatches(Element::Find(LeftKidney), Element::Find(LeftLung)));
+    EXPECT_TRUE(CompareMatches(FixtureElement(LeftKidney), FixtureElement(LeftLung)));
 }
 
 }  // namespace

@@ -24,12 +24,6 @@ namespace {
 
 using namespace searchtest;
 
-std::vector<std::int32_t> Uids(const std::vector<Element*>& list) {
-    std::vector<std::int32_t> uids;
-    for (const Element* element : list) uids.push_back(element->GetUid());
-    return uids;
-}
-
 class SearchBoxTest : public hypertexttest::HypertextFixture {
 protected:
     static constexpr int BoxTop = 10;
@@ -212,12 +206,13 @@ TEST_F(SearchBoxTest, AFullSearchShowsItsPageUnderTheHeading) {
     EXPECT_EQ(form->GetText(), "Your search for Left lung returned the follow results: \n\n");
     EXPECT_FALSE(form->IsHidden());
     EXPECT_TRUE(Selected().empty());
-    // The page's links, laid out by the page's own task.
+    // The page's links, laid out by the page's own task; a link's label
+    // keeps the line's leading tab.
     RenderTaskQueue::RunAll();
     const std::vector<std::string> rows = hypertexttest::Describe(Rows());
     for (std::int32_t uid : {LeftLung, LungLeftLobe, UpperLobe, RightLung, LeftKidney}) {
-        const std::string link = "link " + std::to_string(uid) + ":" + std::string(Element::Find(uid)->GetName());
-        EXPECT_NE(std::find(rows.begin(), rows.end(), link), rows.end()) << link;
+        const std::string link = "link " + std::to_string(uid) + ":\t" + std::string(Element::Find(uid)->GetName());
+        EXPECT_TRUE(std::find(rows.begin(), rows.end(), link) != rows.end()) << link;
     }
 }
 

@@ -47,12 +47,13 @@ TEST_F(SearchBoxDrawTest, TheListIsDrawnUnderTheBoxWithItsOutlineAndRows) {
     box->SetSelectedIndex(1);
     root->DrawGui();
     SaveWindowPng("search-box-list.png");
-    // The panel's left edge is the grey outline, from its top to its bottom.
+    // The panel's left edge is the grey outline, from its top to its bottom
+    // (the line lands on the box's first or second pixel column).
     const int bottom = panelTop + box->GetListHeight() - 1;
-    EXPECT_TRUE(IsGrey(WindowPixel(11, panelTop + line), 96));
-    EXPECT_TRUE(IsGrey(WindowPixel(11, bottom - 2), 96));
-    // The panel is filled: no black inside it.
-    const testsupport::Rgba inside = WindowPixel(10 + box->GetListWidth() - 3, panelTop + 2);
+    for (int y : {panelTop + 1, panelTop + line, bottom - 2})
+        EXPECT_TRUE(IsGrey(WindowPixel(10, y), 96) || IsGrey(WindowPixel(11, y), 96)) << y;
+    // The panel is filled: not black inside it.
+    const testsupport::Rgba inside = WindowPixel(200, panelTop + 2);
     EXPECT_GT(int(inside.r) + inside.g + inside.b, 0);
     // The selected row draws in the highlight colour somewhere along it.
     const Color highlight = box->highlightColor;
@@ -106,12 +107,7 @@ TEST_F(SearchBoxDrawTest, MouseThreadAndMainThreadShareTheList) {
     EXPECT_LT(box->GetSelectedIndex(), std::int32_t(rows.size()));
     const std::vector<Element*> heart = MatchTypeAhead(FixtureTable(), "heart", SearchBox::VisibleRows());
     const std::vector<Element*> lung = MatchTypeAhead(FixtureTable(), "lung", SearchBox::VisibleRows());
-    for (std::int32_t uid : Selected()) {
-        const auto listed = [uid](const std::vector<Element*>& list) {
-            return std::any_of(list.begin(), list.end(), [uid](const Element* e) { return e->GetUid() == uid; });
-        };
-        EXPECT_TRUE(listed(heart) || listed(lung)) << uid;
-    }
+    for (std::int32_t uid : Selected()) EXPECT_TRUE(Has(heart, uid) || Has(lung, uid)) << uid;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <Poco/BinaryReader.h>
 #include <Poco/BinaryWriter.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <sstream>
 #include <vector>
@@ -28,6 +29,17 @@ struct IndexedElement {
     // record does not list).
     std::vector<String> extraNames;
 };
+
+// The uids of a list, in its order.
+inline std::vector<std::int32_t> Uids(const std::vector<Element*>& list) {
+    std::vector<std::int32_t> uids;
+    for (const Element* element : list) uids.push_back(element->GetUid());
+    return uids;
+}
+
+inline bool Has(const std::vector<Element*>& list, std::int32_t uid) {
+    return std::any_of(list.begin(), list.end(), [uid](const Element* e) { return e->GetUid() == uid; });
+}
 
 // The registry element of that uid with the record's fields.
 inline Element* RegisterElement(const IndexedElement& record) {
@@ -120,7 +132,7 @@ inline std::vector<IndexedElement> FixtureRecords() {
         {CardiacNotch, "Cardiac notch", true, {"heart notch", "notch of heart"}, {}},
         {LeftLung, "Left lung", true, {}, {}},
         {LungLeftLobe, "Lung left lobe", true, {}, {}},
-        {LungLeftLobeTwin, " Lung left lobe", true, {}, {}},
+        {LungLeftLobeTwin, "Lung left lobe ", true, {}, {}},
         {UpperLobe, "Upper lobe of left lung", true, {}, {}},
         {RightLung, "Right lung", true, {}, {}},
         {LeftKidney, "Left kidney", true, {}, {}},
@@ -140,6 +152,12 @@ inline const ElementManager::SearchIndex& FixtureIndex() {
 inline const SearchNameTable& FixtureTable() {
     static const SearchNameTable table(FixtureIndex());
     return table;
+}
+
+// A structure of the fixture, the index made first when it is not yet.
+inline Element* FixtureElement(std::int32_t uid) {
+    FixtureIndex();
+    return Element::Find(uid);
 }
 
 }  // namespace searchtest

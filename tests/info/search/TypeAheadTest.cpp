@@ -15,12 +15,6 @@ namespace {
 
 using namespace searchtest;
 
-std::vector<std::int32_t> Uids(const std::vector<Element*>& list) {
-    std::vector<std::int32_t> uids;
-    for (const Element* element : list) uids.push_back(element->GetUid());
-    return uids;
-}
-
 // The rows as the box shows them: the list with its neighbours merged.
 std::vector<std::int32_t> Rows(const String& typed, int rows) {
     std::vector<Element*> list = MatchTypeAhead(FixtureTable(), typed.ToLower(), rows);
@@ -89,23 +83,24 @@ TEST(TypeAheadPanel, RowsFollowTheRowCountAndTheMoreLineCarriesTheCount) {
 
 TEST(TypeAheadPanel, AkaShowsTheFirstMatchingAliasAndWidensTheList) {
     // "Cardiac muscle" does not contain the text; "Heart muscle" does.
-    EXPECT_EQ(MatchingAlias(*Element::Find(Myocardium), "heart"), "Heart muscle");
-    EXPECT_EQ(MatchingAlias(*Element::Find(Myocardium), "cardiac"), "Cardiac muscle");
-    EXPECT_EQ(MatchingAlias(*Element::Find(Pericardium), "heart"), "Sac of the heart");
+    EXPECT_EQ(MatchingAlias(*FixtureElement(Myocardium), "heart"), "Heart muscle");
+    EXPECT_EQ(MatchingAlias(*FixtureElement(Myocardium), "cardiac"), "Cardiac muscle");
+    EXPECT_EQ(MatchingAlias(*FixtureElement(Pericardium), "heart"), "Sac of the heart");
     // A name that contains the text shows no alias.
-    EXPECT_EQ(MatchingAlias(*Element::Find(Heart), "heart"), "");
-    EXPECT_EQ(MatchingAlias(*Element::Find(CardiacNotch), "heart"), "");
+    EXPECT_EQ(MatchingAlias(*FixtureElement(Heart), "heart"), "");
+    EXPECT_EQ(MatchingAlias(*FixtureElement(CardiacNotch), "notch"), "");
+    EXPECT_EQ(MatchingAlias(*FixtureElement(CardiacNotch), "heart"), "heart notch");
 
     const auto width = [](const String& s) { return int(s.size()) * 10; };
-    const std::vector<Element*> myocardium = {Element::Find(Myocardium)};
+    const std::vector<Element*> myocardium = {FixtureElement(Myocardium)};
     // "Myocardium" + 50, then " aka " and "Heart muscle"; + 8 for the panel.
     EXPECT_EQ(MeasureList(myocardium, "heart", 10, 16, width).width, 100 + 50 + 50 + 120 + 8);
     EXPECT_EQ(MeasureList(myocardium, "myo", 10, 16, width).width, 100 + 50 + 8);
 }
 
 TEST(TypeAheadMerge, OnlyNeighboursMerge) {
-    Element* a = Element::Find(Heart);
-    Element* b = Element::Find(HeartValve);
+    Element* a = FixtureElement(Heart);
+    Element* b = FixtureElement(HeartValve);
     std::vector<Element*> list = {a, a, a, b, a, b, b};
     MergeNeighbours(list);
     EXPECT_EQ(Uids(list), (std::vector<std::int32_t>{Heart, HeartValve, Heart, HeartValve}));
