@@ -519,6 +519,79 @@ def tool_pictures():
     c.save("293-Stop.png")
 
 
+def tool_bar_pictures():
+    """The main tool bar's buttons, 32 x 32: a rounded tile with a white
+    symbol; the Overlay toggle's on picture is green, Quit's pressed one
+    brighter."""
+    tile = (55, 75, 110)
+
+    def icon(name, symbol, colour=tile):
+        c = Canvas(32, 32)
+        c.rect(1, 1, 31, 31, colour, radius=5)
+        symbol(c)
+        c.save(name)
+
+    def home(c):
+        c.polygon([(16, 5), (27, 15), (24, 15), (24, 27), (8, 27), (8, 15), (5, 15)], WHITE)
+        c.rect(14, 19, 18, 27, tile)
+
+    def video(c):
+        c.rect(5, 10, 21, 23, WHITE, radius=2)
+        c.polygon([(21, 16.5), (28, 10), (28, 23)], WHITE)
+
+    def volumes(c):
+        for offset, shade in ((15, 150), (10, 200), (5, 250)):
+            c.polygon([(16, offset), (28, offset + 6), (16, offset + 12), (4, offset + 6)], (shade, shade, 255))
+
+    def camera(c):
+        c.rect(4, 10, 28, 26, WHITE, radius=3)
+        c.rect(11, 6, 21, 11, WHITE)
+        c.disc(16, 18, 6, tile, inner=0)
+        c.disc(16, 18, 3.5, WHITE)
+
+    def status(c):
+        for index, height in enumerate((6, 11, 16, 21)):
+            c.rect(6 + index * 6, 27 - height, 10 + index * 6, 27, WHITE)
+
+    def rendering(c):
+        c.polygon([(16, 4), (27, 10), (16, 16), (5, 10)], (235, 235, 255))
+        c.polygon([(5, 10), (16, 16), (16, 28), (5, 22)], (170, 190, 230))
+        c.polygon([(27, 10), (16, 16), (16, 28), (27, 22)], (120, 140, 190))
+
+    def presenter(c):
+        c.rect(5, 5, 27, 21, WHITE)
+        c.rect(8, 8, 24, 18, tile)
+        c.line([(16, 21), (16, 26)], 2, WHITE)
+        c.line([(10, 28), (16, 25), (22, 28)], 2, WHITE)
+
+    def vr(c):
+        c.rect(4, 10, 28, 23, WHITE, radius=5)
+        c.disc(11, 16.5, 3.5, tile)
+        c.disc(21, 16.5, 3.5, tile)
+        c.polygon([(14, 23), (18, 23), (16, 19)], tile)
+
+    def recorder(c):
+        c.rect(4, 8, 28, 24, WHITE, radius=2)
+        c.disc(16, 16, 5, (210, 40, 40))
+
+    def quit_symbol(c):
+        c.arc(16, 17, 9, 3, 300, 240, WHITE)
+        c.line([(16, 5), (16, 15)], 3, WHITE)
+
+    icon("225-Home.png", home)
+    icon("230-Overlay.png", video)
+    icon("231-OverlayOn.png", video, (40, 150, 70))
+    icon("245-Volumes.png", volumes)
+    icon("255-Snapshot.png", camera)
+    icon("260-Status.png", status)
+    icon("265-Quit.png", quit_symbol, (170, 40, 40))
+    icon("266-QuitPressed.png", quit_symbol, (230, 70, 60))
+    icon("276-Rendering.png", rendering)
+    icon("277-Presenter.png", presenter)
+    icon("284-VR.png", vr)
+    icon("291-Recorder.png", recorder)
+
+
 def no_signal():
     c = Canvas(150, 164, (20, 20, 20, 255))
     bars = [(192, 192, 192), (192, 192, 0), (0, 192, 192), (0, 192, 0), (192, 0, 192), (192, 0, 0), (0, 0, 192)]
@@ -613,6 +686,7 @@ def main():
                           (188, "PRX"), (189, "DEF"), (190, "SMG"), (191, "PRN"), (205, "SCR")):
         label_toggle("%d-Toggle%s.png" % (number, label), label, (60, 85, 130))
     tool_pictures()
+    tool_bar_pictures()
     no_signal()
     vr_menu_icons()
 

@@ -202,3 +202,8 @@ ElementManager::SearchIndex ElementManager::GetSearchIndex() const {
     std::lock_guard guard(searchNameLock);
     return searchIndex;
 }
+
+std::size_t ElementManager::GetSearchIndexSize() const {
+    std::lock_guard guard(searchNameLock);
+    return searchIndex.size();
+}

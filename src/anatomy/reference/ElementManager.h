@@ -78,6 +78,9 @@ public:
 
     SearchNames GetSearchNames() const;
     SearchIndex GetSearchIndex() const;
+    // The index's entry count; as the index only grows, a change of it
+    // tells a cache of the index to be made again.
+    std::size_t GetSearchIndexSize() const;
 
 private:
     ElementManager();

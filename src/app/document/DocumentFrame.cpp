@@ -258,7 +258,7 @@ void GLDocument::DrawCaption() {
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     const double now = MonotonicMilliseconds();
-    if (const std::int32_t count = ScreenshotCounter; count != captionCount_) {
+    if (const std::int32_t count = GL::ScreenshotCounter; count != captionCount_) {
         captionCount_ = count;
         captionChangeTime_ = now;
     }

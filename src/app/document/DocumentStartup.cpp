@@ -8,6 +8,7 @@
 #include "app/document/FormGlobals.h"
 #include "app/document/GLDocument.h"
 #include "app/document/HTMLFormRow.h"
+#include "app/document/SearchFormRow.h"
 #include "app/document/StandInForms.h"
 #include "app/document/VolumeFormRows.h"
 #include "app/state/AppState.h"
@@ -43,6 +44,7 @@ void GLDocument::Initialize() {
     InstallTextureViewerForm();
     InstallShaderEditorForms();
     InstallVolumeForms();
+    InstallSearchForm();
     InstallStandInForms();
     InstallBodyAreaSelectionForm();
     InstallBodyAreaTextureForm();

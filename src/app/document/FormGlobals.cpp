@@ -3,20 +3,12 @@
 #include "app/document/EULAForm.h"
 
 SharedSlot<EULAForm> TheEULAForm;
-ControlSlot TheCaptureForm;
 ControlSlot TheCaptureModeForm;
 
 ControlSlot TheLightingForm;
-ControlSlot TheOverlayImportForm;
-ControlSlot TheWindowingForm;
 ControlSlot TheKeyForm;
-ControlSlot ThePresentationForm;
-ControlSlot TheRecorderForm;
-ControlSlot TheKeyAlignForm;
 ControlSlot TheBodyAreaSelectionForm;
-ControlSlot TheMiddleManForm;
 ControlSlot TheDrawToolsForm;
-ControlSlot TheVRControlForm;
 ControlSlot TheInfoForm;
 ControlSlot TheAreaOfInterestForm;
 ControlSlot TheDiagnosticForm;
@@ -28,11 +20,8 @@ ControlSlot TheTextureMaskForm;
 ControlSlot TheSymmetryForm;
 ControlSlot TheBillboardAlignForm;
 ControlSlot TheOpacityForm;
-ControlSlot TheVolumeForm;
 ControlSlot TheAutoRegistrationForm;
 ControlSlot TheFilterForm;
-ControlSlot ThePACSPatientForm;
-ControlSlot TheSearchForm;
 ControlSlot TheBodyAreaTextureForm;
 ControlSlot TheVolumeStatisticsForm;
 

@@ -4,29 +4,23 @@
 // form; any thread reads it (the mouse input thread too) and first tests
 // that it is set. Nothing empties a slot while the program runs. The slots
 // of forms that areas below the document reach live in those areas
-// (TheHTMLForm in info/shared).
+// (TheHTMLForm in info/shared, the tool bar's forms in
+// info/shared/ToolBarSlots.h).
 #include <memory>
 
 #include "gui/root/ControlSlot.h"
 #include "info/shared/InfoSlots.h"
+#include "info/shared/ToolBarSlots.h"
 
 class EULAForm;
 
 extern SharedSlot<EULAForm> TheEULAForm;
-extern ControlSlot TheCaptureForm;
 extern ControlSlot TheCaptureModeForm;
 
 extern ControlSlot TheLightingForm;
-extern ControlSlot TheOverlayImportForm;
-extern ControlSlot TheWindowingForm;
 extern ControlSlot TheKeyForm;
-extern ControlSlot ThePresentationForm;
-extern ControlSlot TheRecorderForm;
-extern ControlSlot TheKeyAlignForm;
 extern ControlSlot TheBodyAreaSelectionForm;
-extern ControlSlot TheMiddleManForm;
 extern ControlSlot TheDrawToolsForm;
-extern ControlSlot TheVRControlForm;
 extern ControlSlot TheInfoForm;
 extern ControlSlot TheAreaOfInterestForm;
 extern ControlSlot TheDiagnosticForm;
@@ -38,11 +32,8 @@ extern ControlSlot TheTextureMaskForm;
 extern ControlSlot TheSymmetryForm;
 extern ControlSlot TheBillboardAlignForm;
 extern ControlSlot TheOpacityForm;
-extern ControlSlot TheVolumeForm;
 extern ControlSlot TheAutoRegistrationForm;
 extern ControlSlot TheFilterForm;
-extern ControlSlot ThePACSPatientForm;
-extern ControlSlot TheSearchForm;
 extern ControlSlot TheBodyAreaTextureForm;
 extern ControlSlot TheVolumeStatisticsForm;
 

@@ -24,5 +24,4 @@ std::shared_ptr<Control> MakePlainForm(const String& name, int top, int left, in
 void InstallStandInForms() {
     RegisterFormRowUnlessPresent("KeyAlignForm", {MakePlainForm, {}, {}});
     RegisterFormRowUnlessPresent("OpacityForm", {MakeOpacityForm, {}, {}});
-    RegisterFormRowUnlessPresent("SearchForm", {MakePlainForm, {}, {}});
 }

@@ -69,13 +69,13 @@ void SetEyeOffsets(double originX, double sliceOffset) {
 // either way it does not linger to a later frame. Taken before the swap,
 // while the back buffer still holds the frame.
 void TakeRequestedScreenshot() {
-    if (!ScreenshotRequested.load()) return;
+    if (!GL::ScreenshotRequested.load()) return;
     if (!IsRemoteSession()) {
-        Log("Screenshot signalled " + String(ScreenshotCounter.load()));
+        Log("Screenshot signalled " + String(GL::ScreenshotCounter.load()));
         String path;
         TakeScreenshot(path, GL::WindowWidth, GL::WindowHeight);
     }
-    ScreenshotRequested = false;
+    GL::ScreenshotRequested = false;
 }
 
 }  // namespace
@@ -145,7 +145,7 @@ void RenderPassiveStereo() {
     // The scene's size scales the 3D offset once the scene controller holds
     // a body area; until then the separation is used as it is.
     double offset3D = separation;
-    const double sign = SwapEyesNow() ? -1.0 : 1.0;
+    const double sign = GL::SwapEyesNow() ? -1.0 : 1.0;
     offset3D *= sign;
     const double offset2D = double(float(GL::WindowWidth) * separation / 40.0f) * sign;
 

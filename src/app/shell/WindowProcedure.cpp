@@ -9,6 +9,7 @@
 #include "foundation/threads/TaskQueue.h"
 #include "gl/view/Viewport.h"
 #include "gl/window/Keyboard.h"
+#include "gl/window/WindowState.h"
 #include "gui/controls/Control.h"
 #include "gui/controls/TreeState.h"
 #include "gui/fonts/CaretBlink.h"
@@ -33,7 +34,7 @@ bool IsKeyMessage(std::uint32_t message) {
 // sees the key here; Alt+Print Screen arrives as a system key and is left
 // alone.
 void KeyboardHook(const platform::WindowMessage& message) {
-    if (message.message == Id::KeyDown && message.wParam == platform::VK_SNAPSHOT) ScreenshotRequested = true;
+    if (message.message == Id::KeyDown && message.wParam == platform::VK_SNAPSHOT) GL::ScreenshotRequested = true;
 }
 
 // Right and middle double clicks are not the mouse input thread's.

@@ -7,12 +7,9 @@ const bool IsBigEndian = ByteOrder == 1;
 
 std::atomic<bool> AppRunning{true};
 bool StorageServerDisabled = false;
-std::atomic<bool> ScreenshotRequested{false};
-bool SwapEyes = false;
 // Aligned for the whole-value atomic access of its writers and readers.
 alignas(std::atomic_ref<Color>::required_alignment) Color BackgroundColor{0, 0, 0, 0};
 
-bool SwapEyesNow() { return std::atomic_ref<bool>(SwapEyes).load(); }
 Color BackgroundColorNow() { return std::atomic_ref<Color>(BackgroundColor).load(); }
 
 String ExecutablePath;

@@ -5,6 +5,8 @@
 // layers need live there and are used here under their names:
 //   display mode (0 normal, 1 passive stereo, 2 VR)   GL::StereoMode
 //   passive stereo's eye separation                   GL::EyeSeparation, GL::EyeSeparationNow
+//   passive stereo's eye order                        GL::SwapEyes, GL::SwapEyesNow
+//   screenshot request and counter                    GL::ScreenshotRequested, GL::ScreenshotCounter
 //   viewport grid (columns, rows)                     GL::GridColumns, GL::GridRows
 //   full screen                                       GL::FullScreen
 //   window left, top, width, height                   GL::WindowX, GL::WindowY, GL::WindowWidth, GL::WindowHeight
@@ -25,19 +27,11 @@ extern const bool IsBigEndian;
 // The main loop runs while it is set. Cleared by closing the window, the
 // quit answer (mouse input thread), declining the agreement.
 extern std::atomic<bool> AppRunning;
-// Set by Print Screen and the tool bar's button; the next frame takes a
-// screenshot and clears it.
-extern std::atomic<bool> ScreenshotRequested;
 // "--disable-PACS": the storage server is not started. Set by the command
 // line before the document exists.
 extern bool StorageServerDisabled;
-// Passive stereo's eye order (its offset is GL::EyeSeparation). Bound in
-// place to the tool bar's widget, which writes it whole through an atomic
-// reference: read it the same way (SwapEyesNow).
-extern bool SwapEyes;
 // Every frame's clear colour; a colour control writes it whole.
 extern Color BackgroundColor;
-bool SwapEyesNow();
 Color BackgroundColorNow();
 
 // The executable's full path, set first thing at start-up.

@@ -10,10 +10,9 @@
 #include "foundation/time/TimeStamp.h"
 #include "gl/drawing/TiffWriter.h"
 
-std::atomic<std::int32_t> ScreenshotCounter{0};
 
 String TakeScreenshot(String& path, std::int32_t width, std::int32_t height) {
-    const std::int32_t number = ++ScreenshotCounter;
+    const std::int32_t number = ++GL::ScreenshotCounter;
     const String folder = WorkingDirectory;
     MakeDirectoryPath(folder + "\\");
     path = folder + "\\Screen " + TimeStamp::Now().Format("%Y%m%d %H%M%S") + " " + String(number) + ".tiff";

@@ -1,13 +1,13 @@
 #pragma once
 // Screenshots of the main window: "Screen <UTC %Y%m%d %H%M%S> <n>.tiff" in
 // the working directory, n counting the run's screenshots from 1.
-#include <atomic>
 #include <cstdint>
 
 #include "foundation/text/String.h"
+#include "gl/window/WindowState.h"
 
-// Raised by one at the start of every TakeScreenshot; 0 at start.
-extern std::atomic<std::int32_t> ScreenshotCounter;
+// GL::ScreenshotCounter is raised by one at the start of every
+// TakeScreenshot.
 
 // Reads the current back buffer of the window at width x height pixels (the
 // width rounded up to a multiple of 4) and writes it as a TIFF file; returns

@@ -17,4 +17,9 @@ alignas(std::atomic_ref<float>::required_alignment) float EyeSeparation = 0.0f;
 
 float EyeSeparationNow() { return std::atomic_ref<float>(EyeSeparation).load(); }
 
+alignas(std::atomic_ref<bool>::required_alignment) bool SwapEyes = false;
+bool SwapEyesNow() { return std::atomic_ref<bool>(SwapEyes).load(); }
+std::atomic<bool> ScreenshotRequested{false};
+std::atomic<std::int32_t> ScreenshotCounter{0};
+
 }  // namespace GL

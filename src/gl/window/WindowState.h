@@ -30,5 +30,15 @@ extern std::atomic<std::int32_t> StereoMode;
 // (EyeSeparationNow).
 extern float EyeSeparation;
 float EyeSeparationNow();
+// Passive stereo's eye order: set, the eyes trade places. Bound in place to
+// the tool bar's toggle, written and read whole the same way (SwapEyesNow).
+extern bool SwapEyes;
+bool SwapEyesNow();
+// Set by Print Screen and the tool bar's Snapshot (mouse input thread); the
+// frame loop takes a screenshot after the next frame and clears it.
+extern std::atomic<bool> ScreenshotRequested;
+// Raised by one by every screenshot taken; 0 at start. The tool bar logs it
+// and the caption shows it.
+extern std::atomic<std::int32_t> ScreenshotCounter;
 
 }  // namespace GL

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/system/LibraryStartupAllocations.h"
+#include "platform/window/MainThreadCall.h"
 
 namespace platform {
 namespace {
@@ -14,6 +15,15 @@ namespace {
 std::mutex g_forcedLock;
 std::optional<GLWindowStep> g_forcedFailure;
 std::optional<std::array<float, 4>> g_fillAfterSwap;
+
+std::mutex g_placementLock;
+bool g_recordPlacement = false;                 // guarded by g_placementLock
+std::vector<WindowPlacementCall> g_placements;  // guarded by g_placementLock
+
+void NotePlacement(WindowPlacementCall call) {
+    std::lock_guard hold(g_placementLock);
+    if (g_recordPlacement) g_placements.push_back(call);
+}
 
 void FillBackBuffer(const std::array<float, 4>& color) {
     GLint drawFramebuffer = 0;
@@ -320,6 +330,36 @@ void GLWindow::ReleaseCurrentContext() {
 bool GLWindow::IsContextCurrent() { return SDL_GL_GetCurrentContext() != nullptr; }
 
 void GLWindow::Show() { SDL_ShowWindow(window_); }
+
+void RecordWindowPlacementCalls(bool on) {
+    std::lock_guard hold(g_placementLock);
+    g_recordPlacement = on;
+    if (!on) g_placements.clear();
+}
+
+std::vector<WindowPlacementCall> TakeWindowPlacementCalls() {
+    std::lock_guard hold(g_placementLock);
+    std::vector<WindowPlacementCall> taken;
+    taken.swap(g_placements);
+    return taken;
+}
+
+void GLWindow::SetAlwaysOnTop(bool on) {
+    SDL_Window* const window = window_;
+    CallOnMainThread("GLWindow::SetAlwaysOnTop", [window, on] {
+        SDL_SetWindowAlwaysOnTop(window, on ? SDL_TRUE : SDL_FALSE);
+        SDL_ShowWindow(window);
+        NotePlacement(on ? WindowPlacementCall::AlwaysOnTop : WindowPlacementCall::NotOnTop);
+    });
+}
+
+void GLWindow::Minimize() {
+    SDL_Window* const window = window_;
+    CallOnMainThread("GLWindow::Minimize", [window] {
+        SDL_MinimizeWindow(window);
+        NotePlacement(WindowPlacementCall::Minimize);
+    });
+}
 
 void GLWindow::BringToFront() {
     SDL_RaiseWindow(window_);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -66,6 +67,15 @@ void ForceGLWindowFailure(std::optional<GLWindowStep> step);
 void FillBackBufferAfterSwap(std::optional<std::array<float, 4>> color);
 
 using GLContextHandle = void*;
+
+// The window-system calls that place the main window for the user (the tool
+// bar's On Top and Minimize), as made on the main thread.
+enum class WindowPlacementCall { AlwaysOnTop, NotOnTop, Minimize };
+// Without a window manager (Xvfb) these calls show nothing, so tests watch
+// them here: once recording is on, TakeWindowPlacementCalls gives the calls
+// made since its last call, oldest first. Off by default.
+void RecordWindowPlacementCalls(bool on);
+std::vector<WindowPlacementCall> TakeWindowPlacementCalls();
 
 class GLWindow {
 public:
@@ -132,6 +142,13 @@ public:
 
     void Show();
     void BringToFront();
+    // Keeps the window above every other window (on) or lets others cover
+    // it again (off), at its position and size, and shows it. Any thread:
+    // the call is handed to the main thread, waiting for it at most
+    // kMainThreadPatience.
+    void SetAlwaysOnTop(bool on);
+    // Shows the window minimised. Any thread, as SetAlwaysOnTop.
+    void Minimize();
     void SwapBuffers();
     // How many times SwapBuffers ran; main thread.
     std::uint64_t SwapCount() const { return swapCount_; }

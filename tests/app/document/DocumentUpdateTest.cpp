@@ -167,7 +167,7 @@ TEST_F(DocumentUpdate, TheCaptionFadesOnTheManualClockAfterAScreenshot) {
         return CaptionBrightness();
     };
     drawCaption();
-    ++ScreenshotCounter;
+    ++GL::ScreenshotCounter;
     const int atOnce = drawCaption();
     SaveWindowPng("document-caption-screenshot.png");
     clock.Advance(500);

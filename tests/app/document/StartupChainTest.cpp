@@ -35,7 +35,11 @@
 #include "gui/groups/ControlGroup.h"
 #include "gui/keys/HotkeyManager.h"
 #include "gui/support/WidgetFixture.h"
+#include "gui/forms/MessageBoxForm.h"
+#include "gui/widgets/PictureButtons.h"
+#include "gui/widgets/ToggleButtons.h"
 #include "import/server/StoreSCP.h"
+#include "info/toolbar/SearchForm.h"
 #include "platform/input/VirtualKeys.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackPort.h"
@@ -385,18 +389,52 @@ TEST_F(StartupChain, TheVolumeRowMakesTheVolumeListFormBelowTheToolBar) {
 TEST_F(StartupChain, TheProductsStandInsAreMadeWhenNoOwnerRegistered) {
     StartDocument();
     document->CreateForms(4);
-    for (const char* name : {"KeyAlignForm", "VolumeForm", "OpacityForm", "SearchForm"}) EXPECT_TRUE(Form(name)) << name;
+    for (const char* name : {"KeyAlignForm", "VolumeForm", "OpacityForm"}) EXPECT_TRUE(Form(name)) << name;
     EXPECT_TRUE(TheKeyAlignForm.Get()->hidden);
     EXPECT_TRUE(TheVolumeForm.Get()->hidden);
-    const auto search = TheSearchForm.Get();
-    EXPECT_FALSE(search->hidden);
-    EXPECT_EQ(search->GetWidth(), 1280);
-    EXPECT_EQ(search->GetHeight(), 20);
     std::shared_ptr<Control> axialView;
     for (const auto& child : TheOpacityForm.Get()->CopyChildren())
         if (child->name == "Button2D") axialView = child;
     ASSERT_TRUE(axialView);
     EXPECT_FALSE(axialView->disabled);
+}
+
+TEST_F(StartupChain, TheToolBarRowMakesTheToolBarAcrossTheTopInFront) {
+    StartDocument();
+    document->CreateForms(4);
+    const auto bar = std::dynamic_pointer_cast<SearchForm>(TheSearchForm.Get());
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(Form("SearchForm"), bar);
+    EXPECT_FALSE(bar->hidden);
+    EXPECT_EQ(bar->GetTop(), 0);
+    EXPECT_EQ(bar->GetLeft(), 0);
+    EXPECT_EQ(bar->GetWidth(), 1280);
+    EXPECT_GT(bar->GetHeight(), 20) << "the rows set the height";
+    // Forms below it start at its bottom + 10.
+    EXPECT_EQ(TheHTMLForm.Get()->GetTop(), bar->GetBottom() + 10);
+    EXPECT_TRUE(bar->importButton) << "the Import toggle, inert while no browser is made";
+
+    // Its width follows the window.
+    UseGui(1600, 900);
+    document->SetBounds(0, 0, 1600, 900);
+    EXPECT_EQ(bar->GetWidth(), 1600);
+}
+
+TEST_F(StartupChain, TheToolBarsQuitYesEndsTheMainLoopAndNoKeepsItRunning) {
+    StartDocument();
+    document->CreateForms(4);
+    const auto bar = std::dynamic_pointer_cast<SearchForm>(TheSearchForm.Get());
+    ASSERT_TRUE(bar && TheMessageBoxForm);
+    testsupport::LogCapture log;
+    bar->quitButton->PerformClick();
+    ASSERT_TRUE(TheMessageBoxForm->IsShown());
+    TheMessageBoxForm->OnButtonClick(MessageBoxForm::AnswerNo);
+    EXPECT_TRUE(AppRunning.load());
+    EXPECT_TRUE(log.HasMessage("User Canceled Quitting"));
+    bar->quitButton->PerformClick();
+    TheMessageBoxForm->OnButtonClick(MessageBoxForm::AnswerYes);
+    EXPECT_FALSE(AppRunning.load());
+    EXPECT_TRUE(log.HasMessage("User Selected To Quit"));
 }
 
 TEST_F(StartupChain, TheThreeDViewRowMakesTheFormAroundOneSceneView) {

@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "app/shell/RunningProgram.h"
 #include "support/LoopbackPort.h"
@@ -82,6 +84,10 @@ TEST(AgreementEndToEnd, AcceptMakesTheFormsWhileTheStorageServerAnswers) {
         return x >= selection->left && x < selection->left + selection->width && y >= selection->top &&
                y < selection->top + selection->height;
     };
+    // In full screen the tool bar slides away once the mouse has left it for
+    // a second; the mouse at the top edge brings it back.
+    program.MoveTo(960, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const std::optional<apptest::Picture> accepted = apptest::TakeScreenshot(program);
     ASSERT_TRUE(accepted) << program.Log();
     apptest::SavePng("end-to-end-accepted.png", accepted->width, accepted->height, accepted->pixels);

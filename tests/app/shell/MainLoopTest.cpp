@@ -98,10 +98,10 @@ protected:
     void TearDown() override {
         PrimaryDocument.reset();
         AppRunning = true;
-        ScreenshotRequested = false;
+        GL::ScreenshotRequested = false;
         platform::FillBackBufferAfterSwap(std::nullopt);
         GL::EyeSeparation = 0;
-        SwapEyes = false;
+        GL::SwapEyes = false;
         BackgroundColor = Color(0, 0, 0, 0);
         GL::StereoMode = 0;
         GL::GridColumns = 1;
@@ -228,7 +228,7 @@ TEST_F(MainLoop, PassiveStereoDrawsEachEyeInItsCellWithOppositeOffsets) {
         SCOPED_TRACE(std::to_string(c.separation) + (c.swap ? " swapped" : ""));
         const auto document = MakeDocument();
         GL::EyeSeparation = c.separation;
-        SwapEyes = c.swap;
+        GL::SwapEyes = c.swap;
         CurrentSettings.Update([](CurrentDrawSettings& settings) {
             settings.Origin[3][0] = 10.0;
             settings.SliceOffset2D = 3.0;
@@ -255,13 +255,13 @@ TEST_F(MainLoop, AScreenshotHoldsTheFrameJustDrawn) {
     // What a driver may leave in the back buffer after the swap.
     platform::FillBackBufferAfterSwap(std::array<float, 4>{1.0f, 0.0f, 1.0f, 1.0f});
     BackgroundColor = Color(40, 200, 90, 255);
-    ScreenshotRequested = true;
-    const std::int32_t before = ScreenshotCounter.load();
+    GL::ScreenshotRequested = true;
+    const std::int32_t before = GL::ScreenshotCounter.load();
     testsupport::LogCapture log;
     RunFrames(1);
 
-    EXPECT_FALSE(ScreenshotRequested.load());
-    EXPECT_EQ(ScreenshotCounter.load(), before + 1);
+    EXPECT_FALSE(GL::ScreenshotRequested.load());
+    EXPECT_EQ(GL::ScreenshotCounter.load(), before + 1);
     EXPECT_TRUE(log.HasMessage("Screenshot signalled " + std::to_string(before)));
     const std::vector<fs::path> files = Screenshots();
     ASSERT_EQ(files.size(), 1u);
@@ -287,13 +287,13 @@ TEST_F(MainLoop, AScreenshotHoldsTheFrameJustDrawn) {
 TEST_F(MainLoop, ARemoteSessionDropsTheScreenshotRequestWithoutAFile) {
     MakeDocument();
     SetEmulateThinClient(true);
-    ScreenshotRequested = true;
-    const std::int32_t before = ScreenshotCounter.load();
+    GL::ScreenshotRequested = true;
+    const std::int32_t before = GL::ScreenshotCounter.load();
     testsupport::LogCapture log;
     RunFrames(2);
 
-    EXPECT_FALSE(ScreenshotRequested.load());
-    EXPECT_EQ(ScreenshotCounter.load(), before);
+    EXPECT_FALSE(GL::ScreenshotRequested.load());
+    EXPECT_EQ(GL::ScreenshotCounter.load(), before);
     EXPECT_TRUE(Screenshots().empty());
     for (const std::string& message : log.Messages()) EXPECT_EQ(message.rfind("Screenshot", 0), std::string::npos);
 }

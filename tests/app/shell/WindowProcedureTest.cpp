@@ -104,7 +104,7 @@ protected:
         Keyboard::Init();
         StopTimers();
         AppRunning = true;
-        ScreenshotRequested = false;
+        GL::ScreenshotRequested = false;
         CaretVisible = true;
         while (TheMouseInput().TakeFront()) {}
         GL::Window = nullptr;
@@ -246,10 +246,10 @@ TEST_F(WindowProcedure, PrintScreenRequestsAScreenshotButNotWithAlt) {
     PushKey(false, SDL_SCANCODE_PRINTSCREEN, KMOD_LALT);
     PushKey(false, SDL_SCANCODE_LALT);
     DispatchAll();
-    EXPECT_FALSE(ScreenshotRequested.load());
+    EXPECT_FALSE(GL::ScreenshotRequested.load());
     PushKey(true, SDL_SCANCODE_PRINTSCREEN);
     DispatchAll();
-    EXPECT_TRUE(ScreenshotRequested.load());
+    EXPECT_TRUE(GL::ScreenshotRequested.load());
 }
 
 TEST_F(WindowProcedure, ClosingTheWindowOrAltF4OrTheSessionsEndStopsTheLoop) {

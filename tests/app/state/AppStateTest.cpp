@@ -24,8 +24,8 @@ TEST(AppState, StartsWithTheValuesTheProgramExpects) {
         EXPECT_EQ(GL::WindowWidth, 0);
         EXPECT_EQ(GL::WindowHeight, 0);
         EXPECT_EQ(GL::EyeSeparationNow(), 0.0f);
-        EXPECT_FALSE(SwapEyesNow());
-        EXPECT_FALSE(ScreenshotRequested.load());
+        EXPECT_FALSE(GL::SwapEyesNow());
+        EXPECT_FALSE(GL::ScreenshotRequested.load());
         EXPECT_EQ(BackgroundColorNow(), Color(0, 0, 0, 0));
         EXPECT_TRUE(ExecutablePath.empty());
         EXPECT_EQ(PrimaryDocument, nullptr);

@@ -60,10 +60,10 @@ TEST(Screenshot, WritesTheBackBufferTopRowFirstWithTheWidthRoundedUpToFour) {
     const std::pair<int, std::uint32_t> widths[] = {{250, 252}, {252, 252}, {1, 4}};
     for (const auto& [width, written] : widths) {
         String path;
-        const std::int32_t before = ScreenshotCounter.load();
+        const std::int32_t before = GL::ScreenshotCounter.load();
         const String returned = TakeScreenshot(path, width, 200);
         EXPECT_EQ(returned, path);
-        EXPECT_EQ(ScreenshotCounter.load(), before + 1);
+        EXPECT_EQ(GL::ScreenshotCounter.load(), before + 1);
         const std::string name = GetFileName(path);
         EXPECT_TRUE(std::regex_match(name, std::regex("Screen \\d{8} \\d{6} " + std::to_string(before + 1) + "\\.tiff")))
             << name;

@@ -1,0 +1,97 @@
+// The main tool bar as a user meets it in the program itself: after the
+// agreement and the default dataset's chest it lies along the top of the
+// screen (in full screen it slides away when the mouse leaves it and comes
+// back when the mouse reaches the top edge); its Rendering toggle opens the
+// windowing form and closes it again, and "Quit", "Yes" ends the program
+// with 0. Run alone like the other tests that click through the X server.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "app/shell/RunningProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::Picture;
+using apptest::RunningProgram;
+
+const std::string kSelection = "Doc.BodyAreaSelectionForm";
+const std::string kToolBar = "Doc.SearchForm";
+
+int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+// The mouse at the top edge brings a slid-away tool bar back.
+void ReachToolBar(RunningProgram& program) {
+    program.MoveTo(960, 0);
+    program.MoveTo(961, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+}
+
+int LitPixels(const Picture& picture, const testsupport::ControlRectangle& r) {
+    int lit = 0;
+    for (int y = r.top; y < r.top + r.height; ++y)
+        for (int x = r.left; x < r.left + r.width; ++x) {
+            const testsupport::Rgba p = picture.At(x, y);
+            if (p.r + p.g + p.b > 150) ++lit;
+        }
+    return lit;
+}
+
+}  // namespace
+
+TEST(ToolBarEndToEnd, AfterTheChestTheRenderingToggleOpensTheWindowingFormAndQuitYesEndsTheProgram) {
+    RunningProgram program("tool-bar", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    ASSERT_TRUE(program.Ready()) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.Log();
+    ASSERT_TRUE(program.WaitFor("Finished SearchForm")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kSelection + ".ButtonMale")) << program.Log();
+    ASSERT_TRUE(program.Click(kSelection + ".ButtonMale")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kSelection + ".ButtonChest")) << program.Log();
+    ASSERT_TRUE(program.Click(kSelection + ".ButtonChest")) << program.Log();
+    ASSERT_TRUE(program.Click(kSelection + ".ButtonFinish")) << program.Log();
+    ASSERT_TRUE(program.WaitFor("Uploaded Series Sucessfullly")) << program.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+
+    // The tool bar along the top, its buttons drawn.
+    ReachToolBar(program);
+    ASSERT_TRUE(program.WaitForControl(kToolBar + ".QuitButton")) << program.Log();
+    const std::optional<testsupport::ControlRectangle> bar = program.Rectangle(kToolBar);
+    ASSERT_TRUE(bar);
+    EXPECT_EQ(bar->top, 0) << "shown at the top edge";
+    EXPECT_EQ(bar->width, apptest::kProgramWidth);
+    const std::optional<Picture> shot = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(shot) << program.Log();
+    apptest::SavePng("end-to-end-tool-bar.png", shot->width, shot->height, shot->pixels);
+    for (const char* button : {".Home", ".VolumeRenderButton", ".QuitButton", ".Searchbox"}) {
+        const std::optional<testsupport::ControlRectangle> r = program.Rectangle(kToolBar + button);
+        ASSERT_TRUE(r) << button;
+        EXPECT_GT(r->top + r->height, 0) << button;
+        EXPECT_GT(LitPixels(*shot, *r), 20) << button << " is drawn";
+    }
+
+    // The Rendering toggle opens the windowing form and closes it again.
+    EXPECT_FALSE(program.Rectangle("Doc.WindowForm")) << "hidden until asked for";
+    ASSERT_TRUE(program.Click(kToolBar + ".VolumeRenderButton")) << program.Log();
+    EXPECT_TRUE(program.WaitForControl("Doc.WindowForm")) << program.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::optional<Picture> opened = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(opened);
+    apptest::SavePng("end-to-end-tool-bar-windowing.png", opened->width, opened->height, opened->pixels);
+    ReachToolBar(program);
+    ASSERT_TRUE(program.Click(kToolBar + ".VolumeRenderButton")) << program.Log();
+    EXPECT_TRUE(program.WaitForControl("Doc.WindowForm", false)) << program.Log();
+
+    // "Quit", then "Yes".
+    ReachToolBar(program);
+    ASSERT_TRUE(program.Click(kToolBar + ".QuitButton")) << program.Log();
+    ASSERT_TRUE(program.WaitFor("Quit Button Hit")) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_YES")) << program.Log();
+    EXPECT_TRUE(program.WaitFor("User Selected To Quit")) << program.Log();
+    EXPECT_EQ(ExitCode(program.WaitForExit()), 0) << program.Log();
+}
