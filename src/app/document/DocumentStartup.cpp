@@ -9,6 +9,7 @@
 #include "app/document/GLDocument.h"
 #include "app/document/HTMLFormRow.h"
 #include "app/document/StandInForms.h"
+#include "app/document/KeyAlignFormRow.h"
 #include "app/document/VolumeFormRows.h"
 #include "app/state/AppState.h"
 #include "foundation/files/Resource.h"
@@ -43,6 +44,7 @@ void GLDocument::Initialize() {
     InstallTextureViewerForm();
     InstallShaderEditorForms();
     InstallVolumeForms();
+    InstallKeyAlignForm();
     InstallStandInForms();
     InstallBodyAreaSelectionForm();
     InstallBodyAreaTextureForm();

@@ -3,3 +3,4 @@
 SharedSlot<WindowHistogram> TheWindowHistogram;
 SharedSlot<WindowingForm> ActiveWindowingForm;
 SharedSlot<LightingForm> ActiveLightingForm;
+ControlSlot ActiveKeyAlignForm;

@@ -16,3 +16,7 @@ extern SharedSlot<WindowingForm> ActiveWindowingForm;
 // The program's lighting form ("LightingForm"): the colour pickers' results
 // reach its colour boxes' handlers through it.
 extern SharedSlot<LightingForm> ActiveLightingForm;
+// The program's alignment workspace ("KeyAlignForm"), set by its maker: the
+// volume form hides it when it is shown, as the workspace hides the volume
+// form.
+extern ControlSlot ActiveKeyAlignForm;
