@@ -363,19 +363,21 @@ TEST_F(KeyAlignViewScene, ScaleDraggedThroughZeroNeverComesNearZero) {
     EXPECT_LT(area->GetTemplateTransform().scale.x, -0.1);
 }
 
-// Another thread adds translations to the template while the mouse thread
-// drags it: both threads' moves are kept.
+// Another view on a second thread drags the same template while the mouse
+// thread drags it in this one: both threads' moves are kept.
 TEST_F(KeyAlignViewScene, ConcurrentEditsAddUp) {
     const std::shared_ptr<KeyAlignView> view = MakeView(Plane::Axial);
+    const std::shared_ptr<KeyAlignView> other = MakeView(Plane::Coronal);
     SetModes(Template);
-    constexpr int Steps = 2000;
-    std::thread writer([this] {
-        for (int i = 0; i < Steps; ++i)
-            area->EditTemplateTransform([](BodyArea::TemplateTransform& t) { t.translation.x += 1.0; });
+    constexpr int Steps = 50000;
+    std::thread writer([&other] {
+        for (int i = 0; i < Steps; ++i) Perform(*other, Gesture::ViewDrag, 6, 0);
     });
     for (int i = 0; i < Steps; ++i) Perform(*view, Gesture::ViewDrag, 6, 0);
     writer.join();
-    EXPECT_EQ(area->GetTemplateTransform().translation, glm::dvec4(3.0 + 2 * Steps, 4.0, 5.0, 1.0));
+    const glm::dvec4 t = area->GetTemplateTransform().translation;
+    EXPECT_EQ(t.x, 3.0 + 2 * Steps);
+    EXPECT_EQ(glm::dvec3(t.y, t.z, t.w), glm::dvec3(4.0, 5.0, 1.0));
     RenderTaskQueue::RunAll();
 }
 
