@@ -228,6 +228,13 @@ void KeyAlignForm::Hide() {
     MinimalForm::Hide();
 }
 
+void KeyAlignForm::ToggleVisible(bool bringToFront) {
+    if (IsHidden())
+        Show(bringToFront);
+    else
+        Hide();
+}
+
 void KeyAlignForm::OnModeToggle(const std::shared_ptr<CheckBox>& toggle) {
     for (const std::shared_ptr<PictureToggleButton>& box :
          {buttonTrack, buttonPanMode, buttonRotateMode, alignModeButton, buttonAlignTextureMode}) {

@@ -48,6 +48,9 @@ public:
     // The keyboard focus, the volume form hidden, the align and pan modes
     // off, then shown.
     void Show(bool bringToFront) override;
+    // Through Show and Hide, so the game pad's toggle clears the modes and
+    // hides the volume form as every other way of opening the form does.
+    void ToggleVisible(bool bringToFront) override;
 
     void OnReset();
     void OnZoomIn();

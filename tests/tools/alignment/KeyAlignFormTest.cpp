@@ -67,6 +67,8 @@ protected:
         root->SetBounds(0, 0, 1000, 800);
         SetLockedDocument(root);
         Element::HideAll();
+        // The reference structures' root, as the reference data makes it.
+        Element::FindOrCreate(BodyArea::AnatomyRootUid);
         CurrentSettings.Set(CurrentDrawSettings());
         synk = std::make_shared<SceneSynk>();
         area = BodyArea::Make();
@@ -161,6 +163,21 @@ TEST_F(KeyAlignFormTest, ShowClearsAlignAndPanAndHidesTheVolumeFormHideHidesTheS
     form->alignModeButton->PerformClick();
     ASSERT_TRUE(AnatomyRootShown());
     form->Hide();
+    EXPECT_TRUE(form->IsHidden());
+    EXPECT_FALSE(AnatomyRootShown());
+    EXPECT_EQ(LiveModes(), (Modes{false, false, false, false, false}));
+}
+
+// The game pad toggles the form: through Show and Hide like every other way.
+TEST_F(KeyAlignFormTest, ToggleVisibleGoesThroughShowAndHide) {
+    SetLiveModes({false, false, true, false, false});
+    form->ToggleVisible(true);
+    EXPECT_FALSE(form->IsHidden());
+    EXPECT_EQ(volumeFormHides, 1);
+    EXPECT_EQ(LiveModes(), (Modes{false, false, false, false, false}));
+    form->alignModeButton->PerformClick();
+    ASSERT_TRUE(AnatomyRootShown());
+    form->ToggleVisible(true);
     EXPECT_TRUE(form->IsHidden());
     EXPECT_FALSE(AnatomyRootShown());
     EXPECT_EQ(LiveModes(), (Modes{false, false, false, false, false}));
