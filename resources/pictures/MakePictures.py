@@ -663,6 +663,77 @@ def vr_menu_icons():
         icon(number, name, colour, symbol)
 
 
+def alignment_pictures():
+    """The alignment form's and the alignment views' pictures."""
+    teal = (40, 160, 170)
+    orange = (225, 140, 40)
+
+    c = Canvas(32, 32)
+    for tip, base in (((16, 2), ((11, 9), (21, 9))), ((16, 30), ((11, 23), (21, 23))),
+                      ((2, 16), ((9, 11), (9, 21))), ((30, 16), ((23, 11), (23, 21)))):
+        c.polygon([tip, base[0], base[1]], teal)
+    c.rect(14.5, 8, 17.5, 24, teal)
+    c.rect(8, 14.5, 24, 17.5, teal)
+    c.save("149-Translate.png")
+
+    c = Canvas(32, 32)
+    c.disc(16, 6, 4, orange)
+    c.rect(11, 11, 21, 22, orange, radius=2)
+    c.rect(6, 11, 9.5, 20, orange, radius=1.5)
+    c.rect(22.5, 11, 26, 20, orange, radius=1.5)
+    c.rect(11.5, 22, 15, 30, orange, radius=1.5)
+    c.rect(17, 22, 20.5, 30, orange, radius=1.5)
+    c.save("150-Anatomy.png")
+
+    c = Canvas(32, 32)
+    c.polygon([(2, 16), (10, 9), (10, 23)], WHITE)
+    c.polygon([(30, 16), (22, 9), (22, 23)], WHITE)
+    c.rect(9, 14.5, 23, 17.5, WHITE)
+    c.save("151-ResizeSide.png")
+
+    c = Canvas(32, 32)
+    c.polygon([(16, 2), (9, 10), (23, 10)], WHITE)
+    c.polygon([(16, 30), (9, 22), (23, 22)], WHITE)
+    c.rect(14.5, 9, 17.5, 23, WHITE)
+    c.save("152-ResizeEnd.png")
+
+    c = Canvas(32, 32)
+    for offset, shade in ((0, 90), (5, 140), (10, 200)):
+        c.rect(3 + offset, 13 - offset, 19 + offset, 29 - offset, (shade, shade, shade), radius=1.5)
+    c.disc(23, 11, 3.5, (60, 60, 60))
+    c.save("153-Images.png")
+
+    def magnifier(name, plus):
+        m = Canvas(32, 32)
+        m.disc(13, 13, 10, BLUE, inner=7.5)
+        m.line([(20, 20), (29, 29)], 4, BLUE)
+        m.rect(8, 12, 18, 14, BLUE)
+        if plus:
+            m.rect(12, 8, 14, 18, BLUE)
+        m.save(name)
+    magnifier("160-ZoomIn.png", True)
+    magnifier("161-ZoomOut.png", False)
+
+    c = Canvas(32, 32)
+    c.disc(16, 16, 13, RED, inner=10.5)
+    c.disc(16, 16, 7, RED, inner=4.5)
+    c.disc(16, 16, 2, RED)
+    c.save("164-Track.png")
+
+    c = Canvas(32, 32)
+    c.arc(16, 16, 11, 3.5, 20, 160, GREEN)
+    c.arc(16, 16, 11, 3.5, 200, 340, GREEN)
+    c.polygon([(28, 10), (31, 19), (22, 17)], GREEN)
+    c.polygon([(4, 22), (1, 13), (10, 15)], GREEN)
+    c.save("168-Reorient.png")
+
+    c = Canvas(32, 32)
+    c.arc(16, 16, 11, 3.5, 60, 330, teal)
+    c.polygon([(21, 1), (29, 8), (19, 11)], teal)
+    c.disc(16, 16, 2.5, teal)
+    c.save("270-Rotate.png")
+
+
 def main():
     window_box("110-Close.png", 36, (170, 40, 40), "close")
     window_box("111-ClosePressed.png", 36, (230, 70, 60), "close")
@@ -687,6 +758,7 @@ def main():
         label_toggle("%d-Toggle%s.png" % (number, label), label, (60, 85, 130))
     tool_pictures()
     tool_bar_pictures()
+    alignment_pictures()
     no_signal()
     vr_menu_icons()
 

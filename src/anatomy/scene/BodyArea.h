@@ -158,6 +158,11 @@ public:
     void SetViewTransform(const glm::dmat4& rotation, const glm::dvec4& translation, double scale);
     // Emits nothing.
     void SetSceneTransform(const glm::dmat4& rotation, const glm::dvec4& translation, double scale);
+    // Read, change and store in one hold of the transform lock, so an edit
+    // made by another thread at the same time is kept; then TransformChanged
+    // (outside the lock). The change must take no lock of the body area.
+    void EditTemplateTransform(const std::function<void(TemplateTransform&)>& change);
+    void EditViewTransform(const std::function<void(UniformTransform&)>& change);
     TemplateTransform GetTemplateTransform() const;
     UniformTransform GetViewTransform() const;
     UniformTransform GetSceneTransform() const;

@@ -46,6 +46,22 @@ void BodyArea::SetViewTransform(const glm::dmat4& rotation, const glm::dvec4& tr
     TransformChanged()();
 }
 
+void BodyArea::EditTemplateTransform(const std::function<void(TemplateTransform&)>& change) {
+    {
+        std::lock_guard hold(transformLock_);
+        change(template_);
+    }
+    TransformChanged()();
+}
+
+void BodyArea::EditViewTransform(const std::function<void(UniformTransform&)>& change) {
+    {
+        std::lock_guard hold(transformLock_);
+        change(view_);
+    }
+    TransformChanged()();
+}
+
 void BodyArea::SetSceneTransform(const glm::dmat4& rotation, const glm::dvec4& translation, double scale) {
     std::lock_guard hold(transformLock_);
     scene_ = {rotation, translation, scale};

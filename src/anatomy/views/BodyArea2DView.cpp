@@ -100,6 +100,10 @@ glm::dvec4 BodyArea2DView::GetSliceOrigin() const {
     return glm::dvec4(negateNormal ? -normal : normal, 0.0);
 }
 
+glm::dvec4 BodyArea2DView::GetHorizontalAxis() const { return glm::dvec4(sliceplane::Row(orientation, 0), 0.0); }
+
+glm::dvec4 BodyArea2DView::GetVerticalAxis() const { return glm::dvec4(sliceplane::Row(orientation, 1), 0.0); }
+
 MouseEventArgs BodyArea2DView::ToViewCoordinates(const MouseEventArgs& e) const {
     const Bounds b = GetBounds();
     const double w = width, h = height;

@@ -53,6 +53,10 @@ public:
     // The orientation's third row (w = 0), negated with the negate-normal
     // flag.
     glm::dvec4 GetSliceOrigin() const;
+    // The orientation's first and second rows (w = 0): the plane's
+    // horizontal and vertical axes in body-area coordinates.
+    glm::dvec4 GetHorizontalAxis() const;
+    glm::dvec4 GetVerticalAxis() const;
     // The event relative to the control's centre, y negated when flipped.
     MouseEventArgs ToViewCoordinates(const MouseEventArgs& e) const;
     // The event's position on the slice plane in body-area coordinates, at
@@ -69,6 +73,9 @@ public:
     // Passed to the body area's rendering and handlers; the volume form
     // clears it for its previews.
     std::atomic<bool> primary{true};
+    // The view's zoom factor: 1 from construction; the alignment gestures
+    // divide their moves by it.
+    std::atomic<double> zoom{1.0};
 
 private:
     // Calls the body area's handler with the framebuffer and the converted

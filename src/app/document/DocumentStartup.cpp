@@ -10,6 +10,7 @@
 #include "app/document/HTMLFormRow.h"
 #include "app/document/SearchFormRow.h"
 #include "app/document/StandInForms.h"
+#include "app/document/KeyAlignFormRow.h"
 #include "app/document/VolumeFormRows.h"
 #include "app/state/AppState.h"
 #include "foundation/files/Resource.h"
@@ -45,6 +46,7 @@ void GLDocument::Initialize() {
     InstallShaderEditorForms();
     InstallVolumeForms();
     InstallSearchForm();
+    InstallKeyAlignForm();
     InstallStandInForms();
     InstallBodyAreaSelectionForm();
     InstallBodyAreaTextureForm();

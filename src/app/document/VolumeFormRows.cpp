@@ -32,10 +32,7 @@ std::shared_ptr<Control> MakeLightingForm(const String& name, int top, int left,
     return form;
 }
 
-// The key-point alignment form's row comes earlier in the start-up table,
-// so its form (when made) is there for the volume form to hide.
 std::shared_ptr<Control> MakeVolumeForm(const String& name, int top, int left, int width, int height) {
-    KeyAlignFormOfVolumes.Set(TheKeyAlignForm.Get());
     const auto form = std::make_shared<VolumeForm>(name, top, left, width, height);
     TheVolumeListForm.Set(form);
     return form;

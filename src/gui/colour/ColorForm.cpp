@@ -2,6 +2,7 @@
 // its place among the root's standard forms. The controls and their layout
 // are made in ColorFormParts.cpp.
 #include "gui/colour/ColorForm.h"
+#include "gui/controls/ZOrderBands.h"
 
 #include <algorithm>
 
@@ -26,6 +27,7 @@ const Color NoVariableColor(0, 0, 0, 255);
 
 ColorForm::ColorForm(String formName, int topValue, int leftValue, int widthValue, int heightValue)
     : Form(std::move(formName), topValue, leftValue, widthValue, heightValue, true) {
+    zOrder = StandardFormZOrder;
     MakeControls();
     Connect();
     brightnessSlider->SetPosition(1.0f, false);

@@ -1,4 +1,5 @@
 #include "gui/files/LoadForm.h"
+#include "gui/controls/ZOrderBands.h"
 
 #include "gui/files/FileFormDialog.h"
 #include "gui/files/FileFormLayout.h"
@@ -25,6 +26,7 @@ String LoadReport(const FileOutcomes& outcomes) {
 }  // namespace
 
 LoadForm::LoadForm(String formName) : Form(std::move(formName), 0, 0, 400, 0, true) {
+    zOrder = StandardFormZOrder;
     types.reserve(100);
     dialog = std::make_shared<OpenFileDialog>([](String) {});
     SetTitle("Load Selection");

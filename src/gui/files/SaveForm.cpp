@@ -1,4 +1,5 @@
 #include "gui/files/SaveForm.h"
+#include "gui/controls/ZOrderBands.h"
 
 #include "gui/files/FileFormDialog.h"
 #include "gui/files/FileFormLayout.h"
@@ -25,6 +26,7 @@ String SaveReport(const FileOutcomes& outcomes) {
 }  // namespace
 
 SaveForm::SaveForm(String formName) : Form(std::move(formName), 0, 0, 400, 0, true) {
+    zOrder = StandardFormZOrder;
     types.reserve(100);
     dialog = std::make_shared<SaveFileDialog>([this](String path) { OnFileChosen(std::move(path)); });
     SetTitle("Save Selection");

@@ -1,4 +1,5 @@
 #include "gui/forms/MessageBoxForm.h"
+#include "gui/controls/ZOrderBands.h"
 
 #include <algorithm>
 #include <string_view>
@@ -117,6 +118,7 @@ String BoxLines(const Font& font, const String& message, int wrapWidth, int wide
 
 MessageBoxForm::MessageBoxForm(String formName, int topValue, int leftValue, int widthValue, int heightValue)
     : Form(std::move(formName), topValue, leftValue, widthValue, heightValue, false) {
+    zOrder = StandardFormZOrder;
     icon = std::make_shared<BuiltInPicture>("MessageIcon", IconSize, IconPicture);
     messageLabel = std::make_shared<Label>("MessageLabel", 0, 0, std::max(GetWidth() - 20, 0), String(), Label::AlignLeft);
     const int lineHeight = DefaultLineHeight();

@@ -1,4 +1,5 @@
 #include "gui/progress/PromptForm.h"
+#include "gui/controls/ZOrderBands.h"
 
 #include <memory>
 
@@ -23,6 +24,7 @@ void Answer(const PromptForm::Callback& callback, const String& answer) {
 
 PromptForm::PromptForm(String formName, Callback callback, String caption, String, std::vector<String> answers)
     : Form(std::move(formName), 0, 0, 0, 0, false), callback_(std::move(callback)) {
+    zOrder = StandardFormZOrder;
     const auto captionLabel =
         std::make_shared<Label>("LabelCaption", 0, 0, CaptionWidth, std::move(caption), Label::AlignLeft);
     const auto column = std::make_shared<VerticalLayout>();

@@ -30,6 +30,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -174,6 +175,11 @@ public:
     // the lock). The model matrix follows at the next Update.
     void SetGlobalTransform(const glm::dmat4& rotation, const glm::dvec4& translation, const glm::dvec4& scale);
     GlobalTransform GetGlobalTransform() const;
+    // Reads, changes and stores the transform in one hold of the transform
+    // lock, so an edit made by another thread at the same time is kept;
+    // then emits TransformChangedSignal (outside the lock). The change must
+    // not take the set's locks.
+    void EditGlobalTransform(const std::function<void(GlobalTransform&)>& change);
     // Emitted after every SetGlobalTransform; the scene saves its alignment
     // document from it.
     static boost::signals2::signal<void()>& TransformChangedSignal();

@@ -35,6 +35,14 @@ void VolumeTexture::SetGlobalTransform(const glm::dmat4& rotation, const glm::dv
     TransformChangedSignal()();
 }
 
+void VolumeTexture::EditGlobalTransform(const std::function<void(GlobalTransform&)>& change) {
+    {
+        Guard hold(transformLock);
+        change(global);
+    }
+    TransformChangedSignal()();
+}
+
 VolumeTexture::GlobalTransform VolumeTexture::GetGlobalTransform() const {
     Guard hold(transformLock);
     return global;

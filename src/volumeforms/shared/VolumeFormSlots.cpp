@@ -4,4 +4,4 @@ SharedSlot<WindowHistogram> TheWindowHistogram;
 SharedSlot<WindowingForm> ActiveWindowingForm;
 SharedSlot<LightingForm> ActiveLightingForm;
 ControlSlot TheVolumeListForm;
-ControlSlot KeyAlignFormOfVolumes;
+ControlSlot ActiveKeyAlignForm;

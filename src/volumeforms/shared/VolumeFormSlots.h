@@ -17,9 +17,9 @@ extern SharedSlot<WindowingForm> ActiveWindowingForm;
 // reach its colour boxes' handlers through it.
 extern SharedSlot<LightingForm> ActiveLightingForm;
 // The program's volume list form ("VolumeForm"): a row's mask button hides
-// it.
+// it, and the alignment workspace hides it when shown.
 extern ControlSlot TheVolumeListForm;
-// The key-point alignment form ("KeyAlignForm") of a higher area: showing
-// the volume list form hides it. Filled by the document before it makes the
-// volume list form.
-extern ControlSlot KeyAlignFormOfVolumes;
+// The program's alignment workspace ("KeyAlignForm"), set by its maker: the
+// volume form hides it when it is shown, as the workspace hides the volume
+// form.
+extern ControlSlot ActiveKeyAlignForm;

@@ -80,7 +80,7 @@ void VolumeForm::OnUpdate() {
 
 void VolumeForm::Show(bool bringToFront) {
     SetFocused(SharedFromThis());
-    if (const ControlPtr keyAlign = KeyAlignFormOfVolumes.Get()) keyAlign->Hide();
+    if (const ControlPtr keyAlign = ActiveKeyAlignForm.Get()) keyAlign->Hide();
     MinimalForm::Show(bringToFront);
 }
 

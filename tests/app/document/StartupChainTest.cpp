@@ -44,6 +44,8 @@
 #include "support/LogCapture.h"
 #include "support/LoopbackPort.h"
 #include "support/WorkingDirectoryScope.h"
+#include "tools/alignment/KeyAlignForm.h"
+#include "tools/alignment/ReorientForm.h"
 #include "volume/elements/Element.h"
 #include "volumeforms/shared/VolumeFormSlots.h"
 #include "volumeforms/volumes/VolumeForm.h"
@@ -524,4 +526,26 @@ TEST_F(StartupChain, DroppedMeshFilesAreImportedAfterTheFormListenersAndOnlyOnce
     EXPECT_EQ(Element::Find(probe - 1)->GetName(), "Drop.stl");
     EXPECT_EQ(Element::Find(probe - 2), nullptr) << "a second CreateForms does not connect the import again";
     RenderTaskQueue::RunAll();
+}
+
+// The document's alignment workspace is the real one: in both slots, with
+// its reorientation form among the document's children, and showing it
+// hides the document's volume form.
+TEST_F(StartupChain, TheAlignmentWorkspaceIsMadeHiddenAndHidesTheVolumeFormWhenShown) {
+    StartDocument();
+    document->CreateForms(4);
+    const auto workspace = std::dynamic_pointer_cast<KeyAlignForm>(TheKeyAlignForm.Get());
+    ASSERT_TRUE(workspace);
+    EXPECT_EQ(ActiveKeyAlignForm.Get(), workspace);
+    EXPECT_TRUE(workspace->hidden);
+    const std::shared_ptr<ReorientForm> reorient = TheReorientForm.Get();
+    ASSERT_TRUE(reorient);
+    EXPECT_TRUE(document->HasChild(reorient));
+    const std::shared_ptr<Control> volumeForm = TheVolumeForm.Get();
+    ASSERT_TRUE(volumeForm);
+    volumeForm->Show(false);
+    workspace->Show(true);
+    EXPECT_FALSE(workspace->hidden);
+    EXPECT_TRUE(volumeForm->hidden);
+    workspace->Hide();
 }

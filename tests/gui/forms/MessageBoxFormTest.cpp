@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/controls/ZOrderBands.h"
 #include "gui/fonts/StartupFonts.h"
 #include "gui/frames/Form.h"
 #include "gui/scrolling/ScrollingControl.h"
@@ -236,6 +237,8 @@ TEST_F(MessageBoxTree, PressesOfButtonsNotShownAreIgnored) {
 
 TEST_F(MessageBoxTree, AClickOnTheBoxNeitherMovesItNorClearsTheFocus) {
     const auto other = std::make_shared<Form>("Other", 0, 0, 300, 300, false);
+    // Another standard form: an ordinary one never comes in front of the box.
+    other->zOrder = StandardFormZOrder;
     doc->AddChild(other);
     other->Show(false);
     box->ShowMessage("Note", "Saved.");

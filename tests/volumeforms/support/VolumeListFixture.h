@@ -39,7 +39,7 @@ protected:
         RenderTaskQueue::RunAll();
         SetVolumeToolHooks({});
         TheVolumeListForm.Set(nullptr);
-        KeyAlignFormOfVolumes.Set(nullptr);
+        ActiveKeyAlignForm.Set(nullptr);
         scanSet->SetSelectedIndex(-1);
         scanSet.reset();
         TheDataSynk.Set(nullptr);

@@ -243,7 +243,7 @@ TEST_F(VolumeFormTest, RemovalFromTheMouseThreadChangesNoRowUntilThePostedTaskRu
 
 TEST_F(VolumeFormTest, ShowHidesTheAlignmentFormAndTheFormCannotBeMovedOrResized) {
     const auto align = std::make_shared<Control>("KeyAlignForm", 0, 0, 10, 10);
-    KeyAlignFormOfVolumes.Set(align);
+    ActiveKeyAlignForm.Set(align);
     form->Show(true);
     EXPECT_FALSE(form->IsHidden());
     EXPECT_TRUE(align->hidden);
