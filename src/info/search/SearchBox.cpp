@@ -183,11 +183,22 @@ void SearchBox::ChooseSelected() {
     Element* element = nullptr;
     {
         std::lock_guard guard(resultsLock_);
-        if (!IsValidRow(selectedIndex_, results_.size())) return;
-        element = results_[std::size_t(selectedIndex_)];
-        chosenUid_ = element->GetUid();
-        EmptyListLocked();
+        element = ChooseRowLocked(selectedIndex_);
     }
+    ShowChoice(element);
+}
+
+Element* SearchBox::ChooseRowLocked(std::int32_t row) {
+    if (!IsValidRow(row, results_.size())) return nullptr;
+    Element* element = results_[std::size_t(row)];
+    selectedIndex_ = row;
+    chosenUid_ = element->GetUid();
+    EmptyListLocked();
+    return element;
+}
+
+void SearchBox::ShowChoice(Element* element) {
+    if (!element) return;
     SetText(element->GetName().Trim());
     Element::ClearHighlights(true);
     Element::Highlight(element, false, true);

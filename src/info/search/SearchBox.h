@@ -98,6 +98,12 @@ public:
 private:
     // The row of a point of the parent's frame; the box itself is row -1.
     std::int32_t RowAt(const MouseEventArgs& e) const;
+    // Selects and chooses the row when it is valid and closes the list; the
+    // caller holds resultsLock_. Null for an invalid row.
+    Element* ChooseRowLocked(std::int32_t row);
+    // The chosen structure's name in the box and its highlight, without
+    // the results lock (SetText takes DrawLock). Null: nothing.
+    void ShowChoice(Element* element);
     // A row of the list that is drawn: below the count and the visible rows.
     bool IsValidRow(std::int32_t row, std::size_t count) const;
     // Closes the list; the caller holds resultsLock_. Counts the closings,

@@ -70,20 +70,28 @@ void SearchBox::OnLeftClick(MouseEventArgs& e) {
     }
     Focus();
     const std::int32_t row = RowAt(e);
-    Element* element = nullptr;
-    {
-        std::lock_guard guard(resultsLock_);
-        if (IsValidRow(row, results_.size())) element = results_[std::size_t(row)];
-    }
     if (Keyboard::IsKeyHeld(platform::VK_SHIFT)) {
+        Element* element = nullptr;
+        {
+            std::lock_guard guard(resultsLock_);
+            if (IsValidRow(row, results_.size())) element = results_[std::size_t(row)];
+        }
         if (element) {
             const bool hiddenBoth = !element->shownLeft && !element->shownRight;
             Element::SetVisible(element, {hiddenBoth, hiddenBoth, true});
         }
-    } else if (element) {
-        SetSelectedIndex(row);
-        ChooseSelected();
-        Submit();
+    } else {
+        // The row is chosen in the same hold of the lock that finds it: the
+        // main thread may make a new list in between.
+        Element* element = nullptr;
+        {
+            std::lock_guard guard(resultsLock_);
+            element = ChooseRowLocked(row);
+        }
+        if (element) {
+            ShowChoice(element);
+            Submit();
+        }
     }
     e.consumed = true;
 }

@@ -10,6 +10,7 @@
 #include "info/search/SearchBox.h"
 #include "info/search/SearchIndexFixture.h"
 #include "info/support/HypertextFixture.h"
+#include "support/Waiting.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ protected:
         root->AddChild(box);
     }
     void TearDown() override {
+        ASSERT_TRUE(testsupport::WaitUntil([] { return !SearchBox::IsSearchRunning(); }));
         SearchNameTable::SetOverride(nullptr);
         HypertextFixture::TearDown();
     }
