@@ -5,7 +5,6 @@
 // taken out of the root when the row goes.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <thread>
@@ -17,6 +16,7 @@
 #include "gui/widgets/Button.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/PictureButtons.h"
+#include "import/studies/ArchiveTreeFixture.h"
 #include "import/studies/PACSStudyForm.h"
 #include "import/studies/PatientSummary.h"
 #include "import/studies/StudyTreeBuilder.h"
@@ -45,10 +45,7 @@ protected:
     }
     // Waits up to 20 s for the form's list to hold `items`.
     static bool ListHolds(const PACSStudyForm& form, std::size_t items) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (form.visibleStudies->listVisibleStudies->CopyChildren().size() != items)
-            if (std::chrono::steady_clock::now() > end) return false;
-        return true;
+        return WaitFor([&] { return form.visibleStudies->listVisibleStudies->CopyChildren().size() == items; });
     }
 
     std::shared_ptr<Control> browser;
@@ -136,7 +133,8 @@ TEST_F(PatientRow, EachFormIsNumberedOverEveryRowAndPlacedInStepsOfTwentyWithinT
         EXPECT_FALSE(form->IsHidden());
         EXPECT_TRUE(doc->HasChild(form));
     }
-    EXPECT_TRUE(ListHolds(*rows.back()->GetStudyForm(), 0));
+    for (const auto& row : rows)
+        EXPECT_TRUE(WaitFor([&] { return row->GetStudyForm()->visibleStudies->GetPatient() == row->patient; }));
 }
 
 TEST_F(PatientRow, ASecondViewReusesTheFormAndPutsItBackAfterAClose) {

@@ -4,15 +4,14 @@
 // and closing the recent form while its list is being built.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
-#include "foundation/threads/RenderTaskQueue.h"
-#include "gui/support/InputThreadFixture.h"
+#include "import/studies/ArchiveTreeFixture.h"
 #include "gui/widgets/PictureButtons.h"
 #include "import/archive/ArchiveStudyForm.h"
 #include "import/seriesimport/RecentImports.h"
@@ -20,47 +19,23 @@
 #include "import/studies/StudySummary.h"
 #include "import/studies/StudyTreeBuilder.h"
 #include "import/studies/VisibleStudiesForm.h"
-#include "import/tree/PatientTrees.h"
-#include "support/WorkingDirectoryScope.h"
 
 using namespace studiestest;
 
 namespace {
 
-// Waits up to 20 s for the condition; whether it came true.
-template <typename Condition>
-bool WaitFor(Condition condition) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
-
-class StudyForm : public widgettest::InputThreadFixture {
+class StudyForm : public ArchiveTreeFixture {
 protected:
     void SetUp() override {
-        InputThreadFixture::SetUp();
-        RecentImports::Forget();
-        archive = std::make_shared<DicomDirectory>();
-        ArchivePatientsSlot.Set(archive);
+        ArchiveTreeFixture::SetUp();
         patient = MakePatient("ID7", "Doe^Jane");
         AddSeriesTo(AddStudyTo(patient, "1.1"), "RTSTRUCT", 1);
         AddSeriesTo(AddStudyTo(patient, "1.2"), "RTDOSE", 1);
-    }
-    void TearDown() override {
-        RenderTaskQueue::RunAll();
-        ArchivePatientsSlot.Set(nullptr);
-        RecentImports::Forget();
-        InputThreadFixture::TearDown();
     }
     static std::size_t ListSize(const PACSStudyForm& form) {
         return form.visibleStudies->listVisibleStudies->CopyChildren().size();
     }
 
-    testsupport::WorkingDirectoryScope scope;
-    DicomDirectory::Pointer archive;
     ImportDicomPatient::Pointer patient;
 };
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "gui/groups/ControlGroup.h"
-#include "gui/support/InputThreadFixture.h"
+#include "import/studies/ArchiveTreeFixture.h"
 #include "gui/widgets/Label.h"
 #include "import/seriesimport/RecentImports.h"
 #include "import/studies/NonSeriesPreview.h"
@@ -21,31 +21,21 @@
 #include "import/studies/StudySummary.h"
 #include "import/studies/StudyTreeBuilder.h"
 #include "import/studies/VisibleStudiesForm.h"
-#include "import/tree/PatientTrees.h"
 #include "support/LogCapture.h"
-#include "support/WorkingDirectoryScope.h"
-#include "foundation/threads/RenderTaskQueue.h"
 
 using namespace studiestest;
 
 namespace {
 
-class StudyList : public widgettest::InputThreadFixture {
+class StudyList : public ArchiveTreeFixture {
 protected:
     void SetUp() override {
-        InputThreadFixture::SetUp();
-        RecentImports::Forget();
-        archive = std::make_shared<DicomDirectory>();
-        ArchivePatientsSlot.Set(archive);
+        ArchiveTreeFixture::SetUp();
         form = std::make_shared<VisibleStudiesForm>("VisibleStudiesForm", 0, 0, 768, 400);
     }
     void TearDown() override {
         form.reset();
-        RenderTaskQueue::RunAll();
-        ArchivePatientsSlot.Set(nullptr);
-        RecentImports::SetClock({});
-        RecentImports::Forget();
-        InputThreadFixture::TearDown();
+        ArchiveTreeFixture::TearDown();
     }
     std::vector<Control::ControlPtr> Items() const { return form->listVisibleStudies->CopyChildren(); }
     std::vector<std::string> ItemNames() const {
@@ -82,8 +72,6 @@ protected:
         RecentImports::SetClock({});
     }
 
-    testsupport::WorkingDirectoryScope scope;
-    DicomDirectory::Pointer archive;
     std::shared_ptr<VisibleStudiesForm> form;
 };
 
