@@ -80,6 +80,9 @@ bool DicomDirectory::LoadArchiveIndex(const String& folder, const String& indexP
     const bool whole = ForEachChildElement(*studyElement, [&](const tinyxml2::XMLElement& seriesElement) {
         auto series = std::make_shared<ImportDicomSeries>();
         series->SetStudy(study);
+        // The study's UID completes the series key from the index alone:
+        // without it, finding a series by key would read its first file.
+        series->SetTag(DicomTags::StudyInstanceUID, studyUid);
         ReadTags(seriesElement, *series,
                  {{"SeriesInstanceUID", DicomTags::SeriesInstanceUID},
                   {"SeriesNumber", DicomTags::SeriesNumber},

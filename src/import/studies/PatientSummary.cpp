@@ -1,0 +1,127 @@
+#include "import/studies/PatientSummary.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+
+#include "gui/controls/TreeState.h"
+#include "gui/layouts/ListLayouts.h"
+#include "gui/layouts/SharedSpacers.h"
+#include "gui/widgets/Button.h"
+#include "gui/widgets/Label.h"
+#include "import/dicom/DicomTag.h"
+#include "import/studies/PACSStudyForm.h"
+#include "import/tree/ImportDicomPatient.h"
+
+ControlSlot PatientBrowserSlot;
+
+std::atomic<std::int32_t> PatientSummary::studyFormCounter{0};
+
+namespace {
+
+constexpr int kCountWidth = 50;
+constexpr int kDateWidth = 150;
+constexpr int kIdWidth = 150;
+constexpr int kInfoWidth = 400;
+constexpr int kStaggerStep = 20;
+constexpr int kStaggerRange = 200;
+constexpr int kFormLeftShift = 25;
+
+}  // namespace
+
+PatientSummary::PatientSummary(String rowName, std::shared_ptr<ImportDicomPatient> shown)
+    : Panel(std::move(rowName), 0, 0, 0, 0), patient(std::move(shown)) {
+    const auto tag = [this](DicomTag key) { return patient ? patient->GetTag(key) : String(); };
+    buttonView = std::make_shared<Button>("ButtonView", 0, 0, "View");
+    studyCount = std::make_shared<Label>("StudyCount", 0, 0, kCountWidth,
+                                         std::to_string(patient ? patient->GetStudyCount() : 0), Label::AlignCentre);
+    patientId = std::make_shared<Label>("PatientID", 0, 0, kIdWidth, tag(DicomTags::PatientID), Label::AlignLeft);
+    if (const String date = patient ? patient->GetArchiveDate() : String(); !date.empty())
+        archiveDate = std::make_shared<Label>("ArchiveDate", 0, 0, kDateWidth, date, Label::AlignCentre);
+    patientInfo = std::make_shared<Label>(
+        "PatientInfo", 0, 0, kInfoWidth,
+        tag(DicomTags::PatientName) + " - " + tag(DicomTags::PatientSex) + " - " + tag(DicomTags::PatientAge),
+        Label::AlignLeft);
+
+    auto row = std::make_shared<HorizontalLayout>();
+    for (const ControlPtr& child : {ControlPtr(buttonView), QuadSpacer, ControlPtr(studyCount)}) row->AddChild(child);
+    if (archiveDate) {
+        row->AddChild(DefaultSpacer);
+        row->AddChild(archiveDate);
+    }
+    for (const ControlPtr& child : {DefaultSpacer, ControlPtr(patientId), DefaultSpacer, ControlPtr(patientInfo)})
+        row->AddChild(child);
+    content = row;
+    // No shared pointer owns the row yet; the layout only adds its children
+    // to it and keeps no pointer, so a non-owning one serves.
+    content->AddToParent(ControlPtr(ControlPtr(), this));
+    width = content->GetWidth() + 2 * margin;
+    height = content->GetHeight() + 2 * margin;
+    Relayout();
+}
+
+PatientSummary::~PatientSummary() {
+    studyConnection.disconnect();
+    std::shared_ptr<PACSStudyForm> form;
+    {
+        std::lock_guard hold(formLock);
+        form = studyForm;
+    }
+    if (!form) return;
+    if (const std::shared_ptr<Control> root = GetLockedDocument()) root->RemoveChild(form);
+}
+
+std::shared_ptr<PatientSummary> PatientSummary::Create(String rowName, std::shared_ptr<ImportDicomPatient> shown) {
+    auto row = std::make_shared<PatientSummary>(std::move(rowName), std::move(shown));
+    const std::weak_ptr<PatientSummary> weak = row;
+    row->buttonView->click.connect([weak](auto&&...) {
+        if (const std::shared_ptr<PatientSummary> self = weak.lock()) self->OnView();
+    });
+    if (row->patient)
+        row->studyConnection = row->patient->NewStudy.connect([weak](const std::shared_ptr<ImportDicomStudy>& study) {
+            if (const std::shared_ptr<PatientSummary> self = weak.lock()) self->OnStudyAdded(study);
+        });
+    return row;
+}
+
+void PatientSummary::SetBounds(int topValue, int leftValue, int widthValue, int heightValue) {
+    if (!content) return;
+    const int p = margin;
+    const int w = std::max(content->GetWidth() + 2 * p, widthValue);
+    const int h = content->GetHeight() + 2 * p;
+    Control::SetBounds(topValue, leftValue, w, h);
+    content->SetBounds(p, p, w - 2 * p, h - 2 * p);
+    (void)heightValue;
+}
+
+void PatientSummary::OnStudyAdded(const std::shared_ptr<ImportDicomStudy>&) {
+    studyCount->SetText(std::to_string(patient->GetStudyCount()));
+}
+
+std::shared_ptr<PACSStudyForm> PatientSummary::GetStudyForm() const {
+    std::lock_guard hold(formLock);
+    return studyForm;
+}
+
+void PatientSummary::OnView() {
+    std::shared_ptr<PACSStudyForm> form = GetStudyForm();
+    if (!form) {
+        // Made outside the row's lock, which is never held around a layout.
+        const std::int32_t number = studyFormCounter.fetch_add(1);
+        const int offset = (number * kStaggerStep) % kStaggerRange;
+        const std::shared_ptr<Control> browser = PatientBrowserSlot.Get();
+        const int browserTop = browser ? browser->GetTop() : 0;
+        const int browserLeft = browser ? browser->GetLeft() : 0;
+        const int browserHeight = browser ? browser->GetHeight() : 0;
+        const std::shared_ptr<PACSStudyForm> made =
+            PACSStudyForm::Create("PACSStudyForm_" + std::to_string(number), browserTop + offset,
+                                  browserLeft + offset + kFormLeftShift, StudyFormWidth, browserHeight);
+        std::lock_guard hold(formLock);
+        if (!studyForm) studyForm = made;
+        form = studyForm;
+    }
+    if (const std::shared_ptr<Control> root = GetLockedDocument(); root && !root->HasChild(form))
+        root->AddChild(form);
+    form->ViewPatient(patient);
+    form->Show(true);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// One row of a DICOM patient list of the browser: "View", the number of
+// the patient's studies (kept current while studies arrive), the archive
+// date for a patient of the archive, the Patient ID, and "name - sex - age".
+// "View" opens the patient's study form, which the row makes at its first
+// click ("PACSStudyForm_" + a number that counts every row's forms, placed
+// by that number in steps of 20 from the browser's corner) and owns: a
+// second click shows the same form, put back into the root if its close
+// box took it out, and the row's destruction takes it out of the root.
+//
+// Threads: made on the thread that announces the patient; OnStudyAdded on
+// the thread that files a study (only the label's text changes, under its
+// own lock); OnView on the mouse input thread; the destructor on whichever
+// thread drops the row. The study form is set and read under the row's
+// lock, the root read under DocumentLock.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include <boost/signals2/connection.hpp>
+
+#include "gui/root/ControlSlot.h"
+#include "gui/widgets/Panel.h"
+
+class Button;
+class ImportDicomPatient;
+class ImportDicomStudy;
+class Label;
+class PACSStudyForm;
+
+class PatientSummary : public Panel {
+public:
+    static constexpr int StudyFormWidth = 1020;
+
+    // The row with its labels laid out; Create also connects "View" and the
+    // patient's new-study signal.
+    PatientSummary(String name, std::shared_ptr<ImportDicomPatient> patient);
+    ~PatientSummary() override;
+
+    static std::shared_ptr<PatientSummary> Create(String name, std::shared_ptr<ImportDicomPatient> patient);
+
+    // The asked top, left and width (at least the content's + 20), and
+    // always the content's height + 20.
+    void SetBounds(int topValue, int leftValue, int widthValue, int heightValue) override;
+
+    // The new-study slot: the count again, from the patient's list.
+    void OnStudyAdded(const std::shared_ptr<ImportDicomStudy>& study);
+    // "View": makes the study form at the first click, puts it into the
+    // root, lists the patient in it and shows it in front.
+    void OnView();
+
+    std::shared_ptr<PACSStudyForm> GetStudyForm() const;
+
+    // Forms made so far by every row; the next form's number.
+    static std::int32_t PeekStudyFormNumber() { return studyFormCounter.load(); }
+
+    const std::shared_ptr<ImportDicomPatient> patient;
+    std::shared_ptr<Button> buttonView;
+    std::shared_ptr<Label> studyCount;
+    std::shared_ptr<Label> patientId;
+    std::shared_ptr<Label> archiveDate;  // empty without an archive date
+    std::shared_ptr<Label> patientInfo;
+
+private:
+    mutable std::mutex formLock;
+    std::shared_ptr<PACSStudyForm> studyForm;  // guarded by formLock
+    boost::signals2::connection studyConnection;
+
+    static std::atomic<std::int32_t> studyFormCounter;
+};
+
+// The patient browser form, whose top, left and height place the study
+// forms; the browser sets it when it is made. Empty, the forms are placed
+// from the GUI's corner, 0 high (the form's own minimum).
+extern ControlSlot PatientBrowserSlot;
