@@ -138,6 +138,8 @@ TEST_F(HierarchyCustom, ExpandsOnTheMouseThreadBuildTheRowsOnceAtEachDrain) {
     stop = true;
     mouse.join();
     RenderTaskQueue::RunAll();
+    // Every build ran in a drain: at most one per drain, never one per click.
+    EXPECT_LE(tree->GetBuildCount(), std::uint64_t(drains) + 2);
     const std::size_t rows = RowNames().size();
     EXPECT_EQ(rows, IsNodeExpanded(branch) ? 21u : 1u);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct ListCase {
     const char* text;
     std::vector<std::int32_t> entries;
 };
+
+void PrintTo(const ListCase& c, std::ostream* out) { *out << c.name; }
 
 class HierarchyListReading : public ::testing::TestWithParam<ListCase> {};
 

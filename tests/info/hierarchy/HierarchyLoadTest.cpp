@@ -3,10 +3,13 @@
 // tumour mode, and that a load hides the new tree's structures only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <ostream>
 #include <string>
 
 #include "anatomy/reference/Hierarchies.h"
@@ -67,6 +70,8 @@ struct MessageCase {
     std::int32_t area;
     const char* message;
 };
+
+void PrintTo(const MessageCase& c, std::ostream* out) { *out << c.name; }
 
 class HierarchyLoadMessages : public HierarchyLoad, public ::testing::WithParamInterface<MessageCase> {};
 
@@ -185,6 +190,8 @@ struct TumorCase {
     // Sides of the left-only, right-only and both-sided statuses, and of the target.
     std::array<std::pair<bool, bool>, 4> sides;
 };
+
+void PrintTo(const TumorCase& c, std::ostream* out) { *out << c.name; }
 
 class HierarchyTumorMode : public HierarchyLoad, public ::testing::WithParamInterface<TumorCase> {};
 

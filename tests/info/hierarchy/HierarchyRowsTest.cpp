@@ -5,6 +5,8 @@
 
 #include <GL/glew.h>
 
+#include <ostream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,8 @@ struct ColumnCase {
     bool topLevel, lastChild, hasChildren;
     int relativeDepth;
 };
+
+void PrintTo(const ColumnCase& c, std::ostream* out) { *out << c.row; }
 
 class HierarchyRowColumns : public HierarchyRows, public ::testing::WithParamInterface<ColumnCase> {};
 
