@@ -4,6 +4,7 @@
 
 #include "app/document/FormMakers.h"
 #include "app/document/GLDocument.h"
+#include "anatomy/scene/DataSynk.h"
 #include "foundation/threads/RenderTaskQueue.h"
 #include "info/hypertext/HTMLForm.h"
 #include "info/shared/InfoSlots.h"
@@ -19,6 +20,20 @@ InfoHooks DocumentInfoHooks() {
         if (const std::shared_ptr<GLDocument> document = GetDocument())
             document->PageTextReady(page, PageTextOrigin::Program);
     };
+    hooks.tumorMode = [] {
+        InfoHooks::TumorMode mode;
+        if (const std::shared_ptr<GLDocument> document = GetDocument()) {
+            mode.orientation = document->TumorModeDataOrientation;
+            mode.riskUid = document->GlobalRiskUID;
+            mode.targetUid = document->TumorModeTargetUID;
+        }
+        return mode;
+    };
+    hooks.goToElement = [](std::int32_t uid) {
+        if (const std::shared_ptr<DataSynk> synk = TheDataSynk.Get(); synk && synk->GetBodyArea())
+            synk->GoToElement(uid);
+    };
+    hooks.makeElementMenu = [](HierarchyNode* node) { return GLDocument::MakeElementMenu(node); };
     return hooks;
 }
 

@@ -14,6 +14,7 @@
 #include "gl/window/RemoteSession.h"
 #include "gl/window/WindowState.h"
 #include "gui/controls/TreeState.h"
+#include "info/shared/InfoSlots.h"
 #include "platform/console/DebugConsole.h"
 
 bool ForceVR = false;
@@ -124,6 +125,7 @@ void ApplyCommandLine(const CommandLineSwitches& switches) {
         GuiOpacity = std::uint8_t(std::clamp<std::int64_t>(switches.initialOpacity, 0, 255));
     NoBodyArea = switches.noBodyArea;
     NoInfoForm = switches.noInfoForm;
+    SetInfoFormDisabled(NoInfoForm);
     NoAutocomplete = switches.noAutocomplete;
     NoBodyAreaTexture = switches.noBodyAreaTexture;
     SetEmulateThinClient(switches.emulateThinClient);

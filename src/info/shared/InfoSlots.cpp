@@ -1,5 +1,6 @@
 #include "info/shared/InfoSlots.h"
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -8,6 +9,7 @@ ControlSlot TheHTMLForm;
 namespace {
 
 std::mutex hooksLock;
+std::atomic<bool> infoFormDisabled{false};
 InfoHooks& Hooks() {
     static InfoHooks hooks;  // guarded by hooksLock
     return hooks;
@@ -32,3 +34,7 @@ bool HasInfoDocument() {
     std::lock_guard hold(hooksLock);
     return bool(Hooks().setSelectedElement);
 }
+
+void SetInfoFormDisabled(bool disabled) { infoFormDisabled = disabled; }
+
+bool IsInfoFormDisabled() { return infoFormDisabled; }
