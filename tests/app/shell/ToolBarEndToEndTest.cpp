@@ -3,7 +3,9 @@
 // screen (in full screen it slides away when the mouse leaves it and comes
 // back when the mouse reaches the top edge); its Rendering toggle opens the
 // windowing form and closes it again, and "Quit", "Yes" ends the program
-// with 0. Run alone like the other tests that click through the X server.
+// with 0. A second run opens the volume list and the alignment workspace
+// from their toggles.
+// Run alone like the other tests that click through the X server.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -43,10 +45,8 @@ int LitPixels(const Picture& picture, const testsupport::ControlRectangle& r) {
     return lit;
 }
 
-}  // namespace
-
-TEST(ToolBarEndToEnd, AfterTheChestTheRenderingToggleOpensTheWindowingFormAndQuitYesEndsTheProgram) {
-    RunningProgram program("tool-bar", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+// Accepts the agreement and starts the default dataset's chest.
+void StartChest(RunningProgram& program) {
     ASSERT_TRUE(program.Ready()) << program.Log();
     ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.Log();
     ASSERT_TRUE(program.WaitFor("Finished SearchForm")) << program.Log();
@@ -57,6 +57,23 @@ TEST(ToolBarEndToEnd, AfterTheChestTheRenderingToggleOpensTheWindowingFormAndQui
     ASSERT_TRUE(program.Click(kSelection + ".ButtonFinish")) << program.Log();
     ASSERT_TRUE(program.WaitFor("Uploaded Series Sucessfullly")) << program.Log();
     std::this_thread::sleep_for(std::chrono::seconds(3));
+}
+
+void QuitWithYes(RunningProgram& program) {
+    ReachToolBar(program);
+    ASSERT_TRUE(program.Click(kToolBar + ".QuitButton")) << program.Log();
+    ASSERT_TRUE(program.WaitFor("Quit Button Hit")) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_YES")) << program.Log();
+    EXPECT_TRUE(program.WaitFor("User Selected To Quit")) << program.Log();
+    EXPECT_EQ(ExitCode(program.WaitForExit()), 0) << program.Log();
+}
+
+}  // namespace
+
+TEST(ToolBarEndToEnd, AfterTheChestTheRenderingToggleOpensTheWindowingFormAndQuitYesEndsTheProgram) {
+    RunningProgram program("tool-bar", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    StartChest(program);
+    if (::testing::Test::HasFatalFailure()) return;
 
     // The tool bar along the top, its buttons drawn.
     ReachToolBar(program);
@@ -87,11 +104,44 @@ TEST(ToolBarEndToEnd, AfterTheChestTheRenderingToggleOpensTheWindowingFormAndQui
     ASSERT_TRUE(program.Click(kToolBar + ".VolumeRenderButton")) << program.Log();
     EXPECT_TRUE(program.WaitForControl("Doc.WindowForm", false)) << program.Log();
 
-    // "Quit", then "Yes".
+    QuitWithYes(program);
+}
+
+TEST(ToolBarEndToEnd, VolumesAndQuadViewOpenTheVolumeListAndTheAlignmentWorkspace) {
+    RunningProgram program("tool-bar-forms", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    StartChest(program);
+    if (::testing::Test::HasFatalFailure()) return;
+
+    // "Volumes" shows the volume list with the chest's scan, and hides it.
     ReachToolBar(program);
-    ASSERT_TRUE(program.Click(kToolBar + ".QuitButton")) << program.Log();
-    ASSERT_TRUE(program.WaitFor("Quit Button Hit")) << program.Log();
-    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_YES")) << program.Log();
-    EXPECT_TRUE(program.WaitFor("User Selected To Quit")) << program.Log();
-    EXPECT_EQ(ExitCode(program.WaitForExit()), 0) << program.Log();
+    ASSERT_TRUE(program.Click(kToolBar + ".VolumesButton")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl("Doc.VolumeForm")) << program.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::optional<Picture> volumes = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(volumes);
+    apptest::SavePng("end-to-end-tool-bar-volumes.png", volumes->width, volumes->height, volumes->pixels);
+    const std::optional<testsupport::ControlRectangle> volumeForm = program.Rectangle("Doc.VolumeForm");
+    ASSERT_TRUE(volumeForm);
+    EXPECT_GT(LitPixels(*volumes, *volumeForm), 1000) << "the form and its scan row are drawn";
+    ReachToolBar(program);
+    ASSERT_TRUE(program.Click(kToolBar + ".VolumesButton")) << program.Log();
+    EXPECT_TRUE(program.WaitForControl("Doc.VolumeForm", false)) << program.Log();
+
+    // "QuadView" shows the alignment workspace over the whole window; its
+    // "Close" hides it.
+    ReachToolBar(program);
+    ASSERT_TRUE(program.Click(kToolBar + ".EnableAlignButton")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl("Doc.KeyAlignForm")) << program.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::optional<Picture> workspace = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(workspace);
+    apptest::SavePng("end-to-end-tool-bar-alignment.png", workspace->width, workspace->height, workspace->pixels);
+    const std::optional<testsupport::ControlRectangle> quad = program.Rectangle("Doc.KeyAlignForm");
+    ASSERT_TRUE(quad);
+    EXPECT_GT(quad->width, apptest::kProgramWidth / 2) << "the workspace spans the window";
+    EXPECT_GT(LitPixels(*workspace, *quad), 1000) << "its views and controls are drawn";
+    ASSERT_TRUE(program.Click("Doc.KeyAlignForm.ButtonClose")) << program.Log();
+    EXPECT_TRUE(program.WaitForControl("Doc.KeyAlignForm", false)) << program.Log();
+
+    QuitWithYes(program);
 }

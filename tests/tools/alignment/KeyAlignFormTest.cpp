@@ -84,6 +84,7 @@ protected:
         root->AddChild(form);
         volumeForm = std::make_shared<Form>("VolumeForm", 10, 10, 200, 200, false);
         root->AddChild(volumeForm);
+        volumeForm->Show(false);
         TheVolumeListForm.Set(volumeForm);
     }
     void TearDown() override {

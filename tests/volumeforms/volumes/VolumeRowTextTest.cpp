@@ -1,6 +1,7 @@
 // The texts of a volume row: size, range, kind and the alignment matrices.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -21,6 +22,8 @@ struct RangeCase {
     float low, high;
     const char* text;
 };
+
+void PrintTo(const RangeCase& c, std::ostream* out) { *out << c.name; }
 
 class VolumeRangeText_ : public ::testing::TestWithParam<RangeCase> {};
 
