@@ -31,6 +31,7 @@
 #include "volume/elements/ElementDrawState.h"
 #include "volume/elements/ElementGroup.h"
 #include "volume/support/FiledElements.h"
+#include "volume/support/SuiteShaders.h"
 
 namespace crosssection {
 
@@ -93,17 +94,12 @@ struct Pixel {
 
 class CrossSectionView : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        testsupport::TestWindow();
-        if (!ShaderManager::Current()) ASSERT_TRUE(ShaderManager::LoadShaders());
-        catalogue = ShaderManager::Current();
-    }
-    static void TearDownTestSuite() { catalogue.reset(); }
+    static void SetUpTestSuite() { shaders.Load(); }
+    static void TearDownTestSuite() { shaders.Release(); }
 
     void SetUp() override {
         testsupport::TestWindow();
-        ShaderManager::SetCurrent(catalogue);
-        Element::MakeCrossSectionShaders();
+        shaders.MakeCurrent();
         savedWidth = GL::WindowWidth;
         savedHeight = GL::WindowHeight;
         GL::WindowWidth = GL::WindowHeight = Side;
@@ -228,7 +224,7 @@ protected:
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "after " << after;
     }
 
-    static inline std::shared_ptr<ShaderManager> catalogue;
+    static inline testsupport::SuiteShaders shaders;
     std::shared_ptr<FrameBufferObject> view;
     std::vector<Element*> made;
     std::int32_t savedWidth = 0;

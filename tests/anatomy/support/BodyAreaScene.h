@@ -32,6 +32,7 @@
 #include "volume/data/BasicVolumeTexture.h"
 #include "volume/elements/Element.h"
 #include "volume/set/VolumeTexture.h"
+#include "volume/support/SuiteShaders.h"
 
 namespace bodyareascene {
 
@@ -77,17 +78,12 @@ inline Color ColourOf(std::int32_t uid) {
 
 class BodyAreaScene : public bodyareatest::BodyAreaFixture {
 protected:
-    static void SetUpTestSuite() {
-        testsupport::TestWindow();
-        if (!ShaderManager::Current()) ASSERT_TRUE(ShaderManager::LoadShaders());
-        catalogue = ShaderManager::Current();
-    }
-    static void TearDownTestSuite() { catalogue.reset(); }
+    static void SetUpTestSuite() { shaders.Load(); }
+    static void TearDownTestSuite() { shaders.Release(); }
 
     void SetUp() override {
         BodyAreaFixture::SetUp();
-        ShaderManager::SetCurrent(catalogue);
-        Element::MakeCrossSectionShaders();
+        shaders.MakeCurrent();
         savedWidth = GL::WindowWidth;
         savedHeight = GL::WindowHeight;
         GL::ResizeWindow(Side, Side);
@@ -209,7 +205,7 @@ protected:
         return picture;
     }
 
-    static inline std::shared_ptr<ShaderManager> catalogue;
+    static inline testsupport::SuiteShaders shaders;
     std::shared_ptr<VolumeTexture> scans;
     std::vector<Element*> made;
     std::int32_t savedWidth = 0;

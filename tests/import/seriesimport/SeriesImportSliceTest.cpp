@@ -17,6 +17,7 @@
 #include "import/seriesimport/SeriesImportFixture.h"
 #include "support/PngWriter.h"
 #include "volume/elements/Element.h"
+#include "volume/support/SuiteShaders.h"
 
 using namespace seriesimporttest;
 
@@ -26,17 +27,12 @@ constexpr int Side = 256;
 
 class SeriesImportSlice : public SeriesImportFixture {
 protected:
-    static void SetUpTestSuite() {
-        testsupport::TestWindow();
-        if (!ShaderManager::Current()) ASSERT_TRUE(ShaderManager::LoadShaders());
-        catalogue = ShaderManager::Current();
-    }
-    static void TearDownTestSuite() { catalogue.reset(); }
+    static void SetUpTestSuite() { shaders.Load(); }
+    static void TearDownTestSuite() { shaders.Release(); }
 
     void SetUp() override {
         SeriesImportFixture::SetUp();
-        ShaderManager::SetCurrent(catalogue);
-        Element::MakeCrossSectionShaders();
+        shaders.MakeCurrent();
         CurrentSettings.Update([](CurrentDrawSettings& s) {
             s.Enabled2D = true;
             s.Enabled3D = false;
@@ -71,7 +67,7 @@ protected:
         return rgba;
     }
 
-    static inline std::shared_ptr<ShaderManager> catalogue;
+    static inline testsupport::SuiteShaders shaders;
 };
 
 // Pixels whose colour differs by more than a rounding step.
