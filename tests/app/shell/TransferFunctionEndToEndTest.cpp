@@ -118,9 +118,11 @@ TEST(TransferFunctionEndToEnd, CtrlF8ShowsTheFormWhoseEditorTakesPointsInEditMod
     apptest::SavePng("end-to-end-transfer-function-points.png", after->width, after->height, after->pixels);
     // The window's ramp is gone. Between the points the fill takes the new
     // points' colours, which are random and may be green, so only the
-    // columns outside them are counted.
+    // columns outside them are counted; the table's linear filtering and the
+    // width of a histogram bar carry a point's colour a few columns past it.
     const int left = x0 + w * 3 / 10, right = x0 + w * 7 / 10;
-    EXPECT_EQ(GreenPixels(*after, *editor, left, right), 0);
+    const int bleed = 8;
+    EXPECT_EQ(GreenPixels(*after, *editor, left - bleed, right + bleed), 0);
     // The points' line joins them.
     const int from = left + 6, to = right - 6;
     EXPECT_EQ(DarkColumns(*after, top, from, to), to - from + 1);
