@@ -223,7 +223,11 @@ def _catalogue(profile_areas, structures, rng, extra_count):
 def _assembled(name, areas, structures, rng, extra_elements, search_count, oversampling):
     records = {area.number: [MeshRecord(x.uid, x) for x in structures if x.area == area.number] for area in areas}
     elements = _catalogue(areas, structures, rng, extra_elements)
-    search_names = [(elements[i % len(elements)].uid, "Search Name %d" % i) for i in range(search_count)]
+    # Every structure is found by its own name, as in real reference data;
+    # filler names make up the rest of the index.
+    search_names = [(x.uid, x.name) for x in structures]
+    search_names += [(elements[i % len(elements)].uid, "Search Name %d" % i)
+                     for i in range(max(0, search_count - len(search_names)))]
     hierarchy = [(0, ROOT_UID, 0, 0, 0, "Anatomy")]
     for area in areas:
         hierarchy.append((ROOT_UID, area.group_uid, ROOT_UID, area.group_uid, area.number, area.name))

@@ -4,12 +4,17 @@
 // back when the mouse reaches the top edge); its Rendering toggle opens the
 // windowing form and closes it again, and "Quit", "Yes" ends the program
 // with 0. A second run opens the volume list and the alignment workspace
-// from their toggles.
+// from their toggles; a third types a structure's name into the search box,
+// sees it listed under the box and opens its page with Enter.
 // Run alone like the other tests that click through the X server.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -25,6 +30,16 @@ using apptest::RunningProgram;
 
 const std::string kSelection = "Doc.BodyAreaSelectionForm";
 const std::string kToolBar = "Doc.SearchForm";
+
+// The uid the default dataset gives the structure, from its generator's
+// manifest; 0 when it has none of that name.
+int StructureUid(const std::string& name) {
+    boost::property_tree::ptree manifest;
+    boost::property_tree::read_json(std::string(VELKORA_PHANTOM_DEFAULT_DIR) + "/phantom-manifest.json", manifest);
+    for (const auto& [key, structure] : manifest.get_child("structures"))
+        if (structure.get<std::string>("name") == name) return structure.get<int>("uid");
+    return 0;
+}
 
 int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
@@ -43,6 +58,16 @@ int LitPixels(const Picture& picture, const testsupport::ControlRectangle& r) {
             if (p.r + p.g + p.b > 150) ++lit;
         }
     return lit;
+}
+
+int ChangedPixels(const Picture& a, const Picture& b, const testsupport::ControlRectangle& r) {
+    int changed = 0;
+    for (int y = r.top; y < r.top + r.height; ++y)
+        for (int x = r.left; x < r.left + r.width; ++x) {
+            const testsupport::Rgba p = a.At(x, y), q = b.At(x, y);
+            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60) ++changed;
+        }
+    return changed;
 }
 
 // Accepts the agreement and starts the default dataset's chest.
@@ -140,4 +165,41 @@ TEST(ToolBarEndToEnd, VolumesAndQuadViewOpenTheVolumeListAndTheAlignmentWorkspac
     EXPECT_GT(quad->height, apptest::kProgramHeight / 2);
     ASSERT_TRUE(program.Click("Doc.KeyAlignForm.ButtonClose")) << program.Log();
     EXPECT_TRUE(program.WaitForControl("Doc.KeyAlignForm", false)) << program.Log();
+}
+
+TEST(ToolBarEndToEnd, TypingInTheSearchBoxListsTheHeartAndEnterOpensItsPage) {
+    const int heart = StructureUid("Heart");
+    ASSERT_NE(heart, 0);
+    RunningProgram program("tool-bar-search", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    StartChest(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    ReachToolBar(program);
+    const std::optional<testsupport::ControlRectangle> box = program.Rectangle(kToolBar + ".Searchbox");
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(program.Click(kToolBar + ".Searchbox")) << program.Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::optional<Picture> empty = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(empty) << program.Log();
+
+    // The typed name shows in the box and the one matching structure in the
+    // list under it.
+    program.Keys("h e a r t");
+    ASSERT_TRUE(program.WaitFor("Key Pressed (116, 't')", std::chrono::seconds(10))) << program.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::optional<Picture> listed = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(listed) << program.Log();
+    apptest::SavePng("end-to-end-search-list.png", listed->width, listed->height, listed->pixels);
+    const testsupport::ControlRectangle text{box->left, box->top, 60, box->height};
+    EXPECT_GT(LitPixels(*listed, text), LitPixels(*empty, text) + 20) << "the typed text";
+    const testsupport::ControlRectangle list{box->left, box->top + box->height + 2, 90, box->height};
+    EXPECT_GT(ChangedPixels(*listed, *empty, list), 200) << "the list's row over the tool bar's buttons";
+
+    // Enter opens the structure's page.
+    program.Keys("Return");
+    EXPECT_TRUE(program.WaitFor("Enter Key Hit - Navigating to URL", std::chrono::seconds(10))) << program.Log();
+    EXPECT_TRUE(program.WaitFor("Navigate To URL (UID=" + std::to_string(heart) + ")", std::chrono::seconds(30)))
+        << program.Log();
+    EXPECT_TRUE(program.WaitForControl("Doc.HTMLForm")) << program.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-search-page.png")) << program.Log();
 }
