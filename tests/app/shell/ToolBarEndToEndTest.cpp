@@ -4,8 +4,9 @@
 // back when the mouse reaches the top edge); its Rendering toggle opens the
 // windowing form and closes it again, and "Quit", "Yes" ends the program
 // with 0. A second run opens the volume list and the alignment workspace
-// from their toggles; a third types a structure's name into the search box,
-// sees it listed under the box and opens its page with Enter.
+// from their toggles; a third types into the search box: a prefix of two
+// names lists both under the box and Enter opens the search's results page,
+// a whole name lists one and Enter opens its structure's page.
 // Run alone like the other tests that click through the X server.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -167,7 +168,7 @@ TEST(ToolBarEndToEnd, VolumesAndQuadViewOpenTheVolumeListAndTheAlignmentWorkspac
     EXPECT_TRUE(program.WaitForControl("Doc.KeyAlignForm", false)) << program.Log();
 }
 
-TEST(ToolBarEndToEnd, TypingInTheSearchBoxListsTheHeartAndEnterOpensItsPage) {
+TEST(ToolBarEndToEnd, TheSearchBoxListsWhatATypedPrefixMatchesAndEnterSearchesOrOpensThePage) {
     const int heart = StructureUid("Heart");
     ASSERT_NE(heart, 0);
     RunningProgram program("tool-bar-search", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
@@ -181,25 +182,43 @@ TEST(ToolBarEndToEnd, TypingInTheSearchBoxListsTheHeartAndEnterOpensItsPage) {
     const std::optional<Picture> empty = apptest::TakeScreenshot(program);
     ASSERT_TRUE(empty) << program.Log();
 
-    // The typed name shows in the box and the one matching structure in the
-    // list under it.
-    program.Keys("h e a r t");
-    ASSERT_TRUE(program.WaitFor("Key Pressed (116, 't')", std::chrono::seconds(10))) << program.Log();
+    // "brai" begins "Brain" and "Brainstem": the text shows in the box and
+    // both rows in the list under it.
+    program.Keys("b r a i");
+    ASSERT_TRUE(program.WaitFor("Key Pressed (105, 'i')", std::chrono::seconds(10))) << program.Log();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const std::optional<Picture> listed = apptest::TakeScreenshot(program);
     ASSERT_TRUE(listed) << program.Log();
     apptest::SavePng("end-to-end-search-list.png", listed->width, listed->height, listed->pixels);
     const testsupport::ControlRectangle text{box->left, box->top, 60, box->height};
     EXPECT_GT(LitPixels(*listed, text), LitPixels(*empty, text) + 20) << "the typed text";
-    const testsupport::ControlRectangle list{box->left, box->top + box->height + 2, 90, box->height};
-    EXPECT_GT(ChangedPixels(*listed, *empty, list), 200) << "the list's row over the tool bar's buttons";
+    for (int row = 1; row <= 2; ++row) {
+        const testsupport::ControlRectangle line{box->left, box->top + row * box->height + 2, 90, box->height - 4};
+        EXPECT_GT(ChangedPixels(*listed, *empty, line), 100) << "row " << row << " over the tool bar's buttons";
+    }
 
-    // Enter opens the structure's page.
+    // Enter with two rows runs the full search, whose results page opens.
+    EXPECT_FALSE(program.Rectangle("Doc.HTMLForm")) << "no page before the search";
+    program.Keys("Return");
+    EXPECT_TRUE(program.WaitFor("Start: SearchBox::Submit", std::chrono::seconds(10))) << program.Log();
+    EXPECT_TRUE(program.WaitForControl("Doc.HTMLForm")) << program.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-search-results.png")) << program.Log();
+
+    // "Reset" empties the box; "heart" lists one row, and Enter opens the
+    // heart's own page.
+    ReachToolBar(program);
+    ASSERT_TRUE(program.Click(kToolBar + ".ResetButton")) << program.Log();
+    ASSERT_TRUE(program.Click(kToolBar + ".Searchbox")) << program.Log();
+    program.Keys("h e a r t");
+    ASSERT_TRUE(program.WaitFor("Key Pressed (116, 't')", std::chrono::seconds(10))) << program.Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     program.Keys("Return");
     EXPECT_TRUE(program.WaitFor("Enter Key Hit - Navigating to URL", std::chrono::seconds(10))) << program.Log();
     EXPECT_TRUE(program.WaitFor("Navigate To URL (UID=" + std::to_string(heart) + ")", std::chrono::seconds(30)))
         << program.Log();
-    EXPECT_TRUE(program.WaitForControl("Doc.HTMLForm")) << program.Log();
     std::this_thread::sleep_for(std::chrono::seconds(2));
     EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-search-page.png")) << program.Log();
+
+    QuitWithYes(program);
 }
