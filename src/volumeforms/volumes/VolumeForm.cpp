@@ -129,7 +129,10 @@ void VolumeForm::BuildLeftColumn() {
         DoubleSpacer,
         std::make_shared<StretchVerticalLayout>(std::make_shared<FixedWidthLayout>(histogram)),
     };
-    for (const ControlPtr& item : items) leftSide->AddItemDirect(item);
+    // The rows are layouts: each adds its own controls to the column, placed
+    // in the column's frame. Added as controls themselves, they would offset
+    // their controls a second time by their own position.
+    leftSide->AddItems({std::begin(items), std::end(items)});
 }
 
 void VolumeForm::LayOut() {

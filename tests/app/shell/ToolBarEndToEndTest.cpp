@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/shell/RunningProgram.h"
 
@@ -149,6 +150,27 @@ TEST(ToolBarEndToEnd, VolumesAndQuadViewOpenTheVolumeListAndTheAlignmentWorkspac
     const std::optional<testsupport::ControlRectangle> volumeForm = program.Rectangle("Doc.VolumeForm");
     ASSERT_TRUE(volumeForm);
     EXPECT_GT(LitPixels(*volumes, *volumeForm), 1000) << "the form and its scan row are drawn";
+    // The preview shows the scan as each projection's view draws it: the
+    // chest's axial, sagittal and coronal slices differ.
+    const std::string column = "Doc.VolumeForm.LeftSide";
+    const std::optional<testsupport::ControlRectangle> preview = program.Rectangle(column + ".KeyAxialQuad");
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(program.Rectangle(column + ".Histogram")) << "the column's last item is laid out";
+    std::vector<Picture> projections{*volumes};
+    for (const char* projection : {"Sagittal", "Coronal"}) {
+        ASSERT_TRUE(program.Click(column + ".Toggle" + projection)) << program.Log();
+        ASSERT_TRUE(program.WaitForControl(column + ".Key" + projection + "Quad")) << program.Log();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const std::optional<Picture> shot = apptest::TakeScreenshot(program);
+        ASSERT_TRUE(shot) << program.Log();
+        apptest::SavePng(std::string("end-to-end-volume-preview-") + projection + ".png", shot->width, shot->height,
+                         shot->pixels);
+        projections.push_back(*shot);
+    }
+    for (std::size_t a = 0; a < projections.size(); ++a)
+        for (std::size_t b = a + 1; b < projections.size(); ++b)
+            EXPECT_GT(ChangedPixels(projections[a], projections[b], *preview), preview->width * preview->height / 20)
+                << "projections " << a << " and " << b;
     ReachToolBar(program);
     ASSERT_TRUE(program.Click(kToolBar + ".VolumesButton")) << program.Log();
     EXPECT_TRUE(program.WaitForControl("Doc.VolumeForm", false)) << program.Log();

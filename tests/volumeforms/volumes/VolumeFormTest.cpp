@@ -67,6 +67,16 @@ protected:
         return rows;
     }
 
+    // The control's top in the document, summed over the chain of parents
+    // the drawing goes through.
+    int TopInDocument(const Control::ControlPtr& control) {
+        Control::Chain chain;
+        Control::GetAncestors(doc, control, chain);
+        int top = 0;
+        for (const Control::ControlPtr& c : chain) top += c->GetTop();
+        return top;
+    }
+
     std::shared_ptr<VolumeForm> form;
 };
 
@@ -272,6 +282,24 @@ TEST_F(VolumeFormTest, EveryUpdatePutsTheFormInFrontOfTheDocumentsChildren) {
     EXPECT_EQ(doc->GetFirst(), box);
     EXPECT_EQ(doc->CopyChildren().at(1), form);
     TheMessageBoxForm.reset();
+}
+
+// The column's rows are laid out in the column's own frame: a row of the
+// column is drawn where the layout put it, not that far again below it.
+TEST_F(VolumeFormTest, TheLeftColumnStacksPreviewRowsAndHistogramInsideTheColumn) {
+    form->Show(true);
+    const int column = TopInDocument(form->leftSide);
+    const int projection = TopInDocument(form->toggleAxial);
+    EXPECT_EQ(projection, column) << "the projection row first";
+    const Control::ControlPtr view = form->keyAxialQuad;
+    const int preview = TopInDocument(view);
+    EXPECT_EQ(preview, projection + form->toggleAxial->GetHeight() + 8) << "the preview under the double spacer";
+    const int showScans = TopInDocument(form->labelView);
+    EXPECT_EQ(showScans, preview + view->GetHeight() + 8) << "the show-scans row under the preview";
+    const int structures = TopInDocument(form->labelStructures);
+    EXPECT_EQ(structures, showScans + form->labelView->GetHeight() + 2) << "the structures row under the tiny spacer";
+    EXPECT_EQ(TopInDocument(form->histogram), structures + form->labelStructures->GetHeight() + 8)
+        << "the histogram last";
 }
 
 TEST_F(VolumeFormTest, DraggingTheTitleOrAnEdgeNeitherMovesNorResizesTheForm) {
