@@ -30,7 +30,7 @@ set(VELKORA_COMPONENTS_volume elements octree transfer data set bodyarea lightin
 set(VELKORA_COMPONENTS_anatomy reference selection drawing scene views)
 set(VELKORA_COMPONENTS_import dicom tree scan series archive server bodyarea seriesimport nifti preview studies)
 set(VELKORA_COMPONENTS_info shared hypertext hierarchy search toolbar)
-set(VELKORA_COMPONENTS_volumeforms shared transfer windowing lighting volumes)
+set(VELKORA_COMPONENTS_volumeforms shared transfer windowing lighting volumes histograms statistics)
 set(VELKORA_COMPONENTS_tools alignment)
 set(VELKORA_COMPONENTS_vr runtime menus)
 set(VELKORA_COMPONENTS_capture screenshots recorder input)
