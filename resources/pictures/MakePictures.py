@@ -733,6 +733,27 @@ def alignment_pictures():
     c.disc(16, 16, 2.5, teal)
     c.save("270-Rotate.png")
 
+    def slice_step(name, up):
+        """A stack of slices with an arrow out of its top or bottom."""
+        s = Canvas(32, 32)
+        for y in (12, 16, 20):
+            s.polygon([(6, y), (26, y), (22, y + 3), (2, y + 3)], (120, 130, 150))
+        if up:
+            s.polygon([(16, 1), (24, 9), (8, 9)], GREEN)
+            s.rect(14, 8, 18, 14, GREEN)
+        else:
+            s.polygon([(16, 31), (24, 23), (8, 23)], GREEN)
+            s.rect(14, 18, 18, 24, GREEN)
+        s.save(name)
+    slice_step("155-UpSlice.png", True)
+    slice_step("156-DownSlice.png", False)
+
+    c = Canvas(32, 32)
+    for x, y in ((3, 3), (17, 3), (3, 17), (17, 17)):
+        c.rect(x, y, x + 12, y + 12, teal, radius=1.5)
+    c.rect(20, 20, 26, 26, orange)
+    c.save("162-QuadView.png")
+
 
 def main():
     window_box("110-Close.png", 36, (170, 40, 40), "close")

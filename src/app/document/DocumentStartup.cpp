@@ -11,6 +11,7 @@
 #include "app/document/SearchFormRow.h"
 #include "app/document/StandInForms.h"
 #include "app/document/KeyAlignFormRow.h"
+#include "app/document/KeyFormRow.h"
 #include "app/document/VolumeFormRows.h"
 #include "app/state/AppState.h"
 #include "foundation/files/Resource.h"
@@ -47,6 +48,7 @@ void GLDocument::Initialize() {
     InstallVolumeForms();
     InstallSearchForm();
     InstallKeyAlignForm();
+    InstallKeyForm();
     InstallStandInForms();
     InstallBodyAreaSelectionForm();
     InstallBodyAreaTextureForm();

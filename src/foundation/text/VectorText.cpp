@@ -1,6 +1,8 @@
 #include "foundation/text/VectorText.h"
 
+#include <cmath>
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -31,6 +33,24 @@ String FormatFloatVec4(const glm::vec4& v, const String& pattern) { return FillP
 String FormatVec3(const glm::vec3& v, const String& pattern) { return FillPattern(pattern, v); }
 String FormatVec2(const glm::vec2& v, const String& pattern) { return FillPattern(pattern, v); }
 String FormatIVec4(const glm::ivec4& v, const String& pattern) { return FillPattern(pattern, v); }
+
+String FormatXYZ(const String& pattern, const glm::ivec3& v) { return FillPattern(pattern, v); }
+
+std::int32_t TruncateToInt32(double value) {
+    using Limits = std::numeric_limits<std::int32_t>;
+    if (std::isnan(value)) return 0;
+    // Compared before the conversion: both ends are exact as doubles, and a
+    // value beyond them (infinity too) would make the cast undefined.
+    if (value >= static_cast<double>(Limits::max())) return Limits::max();
+    if (value <= static_cast<double>(Limits::min())) return Limits::min();
+    return static_cast<std::int32_t>(value);
+}
+
+glm::ivec3 TruncatePoint(const glm::dvec3& point) {
+    return {TruncateToInt32(point.x), TruncateToInt32(point.y), TruncateToInt32(point.z)};
+}
+
+String PointText(const glm::dvec3& point) { return FormatXYZ(CoordinateTemplate, TruncatePoint(point)); }
 
 String Vec4ToString(const glm::dvec4& v) { return FormatVec4(v, "%x\\%y\\%z\\%w"); }
 

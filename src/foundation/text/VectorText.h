@@ -4,6 +4,8 @@
 // point, decimal for integers): "%x\%y\%z\%w" is the document form,
 // "(%x, %y, %z)" the log form. Matrices are sixteen numbers in storage order
 // (column after column) joined by backslashes.
+#include <cstdint>
+
 #include <glm/mat4x4.hpp>
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -18,6 +20,21 @@ String FormatFloatVec4(const glm::vec4& v, const String& pattern);
 String FormatVec3(const glm::vec3& v, const String& pattern);
 String FormatVec2(const glm::vec2& v, const String& pattern);
 String FormatIVec4(const glm::ivec4& v, const String& pattern);
+
+// The coordinate text of the tools and the panels: every "%x", then every
+// "%y", then every "%z" of the template replaced by the decimal text of
+// v[0], v[1], v[2].
+String FormatXYZ(const String& pattern, const glm::ivec3& v);
+// The template every tool shows a picked point with.
+inline constexpr const char* CoordinateTemplate = "(%x, %y, %z)";
+// A value truncated toward zero to a 32-bit integer: NaN gives 0, and a
+// value outside the integer range its nearest end (the plain conversion is
+// undefined there).
+std::int32_t TruncateToInt32(double value);
+// x, y and z of a point, each through TruncateToInt32.
+glm::ivec3 TruncatePoint(const glm::dvec3& point);
+// A point as the tools show it: truncated, then through CoordinateTemplate.
+String PointText(const glm::dvec3& point);
 
 // The document form "%x\%y\%z\%w".
 String Vec4ToString(const glm::dvec4& v);

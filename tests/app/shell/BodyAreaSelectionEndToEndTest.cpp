@@ -86,7 +86,11 @@ TEST(BodyAreaSelectionEndToEnd, MaleHeadAndNeckTumourOnTheLeftStartsBodyAreaOne)
     EXPECT_TRUE(program.WaitForControl(kForm, false)) << "the form goes";
     // The body area's bitmap scan is loaded and drawn.
     EXPECT_TRUE(program.WaitFor("Loading Typical Elements")) << program.Log();
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    // The mouse on empty space away from the orientation key, which docks
+    // over the lower right with its own tinted slices and slides out to the
+    // right edge.
+    program.MoveTo(1500, 250);
+    std::this_thread::sleep_for(std::chrono::seconds(6));
     const std::optional<apptest::Picture> scene = apptest::TakeScreenshot(program);
     ASSERT_TRUE(scene) << program.Log();
     apptest::SavePng("end-to-end-scene-head-and-neck.png", scene->width, scene->height, scene->pixels);

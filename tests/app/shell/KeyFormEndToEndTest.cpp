@@ -1,0 +1,185 @@
+// The orientation key as a user meets it in the program itself: after the
+// agreement and the default dataset's chest it sits docked in the lower
+// right corner of the full-screen window, sliding out to the right edge
+// while the mouse is away and back when the mouse reaches it; its "QuadView" toggle opens the alignment workspace over the
+// window with its four views; "Images" and a drag in the axial view move
+// the scans, which rewrites the chest's alignment document; "Close" hides
+// the workspace again and the key comes back with its toggle off.
+// Run alone like the other tests that click through the X server.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/shell/RunningProgram.h"
+#include "support/PythonTool.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::Picture;
+using apptest::RunningProgram;
+
+const std::string kSelection = "Doc.BodyAreaSelectionForm";
+const std::string kKey = "Doc.KeyForm";
+const std::string kQuad = "Doc.KeyAlignForm";
+
+// Accepts the agreement and starts the default dataset's chest.
+void StartChest(RunningProgram& program) {
+    ASSERT_TRUE(program.Ready()) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kSelection + ".ButtonMale")) << program.Log();
+    ASSERT_TRUE(program.Click(kSelection + ".ButtonMale")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kSelection + ".ButtonChest")) << program.Log();
+    ASSERT_TRUE(program.Click(kSelection + ".ButtonChest")) << program.Log();
+    ASSERT_TRUE(program.Click(kSelection + ".ButtonFinish")) << program.Log();
+    ASSERT_TRUE(program.WaitFor("Uploaded Series Sucessfullly")) << program.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+}
+
+// The chest's alignment document (the one "Alignment.*" file).
+std::optional<fs::path> AlignmentDocument(const RunningProgram& program) {
+    const fs::path folder = program.Folder() / "Alignments";
+    if (!fs::exists(folder)) return std::nullopt;
+    std::vector<fs::path> found;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind("Alignment.", 0) == 0) found.push_back(entry.path());
+    if (found.size() != 1) return std::nullopt;
+    return found.front();
+}
+
+// The scans' global translation as the document holds it, read by Python.
+std::vector<double> GlobalTranslation(const fs::path& document) {
+    const testsupport::ToolRun run = testsupport::RunPythonTool("alignment_global.py", "'" + document.string() + "'");
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    std::istringstream numbers(run.output);
+    std::vector<double> values;
+    for (double v; numbers >> v;) values.push_back(v);
+    return values;
+}
+
+// The mouse moving on the key's sliver at the right edge brings it back;
+// the slide takes a few frames.
+void RevealKey(RunningProgram& program) {
+    program.MoveTo(apptest::kProgramWidth - 300, apptest::kProgramHeight - 120);
+    program.MoveTo(apptest::kProgramWidth - 2, apptest::kProgramHeight - 110);
+    program.MoveTo(apptest::kProgramWidth - 1, apptest::kProgramHeight - 100);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const std::optional<testsupport::ControlRectangle> key = program.Rectangle(kKey);
+        if (key && key->left + key->width == apptest::kProgramWidth) return;
+    }
+}
+
+int Differing(const Picture& picture, const testsupport::ControlRectangle& r, testsupport::Rgba colour) {
+    int differing = 0;
+    for (int y = r.top; y < r.top + r.height; ++y)
+        for (int x = r.left; x < r.left + r.width; ++x) {
+            const testsupport::Rgba p = picture.At(x, y);
+            if (std::abs(p.r - colour.r) + std::abs(p.g - colour.g) + std::abs(p.b - colour.b) > 12) ++differing;
+        }
+    return differing;
+}
+
+}  // namespace
+
+TEST(KeyFormEndToEnd, DockedAtTheBottomItsQuadViewOpensTheWorkspaceWhereADragMovesTheScans) {
+    RunningProgram program("key-form", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    StartChest(program);
+    if (::testing::Test::HasFatalFailure()) return;
+
+    // Full screen: docked in the lower right corner with auto-hide on, it
+    // has slid out to a sliver at the right edge once the mouse was away.
+    ASSERT_TRUE(program.WaitForControl(kKey + ".EnableAlignButton")) << program.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::optional<testsupport::ControlRectangle> key = program.Rectangle(kKey);
+    ASSERT_TRUE(key) << program.Log();
+    EXPECT_EQ(key->top + key->height, apptest::kProgramHeight) << "its lower edge on the window's";
+    EXPECT_EQ(key->left, apptest::kProgramWidth - 3) << "slid out";
+    // The mouse on the sliver brings it back, whole, to the corner.
+    RevealKey(program);
+    key = program.Rectangle(kKey);
+    ASSERT_TRUE(key) << program.Log();
+    EXPECT_EQ(key->left + key->width, apptest::kProgramWidth);
+    EXPECT_EQ(key->top + key->height, apptest::kProgramHeight);
+    EXPECT_EQ(key->width, 640);
+    const std::optional<Picture> docked = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(docked) << program.Log();
+    apptest::SavePng("end-to-end-key-form.png", docked->width, docked->height, docked->pixels);
+    const testsupport::Rgba grey{36, 36, 36, 255};
+    // The frame's margin, inside the form and outside its controls.
+    // (Its border line runs along the edge, outside the probes.)
+    EXPECT_LT(Differing(*docked, {key->left + 3, key->top + 3, key->width - 6, 5}, grey), key->width / 50)
+        << "top margin";
+    for (const char* part : {".UpSlice", ".DownSlice", ".EnableAlignButton", ".KeySagittal", ".KeyCoronal"}) {
+        const std::optional<testsupport::ControlRectangle> r = program.Rectangle(kKey + part);
+        ASSERT_TRUE(r) << part;
+        EXPECT_GE(r->top, key->top) << part;
+        EXPECT_GT(Differing(*docked, *r, grey), r->width * r->height / 20) << part << " is drawn";
+    }
+
+    const std::optional<fs::path> document = AlignmentDocument(program);
+    ASSERT_TRUE(document) << program.Log();
+    EXPECT_EQ(GlobalTranslation(*document), (std::vector<double>{0.0, 0.0, 0.0, 1.0})) << "reset at the load";
+
+    // "QuadView": the workspace over the window, its four views in a quad.
+    ASSERT_TRUE(program.Click(kKey + ".EnableAlignButton")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kQuad)) << program.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::optional<testsupport::ControlRectangle> quad = program.Rectangle(kQuad);
+    ASSERT_TRUE(quad);
+    EXPECT_EQ(quad->width, apptest::kProgramWidth - 20);
+    EXPECT_EQ(quad->height, apptest::kProgramHeight - 20);
+    // The workspace takes the keyboard focus and every key, Print Screen
+    // too: the control map shows its parts, and the picture after "Close"
+    // shows the moved scan.
+    std::optional<testsupport::ControlRectangle> views[4];
+    const char* names[4] = {".KeyAxialAlign", ".Key3DAlign", ".KeySagittalAlign", ".KeyCoronalAlign"};
+    for (int i = 0; i < 4; ++i) {
+        views[i] = program.Rectangle(kQuad + names[i]);
+        ASSERT_TRUE(views[i]) << names[i];
+        EXPECT_GT(views[i]->width, 400) << names[i];
+        EXPECT_GT(views[i]->height, 200) << names[i];
+    }
+    EXPECT_LT(views[0]->left, views[1]->left) << "axial left of 3D";
+    EXPECT_LT(views[0]->top, views[2]->top) << "axial above sagittal";
+    EXPECT_EQ(views[2]->top, views[3]->top);
+    EXPECT_FALSE(program.Rectangle(kKey)) << "the key gives way to the workspace";
+
+    // "Images", then a drag in the axial view: the scans move and the
+    // document is written again.
+    ASSERT_TRUE(program.Click(kQuad + ".ButtonAlignTextureMode")) << program.Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const testsupport::ControlRectangle& axial = *views[0];
+    const int cx = axial.left + axial.width / 2, cy = axial.top + axial.height / 2;
+    program.DragWith(1, cx, cy, cx + 120, cy + 60);
+    std::vector<double> moved;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        moved = GlobalTranslation(*document);
+        if (moved.size() == 4 && (moved[0] != 0.0 || moved[1] != 0.0 || moved[2] != 0.0)) break;
+    }
+    ASSERT_EQ(moved.size(), 4u);
+    EXPECT_TRUE(moved[0] != 0.0 || moved[1] != 0.0 || moved[2] != 0.0) << "the Global translation moved";
+
+    // "Close": the workspace hides, the key comes back with QuadView off.
+    ASSERT_TRUE(program.Click(kQuad + ".ButtonClose")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kQuad, false)) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kKey + ".EnableAlignButton")) << program.Log();
+    RevealKey(program);
+    const std::optional<Picture> closed = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(closed) << program.Log();
+    apptest::SavePng("end-to-end-key-form-closed.png", closed->width, closed->height, closed->pixels);
+    const std::optional<testsupport::ControlRectangle> toggle = program.Rectangle(kKey + ".EnableAlignButton");
+    ASSERT_TRUE(toggle);
+    // Opening it again shows the workspace once more: the toggle was
+    // unchecked, not left on.
+    RevealKey(program);
+    ASSERT_TRUE(program.Click(kKey + ".EnableAlignButton")) << program.Log();
+    EXPECT_TRUE(program.WaitForControl(kQuad)) << program.Log();
+}
