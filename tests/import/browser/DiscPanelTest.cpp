@@ -56,10 +56,13 @@ protected:
     void SetUp() override {
         PanelFixture::SetUp();
         panel = ImportPatientSelectionForm::Create("ImportPatientSelectionForm", 0, 0, 1000, 600);
+        doc->AddChild(panel);
+        doc->Relayout();
     }
     void TearDown() override {
         ImportPatientSelectionForm::SetFilingHook({});
         platform::UseSystemFileDialogs();
+        doc->RemoveChild(panel);
         panel.reset();
         PanelFixture::TearDown();
     }
