@@ -153,7 +153,10 @@ void PatientSelectionForm::DoClearPatients() {
     const auto self = std::static_pointer_cast<PatientSelectionForm>(shared_from_this());
     RunAsync("PatientSelectionForm::DoClearPatients", [self, kept, a, b] {
         a->Wait(-1);
-        self->OnPatientAdded(nullptr);
+        // The list was emptied above; emptying it again here would also
+        // drop the rows of patients a running scan has filed into the new
+        // tree since it was connected, so only the layouts run.
+        self->RelayoutWithBrowser();
         // The old tree goes here when nothing else holds it.
         kept->reset();
         b->Release();

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "import/browser/BrowserPanelFixture.h"
@@ -148,8 +149,9 @@ TEST_F(DiscPanel, ClearDuringAScanEmptiesTheListAndTheRestLandsInTheNewTree) {
     bool release = false;
     std::atomic<bool> waiting{false};
     ImportPatientSelectionForm::SetFilingHook([&] {
-        if (panel->GetPatients().empty() || release) return;
+        if (panel->GetPatients().empty()) return;
         std::unique_lock hold(lock);
+        if (release) return;
         waiting = true;
         wake.wait(hold, [&] { return release; });
     });
@@ -225,6 +227,34 @@ TEST_F(DiscPanel, TheFilterMatchesNameOrIdIgnoringCaseFromTwoCharactersAndKeepsT
     panel->SetFilter("zzz");
     EXPECT_TRUE(RowIds(*panel).empty());
     EXPECT_EQ(panel->GetFilter(), "zzz");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DiscPanel, AScanAFilterChangeAndAClearAtOnceLeaveOneRowPerPatientOfTheCurrentTree) {
+    ScratchFolder scratch("disc-together");
+    WriteDiscFolder(scratch);
+    ClickDisc(scratch.Native("disc"));
+    std::thread filtering([&] {
+        for (const char* text : {"fx", "a", "rgb", ""}) panel->SetFilter(text);
+    });
+    std::thread clearing([&] { panel->DoClearPatients(); });
+    filtering.join();
+    clearing.join();
+    ASSERT_TRUE(ScanEnded());
+    panel->SetFilter("");
+    const auto tree = FolderPatientsSlot.Get();
+    ASSERT_TRUE(tree);
+    // Whatever the interleaving, the list shows the patients announced since
+    // the last clear, each once, and those are the current tree's.
+    std::vector<std::string> ids;
+    for (const auto& patient : panel->GetPatients()) ids.push_back(patient->GetTag(DicomTags::PatientID));
+    EXPECT_EQ(Sorted(RowIds(*panel)), Sorted(ids));
+    std::vector<std::string> treeIds;
+    for (const auto& patient : tree->GetPatients()) treeIds.push_back(patient->GetTag(DicomTags::PatientID));
+    EXPECT_EQ(Sorted(ids), Sorted(treeIds));
 }
 
 }  // namespace
