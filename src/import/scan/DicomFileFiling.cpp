@@ -59,6 +59,13 @@ bool FileDicomPath(DicomDirectory& directory, const String& path, std::uint32_t 
 
 std::size_t FileDicomFolder(DicomDirectory& directory, const String& folder, bool recursive,
                             std::uint32_t maxReadLength) {
+    // The caller keeps the tree alive for the whole call; no ownership taken.
+    const std::shared_ptr<DicomDirectory> fixed(std::shared_ptr<DicomDirectory>(), &directory);
+    return FileDicomFolder([&fixed] { return fixed; }, folder, recursive, maxReadLength);
+}
+
+std::size_t FileDicomFolder(const std::function<std::shared_ptr<DicomDirectory>()>& target, const String& folder,
+                            bool recursive, std::uint32_t maxReadLength) {
     std::vector<String> paths;
     ForEachFileInFolder(folder, recursive, [&](String path) { paths.push_back(std::move(path)); });
     // Parsing and making each image ready, the most of the time, run ahead on
@@ -81,7 +88,9 @@ std::size_t FileDicomFolder(DicomDirectory& directory, const String& folder, boo
         [&](std::size_t index) {
             const ReadAhead slot = std::move(slots[index % ParseWindow]);
             if (!slot.read.dataset) return;
-            directory.AddFile(slot.filable);
+            const std::shared_ptr<DicomDirectory> directory = target();
+            if (!directory) return;
+            directory->AddFile(slot.filable);
             ++filed;
         });
     return filed;

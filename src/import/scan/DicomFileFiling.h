@@ -3,6 +3,8 @@
 // the disc tab and the storage server's received-file slot both come here.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "foundation/text/String.h"
 #include "import/dicom/DicomFile.h"
@@ -32,3 +34,10 @@ bool FileDicomPath(DicomDirectory& directory, const String& path, std::uint32_t 
 // number filed.
 std::size_t FileDicomFolder(DicomDirectory& directory, const String& folder, bool recursive,
                             std::uint32_t maxReadLength = FilingReadLength);
+
+// The same, each file filed into the tree `target` answers when its turn
+// comes: a scan whose tab is cleared meanwhile files the rest of the folder
+// into the tree that replaced the old one. A file is skipped when `target`
+// answers no tree.
+std::size_t FileDicomFolder(const std::function<std::shared_ptr<DicomDirectory>()>& target, const String& folder,
+                            bool recursive, std::uint32_t maxReadLength = FilingReadLength);

@@ -1,0 +1,168 @@
+#include "import/browser/PatientSelectionForm.h"
+
+#include "foundation/logging/Log.h"
+#include "foundation/threads/Semaphore.h"
+#include "foundation/threads/WorkerThreads.h"
+#include "gui/controls/TreeState.h"
+#include "gui/groups/ControlGroup.h"
+#include "gui/scrolling/ScrollingControl.h"
+#include "gui/widgets/Menu.h"
+#include "import/browser/PatientRowOrder.h"
+#include "import/dicom/DicomTag.h"
+#include "import/studies/PatientSummary.h"
+
+PatientSelectionForm::PatientSelectionForm(String formName, int topValue, int leftValue, int widthValue,
+                                           int heightValue)
+    : Panel(std::move(formName), topValue, leftValue, widthValue, heightValue),
+      patientList(std::make_shared<VerticalControlGroup>("ListPatients", 0, 0, 300, 200, true)),
+      scrollPatients(std::make_shared<ScrollingControl>("ScrollPatients", 0, 0, 300, 200)) {
+    contextMenu = MakeClearMenu();
+    patientList->SetSortFunction(ComparePatientRows);
+    patientList->contextMenu = contextMenu;
+    scrollPatients->SetContent(patientList);
+}
+
+PatientSelectionForm::~PatientSelectionForm() { DisconnectDirectory(); }
+
+std::shared_ptr<Menu> PatientSelectionForm::MakeClearMenu() {
+    auto menu = std::make_shared<Menu>();
+    // The menu lives in the panel (or its list), so it never outlives it.
+    menu->AddItem("Clear Patients", [this] { ClearPatients(); });
+    return menu;
+}
+
+void PatientSelectionForm::DisconnectDirectory() {
+    boost::signals2::connection old;
+    {
+        std::lock_guard hold(connectionLock);
+        old = connection;
+        connection = {};
+    }
+    old.disconnect();
+}
+
+void PatientSelectionForm::ConnectDirectory() {
+    const DicomDirectory::Pointer directory = GetDirectory();
+    boost::signals2::connection made;
+    if (directory) {
+        const std::weak_ptr<PatientSelectionForm> weak =
+            std::static_pointer_cast<PatientSelectionForm>(shared_from_this());
+        made = directory->NewPatient.connect([weak](const ImportDicomPatient::Pointer& patient) {
+            if (const std::shared_ptr<PatientSelectionForm> self = weak.lock()) self->OnPatientAdded(patient);
+        });
+    }
+    boost::signals2::connection old;
+    {
+        std::lock_guard hold(connectionLock);
+        old = connection;
+        connection = made;
+    }
+    old.disconnect();
+}
+
+std::shared_ptr<PatientSummary> PatientSelectionForm::MakeRow(const ImportDicomPatient::Pointer& patient) {
+    return PatientSummary::Create("PatientSummary", patient);
+}
+
+void PatientSelectionForm::OnPatientAdded(const ImportDicomPatient::Pointer& patient) {
+    // The row is made before any lock: it lays itself out.
+    const std::shared_ptr<PatientSummary> row = patient ? MakeRow(patient) : nullptr;
+    {
+        std::lock_guard draw(DrawLock);
+        std::lock_guard hold(patientsLock);
+        if (!patient) {
+            patients.clear();
+            patientList->ClearChildren();
+        } else {
+            patients.push_back(patient);
+            patientList->AddItem(row);
+        }
+    }
+    RelayoutWithBrowser();
+}
+
+void PatientSelectionForm::RelayoutWithBrowser() {
+    std::lock_guard draw(DrawLock);
+    Relayout();
+    if (const std::shared_ptr<Control> browser = PatientBrowserSlot.Get()) browser->Relayout();
+    Relayout();
+}
+
+namespace {
+
+bool MatchesFilter(const ImportDicomPatient& patient, const String& lowered) {
+    if (lowered.size() < 2) return true;
+    const String name = patient.GetTag(DicomTags::PatientName).ToLower();
+    const String id = patient.GetTag(DicomTags::PatientID).ToLower();
+    return name.find(lowered) != String::npos || id.find(lowered) != String::npos;
+}
+
+}  // namespace
+
+void PatientSelectionForm::SetFilter(const String& text) {
+    const String lowered = text.ToLower();
+    std::vector<ImportDicomPatient::Pointer> shown;
+    {
+        std::lock_guard hold(patientsLock);
+        filter = lowered;
+        shown = patients;
+    }
+    // Rows are made outside the locks; a patient announced meanwhile gets
+    // its row below, whatever the filter says, as announcements always do.
+    std::vector<Control::ControlPtr> rows;
+    for (const ImportDicomPatient::Pointer& patient : shown)
+        if (patient && MatchesFilter(*patient, lowered)) rows.push_back(MakeRow(patient));
+    {
+        std::lock_guard draw(DrawLock);
+        std::lock_guard hold(patientsLock);
+        patientList->ClearChildren();
+        for (std::size_t i = shown.size(); i < patients.size(); ++i) rows.push_back(MakeRow(patients[i]));
+        if (!rows.empty()) patientList->AddItems(rows);
+        patientList->Relayout();
+        Relayout();
+    }
+}
+
+std::vector<ImportDicomPatient::Pointer> PatientSelectionForm::GetPatients() const {
+    std::lock_guard hold(patientsLock);
+    return patients;
+}
+
+String PatientSelectionForm::GetFilter() const {
+    std::lock_guard hold(patientsLock);
+    return filter;
+}
+
+void PatientSelectionForm::ClearPatients() {
+    const auto self = std::static_pointer_cast<PatientSelectionForm>(shared_from_this());
+    RunAsync("PatientSelectionForm::ClearPatients", [self] { self->DoClearPatients(); });
+}
+
+void PatientSelectionForm::DoClearPatients() {
+    Log("Clearing Loaded Patients");
+    DisconnectDirectory();
+    auto kept = std::make_shared<DicomDirectory::Pointer>(GetDirectory());
+    auto a = std::make_shared<Semaphore>(0);
+    auto b = std::make_shared<Semaphore>(0);
+    {
+        std::lock_guard draw(DrawLock);
+        std::lock_guard hold(patientsLock);
+        patients.clear();
+        patientList->ClearChildren();
+    }
+    const auto self = std::static_pointer_cast<PatientSelectionForm>(shared_from_this());
+    RunAsync("PatientSelectionForm::DoClearPatients", [self, kept, a, b] {
+        a->Wait(-1);
+        // The list was emptied above; emptying it again here would also
+        // drop the rows of patients a running scan has filed into the new
+        // tree since it was connected, so only the layouts run.
+        self->RelayoutWithBrowser();
+        // The old tree goes here when nothing else holds it.
+        kept->reset();
+        b->Release();
+    });
+    SetDirectory(std::make_shared<DicomDirectory>());
+    ConnectDirectory();
+    a->Release();
+    b->Wait(-1);
+}
