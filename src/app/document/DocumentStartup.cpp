@@ -8,6 +8,7 @@
 #include "app/document/FormGlobals.h"
 #include "app/document/GLDocument.h"
 #include "app/document/HTMLFormRow.h"
+#include "app/document/InfoFormRow.h"
 #include "app/document/SearchFormRow.h"
 #include "app/document/StandInForms.h"
 #include "app/document/KeyAlignFormRow.h"
@@ -53,6 +54,7 @@ void GLDocument::Initialize() {
     InstallBodyAreaSelectionForm();
     InstallBodyAreaTextureForm();
     InstallHTMLForm();
+    InstallInfoForm();
     HeadControl::Initialize();
     ProbeCaptureDevices();
 

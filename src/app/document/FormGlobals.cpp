@@ -9,7 +9,6 @@ ControlSlot TheLightingForm;
 ControlSlot TheKeyForm;
 ControlSlot TheBodyAreaSelectionForm;
 ControlSlot TheDrawToolsForm;
-ControlSlot TheInfoForm;
 ControlSlot TheAreaOfInterestForm;
 ControlSlot TheDiagnosticForm;
 ControlSlot TheDrillForm;

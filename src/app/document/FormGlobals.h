@@ -4,7 +4,7 @@
 // form; any thread reads it (the mouse input thread too) and first tests
 // that it is set. Nothing empties a slot while the program runs. The slots
 // of forms that areas below the document reach live in those areas
-// (TheHTMLForm in info/shared, the tool bar's forms in
+// (TheHTMLForm and TheInfoForm in info/shared, the tool bar's forms in
 // info/shared/ToolBarSlots.h).
 #include <memory>
 
@@ -21,7 +21,6 @@ extern ControlSlot TheLightingForm;
 extern ControlSlot TheKeyForm;
 extern ControlSlot TheBodyAreaSelectionForm;
 extern ControlSlot TheDrawToolsForm;
-extern ControlSlot TheInfoForm;
 extern ControlSlot TheAreaOfInterestForm;
 extern ControlSlot TheDiagnosticForm;
 extern ControlSlot TheDrillForm;

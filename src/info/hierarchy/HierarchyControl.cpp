@@ -1,5 +1,6 @@
 #include "info/hierarchy/HierarchyControl.h"
 
+#include <algorithm>
 #include <climits>
 #include <unordered_set>
 #include <utility>
@@ -18,6 +19,7 @@
 #include "gui/layouts/SharedSpacers.h"
 #include "gui/layouts/SingleChildLayouts.h"
 #include "gui/widgets/HR.h"
+#include "info/hierarchy/ExpandedItems.h"
 #include "info/hierarchy/HierarchyItemControl.h"
 #include "info/hierarchy/HierarchyList.h"
 #include "info/hierarchy/HierarchyState.h"
@@ -94,6 +96,15 @@ void HierarchyControl::OnMouseEnter() { HoveredHierarchyUid() = 0; }
 
 void HierarchyControl::OnMouseLeave() { HoveredHierarchyUid() = 0; }
 
+int HierarchyControl::GetHeight() {
+    const int rows = rowsHeight_;
+    return rows < 0 ? int(height) : rows;
+}
+
+void HierarchyControl::SetBounds(int topValue, int leftValue, int widthValue, int heightValue) {
+    Panel::SetBounds(topValue, leftValue, widthValue, std::max(heightValue, int(rowsHeight_)));
+}
+
 std::shared_ptr<const CustomHierarchy> HierarchyControl::GetCustomHierarchy() const {
     std::lock_guard hold(lock_);
     return customRoot_;
@@ -168,6 +179,7 @@ void HierarchyControl::ApplyTumorMode() {
         if (hooks.goToElement) hooks.goToElement(mode.targetUid);
     }
     if (HierarchyNode* root = currentRoot_) {
+        std::lock_guard hold(NodeExpansionLock());
         root->CollapseAll();
         root->MatchesFilter(INT_MIN);
     }
@@ -177,8 +189,11 @@ void HierarchyControl::Reset() {
     HierarchyNode* root = currentRoot_;
     if (!root) return;
     root->SetVisibleRecursive(true, true, false, false, true);
-    root->CollapseAll();
-    root->ExpandToDepth(root->depth);
+    {
+        std::lock_guard hold(NodeExpansionLock());
+        root->CollapseAll();
+        root->ExpandToDepth(root->depth);
+    }
     ElementVisibilityChanged()();
 }
 
@@ -204,23 +219,36 @@ void HierarchyControl::BuildRows() {
     ClearChildren();
     rows_.clear();
     HierarchyNode* root = currentRoot_;
-    if (!root) return;
-    SetNodeExpanded(root, true);
-    AddItemsOwned(root, root, nullptr);
+    if (!root) {
+        rowsHeight_ = 0;
+        return;
+    }
+    {
+        std::lock_guard hold(NodeExpansionLock());
+        SetNodeExpanded(root, true);
+        AddItemsOwned(root, root, nullptr);
+    }
     const int lineHeight = DefaultFont ? DefaultFont->GetLineHeight() : 0;
     itemLayout_->AddChild(
         std::make_shared<FixedHeightLayout>(std::make_shared<HR>("HR", 0, 0, int(width), lineHeight / 2)));
     {
         std::lock_guard hold(lock_);
+        std::lock_guard expansion(NodeExpansionLock());
         if (customRoot_) AddItemsOwned(customRoot_->root, customRoot_->root, customRoot_);
     }
     Relayout();
     const ControlPtr self = SharedFromThis();
     itemLayout_->AddToParent(self);
     itemLayout_->SetBounds(0, 0, int(width), itemLayout_->GetHeight());
+    rowsHeight_ = itemLayout_->GetHeight();
+    // The information form's scroller measures the tree anew.
+    if (const ControlPtr form = TheInfoForm.Get()) form->Relayout();
 }
 
-void HierarchyControl::AddItems(HierarchyNode* base, HierarchyNode* node) { AddItemsOwned(base, node, nullptr); }
+void HierarchyControl::AddItems(HierarchyNode* base, HierarchyNode* node) {
+    std::lock_guard hold(NodeExpansionLock());
+    AddItemsOwned(base, node, nullptr);
+}
 
 void HierarchyControl::AddItemsOwned(HierarchyNode* base, HierarchyNode* node,
                                      const std::shared_ptr<const void>& owner) {
@@ -287,19 +315,19 @@ void HierarchyControl::DoUpdateCustomHierarchy() {
 bool HierarchyControl::SerializeExpanded(bool save, std::int32_t, tinyxml2::XMLElement* element) {
     if (!element) return false;
     HierarchyNode* root = currentRoot_;
+    std::unordered_set<std::int32_t> uids;
     if (save) {
-        std::unordered_set<std::int32_t> uids;
-        if (root) root->CollectExpanded(uids);
-        tinyxml2::XMLElement* items = element->InsertNewChildElement("HierarchyItems");
-        for (std::int32_t uid : uids) items->InsertNewChildElement("Item")->SetAttribute("HUID", uid);
+        if (root) {
+            std::lock_guard hold(NodeExpansionLock());
+            root->CollectExpanded(uids);
+        }
+        WriteExpandedItems(*element, uids);
         return true;
     }
-    if (const tinyxml2::XMLElement* items = element->FirstChildElement("HierarchyItems")) {
-        std::unordered_set<std::int32_t> uids;
-        for (const tinyxml2::XMLElement* item = items->FirstChildElement("Item"); item;
-             item = item->NextSiblingElement("Item"))
-            uids.insert(item->IntAttribute("HUID", 0));
-        if (root) root->RestoreExpanded(uids);
+    // Without "HierarchyItems" the expansion stays as it is.
+    if (ReadExpandedItems(*element, uids) && root) {
+        std::lock_guard hold(NodeExpansionLock());
+        root->RestoreExpanded(uids);
     }
     Rebuild();
     return true;

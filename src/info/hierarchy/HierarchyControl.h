@@ -11,7 +11,10 @@
 // thread, the loading thread): it posts the render task
 // "HierarchyControl::Rebuild" with replacement, so a burst of requests
 // builds the rows once, at the next drain, and two builds never interleave
-// over the one layout. LoadHierarchy runs on the thread that calls the
+// over the one layout; after a build the information form (TheInfoForm)
+// is laid out again, so its scroller measures the new rows. The nodes'
+// expanded flags are changed and read under the expansion lock
+// (NodeFlags.h). LoadHierarchy runs on the thread that calls the
 // information form; DoUpdateCustomHierarchy is a render task. The lock
 // guards the runtime-object tree, which the update replaces and the build
 // reads.
@@ -56,6 +59,11 @@ public:
 
     void OnMouseEnter() override;
     void OnMouseLeave() override;
+    // After a build, the rows' height, so the information form's scroller
+    // scrolls over all of them; before one, the height given.
+    int GetHeight() override;
+    // Never lower than the rows, so a scroller sees all of them.
+    void SetBounds(int topValue, int leftValue, int widthValue, int heightValue) override;
     // With save, appends "HierarchyItems" with one "Item" (HUID) per
     // expanded node of the current tree; without, marks exactly the listed
     // nodes expanded and asks for a rebuild (also when the document has no
@@ -109,6 +117,7 @@ private:
     std::atomic<HierarchyNode*> currentRoot_{nullptr};
     std::vector<std::shared_ptr<Control>> rows_;  // main thread
     std::atomic<std::uint64_t> builds_{0};
+    std::atomic<int> rowsHeight_{-1};  // -1 until the first build
     boost::signals2::scoped_connection changedConnection_;
     boost::signals2::scoped_connection groupConnection_;
 };

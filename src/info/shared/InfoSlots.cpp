@@ -5,6 +5,7 @@
 #include <utility>
 
 ControlSlot TheHTMLForm;
+ControlSlot TheInfoForm;
 
 namespace {
 

@@ -17,6 +17,9 @@ class Menu;
 
 // The hypertext form ("HTMLForm"); HasHTMLForm tells whether it is set.
 extern ControlSlot TheHTMLForm;
+// The information form ("InfoForm") around the structure tree; the tree
+// lays it out again after each build of its rows.
+extern ControlSlot TheInfoForm;
 
 // The document's operations. All empty while there is no document (before
 // the agreement is accepted): then the forms do without them.

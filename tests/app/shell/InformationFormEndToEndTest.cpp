@@ -1,0 +1,230 @@
+// The information form as a user works with it, in the program itself on
+// the default dataset's Head and Neck opened through its "Tumour" site: the
+// form comes up with the body area's structure tree (brought in over its
+// tab); ticking a row's left box draws its structure in the scene (pixel
+// probe); two ticked
+// structures are saved through the save form (the dialog answered by
+// script), Clear takes them away, and Load with Replace draws them again.
+// Each step is saved as a screenshot. Run alone like the other tests that
+// click through the X server.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/shell/RunningProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::Picture;
+using apptest::RunningProgram;
+
+const std::string kSelection = "Doc.BodyAreaSelectionForm";
+const std::string kForm = "Doc.InfoForm";
+const std::string kRow = kForm + ".TumorScroll.InfoList.HierarchyItemControl";
+
+// One tree row as the control map lists its cells, window pixels.
+struct Row {
+    testsupport::ControlRectangle row, left;
+};
+
+testsupport::ControlRectangle ReadRectangle(std::istringstream& in) {
+    testsupport::ControlRectangle r;
+    in >> r.left >> r.top >> r.width >> r.height;
+    return r;
+}
+
+// The rows shown, top first. Every row has the same path; the cells of a
+// row follow it in the map.
+std::vector<Row> ReadRows(const fs::path& map) {
+    std::ifstream in(map);
+    std::vector<Row> rows;
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        const std::string path = line.substr(0, tab);
+        std::istringstream numbers(line.substr(tab + 1));
+        if (path == kRow) {
+            rows.push_back({ReadRectangle(numbers), {}});
+        } else if (!rows.empty() && path.rfind(kRow + ".", 0) == 0) {
+            const std::string cell = path.substr(path.rfind('.') + 1);
+            if (cell == "LeftCheck") rows.back().left = ReadRectangle(numbers);
+        }
+    }
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.row.top < b.row.top; });
+    return rows;
+}
+
+// Waits until the map lists a row count the test wants.
+std::vector<Row> WaitForRows(const fs::path& map, const std::function<bool(std::size_t)>& wanted) {
+    std::vector<Row> rows;
+    for (int i = 0; i < 100; ++i) {
+        rows = ReadRows(map);
+        if (wanted(rows.size())) return rows;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return rows;
+}
+
+// Pixels of the rectangle that differ clearly between two shots.
+int ChangedPixels(const Picture& a, const Picture& b, const testsupport::ControlRectangle& r) {
+    int changed = 0;
+    for (int y = r.top; y < r.top + r.height; ++y)
+        for (int x = r.left; x < r.left + r.width; ++x) {
+            const testsupport::Rgba p = a.At(x, y), q = b.At(x, y);
+            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60) ++changed;
+        }
+    return changed;
+}
+
+// The scene, left of the forms.
+int ChangedScenePixels(const Picture& a, const Picture& b) { return ChangedPixels(a, b, {0, 100, 1000, 900}); }
+
+// Where the mouse rests for a shot: on the form beside its buttons, so it
+// stays in and no row is hovered (hovering highlights).
+int restX = 1000, restY = 60;
+// A point on the form's tab while it is slid away (inside it while it is
+// in): the mouse there brings it back.
+int tabX = 1900, tabY = 300;
+
+// The mouse over the tab, then at rest on the form.
+void BringIn(RunningProgram& program) {
+    program.MoveTo(tabX, tabY);
+    program.MoveTo(tabX + 1, tabY + 1);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    program.MoveTo(restX, restY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+}
+
+std::optional<Picture> Shot(RunningProgram& program, const std::string& name) {
+    program.MoveTo(restX, restY);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::optional<Picture> shot = apptest::TakeScreenshot(program);
+    if (shot) apptest::SavePng(name, shot->width, shot->height, shot->pixels);
+    return shot;
+}
+
+// Brings the form in until it is wholly on screen; false when it never came.
+bool WhollyIn(RunningProgram& program) {
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        BringIn(program);
+        const std::optional<testsupport::ControlRectangle> in = program.Rectangle(kForm);
+        if (in && in->left + in->width <= apptest::kProgramWidth) return true;
+    }
+    return false;
+}
+
+// Clicks a control of the form once the form is wholly in.
+bool ClickOnForm(RunningProgram& program, const std::string& path) {
+    return WhollyIn(program) && program.Click(path);
+}
+
+void Dismiss(RunningProgram& program) {
+    // The save and load forms tell how it went.
+    EXPECT_TRUE(program.Click("Doc.MessageBox.Button_OK")) << program.Log();
+    EXPECT_TRUE(program.WaitForControl("Doc.MessageBox", false));
+}
+
+}  // namespace
+
+TEST(InformationFormEndToEnd, TreeTickSaveClearAndReplaceOnHeadAndNeck) {
+    const fs::path saved = fs::current_path() / "information-form" / "Views" / "two structures.info";
+    RunningProgram program("information-form",
+                           {std::string("VELKORA_FILE_DIALOG_ANSWERS=") + saved.string() + "\n" + saved.string()},
+                           std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    ASSERT_TRUE(program.Ready()) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.Log();
+    ASSERT_TRUE(program.Click(kSelection + ".ButtonMale")) << program.Log();
+    ASSERT_TRUE(program.Click(kSelection + ".ButtonHeadNeck")) << program.Log();
+    ASSERT_TRUE(program.Click(kSelection + ".TumorScroll.Tumor.TumorSite_3000001")) << program.Log();
+    const std::string sideBox = kSelection + ".LeftRight";
+    ASSERT_TRUE(program.WaitForControl(sideBox));
+    const std::optional<testsupport::ControlRectangle> box = program.Rectangle(sideBox);
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(program.Click(sideBox)) << program.Log();
+    program.ClickAt(box->left + box->width / 2, box->top + box->height + box->height / 2);
+    ASSERT_TRUE(program.Click(kSelection + ".ButtonFinish")) << program.Log();
+    ASSERT_TRUE(program.WaitFor("Loading Typical Elements")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kSelection, false)) << program.Log();
+
+    // The form with the body area's tree; docked at the right edge, it
+    // slides away once the mouse rests on other controls, and back in when
+    // the mouse comes over its tab.
+    ASSERT_TRUE(program.WaitForControl(kForm + ".ButtonClear")) << program.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const std::optional<testsupport::ControlRectangle> docked = program.Rectangle(kForm);
+    ASSERT_TRUE(docked);
+    tabX = std::min(docked->left, apptest::kProgramWidth) - 8;
+    tabY = docked->top + 200;
+    program.MoveTo(tabX - 40, tabY);
+    program.MoveTo(tabX, tabY);
+    program.MoveTo(tabX + 1, tabY + 1);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    if (const std::optional<testsupport::ControlRectangle> in = program.Rectangle(kForm)) {
+        restX = in->left + in->width - 40;
+        restY = in->top + 30;
+    }
+    const fs::path map = program.Folder() / "controls.txt";
+    std::vector<Row> rows = WaitForRows(map, [](std::size_t n) { return n > 1; });
+    ASSERT_GT(rows.size(), 1u) << program.Log();
+    ASSERT_TRUE(Shot(program, "end-to-end-information-form-tree.png"));
+    const std::optional<testsupport::ControlRectangle> form = program.Rectangle(kForm);
+    ASSERT_TRUE(form);
+    EXPECT_LT(form->left + form->width, apptest::kProgramWidth + 1) << "the form is on screen";
+
+    // Clear: no structure of the tree is drawn.
+    ASSERT_TRUE(ClickOnForm(program, kForm + ".ButtonClear")) << program.Log();
+    const std::optional<Picture> cleared = Shot(program, "end-to-end-information-form-cleared.png");
+    ASSERT_TRUE(cleared);
+
+    // Tick the left boxes of the first two rows.
+    const Row first = rows[0], second = rows[1];
+    ASSERT_TRUE(WhollyIn(program));
+    program.ClickAt(first.left.left + first.left.width / 2, first.left.top + first.left.height / 2);
+    const std::optional<Picture> one = Shot(program, "end-to-end-information-form-one-ticked.png");
+    ASSERT_TRUE(one);
+    const int oneDrawn = ChangedScenePixels(*cleared, *one);
+    EXPECT_GT(oneDrawn, 200) << "the ticked structure is drawn";
+    ASSERT_TRUE(WhollyIn(program));
+    program.ClickAt(second.left.left + second.left.width / 2, second.left.top + second.left.height / 2);
+    const std::optional<Picture> two = Shot(program, "end-to-end-information-form-two-ticked.png");
+    ASSERT_TRUE(two);
+    const int twoDrawn = ChangedScenePixels(*cleared, *two);
+    EXPECT_GE(twoDrawn, oneDrawn);
+    EXPECT_GT(ChangedPixels(*cleared, *two, second.left), 4) << "the second box is ticked";
+
+    // Save through the save form.
+    ASSERT_TRUE(ClickOnForm(program, kForm + ".SaveButton")) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.SaveForm.ButtonSave")) << program.Log();
+    Dismiss(program);
+    ASSERT_TRUE(fs::exists(saved)) << program.Log();
+    BringIn(program);
+
+    // Clear: they go.
+    ASSERT_TRUE(ClickOnForm(program, kForm + ".ButtonClear")) << program.Log();
+    const std::optional<Picture> gone = Shot(program, "end-to-end-information-form-cleared-again.png");
+    ASSERT_TRUE(gone);
+    EXPECT_LT(ChangedScenePixels(*cleared, *gone), twoDrawn / 10) << "Clear takes them away";
+    EXPECT_LE(ChangedPixels(*cleared, *gone, second.left), 2) << "and unticks the boxes";
+
+    // Load with Replace: both are drawn again.
+    BringIn(program);
+    ASSERT_TRUE(ClickOnForm(program, kForm + ".ButtonLoad")) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.LoadForm.ButtonLoadReplace")) << program.Log();
+    Dismiss(program);
+    BringIn(program);
+    const std::optional<Picture> replaced = Shot(program, "end-to-end-information-form-replaced.png");
+    ASSERT_TRUE(replaced);
+    EXPECT_GT(ChangedScenePixels(*cleared, *replaced), twoDrawn * 8 / 10) << "the two are drawn again";
+    EXPECT_LT(ChangedScenePixels(*two, *replaced), twoDrawn / 5) << "as they were saved";
+}
