@@ -7,6 +7,7 @@
 #include "app/document/EULAForm.h"
 #include "app/document/FormGlobals.h"
 #include "app/document/GLDocument.h"
+#include "app/document/DiagnosticFormRow.h"
 #include "app/document/HTMLFormRow.h"
 #include "app/document/SearchFormRow.h"
 #include "app/document/StandInForms.h"
@@ -51,6 +52,7 @@ void GLDocument::Initialize() {
     InstallBodyAreaSelectionForm();
     InstallBodyAreaTextureForm();
     InstallHTMLForm();
+    InstallDiagnosticForm();
     HeadControl::Initialize();
     ProbeCaptureDevices();
 

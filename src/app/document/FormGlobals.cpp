@@ -11,7 +11,6 @@ ControlSlot TheBodyAreaSelectionForm;
 ControlSlot TheDrawToolsForm;
 ControlSlot TheInfoForm;
 ControlSlot TheAreaOfInterestForm;
-ControlSlot TheDiagnosticForm;
 ControlSlot TheDrillForm;
 ControlSlot TheProximityForm;
 ControlSlot TheDisplacementForm;

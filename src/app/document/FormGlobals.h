@@ -4,11 +4,12 @@
 // form; any thread reads it (the mouse input thread too) and first tests
 // that it is set. Nothing empties a slot while the program runs. The slots
 // of forms that areas below the document reach live in those areas
-// (TheHTMLForm in info/shared, the tool bar's forms in
-// info/shared/ToolBarSlots.h).
+// (TheHTMLForm in info/shared, TheDiagnosticForm in info/report, the tool
+// bar's forms in info/shared/ToolBarSlots.h).
 #include <memory>
 
 #include "gui/root/ControlSlot.h"
+#include "info/report/ReportSlots.h"
 #include "info/shared/InfoSlots.h"
 #include "info/shared/ToolBarSlots.h"
 
@@ -23,7 +24,6 @@ extern ControlSlot TheBodyAreaSelectionForm;
 extern ControlSlot TheDrawToolsForm;
 extern ControlSlot TheInfoForm;
 extern ControlSlot TheAreaOfInterestForm;
-extern ControlSlot TheDiagnosticForm;
 extern ControlSlot TheDrillForm;
 extern ControlSlot TheProximityForm;
 extern ControlSlot TheDisplacementForm;
