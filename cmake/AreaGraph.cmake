@@ -29,7 +29,7 @@ set(VELKORA_COMPONENTS_gui keys text framebuffer fonts controls layouts groups r
 set(VELKORA_COMPONENTS_volume elements octree transfer data set bodyarea lighting presentation raycast)
 set(VELKORA_COMPONENTS_anatomy reference selection drawing scene views)
 set(VELKORA_COMPONENTS_import dicom tree scan series archive server bodyarea seriesimport nifti preview studies browser)
-set(VELKORA_COMPONENTS_info shared hypertext hierarchy infoform search toolbar)
+set(VELKORA_COMPONENTS_info shared hypertext hierarchy infoform report search toolbar)
 set(VELKORA_COMPONENTS_volumeforms shared transfer windowing lighting volumes histograms statistics)
 set(VELKORA_COMPONENTS_tools pointer alignment)
 set(VELKORA_COMPONENTS_vr runtime menus)

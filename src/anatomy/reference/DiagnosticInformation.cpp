@@ -23,7 +23,7 @@ LockedTable<Tables>& ReportTables() { return ProcessTable<Tables, Tables>(); }
 void Publish(DiagnosticInformationTables& read) {
     ReplaceReportCompanions(std::move(read.companions));
     ReplaceStructurePhrases(std::move(read.phrases));
-    ReportTables().Replace({std::move(read.tabHeadings), std::move(read.headings), std::move(read.tabs)});
+    ReplaceReportTables(std::move(read.tabHeadings), std::move(read.headings), std::move(read.tabs));
 }
 
 }  // namespace
@@ -124,6 +124,19 @@ bool HasReportHeadingOrder(std::int32_t order) {
         return std::any_of(tables.headings.begin(), tables.headings.end(),
                            [order](const auto& entry) { return entry.second.order == order; });
     });
+}
+
+bool SetReportHeadingShown(std::int32_t id, bool shown) {
+    return ReportTables().With([&](Tables& tables) -> bool {
+        const auto found = tables.headings.find(id);
+        if (found == tables.headings.end()) return false;
+        found->second.shown = shown;
+        return true;
+    });
+}
+
+void ReplaceReportTables(ReportTabHeadingTable tabHeadings, ReportHeadingTable headings, ReportTabTable tabs) {
+    ReportTables().Replace({std::move(tabHeadings), std::move(headings), std::move(tabs)});
 }
 
 bool IsReportTabHeading(std::int32_t tabId, std::int32_t headingId) {

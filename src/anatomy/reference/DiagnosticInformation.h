@@ -79,6 +79,12 @@ std::optional<DiagnosticEntry> FindReportHeading(std::int32_t id);
 bool SetReportHeadingOrder(std::int32_t id, std::int32_t order);
 // Whether some heading has this order value.
 bool HasReportHeadingOrder(std::int32_t order);
+// Sets whether a heading is shown in the report; false when there is no
+// such heading. Like the order, it lives for the run and is never saved.
+bool SetReportHeadingShown(std::int32_t id, bool shown);
+// Puts the three report tables of this file in place at once, as a load
+// does (the structure phrases are the elements' own table).
+void ReplaceReportTables(ReportTabHeadingTable tabHeadings, ReportHeadingTable headings, ReportTabTable tabs);
 // Whether the tab shows the heading.
 bool IsReportTabHeading(std::int32_t tabId, std::int32_t headingId);
 // The tabs in ascending id order.

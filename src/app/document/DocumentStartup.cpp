@@ -7,6 +7,7 @@
 #include "app/document/EULAForm.h"
 #include "app/document/FormGlobals.h"
 #include "app/document/GLDocument.h"
+#include "app/document/DiagnosticFormRow.h"
 #include "app/document/HTMLFormRow.h"
 #include "app/document/InfoFormRow.h"
 #include "app/document/SearchFormRow.h"
@@ -55,6 +56,7 @@ void GLDocument::Initialize() {
     InstallBodyAreaTextureForm();
     InstallHTMLForm();
     InstallInfoForm();
+    InstallDiagnosticForm();
     HeadControl::Initialize();
     ProbeCaptureDevices();
 

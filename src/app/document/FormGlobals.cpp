@@ -10,7 +10,6 @@ ControlSlot TheKeyForm;
 ControlSlot TheBodyAreaSelectionForm;
 ControlSlot TheDrawToolsForm;
 ControlSlot TheAreaOfInterestForm;
-ControlSlot TheDiagnosticForm;
 ControlSlot TheDrillForm;
 ControlSlot TheProximityForm;
 ControlSlot TheDisplacementForm;

@@ -4,11 +4,12 @@
 // form; any thread reads it (the mouse input thread too) and first tests
 // that it is set. Nothing empties a slot while the program runs. The slots
 // of forms that areas below the document reach live in those areas
-// (TheHTMLForm and TheInfoForm in info/shared, the tool bar's forms in
-// info/shared/ToolBarSlots.h).
+// (TheHTMLForm and TheInfoForm in info/shared, TheDiagnosticForm in
+// info/report, the tool bar's forms in info/shared/ToolBarSlots.h).
 #include <memory>
 
 #include "gui/root/ControlSlot.h"
+#include "info/report/ReportSlots.h"
 #include "info/shared/InfoSlots.h"
 #include "info/shared/ToolBarSlots.h"
 
@@ -22,7 +23,6 @@ extern ControlSlot TheKeyForm;
 extern ControlSlot TheBodyAreaSelectionForm;
 extern ControlSlot TheDrawToolsForm;
 extern ControlSlot TheAreaOfInterestForm;
-extern ControlSlot TheDiagnosticForm;
 extern ControlSlot TheDrillForm;
 extern ControlSlot TheProximityForm;
 extern ControlSlot TheDisplacementForm;

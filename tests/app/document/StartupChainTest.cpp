@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "anatomy/scene/DataSynk.h"
+#include "anatomy/scene/ReportHook.h"
 #include "anatomy/views/BodyAreaTextureForm.h"
 #include "app/document/EULAForm.h"
 #include "app/document/FormGlobals.h"
@@ -38,6 +39,8 @@
 #include "gui/forms/MessageBoxForm.h"
 #include "gui/widgets/PictureButtons.h"
 #include "gui/widgets/ToggleButtons.h"
+#include "info/report/DiagnosticForm.h"
+#include "platform/clipboard/ClipboardBackend.h"
 #include "import/server/StoreSCP.h"
 #include "info/toolbar/SearchForm.h"
 #include "platform/input/VirtualKeys.h"
@@ -399,6 +402,28 @@ TEST_F(StartupChain, TheProductsStandInsAreMadeWhenNoOwnerRegistered) {
         if (child->name == "Button2D") axialView = child;
     ASSERT_TRUE(axialView);
     EXPECT_FALSE(axialView->disabled);
+}
+
+TEST_F(StartupChain, TheReportRowMakesTheReportFormHiddenAndLendsItToTheTools) {
+    platform::SetClipboardBackend(std::make_shared<platform::MemoryClipboard>());
+    StartDocument();
+    document->CreateForms(4);
+    const auto report = GetDiagnosticForm();
+    ASSERT_TRUE(report);
+    EXPECT_EQ(Form("DiagnosticForm"), report);
+    EXPECT_TRUE(report->hidden);
+    EXPECT_EQ(report->GetLeft(), 138) << "below the areas-of-interest row";
+
+    // A tool's list from the OpenGL worker becomes a rebuild on the main
+    // thread, which shows the form.
+    std::thread worker([] { ShowDiagnosticReport({}); });
+    worker.join();
+    EXPECT_TRUE(report->hidden) << "nothing happens before the drain";
+    RenderTaskQueue::RunAll();
+    EXPECT_FALSE(report->hidden);
+    HideDiagnosticReport();
+    EXPECT_TRUE(report->hidden);
+    platform::SetClipboardBackend(nullptr);
 }
 
 TEST_F(StartupChain, TheToolBarRowMakesTheToolBarAcrossTheTopInFront) {

@@ -1,0 +1,57 @@
+// The report fed from the OpenGL worker while the main thread rebuilds it
+// and the mouse input thread clicks entries' check boxes: the worker's
+// lists become rebuilds on the main thread, the check boxes compose the
+// text from rows that a rebuild may release meanwhile. Run under the
+// sanitizers, this shows the form's lock at work.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "info/report/ReportFixture.h"
+
+namespace {
+
+using namespace reporttest;
+
+TEST_F(ReportFixture, AWorkerFeedsTheFormWhileRebuildsRunAndCheckBoxesAreClicked) {
+    const std::vector<OverlapInfo> full = FullList();
+    const std::vector<OverlapInfo> small{Item(heart, 3, HeartHeading, "heart")};
+    form->ShowForElements(full);
+
+    std::atomic<bool> workerDone{false};
+    std::atomic<bool> mouseDone{false};
+    std::atomic<int> clicks{0};
+    std::thread worker([&] {
+        for (int i = 0; i < 200; ++i) form->ShowForElements(i % 2 ? small : full);
+        form->ShowForElements(full);
+        workerDone = true;
+    });
+    std::thread mouse([&] {
+        while (!workerDone) {
+            for (const auto& child : form->diagText->CopyChildren())
+                if (const auto link = std::dynamic_pointer_cast<DiagnosticLink>(child)) {
+                    MouseEventArgs click = widgettest::Click(1, 1);
+                    link->checkBox->OnLeftClick(click);
+                    ++clicks;
+                }
+            std::this_thread::yield();
+        }
+        mouseDone = true;
+    });
+    while (!mouseDone) {
+        RenderTaskQueue::RunAll();
+        std::this_thread::yield();
+    }
+    worker.join();
+    mouse.join();
+    RenderTaskQueue::RunAll();
+
+    EXPECT_GT(clicks.load(), 0);
+    EXPECT_EQ(form->GetInputList().size(), full.size()) << "the worker's last list";
+    // The last rebuild made every entry anew, checked.
+    EXPECT_EQ(form->CopyReportToClipboard(), ChestReport);
+}
+
+}  // namespace
