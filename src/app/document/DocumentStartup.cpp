@@ -5,6 +5,7 @@
 #include "app/document/BodyAreaSelectionRow.h"
 #include "app/document/BodyAreaTextureRow.h"
 #include "app/document/EULAForm.h"
+#include "app/document/FilterFormRow.h"
 #include "app/document/FormGlobals.h"
 #include "app/document/GLDocument.h"
 #include "app/document/HTMLFormRow.h"
@@ -51,6 +52,7 @@ void GLDocument::Initialize() {
     InstallBodyAreaSelectionForm();
     InstallBodyAreaTextureForm();
     InstallHTMLForm();
+    InstallFilterForm();
     HeadControl::Initialize();
     ProbeCaptureDevices();
 
