@@ -5,7 +5,7 @@
 # An area may include the areas it uses and everything they use in turn.
 # Components are listed lowest first: a component includes only itself and
 # the components before it.
-set(VELKORA_AREAS foundation platform gl gui volume anatomy import info volumeforms tools vr capture server app)
+set(VELKORA_AREAS foundation platform gl gui volume anatomy import info volumeforms filters tools vr capture server app)
 
 set(VELKORA_AREA_USES_foundation "")
 set(VELKORA_AREA_USES_platform foundation)
@@ -16,7 +16,8 @@ set(VELKORA_AREA_USES_anatomy volume)
 set(VELKORA_AREA_USES_import anatomy)
 set(VELKORA_AREA_USES_info anatomy)
 set(VELKORA_AREA_USES_volumeforms anatomy)
-set(VELKORA_AREA_USES_tools volumeforms)
+set(VELKORA_AREA_USES_filters volumeforms)
+set(VELKORA_AREA_USES_tools volumeforms filters)
 set(VELKORA_AREA_USES_vr anatomy)
 set(VELKORA_AREA_USES_capture gui)
 set(VELKORA_AREA_USES_server gui)
@@ -31,6 +32,7 @@ set(VELKORA_COMPONENTS_anatomy reference selection drawing scene views)
 set(VELKORA_COMPONENTS_import dicom tree scan series archive server bodyarea seriesimport nifti preview studies browser)
 set(VELKORA_COMPONENTS_info shared hypertext hierarchy infoform report search toolbar)
 set(VELKORA_COMPONENTS_volumeforms shared transfer windowing lighting volumes histograms statistics)
+set(VELKORA_COMPONENTS_filters registry library)
 set(VELKORA_COMPONENTS_tools pointer alignment)
 set(VELKORA_COMPONENTS_vr runtime menus)
 set(VELKORA_COMPONENTS_capture screenshots recorder input)

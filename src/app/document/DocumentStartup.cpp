@@ -5,6 +5,7 @@
 #include "app/document/BodyAreaSelectionRow.h"
 #include "app/document/BodyAreaTextureRow.h"
 #include "app/document/EULAForm.h"
+#include "app/document/FilterFormRow.h"
 #include "app/document/FormGlobals.h"
 #include "app/document/GLDocument.h"
 #include "app/document/DiagnosticFormRow.h"
@@ -57,6 +58,7 @@ void GLDocument::Initialize() {
     InstallHTMLForm();
     InstallInfoForm();
     InstallDiagnosticForm();
+    InstallFilterForm();
     HeadControl::Initialize();
     ProbeCaptureDevices();
 
