@@ -9,6 +9,7 @@
 #include "gl/view/Viewport.h"
 #include "gui/controls/ControlLifetime.h"
 #include "gui/controls/TreeState.h"
+#include "gui/controls/ZOrderBands.h"
 #include "gui/fonts/Font.h"
 #include "gui/fonts/StartupFonts.h"
 #include "gui/layouts/ListLayouts.h"
@@ -34,6 +35,8 @@ int LabelWidth(const std::vector<FilterParameter>& parameters) {
 FilterForm::FilterForm(String formName, int topValue, int leftValue, int widthValue, int heightValue)
     : Form(std::move(formName), topValue, leftValue, widthValue, heightValue, false) {
     SetTitle("Enter Filter Configuration");
+    // Opened from the volume list, which lies over the ordinary forms.
+    zOrder = StandardFormZOrder;
     const int width = 4 * LineHeight(), height = 3 * LineHeight();
     startButton =
         std::make_shared<PictureButton>("ButtonStart", 0, 0, width, height, StartPicture, StartPicture, "Start");

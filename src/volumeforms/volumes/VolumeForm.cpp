@@ -2,12 +2,11 @@
 // the list and the handlers live in VolumeFormActions.cpp.
 #include "volumeforms/volumes/VolumeForm.h"
 
-#include <climits>
-
 #include "anatomy/views/BodyArea2DView.h"
 #include "anatomy/views/BodyArea3DView.h"
 #include "anatomy/views/PlaneMatrices.h"
 #include "gl/view/Viewport.h"
+#include "gui/controls/ZOrderBands.h"
 #include "gui/groups/ControlGroup.h"
 #include "gui/layouts/CellLayouts.h"
 #include "gui/layouts/ListLayouts.h"
@@ -47,7 +46,7 @@ VolumeForm::VolumeForm(String formName, int topValue, int leftValue, int widthVa
               GL::ScaledCellHeight - PlacedTop - PlacedMargin);
     Relayout();
     Connect();
-    zOrder = INT_MIN;
+    zOrder = WorkspaceZOrder;
     movableX = false;
     movableY = false;
     resizableLeft = false;

@@ -8,7 +8,6 @@
 #include "foundation/codec/Hash.h"
 #include "gui/controls/TreeState.h"
 #include "gui/fonts/StartupFonts.h"
-#include "gui/forms/MessageBoxForm.h"
 #include "gui/groups/ControlGroup.h"
 #include "gui/layouts/SharedSpacers.h"
 #include "gui/widgets/Button.h"
@@ -32,14 +31,11 @@ bool KindHasHistogram(std::int32_t kind) { return kind == 0 || kind == 2 || kind
 }  // namespace
 
 void VolumeForm::OnUpdate() {
-    // In front of every other child of the document, so that it lies over
-    // the forms (MinimalForm's own update is not wanted); the message box,
-    // which asks the rows' questions, stays in front of it.
-    if (const ControlPtr document = GetLockedDocument()) {
-        document->MoveToFront(SharedFromThis());
-        if (const std::shared_ptr<MessageBoxForm> box = TheMessageBoxForm; box && !box->hidden)
-            document->MoveToFront(box);
-    }
+    // In front of the document's other children of its band, so that it
+    // lies over the ordinary forms (MinimalForm's own update is not wanted);
+    // the standard forms, among them the message box that asks the rows'
+    // questions, and the filter form that "Go" opens stay in front of it.
+    MoveToFrontOfRoot();
 
     const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
     const std::shared_ptr<VolumeTexture> scans = synk ? synk->GetVolumeTexture() : nullptr;

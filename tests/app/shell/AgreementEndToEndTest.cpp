@@ -78,6 +78,11 @@ TEST(AgreementEndToEnd, AcceptMakesTheFormsWhileTheStorageServerAnswers) {
     // The picture after the answer: the agreement gone, the tool bar strip
     // along the top and the body-area selection in the middle.
     ASSERT_TRUE(program.WaitForControl("Doc.BodyAreaSelectionForm")) << program.Log();
+    // Installed without reference data, the structure tree of the "Info"
+    // form says it has no hierarchy list; "OK" answers it.
+    ASSERT_TRUE(program.WaitForControl("Doc.MessageBox")) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_OK")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl("Doc.MessageBox", false)) << program.Log();
     const std::optional<testsupport::ControlRectangle> selection = program.Rectangle("Doc.BodyAreaSelectionForm");
     ASSERT_TRUE(selection);
     const auto inSelection = [&selection](int x, int y) {

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -70,6 +71,27 @@ int ChangedPixels(const Picture& a, const Picture& b, const testsupport::Control
             if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60) ++changed;
         }
     return changed;
+}
+
+// The control map's first path ending with `suffix`, and how many end so.
+std::string PathEndingWith(const RunningProgram& program, const std::string& suffix, int* count = nullptr) {
+    std::ifstream in(program.Folder() / "controls.txt");
+    std::string line, first;
+    int found = 0;
+    while (std::getline(in, line)) {
+        const std::string path = line.substr(0, line.find('\t'));
+        if (path.size() < suffix.size() || path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        if (found++ == 0) first = path;
+    }
+    if (count) *count = found;
+    return first;
+}
+
+int CountEndingWith(const RunningProgram& program, const std::string& suffix) {
+    int count = 0;
+    PathEndingWith(program, suffix, &count);
+    return count;
 }
 
 // Accepts the agreement and starts the default dataset's chest.
@@ -243,4 +265,54 @@ TEST(ToolBarEndToEnd, TheSearchBoxListsWhatATypedPrefixMatchesAndEnterSearchesOr
     EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-search-page.png")) << program.Log();
 
     QuitWithYes(program);
+}
+
+TEST(ToolBarEndToEnd, GoWithCopyOnTheChestsScanAddsItsCopyToTheVolumeList) {
+    RunningProgram program("tool-bar-filter", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    StartChest(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    ReachToolBar(program);
+    ASSERT_TRUE(program.Click(kToolBar + ".VolumesButton")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl("Doc.VolumeForm")) << program.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::string filters = PathEndingWith(program, ".DropDownFilters");
+    const std::string go = PathEndingWith(program, ".ButtonDoFilter");
+    ASSERT_FALSE(filters.empty()) << "the scan row's filter list is shown";
+    ASSERT_FALSE(go.empty());
+    EXPECT_EQ(CountEndingWith(program, ".ButtonDoFilter"), 1) << "one scan row";
+
+    // The list opens below the box; "Copy", the first name, is its first line.
+    const std::optional<testsupport::ControlRectangle> box = program.Rectangle(filters);
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(program.Click(filters)) << program.Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-filter-list.png"));
+    program.ClickAt(box->left + box->width / 2, box->top + box->height + box->height / 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+
+    // "Go" opens the filter form over the volume list, with Copy's input.
+    const std::optional<Picture> list = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(program.Click(go)) << program.Log();
+    ASSERT_TRUE(program.WaitForControl("Doc.FilterName")) << program.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::optional<Picture> form = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(form);
+    apptest::SavePng("end-to-end-filter-form.png", form->width, form->height, form->pixels);
+    EXPECT_FALSE(PathEndingWith(program, "Copy0.Value").empty()) << "the form shows Copy's Input";
+    const std::optional<testsupport::ControlRectangle> filterForm = program.Rectangle("Doc.FilterName");
+    ASSERT_TRUE(filterForm);
+    EXPECT_GT(ChangedPixels(*form, *list, *filterForm), filterForm->width * filterForm->height / 4)
+        << "the filter form is drawn over the volume list";
+
+    // "Start" runs it: the copy's row joins the list.
+    ASSERT_TRUE(program.Click(PathEndingWith(program, ".ButtonStart"))) << program.Log();
+    EXPECT_TRUE(program.WaitForControl("Doc.FilterName", false)) << program.Log();
+    bool secondRow = false;
+    for (int i = 0; i < 40 && !secondRow; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        secondRow = CountEndingWith(program, ".ButtonDoFilter") == 2;
+    }
+    EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-filter-copied.png"));
+    EXPECT_TRUE(secondRow) << program.Log();
 }

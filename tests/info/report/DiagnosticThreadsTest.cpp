@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -29,7 +30,10 @@ TEST_F(ReportFixture, AWorkerFeedsTheFormWhileRebuildsRunAndCheckBoxesAreClicked
         workerDone = true;
     });
     std::thread mouse([&] {
-        while (!workerDone) {
+        // Until the worker is done and at least one row was clicked: on a
+        // loaded machine the worker can finish before the first rebuild.
+        const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!workerDone || (clicks == 0 && std::chrono::steady_clock::now() < patience)) {
             for (const auto& child : form->diagText->CopyChildren())
                 if (const auto link = std::dynamic_pointer_cast<DiagnosticLink>(child)) {
                     MouseEventArgs click = widgettest::Click(1, 1);
@@ -46,11 +50,14 @@ TEST_F(ReportFixture, AWorkerFeedsTheFormWhileRebuildsRunAndCheckBoxesAreClicked
     }
     worker.join();
     mouse.join();
+    // A click may have landed after the last rebuild; one more list from
+    // the main thread makes every entry anew.
+    form->ShowForElements(full);
     RenderTaskQueue::RunAll();
 
     EXPECT_GT(clicks.load(), 0);
     EXPECT_EQ(form->GetInputList().size(), full.size()) << "the worker's last list";
-    // The last rebuild made every entry anew, checked.
+    // The rebuild made every entry anew, checked.
     EXPECT_EQ(form->CopyReportToClipboard(), ChestReport);
 }
 

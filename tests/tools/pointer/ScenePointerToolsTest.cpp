@@ -106,6 +106,9 @@ struct HandlerCase {
     ScenePointerSlot slot;
 };
 
+void PrintTo(const EventCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HandlerCase& c, std::ostream* os) { *os << c.name; }
+
 const EventCase Events[] = {
     {"PressOfTypeOne", Condition::Press, false},
     {"CleanRelease", Condition::CleanRelease, true},
