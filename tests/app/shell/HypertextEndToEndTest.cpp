@@ -21,7 +21,6 @@ namespace fs = std::filesystem;
 using apptest::Picture;
 using apptest::RunningProgram;
 
-const std::string kSelection = "Doc.BodyAreaSelectionForm";
 const std::string kPageForm = "Doc.HTMLForm";
 
 // The brain's cut on the first slice, left of the midline; window pixels.
@@ -59,21 +58,8 @@ int WhiteRows(const Picture& picture, const testsupport::ControlRectangle& r) {
 
 TEST(HypertextEndToEnd, ACtrlClickOnAStructureOpensItsWaitingPageTitledWithItsName) {
     RunningProgram program("hypertext-page", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
-    ASSERT_TRUE(program.Ready()) << program.Log();
-    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.Log();
-    ASSERT_TRUE(program.Click(kSelection + ".ButtonMale")) << program.Log();
-    ASSERT_TRUE(program.Click(kSelection + ".ButtonHeadNeck")) << program.Log();
-    ASSERT_TRUE(program.Click(kSelection + ".TumorScroll.Tumor.TumorSite_3000001")) << program.Log();
-    // The side box's first row, "Left": the brain is shown on that side.
-    const std::string sideBox = kSelection + ".LeftRight";
-    ASSERT_TRUE(program.WaitForControl(sideBox));
-    const std::optional<testsupport::ControlRectangle> box = program.Rectangle(sideBox);
-    ASSERT_TRUE(box);
-    ASSERT_TRUE(program.Click(sideBox)) << program.Log();
-    program.ClickAt(box->left + box->width / 2, box->top + box->height + box->height / 2);
-    ASSERT_TRUE(program.Click(kSelection + ".ButtonFinish")) << program.Log();
-    ASSERT_TRUE(program.WaitFor("Loading Typical Elements")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kSelection, false)) << program.Log();
+    apptest::StartHeadAndNeckTumourOnTheLeft(program);
+    if (::testing::Test::HasFatalFailure()) return;
     std::this_thread::sleep_for(std::chrono::seconds(3));
     EXPECT_FALSE(program.Rectangle(kPageForm)) << "hidden until a page is opened";
 

@@ -26,10 +26,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using apptest::ChangedPixels;
 using apptest::Picture;
 using apptest::RunningProgram;
 
-const std::string kSelection = "Doc.BodyAreaSelectionForm";
 const std::string kForm = "Doc.InfoForm";
 const std::string kRow = kForm + ".TumorScroll.InfoList.HierarchyItemControl";
 
@@ -74,17 +74,6 @@ std::vector<Row> WaitForRows(const fs::path& map, const std::function<bool(std::
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     return rows;
-}
-
-// Pixels of the rectangle that differ clearly between two shots.
-int ChangedPixels(const Picture& a, const Picture& b, const testsupport::ControlRectangle& r) {
-    int changed = 0;
-    for (int y = r.top; y < r.top + r.height; ++y)
-        for (int x = r.left; x < r.left + r.width; ++x) {
-            const testsupport::Rgba p = a.At(x, y), q = b.At(x, y);
-            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60) ++changed;
-        }
-    return changed;
 }
 
 // The scene, left of the forms.
@@ -142,20 +131,8 @@ TEST(InformationFormEndToEnd, TreeTickSaveClearAndReplaceOnHeadAndNeck) {
     RunningProgram program("information-form",
                            {std::string("VELKORA_FILE_DIALOG_ANSWERS=") + saved.string() + "\n" + saved.string()},
                            std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
-    ASSERT_TRUE(program.Ready()) << program.Log();
-    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.Log();
-    ASSERT_TRUE(program.Click(kSelection + ".ButtonMale")) << program.Log();
-    ASSERT_TRUE(program.Click(kSelection + ".ButtonHeadNeck")) << program.Log();
-    ASSERT_TRUE(program.Click(kSelection + ".TumorScroll.Tumor.TumorSite_3000001")) << program.Log();
-    const std::string sideBox = kSelection + ".LeftRight";
-    ASSERT_TRUE(program.WaitForControl(sideBox));
-    const std::optional<testsupport::ControlRectangle> box = program.Rectangle(sideBox);
-    ASSERT_TRUE(box);
-    ASSERT_TRUE(program.Click(sideBox)) << program.Log();
-    program.ClickAt(box->left + box->width / 2, box->top + box->height + box->height / 2);
-    ASSERT_TRUE(program.Click(kSelection + ".ButtonFinish")) << program.Log();
-    ASSERT_TRUE(program.WaitFor("Loading Typical Elements")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kSelection, false)) << program.Log();
+    apptest::StartHeadAndNeckTumourOnTheLeft(program);
+    if (::testing::Test::HasFatalFailure()) return;
 
     // The form with the body area's tree; docked at the right edge, it
     // slides away once the mouse rests on other controls, and back in when

@@ -24,23 +24,10 @@ namespace {
 namespace fs = std::filesystem;
 using apptest::Picture;
 using apptest::RunningProgram;
+using apptest::StartChest;
 
-const std::string kSelection = "Doc.BodyAreaSelectionForm";
 const std::string kKey = "Doc.KeyForm";
 const std::string kQuad = "Doc.KeyAlignForm";
-
-// Accepts the agreement and starts the default dataset's chest.
-void StartChest(RunningProgram& program) {
-    ASSERT_TRUE(program.Ready()) << program.Log();
-    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kSelection + ".ButtonMale")) << program.Log();
-    ASSERT_TRUE(program.Click(kSelection + ".ButtonMale")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kSelection + ".ButtonChest")) << program.Log();
-    ASSERT_TRUE(program.Click(kSelection + ".ButtonChest")) << program.Log();
-    ASSERT_TRUE(program.Click(kSelection + ".ButtonFinish")) << program.Log();
-    ASSERT_TRUE(program.WaitFor("Uploaded Series Sucessfullly")) << program.Log();
-    std::this_thread::sleep_for(std::chrono::seconds(3));
-}
 
 // The chest's alignment document (the one "Alignment.*" file).
 std::optional<fs::path> AlignmentDocument(const RunningProgram& program) {

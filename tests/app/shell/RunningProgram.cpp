@@ -1,9 +1,12 @@
 #include "app/shell/RunningProgram.h"
 
+#include <gtest/gtest.h>
 #include <tiffio.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -182,6 +185,58 @@ void SavePng(const std::string& name, int width, int height, const std::vector<t
     const std::vector<std::uint8_t> bytes = testsupport::MakePng(width, height, topRowFirst);
     std::ofstream(testsupport::PicturePath(name), std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+int ChangedPixels(const Picture& a, const Picture& b, const testsupport::ControlRectangle& r) {
+    int changed = 0;
+    for (int y = r.top; y < r.top + r.height; ++y)
+        for (int x = r.left; x < r.left + r.width; ++x) {
+            const testsupport::Rgba p = a.At(x, y), q = b.At(x, y);
+            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60) ++changed;
+        }
+    return changed;
+}
+
+namespace {
+
+const std::string kSelection = "Doc.BodyAreaSelectionForm";
+
+}  // namespace
+
+void StartChest(RunningProgram& program) {
+    ASSERT_TRUE(program.Ready()) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kSelection + ".ButtonMale")) << program.Log();
+    ASSERT_TRUE(program.Click(kSelection + ".ButtonMale")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kSelection + ".ButtonChest")) << program.Log();
+    ASSERT_TRUE(program.Click(kSelection + ".ButtonChest")) << program.Log();
+    ASSERT_TRUE(program.Click(kSelection + ".ButtonFinish")) << program.Log();
+    ASSERT_TRUE(program.WaitFor("Uploaded Series Sucessfullly")) << program.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+}
+
+void StartHeadAndNeckTumourOnTheLeft(RunningProgram& program) {
+    ASSERT_TRUE(program.Ready()) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.Log();
+    ASSERT_TRUE(program.Click(kSelection + ".ButtonMale")) << program.Log();
+    ASSERT_TRUE(program.Click(kSelection + ".ButtonHeadNeck")) << program.Log();
+    ASSERT_TRUE(program.Click(kSelection + ".TumorScroll.Tumor.TumorSite_3000001")) << program.Log();
+    // The side box's first row, "Left".
+    const std::string sideBox = kSelection + ".LeftRight";
+    ASSERT_TRUE(program.WaitForControl(sideBox));
+    const std::optional<testsupport::ControlRectangle> box = program.Rectangle(sideBox);
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(program.Click(sideBox)) << program.Log();
+    program.ClickAt(box->left + box->width / 2, box->top + box->height + box->height / 2);
+    ASSERT_TRUE(program.Click(kSelection + ".ButtonFinish")) << program.Log();
+    ASSERT_TRUE(program.WaitFor("Loading Typical Elements")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kSelection, false)) << program.Log();
+}
+
+void ReachToolBar(RunningProgram& program) {
+    program.MoveTo(960, 0);
+    program.MoveTo(961, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
 }
 
 }  // namespace apptest

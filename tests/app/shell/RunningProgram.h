@@ -103,4 +103,17 @@ bool SaveScreen(RunningProgram& program, const std::string& name);
 
 void SavePng(const std::string& name, int width, int height, const std::vector<testsupport::Rgba>& topRowFirst);
 
+// Pixels of the rectangle that differ clearly between two pictures.
+int ChangedPixels(const Picture& a, const Picture& b, const testsupport::ControlRectangle& r);
+
+// The roads into a scene with the default dataset, as a user takes them;
+// each ends with a fatal failure when a step never came.
+// Accepts the agreement and starts the male chest.
+void StartChest(RunningProgram& program);
+// Accepts the agreement and starts the male head and neck with the first
+// tumour site on the left side.
+void StartHeadAndNeckTumourOnTheLeft(RunningProgram& program);
+// The mouse at the top edge brings a slid-away tool bar back.
+void ReachToolBar(RunningProgram& program);
+
 }  // namespace apptest

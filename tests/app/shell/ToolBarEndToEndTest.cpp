@@ -15,7 +15,6 @@
 #include <boost/property_tree/ptree.hpp>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -29,9 +28,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using apptest::Picture;
+using apptest::ChangedPixels;
+using apptest::ReachToolBar;
 using apptest::RunningProgram;
+using apptest::StartChest;
 
-const std::string kSelection = "Doc.BodyAreaSelectionForm";
 const std::string kToolBar = "Doc.SearchForm";
 
 // The uid the default dataset gives the structure, from its generator's
@@ -46,13 +47,6 @@ int StructureUid(const std::string& name) {
 
 int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
-// The mouse at the top edge brings a slid-away tool bar back.
-void ReachToolBar(RunningProgram& program) {
-    program.MoveTo(960, 0);
-    program.MoveTo(961, 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-}
-
 int LitPixels(const Picture& picture, const testsupport::ControlRectangle& r) {
     int lit = 0;
     for (int y = r.top; y < r.top + r.height; ++y)
@@ -61,16 +55,6 @@ int LitPixels(const Picture& picture, const testsupport::ControlRectangle& r) {
             if (p.r + p.g + p.b > 150) ++lit;
         }
     return lit;
-}
-
-int ChangedPixels(const Picture& a, const Picture& b, const testsupport::ControlRectangle& r) {
-    int changed = 0;
-    for (int y = r.top; y < r.top + r.height; ++y)
-        for (int x = r.left; x < r.left + r.width; ++x) {
-            const testsupport::Rgba p = a.At(x, y), q = b.At(x, y);
-            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60) ++changed;
-        }
-    return changed;
 }
 
 // The control map's first path ending with `suffix`, and how many end so.
@@ -92,20 +76,6 @@ int CountEndingWith(const RunningProgram& program, const std::string& suffix) {
     int count = 0;
     PathEndingWith(program, suffix, &count);
     return count;
-}
-
-// Accepts the agreement and starts the default dataset's chest.
-void StartChest(RunningProgram& program) {
-    ASSERT_TRUE(program.Ready()) << program.Log();
-    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.Log();
-    ASSERT_TRUE(program.WaitFor("Finished SearchForm")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kSelection + ".ButtonMale")) << program.Log();
-    ASSERT_TRUE(program.Click(kSelection + ".ButtonMale")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kSelection + ".ButtonChest")) << program.Log();
-    ASSERT_TRUE(program.Click(kSelection + ".ButtonChest")) << program.Log();
-    ASSERT_TRUE(program.Click(kSelection + ".ButtonFinish")) << program.Log();
-    ASSERT_TRUE(program.WaitFor("Uploaded Series Sucessfullly")) << program.Log();
-    std::this_thread::sleep_for(std::chrono::seconds(3));
 }
 
 void QuitWithYes(RunningProgram& program) {
