@@ -17,13 +17,14 @@
 #include "info/hierarchy/HierarchyState.h"
 #include "info/hierarchy/NodeFlags.h"
 #include "info/shared/InfoSlots.h"
+#include "info/shared/StructureLabelColour.h"
 #include "platform/input/Cursors.h"
 #include "platform/input/VirtualKeys.h"
 #include "volume/elements/Element.h"
 #include "volume/elements/ElementSignals.h"
 
-const Color HierarchyItemControl::LinkBlue(128, 128, 255, 255);
-const Color HierarchyItemControl::ShownBlackGrey(128, 128, 128, 255);
+const Color HierarchyItemControl::LinkBlue = StructureLinkBlue;
+const Color HierarchyItemControl::ShownBlackGrey = ::ShownBlackGrey;
 
 namespace {
 
@@ -252,15 +253,7 @@ HierarchyItemControl::ChildLabel::ChildLabel(String labelName, int widthValue, S
     : Label(std::move(labelName), 0, 0, widthValue, std::move(textValue), Label::AlignLeft), node(nodeValue) {}
 
 Color HierarchyItemControl::ChildLabel::LabelColour() {
-    if (IsMouseOver()) return LinkBlue;
-    if (Element* structure = node ? node->element : nullptr) {
-        if (structure->highlighted) return LinkBlue;
-        if (structure->shownLeft || structure->shownRight) {
-            const Color colour = structure->GetColor();
-            return (colour.r == 0 && colour.g == 0 && colour.b == 0) ? ShownBlackGrey : colour;
-        }
-    }
-    return Color(255, 255, 255, 255);
+    return StructureLabelColour(node ? node->element : nullptr, IsMouseOver());
 }
 
 void HierarchyItemControl::ChildLabel::OnDraw() { DrawText(LabelColour()); }

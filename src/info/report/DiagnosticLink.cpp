@@ -10,6 +10,7 @@
 #include "info/report/DiagnosticForm.h"
 #include "info/report/ReportSlots.h"
 #include "info/shared/InfoSlots.h"
+#include "info/shared/StructureLabelColour.h"
 #include "platform/input/Cursors.h"
 #include "platform/input/VirtualKeys.h"
 #include "volume/elements/Element.h"
@@ -17,16 +18,7 @@
 DiagnosticLink::LinkLabel::LinkLabel(String text, int widthValue, Element* elementValue)
     : Label("LabelLink", 0, 0, widthValue, std::move(text), Label::AlignLeft), element(elementValue) {}
 
-Color DiagnosticLink::LinkLabel::LabelColour() {
-    if (IsMouseOver()) return Highlight;
-    if (!element) return Plain;
-    if (element->highlighted) return Highlight;
-    if (element->shownLeft || element->shownRight) {
-        const Color colour = element->GetColor();
-        return colour == Color(0, 0, 0, 255) ? Grey : colour;
-    }
-    return Plain;
-}
+Color DiagnosticLink::LinkLabel::LabelColour() { return StructureLabelColour(element, IsMouseOver()); }
 
 void DiagnosticLink::LinkLabel::OnDraw() { DrawText(LabelColour()); }
 
