@@ -23,6 +23,18 @@ std::optional<ControlRectangle> FindShownControl(const std::filesystem::path& ma
     return std::nullopt;
 }
 
+std::vector<std::string> ShownPathsEndingWith(const std::filesystem::path& map, const std::string& suffix) {
+    std::vector<std::string> paths;
+    std::ifstream in(map);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string path = line.substr(0, line.find('\t'));
+        if (path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
+            paths.push_back(path);
+    }
+    return paths;
+}
+
 bool WaitForControl(const std::filesystem::path& map, const std::string& path, pid_t pid, bool shown,
                     std::chrono::seconds patience) {
     const auto deadline = std::chrono::steady_clock::now() + patience;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -21,6 +22,8 @@ struct ControlRectangle {
 // The rectangle the map lists for `path`; nothing while it is not shown.
 std::optional<ControlRectangle> FindShownControl(const std::filesystem::path& map, const std::string& path);
 
+// The shown paths that end with `suffix` (".ButtonDoFilter"), in map order.
+std::vector<std::string> ShownPathsEndingWith(const std::filesystem::path& map, const std::string& suffix);
 // Waits until the map lists `path` (or no longer does, with `shown`
 // false); false when the program ended first or the wait ran out.
 bool WaitForControl(const std::filesystem::path& map, const std::string& path, pid_t pid, bool shown = true,

@@ -16,7 +16,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
@@ -57,25 +56,22 @@ int LitPixels(const Picture& picture, const testsupport::ControlRectangle& r) {
     return lit;
 }
 
-// The control map's first path ending with `suffix`, and how many end so.
-std::string PathEndingWith(const RunningProgram& program, const std::string& suffix, int* count = nullptr) {
-    std::ifstream in(program.Folder() / "controls.txt");
-    std::string line, first;
-    int found = 0;
-    while (std::getline(in, line)) {
-        const std::string path = line.substr(0, line.find('\t'));
-        if (path.size() < suffix.size() || path.compare(path.size() - suffix.size(), suffix.size(), suffix) != 0)
-            continue;
-        if (found++ == 0) first = path;
-    }
-    if (count) *count = found;
-    return first;
+// The control map's first path ending with `suffix`; empty when none.
+std::string PathEndingWith(const RunningProgram& program, const std::string& suffix) {
+    const std::vector<std::string> paths = testsupport::ShownPathsEndingWith(program.Folder() / "controls.txt", suffix);
+    return paths.empty() ? std::string() : paths.front();
 }
 
 int CountEndingWith(const RunningProgram& program, const std::string& suffix) {
-    int count = 0;
-    PathEndingWith(program, suffix, &count);
-    return count;
+    return int(testsupport::ShownPathsEndingWith(program.Folder() / "controls.txt", suffix).size());
+}
+
+// The tool bar's "Volumes" shows the volume list.
+void OpenVolumeList(RunningProgram& program) {
+    ReachToolBar(program);
+    ASSERT_TRUE(program.Click(kToolBar + ".VolumesButton")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl("Doc.VolumeForm")) << program.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
 void QuitWithYes(RunningProgram& program) {
@@ -132,10 +128,8 @@ TEST(ToolBarEndToEnd, VolumesAndQuadViewOpenTheVolumeListAndTheAlignmentWorkspac
     if (::testing::Test::HasFatalFailure()) return;
 
     // "Volumes" shows the volume list with the chest's scan, and hides it.
-    ReachToolBar(program);
-    ASSERT_TRUE(program.Click(kToolBar + ".VolumesButton")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl("Doc.VolumeForm")) << program.Log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    OpenVolumeList(program);
+    if (::testing::Test::HasFatalFailure()) return;
     const std::optional<Picture> volumes = apptest::TakeScreenshot(program);
     ASSERT_TRUE(volumes);
     apptest::SavePng("end-to-end-tool-bar-volumes.png", volumes->width, volumes->height, volumes->pixels);
@@ -241,10 +235,8 @@ TEST(ToolBarEndToEnd, GoWithCopyOnTheChestsScanAddsItsCopyToTheVolumeList) {
     RunningProgram program("tool-bar-filter", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
     StartChest(program);
     if (::testing::Test::HasFatalFailure()) return;
-    ReachToolBar(program);
-    ASSERT_TRUE(program.Click(kToolBar + ".VolumesButton")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl("Doc.VolumeForm")) << program.Log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    OpenVolumeList(program);
+    if (::testing::Test::HasFatalFailure()) return;
     const std::string filters = PathEndingWith(program, ".DropDownFilters");
     const std::string go = PathEndingWith(program, ".ButtonDoFilter");
     ASSERT_FALSE(filters.empty()) << "the scan row's filter list is shown";
