@@ -50,17 +50,26 @@ std::vector<double> GlobalTranslation(const fs::path& document) {
     return values;
 }
 
+// The key once it meets `settled`, or as last seen after half a minute:
+// its slide runs a few pixels a frame, and frames are slow here.
+template <typename Settled>
+std::optional<testsupport::ControlRectangle> WaitForKey(const RunningProgram& program, Settled settled) {
+    std::optional<testsupport::ControlRectangle> key;
+    for (int attempt = 0; attempt < 150; ++attempt) {
+        key = program.Rectangle(kKey);
+        if (key && settled(*key)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return key;
+}
+
 // The mouse moving on the key's sliver at the right edge brings it back;
 // the slide takes a few frames.
 void RevealKey(RunningProgram& program) {
     program.MoveTo(apptest::kProgramWidth - 300, apptest::kProgramHeight - 120);
     program.MoveTo(apptest::kProgramWidth - 2, apptest::kProgramHeight - 110);
     program.MoveTo(apptest::kProgramWidth - 1, apptest::kProgramHeight - 100);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        const std::optional<testsupport::ControlRectangle> key = program.Rectangle(kKey);
-        if (key && key->left + key->width == apptest::kProgramWidth) return;
-    }
+    WaitForKey(program, [](const testsupport::ControlRectangle& k) { return k.left + k.width == apptest::kProgramWidth; });
 }
 
 int Differing(const Picture& picture, const testsupport::ControlRectangle& r, testsupport::Rgba colour) {
@@ -83,8 +92,9 @@ TEST(KeyFormEndToEnd, DockedAtTheBottomItsQuadViewOpensTheWorkspaceWhereADragMov
     // Full screen: docked in the lower right corner with auto-hide on, it
     // has slid out to a sliver at the right edge once the mouse was away.
     ASSERT_TRUE(program.WaitForControl(kKey + ".EnableAlignButton")) << program.Log();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    std::optional<testsupport::ControlRectangle> key = program.Rectangle(kKey);
+    std::optional<testsupport::ControlRectangle> key = WaitForKey(program, [](const testsupport::ControlRectangle& k) {
+        return k.left == apptest::kProgramWidth - 3;
+    });
     ASSERT_TRUE(key) << program.Log();
     EXPECT_EQ(key->top + key->height, apptest::kProgramHeight) << "its lower edge on the window's";
     EXPECT_EQ(key->left, apptest::kProgramWidth - 3) << "slid out";
@@ -117,7 +127,9 @@ TEST(KeyFormEndToEnd, DockedAtTheBottomItsQuadViewOpensTheWorkspaceWhereADragMov
     // "QuadView": the workspace over the window, its four views in a quad.
     ASSERT_TRUE(program.Click(kKey + ".EnableAlignButton")) << program.Log();
     ASSERT_TRUE(program.WaitForControl(kQuad)) << program.Log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // The key hides on the frame after the workspace shows; a frame of the
+    // four views can take more than a second here.
+    EXPECT_TRUE(program.WaitForControl(kKey, false)) << "the key gives way to the workspace";
     const std::optional<testsupport::ControlRectangle> quad = program.Rectangle(kQuad);
     ASSERT_TRUE(quad);
     EXPECT_EQ(quad->width, apptest::kProgramWidth - 20);
@@ -136,7 +148,6 @@ TEST(KeyFormEndToEnd, DockedAtTheBottomItsQuadViewOpensTheWorkspaceWhereADragMov
     EXPECT_LT(views[0]->left, views[1]->left) << "axial left of 3D";
     EXPECT_LT(views[0]->top, views[2]->top) << "axial above sagittal";
     EXPECT_EQ(views[2]->top, views[3]->top);
-    EXPECT_FALSE(program.Rectangle(kKey)) << "the key gives way to the workspace";
 
     // "Images", then a drag in the axial view: the scans move and the
     // document is written again.
@@ -146,7 +157,7 @@ TEST(KeyFormEndToEnd, DockedAtTheBottomItsQuadViewOpensTheWorkspaceWhereADragMov
     const int cx = axial.left + axial.width / 2, cy = axial.top + axial.height / 2;
     program.DragWith(1, cx, cy, cx + 120, cy + 60);
     std::vector<double> moved;
-    for (int attempt = 0; attempt < 50; ++attempt) {
+    for (int attempt = 0; attempt < 150; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         moved = GlobalTranslation(*document);
         if (moved.size() == 4 && (moved[0] != 0.0 || moved[1] != 0.0 || moved[2] != 0.0)) break;
