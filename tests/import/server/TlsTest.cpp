@@ -4,36 +4,13 @@
 
 #include "import/support/RawDicomPeer.h"
 #include "import/support/StoreServerFixture.h"
+#include "import/support/TlsMaterial.h"
 #include "support/LogCapture.h"
 
 namespace {
 
 using namespace importtest;
 namespace fs = std::filesystem;
-
-// A certificate authority the server trusts (its "certs" folder), the
-// server's and a client's identity signed by it, and a self-signed client
-// identity nobody trusts.
-void MakeTlsMaterial(const ScratchFolder& folder) {
-    const std::string at = "cd " + folder.Native("").string() + " && ";
-    const auto run = [&](const std::string& command) { ASSERT_EQ(RunCommand("sh -c '" + at + command + "'"), 0); };
-    run("openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj /CN=TestCA");
-    for (const std::string name : {"server", "client"}) {
-        run("openssl req -newkey rsa:2048 -nodes -keyout " + name + ".key -out " + name + ".csr -subj /CN=" + name);
-        run("openssl x509 -req -in " + name + ".csr -CA ca.pem -CAkey ca.key -CAcreateserial -out " + name +
-            ".pem -days 2");
-    }
-    run("openssl req -x509 -newkey rsa:2048 -nodes -keyout rogue.key -out rogue.pem -days 2 -subj /CN=Rogue");
-    run("mkdir certs && cp ca.pem certs/ && openssl rehash certs");
-}
-
-SCPSetting TlsSetting(const std::string& name, const String& folder, const std::string& key = "server.key") {
-    SCPSetting setting = LoopbackSetting(name, FreePort());
-    setting.UseTLS = true;
-    setting.PrivateKey = folder + "/" + key;
-    setting.Certificate = folder + "/server.pem";
-    return setting;
-}
 
 class Tls : public ::testing::Test {
 protected:
