@@ -11,9 +11,10 @@
 #include <dcmtk/dcmimage/diregist.h>
 
 #include <cstdio>
+#include <functional>
 #include <new>
+#include <set>
 #include <string>
-#include <vector>
 
 #include "foundation/paths/NativePath.h"
 #include "import/dicom/DicomFile.h"
@@ -155,13 +156,19 @@ bool ImageRecord::SaveFile(const String& path) const {
     // file has gone meanwhile, DCMTK writes them empty and still reports
     // success: such a value, not empty before and empty after, fails the
     // save, and the incomplete file is removed.
-    std::vector<DcmElement*> onDisk;
-    DcmStack stack;
-    while (dataset->nextObject(stack, OFTrue).good()) {
-        if (!stack.top()->isLeaf()) continue;
-        auto* element = static_cast<DcmElement*>(stack.top());
-        if (!element->valueLoaded() && element->getLength() != 0) onDisk.push_back(element);
-    }
+    // The write may delete elements (it recomputes group lengths, and a
+    // file can carry a long one of its own), so the elements are found
+    // again by walking the data set afterwards, never through the
+    // pointers kept from before.
+    std::set<const DcmObject*> onDisk;
+    const auto forEachLeaf = [this](const std::function<void(DcmElement&)>& visit) {
+        DcmStack stack;
+        while (dataset->nextObject(stack, OFTrue).good())
+            if (stack.top()->isLeaf()) visit(*static_cast<DcmElement*>(stack.top()));
+    };
+    forEachLeaf([&](DcmElement& element) {
+        if (!element.valueLoaded() && element.getLength() != 0) onDisk.insert(&element);
+    });
     // The file object borrows the data set for the write and gives it back:
     // a deep copy would read every value still on disk twice.
     const std::string native = ToNativePath(path);
@@ -169,12 +176,12 @@ bool ImageRecord::SaveFile(const String& path) const {
     const OFCondition status = file.saveFile(native.c_str());
     file.getAndRemoveDataset();
     if (status.bad()) return false;
-    for (DcmElement* element : onDisk) {
-        if (element->getLength() != 0) continue;
-        std::remove(native.c_str());
-        return false;
-    }
-    return true;
+    bool emptied = false;
+    forEachLeaf([&](DcmElement& element) {
+        if (onDisk.count(&element) != 0 && element.getLength() == 0) emptied = true;
+    });
+    if (emptied) std::remove(native.c_str());
+    return !emptied;
 }
 
 void ImageRecord::Use(const std::function<void(DcmDataset*)>& use) const {
