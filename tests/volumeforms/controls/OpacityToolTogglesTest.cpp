@@ -53,7 +53,7 @@ TEST_F(OpacityToolTogglesTest, TheGroupHoldsTheSixToolTogglesInOrder) {
 TEST_F(OpacityToolTogglesTest, AnotherToolHidesTheOpenOneAndShowsItsOwnAtTheNextFrame) {
     OpenAtStart(Drill);
     CurrentSettings.Update([](CurrentDrawSettings& s) { s.EnableMouseScroll = true; });
-    log->clear();
+    log->Clear();
 
     ClickOn(form->buttonSmudge);
     EXPECT_TRUE(tools[Drill]->IsHidden()) << "hidden at once, on the mouse input thread";
@@ -61,7 +61,7 @@ TEST_F(OpacityToolTogglesTest, AnotherToolHidesTheOpenOneAndShowsItsOwnAtTheNext
     EXPECT_EQ(Waiting(), (std::vector<String>{"OpacityForm::EnsureOnlyOne"}));
     EXPECT_TRUE(Scrolling());
     EXPECT_FALSE(Toggle(Drill)->IsChecked()) << "the group unchecked it";
-    EXPECT_EQ(log->front(), "hide AreaOfInterestForm") << "hidden in the Part's order";
+    EXPECT_EQ(log->Entries().front(), "hide AreaOfInterestForm") << "hidden in their fixed order, the QUV form first";
 
     // The frame syncs before it drains: one frame unchecked, then checked.
     form->Update();

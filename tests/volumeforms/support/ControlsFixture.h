@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,22 +35,43 @@ public:
     using DataSynk::ReplaceScene;
 };
 
+// What the tool forms were asked to do, from whichever thread asked.
+class ToolLog {
+public:
+    void Add(std::string entry) {
+        std::lock_guard hold(lock_);
+        entries_.push_back(std::move(entry));
+    }
+    std::vector<std::string> Entries() const {
+        std::lock_guard hold(lock_);
+        return entries_;
+    }
+    void Clear() {
+        std::lock_guard hold(lock_);
+        entries_.clear();
+    }
+
+private:
+    mutable std::mutex lock_;
+    std::vector<std::string> entries_;
+};
+
 // A tool form that writes every show and hide into a shared log.
 class RecordingForm : public Form {
 public:
-    RecordingForm(String name, std::shared_ptr<std::vector<std::string>> log)
+    RecordingForm(String name, std::shared_ptr<ToolLog> log)
         : Form(std::move(name), 100, 100, 200, 100, false), log_(std::move(log)) {}
     void Show(bool bringToFront) override {
-        log_->push_back("show " + std::string(name.c_str()));
+        log_->Add("show " + std::string(name.c_str()));
         Form::Show(bringToFront);
     }
     void Hide() override {
-        log_->push_back("hide " + std::string(name.c_str()));
+        log_->Add("hide " + std::string(name.c_str()));
         Form::Hide();
     }
 
 private:
-    std::shared_ptr<std::vector<std::string>> log_;
+    std::shared_ptr<ToolLog> log_;
 };
 
 class ControlsFixture : public widgettest::InputThreadFixture {
@@ -148,7 +170,7 @@ protected:
     std::shared_ptr<ControlsSynk> synk;
     std::shared_ptr<Form> keyAlign;
     std::shared_ptr<Form> volumeList;
-    std::shared_ptr<std::vector<std::string>> log = std::make_shared<std::vector<std::string>>();
+    std::shared_ptr<ToolLog> log = std::make_shared<ToolLog>();
     std::shared_ptr<RecordingForm> tools[6];
     std::shared_ptr<OpacityForm> form;
 };
