@@ -30,7 +30,10 @@ TEST_F(EmplacedControls, TheCurrentColourSwatchShowsOpaqueYellow) {
     const std::shared_ptr<ColorExample> swatch = MakeCurrentColorSwatch(1, 2, 30, 40);
     EXPECT_EQ(swatch->name, "CurrentColor");
     EXPECT_EQ(Color(swatch->color), DefaultColor);
-    EXPECT_EQ(swatch->GetBoundsText(), "(2 x 1, 30 x 40)");
+    EXPECT_EQ(swatch->GetTop(), 1);
+    EXPECT_EQ(swatch->GetLeft(), 2);
+    EXPECT_EQ(swatch->GetWidth(), 30);
+    EXPECT_EQ(swatch->GetHeight(), 40);
     const std::shared_ptr<ColorExample> other = EmplaceColorExample("Swatch", 0, 0, 5, 5, Color(1, 2, 3, 4));
     EXPECT_EQ(Color(other->color), Color(1, 2, 3, 4));
     EXPECT_EQ(other->GetTooltip(), "");
