@@ -31,7 +31,7 @@ set(VELKORA_COMPONENTS_volume elements octree transfer data set bodyarea lightin
 set(VELKORA_COMPONENTS_anatomy reference selection drawing scene views)
 set(VELKORA_COMPONENTS_import dicom tree scan series archive server bodyarea seriesimport nifti preview studies browser)
 set(VELKORA_COMPONENTS_info shared hypertext hierarchy infoform report search toolbar)
-set(VELKORA_COMPONENTS_volumeforms shared transfer windowing lighting volumes histograms statistics)
+set(VELKORA_COMPONENTS_volumeforms shared transfer windowing lighting volumes histograms statistics controls)
 set(VELKORA_COMPONENTS_filters registry library)
 set(VELKORA_COMPONENTS_tools pointer alignment)
 set(VELKORA_COMPONENTS_vr runtime menus)

@@ -15,6 +15,7 @@
 #include "app/document/StandInForms.h"
 #include "app/document/KeyAlignFormRow.h"
 #include "app/document/KeyFormRow.h"
+#include "app/document/OpacityFormRow.h"
 #include "app/document/VolumeFormRows.h"
 #include "app/state/AppState.h"
 #include "foundation/files/Resource.h"
@@ -52,6 +53,7 @@ void GLDocument::Initialize() {
     InstallSearchForm();
     InstallKeyAlignForm();
     InstallKeyForm();
+    InstallOpacityForm();
     InstallStandInForms();
     InstallBodyAreaSelectionForm();
     InstallBodyAreaTextureForm();

@@ -5,13 +5,15 @@
 // that it is set. Nothing empties a slot while the program runs. The slots
 // of forms that areas below the document reach live in those areas
 // (TheHTMLForm and TheInfoForm in info/shared, TheDiagnosticForm in
-// info/report, the tool bar's forms in info/shared/ToolBarSlots.h).
+// info/report, the tool bar's forms in info/shared/ToolBarSlots.h, the
+// scene tool forms in volumeforms/shared/ToolFormSlots.h).
 #include <memory>
 
 #include "gui/root/ControlSlot.h"
 #include "info/report/ReportSlots.h"
 #include "info/shared/InfoSlots.h"
 #include "info/shared/ToolBarSlots.h"
+#include "volumeforms/shared/ToolFormSlots.h"
 
 class EULAForm;
 
@@ -21,12 +23,6 @@ extern ControlSlot TheCaptureModeForm;
 extern ControlSlot TheLightingForm;
 extern ControlSlot TheKeyForm;
 extern ControlSlot TheBodyAreaSelectionForm;
-extern ControlSlot TheDrawToolsForm;
-extern ControlSlot TheAreaOfInterestForm;
-extern ControlSlot TheDrillForm;
-extern ControlSlot TheProximityForm;
-extern ControlSlot TheDisplacementForm;
-extern ControlSlot TheSmudgeForm;
 extern ControlSlot TheTextureMaskForm;
 extern ControlSlot TheSymmetryForm;
 extern ControlSlot TheBillboardAlignForm;

@@ -1,9 +1,8 @@
 #pragma once
 // The product's forms whose owners have not come yet, in their simplest
-// shape, so the document's table and frame have them: "KeyAlignForm"
-// (plain, hidden) and "OpacityForm" with its enabled "Button2D" (the frame
-// draws the scene only while it is). Each is registered only for a row that
-// has no maker yet, so an owner that registered first keeps its form.
+// shape, so the document's table has them: "KeyAlignForm" (plain,
+// hidden). Each is registered only for a row that has no maker yet, so an
+// owner that registered first keeps its form.
 #include <memory>
 
 #include "foundation/text/String.h"

@@ -12,6 +12,8 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "gl/view/LiveDrawSettings.h"
+#include "gl/view/CameraLimits.h"
+#include "gl/view/ViewFractions.h"
 #include "gl/window/FrameTime.h"
 #include "gl/window/Keyboard.h"
 #include "gl/window/ThreadContract.h"
@@ -20,9 +22,8 @@
 namespace {
 
 constexpr double DegreesToRadians = 0.017453292519943295;
-constexpr double MinimumDistance = 25.4;
-constexpr double MaximumDistance = 1024.0;
-constexpr double DistanceRange = 998.6;  // MaximumDistance - MinimumDistance
+constexpr double MinimumDistance = CameraMinimumDistance;
+constexpr double MaximumDistance = CameraMaximumDistance;
 constexpr double PanLimit = 1024.0;
 constexpr double ClampedElevation = 89.9;
 
@@ -184,25 +185,13 @@ void Camera::UpdateAnimation() {
     });
 }
 
-double Camera::GetZoomFraction() const {
-    const double distance = CurrentSettings.Read([](const CurrentDrawSettings& view) { return view.Translate3D.z; });
-    return (distance - MinimumDistance) / DistanceRange;
-}
+double Camera::GetZoomFraction() const { return GetViewZoomFraction(); }
 
-void Camera::SetZoomFraction(double fraction) {
-    const double distance = fraction * DistanceRange + MinimumDistance;
-    CurrentSettings.Update([distance](CurrentDrawSettings& view) { view.Translate3D.z = distance; });
-}
+void Camera::SetZoomFraction(double fraction) { SetViewZoomFraction(fraction); }
 
-double Camera::GetRotationFraction() const {
-    const double spin = CurrentSettings.Read([](const CurrentDrawSettings& view) { return view.Rotate3D.z; });
-    return (spin + 180.0) / 360.0;
-}
+double Camera::GetRotationFraction() const { return GetViewRotationFraction(); }
 
-void Camera::SetRotationFraction(double fraction) {
-    const double spin = fraction * 360.0 - 180.0;
-    CurrentSettings.Update([spin](CurrentDrawSettings& view) { view.Rotate3D.z = spin; });
-}
+void Camera::SetRotationFraction(double fraction) { SetViewRotationFraction(fraction); }
 
 glm::dvec3 Camera::ReadFlyKeys() {
     glm::dvec3 direction(0.0);

@@ -50,17 +50,9 @@ std::vector<double> GlobalTranslation(const fs::path& document) {
     return values;
 }
 
-// The key once it meets `settled`, or as last seen after half a minute:
-// its slide runs a few pixels a frame, and frames are slow here.
 template <typename Settled>
 std::optional<testsupport::ControlRectangle> WaitForKey(const RunningProgram& program, Settled settled) {
-    std::optional<testsupport::ControlRectangle> key;
-    for (int attempt = 0; attempt < 150; ++attempt) {
-        key = program.Rectangle(kKey);
-        if (key && settled(*key)) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return key;
+    return apptest::WaitForRectangle(program, kKey, settled);
 }
 
 // The mouse moving on the key's sliver at the right edge brings it back;
@@ -73,13 +65,7 @@ void RevealKey(RunningProgram& program) {
 }
 
 int Differing(const Picture& picture, const testsupport::ControlRectangle& r, testsupport::Rgba colour) {
-    int differing = 0;
-    for (int y = r.top; y < r.top + r.height; ++y)
-        for (int x = r.left; x < r.left + r.width; ++x) {
-            const testsupport::Rgba p = picture.At(x, y);
-            if (std::abs(p.r - colour.r) + std::abs(p.g - colour.g) + std::abs(p.b - colour.b) > 12) ++differing;
-        }
-    return differing;
+    return apptest::DifferingFrom(picture, r, colour);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -195,6 +196,28 @@ int ChangedPixels(const Picture& a, const Picture& b, const testsupport::Control
             if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60) ++changed;
         }
     return changed;
+}
+
+int DifferingFrom(const Picture& picture, const testsupport::ControlRectangle& r, testsupport::Rgba colour) {
+    int differing = 0;
+    for (int y = r.top; y < r.top + r.height; ++y)
+        for (int x = r.left; x < r.left + r.width; ++x) {
+            const testsupport::Rgba p = picture.At(x, y);
+            if (std::abs(p.r - colour.r) + std::abs(p.g - colour.g) + std::abs(p.b - colour.b) > 12) ++differing;
+        }
+    return differing;
+}
+
+std::optional<testsupport::ControlRectangle> WaitForRectangle(
+    const RunningProgram& program, const std::string& path,
+    const std::function<bool(const testsupport::ControlRectangle&)>& settled) {
+    std::optional<testsupport::ControlRectangle> rectangle;
+    for (int attempt = 0; attempt < 150; ++attempt) {
+        rectangle = program.Rectangle(path);
+        if (rectangle && settled(*rectangle)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return rectangle;
 }
 
 namespace {

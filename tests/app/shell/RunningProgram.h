@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -105,6 +106,16 @@ void SavePng(const std::string& name, int width, int height, const std::vector<t
 
 // Pixels of the rectangle that differ clearly between two pictures.
 int ChangedPixels(const Picture& a, const Picture& b, const testsupport::ControlRectangle& r);
+
+// Pixels of the rectangle that differ clearly from the colour.
+int DifferingFrom(const Picture& picture, const testsupport::ControlRectangle& r, testsupport::Rgba colour);
+
+// The control's rectangle once it meets `settled`, or as last seen after
+// half a minute: docked forms slide a few pixels a frame, and frames are
+// slow here.
+std::optional<testsupport::ControlRectangle> WaitForRectangle(
+    const RunningProgram& program, const std::string& path,
+    const std::function<bool(const testsupport::ControlRectangle&)>& settled);
 
 // The roads into a scene with the default dataset, as a user takes them;
 // each ends with a fatal failure when a step never came.
