@@ -15,6 +15,7 @@
 #include "app/document/StandInForms.h"
 #include "app/document/KeyAlignFormRow.h"
 #include "app/document/KeyFormRow.h"
+#include "app/document/PACSPatientFormRow.h"
 #include "app/document/VolumeFormRows.h"
 #include "app/state/AppState.h"
 #include "foundation/files/Resource.h"
@@ -59,6 +60,7 @@ void GLDocument::Initialize() {
     InstallInfoForm();
     InstallDiagnosticForm();
     InstallFilterForm();
+    InstallPACSPatientForm();
     HeadControl::Initialize();
     ProbeCaptureDevices();
 

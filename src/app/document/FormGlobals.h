@@ -5,13 +5,15 @@
 // that it is set. Nothing empties a slot while the program runs. The slots
 // of forms that areas below the document reach live in those areas
 // (TheHTMLForm and TheInfoForm in info/shared, TheDiagnosticForm in
-// info/report, the tool bar's forms in info/shared/ToolBarSlots.h).
+// info/report, the tool bar's forms in info/shared/ToolBarSlots.h, the
+// patient browser's own pointer in import/studies/PatientBrowserSlot.h).
 #include <memory>
 
 #include "gui/root/ControlSlot.h"
 #include "info/report/ReportSlots.h"
 #include "info/shared/InfoSlots.h"
 #include "info/shared/ToolBarSlots.h"
+#include "import/studies/PatientBrowserSlot.h"
 
 class EULAForm;
 
@@ -37,4 +39,3 @@ extern ControlSlot TheBodyAreaTextureForm;
 extern ControlSlot TheVolumeStatisticsForm;
 
 bool HasHTMLForm();
-bool HasPACSPatientForm();

@@ -4,6 +4,6 @@
 #include "import/browser/ImportPatientSelectionForm.h"
 #include "import/browser/StorePatientSelectionForm.h"
 
-SharedSlot<ImportPatientSelectionForm> TheImportPatientSelectionForm;
-SharedSlot<StorePatientSelectionForm> TheStorePatientSelectionForm;
-SharedSlot<ArchivePatientSelectionForm> TheArchivePatientSelectionForm;
+SharedSlot<ImportPatientSelectionForm> ImportPatientSelectionFormSlot;
+SharedSlot<StorePatientSelectionForm> StorePatientSelectionFormSlot;
+SharedSlot<ArchivePatientSelectionForm> ArchivePatientSelectionFormSlot;

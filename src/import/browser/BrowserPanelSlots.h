@@ -1,5 +1,6 @@
 #pragma once
-// The patient browser's source panels, one process-wide slot per kind. The
+// The patient browser's DICOM source panels, one process-wide slot per kind
+// (the image panel's is ImageSelectionFormSlot, ImageSelectionForm.h). The
 // browser fills each when it makes the panel (a second browser replaces
 // them) and nothing empties them while the program runs; any thread reads
 // them and first tests that the panel is there.
@@ -9,6 +10,6 @@ class ArchivePatientSelectionForm;
 class ImportPatientSelectionForm;
 class StorePatientSelectionForm;
 
-extern SharedSlot<ImportPatientSelectionForm> TheImportPatientSelectionForm;
-extern SharedSlot<StorePatientSelectionForm> TheStorePatientSelectionForm;
-extern SharedSlot<ArchivePatientSelectionForm> TheArchivePatientSelectionForm;
+extern SharedSlot<ImportPatientSelectionForm> ImportPatientSelectionFormSlot;
+extern SharedSlot<StorePatientSelectionForm> StorePatientSelectionFormSlot;
+extern SharedSlot<ArchivePatientSelectionForm> ArchivePatientSelectionFormSlot;

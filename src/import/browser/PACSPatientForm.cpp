@@ -11,6 +11,7 @@
 #include "gui/widgets/ToggleButtons.h"
 #include "import/browser/ArchivePatientSelectionForm.h"
 #include "import/browser/BrowserPanelSlots.h"
+#include "import/browser/ImageSelectionForm.h"
 #include "import/browser/ImportPatientSelectionForm.h"
 #include "import/browser/StorePatientSelectionForm.h"
 #include "import/studies/PACSStudyForm.h"
@@ -38,12 +39,12 @@ std::shared_ptr<Control> MakePanel(PACSPatientForm::Tab tab, const PatientSource
     switch (tab) {
     case PACSPatientForm::Disc: {
         auto panel = ImportPatientSelectionForm::Create("ImportPatientSelectionForm", 0, 0, 0, 0);
-        TheImportPatientSelectionForm.Set(panel);
+        ImportPatientSelectionFormSlot.Set(panel);
         return panel;
     }
     case PACSPatientForm::PACS: {
         auto panel = StorePatientSelectionForm::Create("StorePatientSelectionForm", 0, 0, 0, 0, sources.server);
-        TheStorePatientSelectionForm.Set(panel);
+        StorePatientSelectionFormSlot.Set(panel);
         return panel;
     }
     case PACSPatientForm::Archive: {
@@ -51,14 +52,17 @@ std::shared_ptr<Control> MakePanel(PACSPatientForm::Tab tab, const PatientSource
         if (IsRemoteSession()) return nullptr;
         auto panel =
             ArchivePatientSelectionForm::Create("ArchivePatientSelectionForm", 0, 0, 0, 0, sources.listArchive);
-        TheArchivePatientSelectionForm.Set(panel);
+        ArchivePatientSelectionFormSlot.Set(panel);
         return panel;
     }
     case PACSPatientForm::Nifti:
         // The NIfTI collections' tab is not part of the browser yet.
         return nullptr;
-    case PACSPatientForm::Image:
-        return nullptr;
+    case PACSPatientForm::Image: {
+        auto panel = ImageSelectionForm::Create("ImageSelectionForm", 0, 0, 0, 0);
+        ImageSelectionFormSlot.Set(panel);
+        return panel;
+    }
     case PACSPatientForm::TabCount:
         break;
     }

@@ -3,13 +3,15 @@
 // picks where scans come from. A row of toggle buttons works as tabs, each
 // showing one source panel: "Disc" (a folder the user picks), "PACS" (what
 // the storage server received), "Archive" (the local archive; not in a
-// remote session), "Image" (picture files). Its title shows the program's
-// DICOM record counts from its first shown frame on.
+// remote session), "Image" (picture files to place in the scene or the
+// text window). Its title shows the program's DICOM record counts from its
+// first shown frame on.
 //
 // Every page is a column of the same description label, the same toggle
 // row and its own panel; exactly one page is the form's content, the others
 // are hidden. Each panel is made once and kept in the process-wide slot of
-// its kind (BrowserPanelSlots.h), the browser in PatientBrowserSlot.
+// its kind (BrowserPanelSlots.h, ImageSelectionFormSlot), the browser in
+// PatientBrowserSlot.
 //
 // Threads: made on the main thread; SelectTab runs on the thread of the
 // toggle's signal (the mouse input thread for a click) and changes the

@@ -37,7 +37,8 @@ TEST_F(PanelPicture, TheShownTabsToggleHasItsCaptionGreenAndEachPageItsPanel) {
     };
     for (const Case c : {Case{PACSPatientForm::Disc, "patient-browser-disc.png"},
                          Case{PACSPatientForm::PACS, "patient-browser-pacs.png"},
-                         Case{PACSPatientForm::Archive, "patient-browser-archive.png"}}) {
+                         Case{PACSPatientForm::Archive, "patient-browser-archive.png"},
+                         Case{PACSPatientForm::Image, "patient-browser-image.png"}}) {
         SCOPED_TRACE(c.picture);
         form->SelectTab(form->toggles[c.tab]);
         Redraw();
@@ -52,12 +53,12 @@ TEST_F(PanelPicture, TheShownTabsToggleHasItsCaptionGreenAndEachPageItsPanel) {
                 EXPECT_EQ(green, 0) << toggle->name;
         }
         EXPECT_TRUE(HasText(Of(form->descriptiveLabel)));
-        // Every panel's first row is its caption label "LabelPatients".
+        // Every panel's first row is its caption label.
         for (const auto& child : form->CopyChildren()) {
             const auto panel = std::dynamic_pointer_cast<Panel>(child);
             if (!panel || panel->IsHidden()) continue;
             for (const auto& part : panel->CopyChildren())
-                if (part->name == "LabelPatients") EXPECT_TRUE(HasText(Of(part))) << panel->name;
+                if (part->name == "LabelPatients" || part->name == "LabelImages") EXPECT_TRUE(HasText(Of(part))) << panel->name;
         }
     }
     doc->RemoveChild(form);

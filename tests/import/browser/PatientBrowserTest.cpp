@@ -18,6 +18,7 @@
 #include "import/browser/ArchivePatientSelectionForm.h"
 #include "import/browser/BrowserPanelFixture.h"
 #include "import/browser/BrowserPanelSlots.h"
+#include "import/browser/ImageSelectionForm.h"
 #include "import/browser/ImportPatientSelectionForm.h"
 #include "import/browser/PACSPatientForm.h"
 #include "import/browser/StorePatientSelectionForm.h"
@@ -83,11 +84,12 @@ TEST_F(PatientBrowser, AfterConstructionDiscIsOnAndShownAndEveryOtherTabOffAndHi
     EXPECT_TRUE(form->resizableLeft && form->resizableRight && form->resizableTop && form->resizableBottom);
     EXPECT_TRUE(form->closeBox);
 
-    EXPECT_EQ(RowCaptions(), (std::vector<std::string>{"Disc", "PACS", "Archive"}));
+    EXPECT_EQ(RowCaptions(), (std::vector<std::string>{"Disc", "PACS", "Archive", "Image"}));
     EXPECT_EQ(OnTabs(), std::vector<std::string>{"Disc"});
     EXPECT_EQ(Panels(), (std::vector<std::pair<std::string, bool>>{{"ImportPatientSelectionForm", true},
                                                                     {"StorePatientSelectionForm", false},
-                                                                    {"ArchivePatientSelectionForm", false}}));
+                                                                    {"ArchivePatientSelectionForm", false},
+                                                                    {"ImageSelectionForm", false}}));
     EXPECT_EQ(form->content, form->pages[PACSPatientForm::Disc]);
     EXPECT_FALSE(form->pages[PACSPatientForm::Nifti]) << "the NIfTI tab is not made";
     EXPECT_FALSE(form->toggles[PACSPatientForm::Nifti]);
@@ -95,15 +97,17 @@ TEST_F(PatientBrowser, AfterConstructionDiscIsOnAndShownAndEveryOtherTabOffAndHi
         if (toggle) EXPECT_FALSE(toggle->IsHidden()) << toggle->name;
 
     // Each panel is a child of the form and in its kind's slot.
-    ASSERT_TRUE(TheImportPatientSelectionForm.Get());
-    ASSERT_TRUE(TheStorePatientSelectionForm.Get());
-    ASSERT_TRUE(TheArchivePatientSelectionForm.Get());
-    EXPECT_TRUE(form->HasChild(TheImportPatientSelectionForm.Get()));
-    EXPECT_TRUE(form->HasChild(TheStorePatientSelectionForm.Get()));
-    EXPECT_TRUE(form->HasChild(TheArchivePatientSelectionForm.Get()));
+    ASSERT_TRUE(ImportPatientSelectionFormSlot.Get());
+    ASSERT_TRUE(StorePatientSelectionFormSlot.Get());
+    ASSERT_TRUE(ArchivePatientSelectionFormSlot.Get());
+    ASSERT_TRUE(ImageSelectionFormSlot.Get());
+    EXPECT_TRUE(form->HasChild(ImportPatientSelectionFormSlot.Get()));
+    EXPECT_TRUE(form->HasChild(StorePatientSelectionFormSlot.Get()));
+    EXPECT_TRUE(form->HasChild(ArchivePatientSelectionFormSlot.Get()));
+    EXPECT_TRUE(form->HasChild(ImageSelectionFormSlot.Get()));
 
     // The shown panel takes the rest of the form below the label and the row.
-    const auto disc = TheImportPatientSelectionForm.Get();
+    const auto disc = ImportPatientSelectionFormSlot.Get();
     EXPECT_GT(disc->top.load(), form->toggles[PACSPatientForm::Disc]->top.load());
     EXPECT_EQ(disc->left.load(), Form::SideMargins / 2);
     EXPECT_EQ(disc->width.load(), form->width - Form::SideMargins);
@@ -120,6 +124,7 @@ TEST_F(PatientBrowser, ClicksSwitchThePagesAndTheTabThatIsOnStaysOn) {
     const std::vector<Case> cases = {{PACSPatientForm::PACS, "PACS", "StorePatientSelectionForm"},
                                      {PACSPatientForm::PACS, "PACS", "StorePatientSelectionForm"},
                                      {PACSPatientForm::Archive, "Archive", "ArchivePatientSelectionForm"},
+                                     {PACSPatientForm::Image, "Image", "ImageSelectionForm"},
                                      {PACSPatientForm::Disc, "Disc", "ImportPatientSelectionForm"},
                                      {PACSPatientForm::Disc, "Disc", "ImportPatientSelectionForm"}};
     for (const Case& c : cases) {
@@ -136,24 +141,24 @@ TEST_F(PatientBrowser, ClicksSwitchThePagesAndTheTabThatIsOnStaysOn) {
 
 TEST_F(PatientBrowser, InARemoteSessionThereIsNoArchiveTabAndNothingListsTheArchive) {
     ArchiveStudy("1.2.3.9", "REMOTE-1", "2024-05-06 07:08:09");
-    TheArchivePatientSelectionForm.Set(nullptr);
+    ArchivePatientSelectionFormSlot.Set(nullptr);
     SetEmulateThinClient(true);
     Make();
-    EXPECT_EQ(RowCaptions(), (std::vector<std::string>{"Disc", "PACS"}));
+    EXPECT_EQ(RowCaptions(), (std::vector<std::string>{"Disc", "PACS", "Image"}));
     EXPECT_FALSE(form->toggles[PACSPatientForm::Archive]);
     EXPECT_FALSE(form->pages[PACSPatientForm::Archive]);
-    EXPECT_FALSE(TheArchivePatientSelectionForm.Get()) << "no archive panel was made";
+    EXPECT_FALSE(ArchivePatientSelectionFormSlot.Get()) << "no archive panel was made";
     for (const auto& [name, shown] : Panels()) EXPECT_NE(name, "ArchivePatientSelectionForm");
     EXPECT_EQ(OnTabs(), std::vector<std::string>{"Disc"});
-    ClickTab(PACSPatientForm::PACS);
-    EXPECT_EQ(OnTabs(), std::vector<std::string>{"PACS"});
+    ClickTab(PACSPatientForm::Image);
+    EXPECT_EQ(OnTabs(), std::vector<std::string>{"Image"});
 
     // The same archive outside a remote session is listed by the new browser.
     SetEmulateThinClient(false);
     doc->RemoveChild(form);
     EXPECT_EQ(ArchivePatientsSlot.Get()->GetPatientCount(), 0u);
     Make();
-    const auto archive = TheArchivePatientSelectionForm.Get();
+    const auto archive = ArchivePatientSelectionFormSlot.Get();
     ASSERT_TRUE(archive);
     EXPECT_TRUE(WaitFor([&] { return RowIds(*archive) == std::vector<std::string>{"REMOTE-1"}; }));
 }
