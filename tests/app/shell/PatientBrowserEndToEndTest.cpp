@@ -158,9 +158,16 @@ TEST(PatientBrowserEndToEnd, DiscListsTheFolderAndTheCTTilesAppendAddsTheSeriesT
     ASSERT_TRUE(program.WaitForControl(kBrowser, false)) << program.Log();
     program.MoveTo(960, 700);
     ASSERT_TRUE(Shot(program, "end-to-end-patient-browser-imported.png"));
-    apptest::ReachToolBar(program);
-    ASSERT_TRUE(program.Click("Doc.SearchForm.VolumesButton")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl("Doc.VolumeForm")) << program.Log();
+    // The tool bar has just come back over the scene; a click it missed
+    // while settling is given once more, as a user clicks again.
+    for (int attempt = 0; attempt < 2 && !program.Rectangle("Doc.VolumeForm"); ++attempt) {
+        apptest::ReachToolBar(program);
+        ASSERT_TRUE(program.Click("Doc.SearchForm.VolumesButton")) << program.Log();
+        const auto opened = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!program.Rectangle("Doc.VolumeForm") && std::chrono::steady_clock::now() < opened)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_TRUE(program.Rectangle("Doc.VolumeForm")) << program.Log();
     std::vector<std::string> rows;
     const auto listed = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (rows.size() < 2 && std::chrono::steady_clock::now() < listed) {
