@@ -42,6 +42,7 @@ enum class After {
     HiddenFlag,          // its hidden flag set at once
     MoveBelowSearchBar,  // the search bar hidden, forms moved below it
     DrawToolsBelowSearchBar,
+    PatientBrowser,      // also the import area's pointer to the browser
 };
 
 struct Row {
@@ -107,7 +108,7 @@ const std::array<Row, 30> kRows{{
     // Made from its name, top and left only.
     {"FilterName", &TheFilterForm, [](int, int H) { return Place{H / 2, H / 2, 0, 0}; }, HiddenFlag},
     {"PACSPreviewForm", &ThePACSPatientForm, [](int W, int H) { return Place{100, (W - 1020) / 2, 1020, H - 200}; },
-     Nothing},
+     PatientBrowser},
     {"SearchForm", &TheSearchForm, [](int W, int) { return Place{0, 0, W, 20}; }, MoveBelowSearchBar},
     {"BodyAreaTextureForm", &TheBodyAreaTextureForm,
      [](int, int) { return Place{AreaOfInterestBottom() + 10, 0, 512, 512}; }, DrawToolsBelowSearchBar},
@@ -167,6 +168,9 @@ void AfterRow(GLDocument& document, After step, const ControlPtr& form, const Fo
     case DrawToolsBelowSearchBar:
         if (const ControlPtr search = TheSearchForm.Get())
             if (const ControlPtr drawTools = TheDrawToolsForm.Get()) drawTools->SetTop(search->GetBottom() + 10);
+        break;
+    case PatientBrowser:
+        if (form) PatientBrowserSlot.Set(form);
         break;
     case Nothing:
         break;

@@ -16,6 +16,7 @@
 #include "app/document/KeyAlignFormRow.h"
 #include "app/document/KeyFormRow.h"
 #include "app/document/OpacityFormRow.h"
+#include "app/document/PACSPatientFormRow.h"
 #include "app/document/VolumeFormRows.h"
 #include "app/state/AppState.h"
 #include "foundation/files/Resource.h"
@@ -61,6 +62,7 @@ void GLDocument::Initialize() {
     InstallInfoForm();
     InstallDiagnosticForm();
     InstallFilterForm();
+    InstallPACSPatientForm();
     HeadControl::Initialize();
     ProbeCaptureDevices();
 

@@ -18,4 +18,3 @@ ControlSlot TheBodyAreaTextureForm;
 ControlSlot TheVolumeStatisticsForm;
 
 bool HasHTMLForm() { return TheHTMLForm.Get() != nullptr; }
-bool HasPACSPatientForm() { return ThePACSPatientForm.Get() != nullptr; }

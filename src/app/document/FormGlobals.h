@@ -6,13 +6,15 @@
 // of forms that areas below the document reach live in those areas
 // (TheHTMLForm and TheInfoForm in info/shared, TheDiagnosticForm in
 // info/report, the tool bar's forms in info/shared/ToolBarSlots.h, the
-// scene tool forms in volumeforms/shared/ToolFormSlots.h).
+// scene tool forms in volumeforms/shared/ToolFormSlots.h, the patient
+// browser's own pointer in import/studies/PatientBrowserSlot.h).
 #include <memory>
 
 #include "gui/root/ControlSlot.h"
 #include "info/report/ReportSlots.h"
 #include "info/shared/InfoSlots.h"
 #include "info/shared/ToolBarSlots.h"
+#include "import/studies/PatientBrowserSlot.h"
 #include "volumeforms/shared/ToolFormSlots.h"
 
 class EULAForm;
@@ -33,4 +35,3 @@ extern ControlSlot TheBodyAreaTextureForm;
 extern ControlSlot TheVolumeStatisticsForm;
 
 bool HasHTMLForm();
-bool HasPACSPatientForm();

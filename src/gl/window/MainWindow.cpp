@@ -8,6 +8,7 @@
 
 #include "foundation/logging/Log.h"
 #include "foundation/threads/WorkerThreads.h"
+#include "gl/window/CommandFence.h"
 #include "gl/window/GLState.h"
 #include "gl/window/WindowState.h"
 #include "platform/window/GLWindow.h"
@@ -61,21 +62,6 @@ void LogPixelFormatFlags(const platform::PixelFormatDescription& format) {
     if (format.stereo) Log("PFD_STEREO");
     if (format.drawToWindow) Log("PFD_DRAW_TO_WINDOW");
     if (format.supportOpenGL) Log("PFD_SUPPORT_OPENGL");
-}
-
-// Objects a worker task made become usable by the render context only once
-// the commands that made them have completed, so a task ends with a fence
-// rather than a bare flush.
-void WaitForCommandsToComplete() {
-    GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-    if (!fence) {
-        glFinish();
-        return;
-    }
-    const GLuint64 oneSecond = 1'000'000'000ull;
-    while (glClientWaitSync(fence, GL_SYNC_FLUSH_COMMANDS_BIT, oneSecond) == GL_TIMEOUT_EXPIRED) {
-    }
-    glDeleteSync(fence);
 }
 
 const char* Flag(bool value) { return value ? "true" : "false"; }
@@ -197,7 +183,10 @@ bool ActivateContext() {
     GLWorkerContext worker;
     worker.makeCurrent = [shared] { return shared.MakeCurrent(); };
     worker.isContextCurrent = [] { return platform::GLWindow::IsContextCurrent(); };
-    worker.flush = [] { WaitForCommandsToComplete(); };
+    // Objects a worker task made become usable by the render context only
+    // once the commands that made them have completed, so a task ends with a
+    // fence rather than a bare flush.
+    worker.flush = [] { GL::WaitForCommandsToComplete(); };
     StartBackgroundTaskThread();
     StartGLTaskThread(worker);
 

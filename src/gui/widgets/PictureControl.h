@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "gl/textures/TextureHandle.h"
 #include "gui/controls/Control.h"
@@ -41,10 +42,13 @@ public:
 
     // "\.\" in the path becomes "\". A file that loads (or is loaded
     // already) becomes the picture and sets the control's size to the
-    // picture's; any other result keeps the previous picture. Main thread.
+    // picture's; any other result keeps the previous picture. A thread with
+    // a current context (the main thread or the OpenGL worker).
     virtual int SetImage(String path);
 
     bool HasPicture() const { return pictureWidth_ >= 0; }
+    // The picture's own width and height; -1 each without one.
+    std::pair<std::int32_t, std::int32_t> GetPictureSize() const { return {pictureWidth_, pictureHeight_}; }
     String GetPath();
 
     std::atomic<bool> fit{true};

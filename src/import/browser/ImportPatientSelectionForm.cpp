@@ -5,18 +5,13 @@
 #include "foundation/logging/Log.h"
 #include "foundation/threads/Semaphore.h"
 #include "foundation/threads/WorkerThreads.h"
-#include "gl/view/Viewport.h"
 #include "gui/controls/ControlLifetime.h"
 #include "gui/controls/TreeState.h"
-#include "gui/fonts/StartupFonts.h"
-#include "gui/layouts/CellLayouts.h"
-#include "gui/layouts/ListLayouts.h"
-#include "gui/layouts/SharedSpacers.h"
-#include "gui/layouts/SingleChildLayouts.h"
 #include "gui/progress/ProgressBarForm.h"
 #include "gui/scrolling/ScrollingControl.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/PictureButtons.h"
+#include "import/browser/BrowserPanelParts.h"
 #include "import/scan/DicomFileFiling.h"
 #include "import/tree/PatientTrees.h"
 #include "platform/dialogs/OpenFolderDialog.h"
@@ -35,8 +30,6 @@ void RunFilingHook() {
     if (hook) hook();
 }
 
-int LineHeight() { return DefaultFont ? DefaultFont->GetLineHeight() : 0; }
-
 }  // namespace
 
 void ImportPatientSelectionForm::SetFilingHook(std::function<void()> hook) {
@@ -51,30 +44,12 @@ ImportPatientSelectionForm::ImportPatientSelectionForm(String formName, int topV
     // items clear.
     contextMenu = MakeClearMenu();
 
-    const int w = GL::ScaledCellWidth, h = GL::ScaledCellHeight;
-    progressForm = MakeProgressBarForm("FileProgressBarForm", h / 2, w / 2 - w / 8);
-    if (const std::shared_ptr<Control> root = GetLockedDocument())
-        progressLifetime = std::make_unique<ControlLifetime>(root, progressForm);
-    progressForm->Hide();
-
+    progressForm = MakeFileProgressForm(progressLifetime);
     labelPatients = std::make_shared<Label>("LabelPatients", 0, 0, 0,
                                             "Please select a patient to view (loaded from a disk):", Label::AlignLeft);
-    const int line = LineHeight();
-    loadPatients = std::make_shared<PictureButton>("LoadPatients", 0, 0, 4 * line, 3 * line, DiscPicture,
-                                                   DiscPicture, "Disc");
-    buttonClear = std::make_shared<PictureButton>("ButtonClear", 0, 0, 4 * line, 3 * line, ClearPicture,
-                                                  ClearPicture, "Clear");
-
-    auto buttons = std::make_shared<HorizontalLayout>();
-    buttons->AddChild(loadPatients);
-    buttons->AddChild(DefaultSpacer);
-    buttons->AddChild(buttonClear);
-    auto column = std::make_shared<VerticalLayout>();
-    column->AddChild(std::make_shared<RightPriorityLayout>(
-        labelPatients, std::make_shared<AlignLayout>(AlignLayout::Right, buttons), 4));
-    column->AddChild(DefaultSpacer);
-    column->AddChild(std::make_shared<StretchFullLayout>(scrollPatients));
-    content = column;
+    loadPatients = MakePanelButton("LoadPatients", DiscPicture, "Disc");
+    buttonClear = MakePanelButton("ButtonClear", ClearPicture, "Clear");
+    content = MakeHeadedListLayout(labelPatients, loadPatients, buttonClear, scrollPatients);
     // No shared pointer owns the panel yet; the layout only adds its
     // children to it and keeps no pointer, so a non-owning one serves.
     content->AddToParent(ControlPtr(ControlPtr(), this));

@@ -13,8 +13,6 @@
 #include "import/studies/PACSStudyForm.h"
 #include "import/tree/ImportDicomPatient.h"
 
-ControlSlot PatientBrowserSlot;
-
 std::atomic<std::int32_t> PatientSummary::studyFormCounter{0};
 
 namespace {

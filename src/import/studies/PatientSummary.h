@@ -20,8 +20,8 @@
 
 #include <boost/signals2/connection.hpp>
 
-#include "gui/root/ControlSlot.h"
 #include "gui/widgets/Panel.h"
+#include "import/studies/PatientBrowserSlot.h"
 
 class Button;
 class ImportDicomPatient;
@@ -70,7 +70,3 @@ private:
     static std::atomic<std::int32_t> studyFormCounter;
 };
 
-// The patient browser form, whose top, left and height place the study
-// forms; the browser sets it when it is made. Empty, the forms are placed
-// from the GUI's corner, 0 high (the form's own minimum).
-extern ControlSlot PatientBrowserSlot;

@@ -242,6 +242,7 @@ TEST_F(StartupChain, AcceptMakesTheSynkAndEveryRowInOrderInItsPlace) {
     EXPECT_EQ(TheWindowingForm.Get(), Form("WindowForm"));
     EXPECT_EQ(TheFilterForm.Get(), Form("FilterName"));
     EXPECT_EQ(ThePACSPatientForm.Get(), Form("PACSPreviewForm"));
+    EXPECT_EQ(PatientBrowserSlot.Get(), Form("PACSPreviewForm")) << "also the import area's pointer";
     EXPECT_TRUE(HasHTMLForm());
     EXPECT_TRUE(HasPACSPatientForm());
     EXPECT_FALSE(TheVRControlForm.Get());

@@ -6,16 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "gui/widgets/PictureButtons.h"
 #include "gui/widgets/TextBox.h"
 #include "gui/widgets/ToggleButtons.h"
-#include "import/archive/ArchiveFiles.h"
 #include "import/browser/ArchivePatientSelectionForm.h"
 #include "import/browser/BrowserPanelFixture.h"
 #include "import/studies/PACSStudyForm.h"
@@ -26,26 +22,6 @@ using namespace browsertest;
 using studiestest::WaitFor;
 
 namespace {
-
-// Archives a one-series study for `patientId` in the working folder's
-// archive and dates its index; answers the index path.
-String ArchiveStudy(const std::string& uid, const std::string& patientId, const std::string& date) {
-    const fs::path work(std::string{WorkingDirectory});
-    const auto source = archivetest::WriteStudy(work / ("source-" + uid), uid, {1});
-    const auto study = source->GetPatients().at(0)->GetStudies().at(0);
-    study->Anonymise(patientId, "Trip");
-    const String folder = WorkingDirectory + "\\Archive";
-    const String index = study->Archive(folder, patientId, "Trip");
-    EXPECT_FALSE(index.empty());
-    const fs::path indexPath = work / "Archive" / std::string(index);
-    std::stringstream text;
-    text << std::ifstream(indexPath).rdbuf();
-    const std::string dated =
-        std::regex_replace(text.str(), std::regex("ArchiveDate=\"[^\"]*\""), "ArchiveDate=\"" + date + "\"");
-    EXPECT_NE(dated, text.str());
-    std::ofstream(indexPath, std::ios::trunc) << dated;
-    return folder + "\\" + index;
-}
 
 class ArchivePanel : public PanelFixture {
 protected:

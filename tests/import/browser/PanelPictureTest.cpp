@@ -2,16 +2,14 @@
 // texts, and "Disc" disabled (as during a scan) looks other than enabled.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 #include <vector>
 
-#include "gui/support/OffscreenScreen.h"
 #include "gui/scrolling/ScrollingControl.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/PictureButtons.h"
 #include "import/browser/ArchivePatientSelectionForm.h"
-#include "import/browser/BrowserPanelFixture.h"
+#include "import/browser/BrowserPictureFixture.h"
 #include "import/browser/ImportPatientSelectionForm.h"
 #include "import/browser/StorePatientSelectionForm.h"
 #include "import/studies/StudyRowSupport.h"
@@ -20,60 +18,6 @@
 using namespace browsertest;
 
 namespace {
-
-class PanelPicture : public PanelFixture {
-protected:
-    void SetUp() override {
-        PanelFixture::SetUp();
-        screen = std::make_unique<widgettest::OffscreenScreen>(1600, 1000);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
-    void TearDown() override {
-        glDisable(GL_BLEND);
-        screen.reset();
-        PanelFixture::TearDown();
-    }
-    void Redraw() {
-        screen->Bind();
-        doc->Update();
-        Paint();
-    }
-    // The document drawn as the frame draws the GUI.
-    void Paint() {
-        glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        GL::SelectViewportCell(GL::PackCell(0, 0));
-        GL::ApplyCellViewport();
-        GL::SetProjection2D(GL::ScaledCellWidth, GL::ScaledCellHeight);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        doc->Draw();
-        glFinish();
-    }
-    struct Box {
-        int x, y, w, h;
-    };
-    Box Of(const std::shared_ptr<Control>& target) {
-        const auto [cx, cy] = studiestest::Middle(doc, target);
-        return {cx - target->width / 2, cy - target->height / 2, target->width.load(), target->height.load()};
-    }
-    static bool HasText(const Box& b) {
-        for (int y = b.y; y < b.y + b.h; ++y)
-            for (int x = b.x; x < b.x + b.w; ++x) {
-                const testsupport::Rgba p = WindowPixel(x, y);
-                if (std::min({p.r, p.g, p.b}) >= 200) return true;
-            }
-        return false;
-    }
-    static std::vector<testsupport::Rgba> Pixels(const Box& b) {
-        std::vector<testsupport::Rgba> pixels;
-        for (int y = b.y; y < b.y + b.h; ++y)
-            for (int x = b.x; x < b.x + b.w; ++x) pixels.push_back(WindowPixel(x, y));
-        return pixels;
-    }
-
-    std::unique_ptr<widgettest::OffscreenScreen> screen;
-};
 
 TEST_F(PanelPicture, EachPanelShowsItsRowsAndDiscDisabledLooksOtherThanEnabled) {
     const auto disc = ImportPatientSelectionForm::Create("ImportPatientSelectionForm", 10, 10, 760, 300);

@@ -1,0 +1,5 @@
+#include "import/studies/PatientBrowserSlot.h"
+
+ControlSlot PatientBrowserSlot;
+
+bool HasPACSPatientForm() { return PatientBrowserSlot.Get() != nullptr; }

@@ -1,0 +1,234 @@
+// The patient browser as a user meets it in the program itself: after the
+// agreement and the default dataset's chest, the tool bar's "Import" opens
+// it on its "Disc" tab; "Disc" with a folder of CT slices (the scripted
+// folder dialog answers) lists the patient; "View" opens the study with its
+// CT tile; the tile's import button and "Append To Images" load the series
+// ("Loading Series: ", "From Study: ") and the volume list shows the new
+// scan beside the chest's. The "Image" tab then lists a picture folder's thumbnails. A
+// second run receives the same slices from storescu: its "PACS" tab lists
+// the patient and "Replace All Images" loads the series. Run alone like the
+// other tests that click through the X server.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/document/ReceivedSlice.h"
+#include "app/shell/RunningProgram.h"
+#include "support/LoopbackPort.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::Picture;
+using apptest::RunningProgram;
+
+const std::string kBrowser = "Doc.PACSPreviewForm";
+const std::string kSeriesDescription = "Browser Disc CT";
+constexpr int kSide = 64, kSlices = 24;
+
+// A CT series of 64 x 64 x 24 voxels, 4 mm square and 5 mm apart around the
+// origin: air with a bright block of bone in the middle, windowed for bone.
+fs::path WriteDiscFolder(const fs::path& folder) {
+    fs::remove_all(folder);
+    for (int instance = 1; instance <= kSlices; ++instance) {
+        const documenttest::Slice slice{"DISC-E2E", "90", instance};
+        documenttest::WriteSlice(folder / ("slice" + std::to_string(instance) + ".dcm"), slice, [&](DcmDataset& d) {
+            std::vector<Uint16> pixels(std::size_t(kSide) * kSide, 0);
+            for (int y = 0; y < kSide; ++y)
+                for (int x = 0; x < kSide; ++x)
+                    if (std::abs(x - kSide / 2) < 20 && std::abs(y - kSide / 2) < 20 && instance > 3 &&
+                        instance <= kSlices - 3)
+                        pixels[std::size_t(y) * kSide + std::size_t(x)] = 2024;
+            d.putAndInsertUint16(DCM_Rows, kSide);
+            d.putAndInsertUint16(DCM_Columns, kSide);
+            d.putAndInsertUint16(DCM_BitsStored, 12);
+            d.putAndInsertUint16(DCM_HighBit, 11);
+            d.putAndInsertUint16Array(DCM_PixelData, pixels.data(), unsigned(pixels.size()));
+            d.putAndInsertString(DCM_PatientName, "Browser^Disc");
+            d.putAndInsertString(DCM_PatientSex, "M");
+            d.putAndInsertString(DCM_PatientAge, "050Y");
+            d.putAndInsertString(DCM_StudyDate, "20240301");
+            d.putAndInsertString(DCM_StudyTime, "101500");
+            d.putAndInsertString(DCM_StudyDescription, "Browser disc study");
+            d.putAndInsertString(DCM_SeriesNumber, "2");
+            d.putAndInsertString(DCM_SeriesDescription, kSeriesDescription.c_str());
+            d.putAndInsertString(DCM_ImageOrientationPatient, "1\\0\\0\\0\\1\\0");
+            const std::string position = "-128\\-128\\" + std::to_string(-60 + 5 * (instance - 1));
+            d.putAndInsertString(DCM_ImagePositionPatient, position.c_str());
+            d.putAndInsertString(DCM_PixelSpacing, "4\\4");
+            d.putAndInsertString(DCM_SliceThickness, "5");
+            d.putAndInsertString(DCM_RescaleIntercept, "-1024");
+            d.putAndInsertString(DCM_RescaleSlope, "1");
+            d.putAndInsertString(DCM_WindowCenter, "400");
+            d.putAndInsertString(DCM_WindowWidth, "1500");
+        });
+    }
+    return folder;
+}
+
+// Two pictures, 64 x 32 red and 32 x 64 blue, as PNG files.
+fs::path WritePictureFolder(const fs::path& folder) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const auto write = [&](const std::string& name, int width, int height, testsupport::Rgba colour) {
+        const std::vector<testsupport::Rgba> pixels(std::size_t(width) * std::size_t(height), colour);
+        const std::vector<std::uint8_t> bytes = testsupport::MakePng(width, height, pixels);
+        std::ofstream(folder / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    write("wide.png", 64, 32, {220, 30, 30, 255});
+    write("tall.png", 32, 64, {30, 30, 220, 255});
+    return folder;
+}
+
+// The first shown path ending with `suffix`, once one is shown; empty when
+// none came within a minute.
+std::string WaitForPathEndingWith(const RunningProgram& program, const std::string& suffix) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
+        const std::vector<std::string> paths =
+            testsupport::ShownPathsEndingWith(program.Folder() / "controls.txt", suffix);
+        if (!paths.empty()) return paths.front();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return {};
+}
+
+std::optional<Picture> Shot(RunningProgram& program, const std::string& name) {
+    std::optional<Picture> shot = apptest::TakeScreenshot(program);
+    if (shot) apptest::SavePng(name, shot->width, shot->height, shot->pixels);
+    return shot;
+}
+
+}  // namespace
+
+TEST(PatientBrowserEndToEnd, DiscListsTheFolderAndTheCTTilesAppendAddsTheSeriesToTheScene) {
+    const fs::path disc = WriteDiscFolder(fs::current_path() / "patient-browser-disc");
+    const fs::path pictures = WritePictureFolder(fs::current_path() / "patient-browser-pictures");
+    RunningProgram program("patient-browser",
+                           {std::string("VELKORA_FILE_DIALOG_ANSWERS=") + disc.string() + "\n" + pictures.string()},
+                           std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    apptest::StartChest(program);
+    if (::testing::Test::HasFatalFailure()) return;
+
+    // "Import" opens the browser on its "Disc" tab.
+    apptest::ReachToolBar(program);
+    ASSERT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kBrowser + ".ImportPatientSelectionForm.LoadPatients")) << program.Log();
+    EXPECT_TRUE(program.Rectangle(kBrowser + ".DescriptiveLabel"));
+    EXPECT_TRUE(program.Rectangle(kBrowser + ".ToggleArchive"));
+    EXPECT_FALSE(program.Rectangle(kBrowser + ".StorePatientSelectionForm")) << "only the shown tab's panel";
+    ASSERT_TRUE(Shot(program, "end-to-end-patient-browser.png"));
+
+    // "Disc" scans the folder the dialog answers: the patient's row appears.
+    ASSERT_TRUE(program.Click(kBrowser + ".ImportPatientSelectionForm.LoadPatients")) << program.Log();
+    const std::string view = WaitForPathEndingWith(program, ".ButtonView");
+    ASSERT_FALSE(view.empty()) << program.Log();
+    EXPECT_EQ(view.rfind(kBrowser + ".ImportPatientSelectionForm.", 0), 0u) << view;
+    ASSERT_TRUE(Shot(program, "end-to-end-patient-browser-disc.png"));
+
+    // "View" opens the study with its CT tile.
+    ASSERT_TRUE(program.Click(view)) << program.Log();
+    const std::string import = WaitForPathEndingWith(program, ".ButtonImport");
+    ASSERT_FALSE(import.empty()) << program.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(Shot(program, "end-to-end-patient-browser-study.png"));
+
+    // The tile's import button and "Append To Images" load the series.
+    ASSERT_TRUE(program.Click(import)) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.PACSPromptForm.Button_0")) << program.Log();
+    EXPECT_TRUE(program.WaitFor("Loading Series: " + documenttest::Root + ".2.90")) << program.Log();
+    EXPECT_TRUE(program.WaitFor("From Study: " + documenttest::Root + ".1.DISC-E2E")) << program.Log();
+    ASSERT_TRUE(program.WaitFor("Uploaded " + kSeriesDescription + " Sucessfullly")) << program.Log();
+
+    // The study form and the browser closed, the volume list holds the new
+    // scan beside the chest's.
+    for (const std::string& path : testsupport::ShownPathsEndingWith(program.Folder() / "controls.txt", ".CloseBox"))
+        if (path.rfind("Doc.PACSStudyForm_", 0) == 0) ASSERT_TRUE(program.Click(path)) << program.Log();
+    apptest::ReachToolBar(program);
+    ASSERT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kBrowser, false)) << program.Log();
+    program.MoveTo(960, 700);
+    ASSERT_TRUE(Shot(program, "end-to-end-patient-browser-imported.png"));
+    // The tool bar has just come back over the scene; a click it missed
+    // while settling is given once more, as a user clicks again.
+    for (int attempt = 0; attempt < 2 && !program.Rectangle("Doc.VolumeForm"); ++attempt) {
+        apptest::ReachToolBar(program);
+        ASSERT_TRUE(program.Click("Doc.SearchForm.VolumesButton")) << program.Log();
+        const auto opened = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!program.Rectangle("Doc.VolumeForm") && std::chrono::steady_clock::now() < opened)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_TRUE(program.Rectangle("Doc.VolumeForm")) << program.Log();
+    std::vector<std::string> rows;
+    const auto listed = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (rows.size() < 2 && std::chrono::steady_clock::now() < listed) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        rows.clear();
+        for (const std::string& path :
+             testsupport::ShownPathsEndingWith(program.Folder() / "controls.txt", ".ButtonVisible"))
+            if (path.rfind("Doc.VolumeForm.", 0) == 0) rows.push_back(path);
+    }
+    EXPECT_EQ(rows.size(), 2u) << "the chest's scan and the appended series";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(Shot(program, "end-to-end-patient-browser-volumes.png"));
+    apptest::ReachToolBar(program);
+    ASSERT_TRUE(program.Click("Doc.SearchForm.VolumesButton")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl("Doc.VolumeForm", false)) << program.Log();
+
+    // The "Image" tab lists the picture folder's thumbnails.
+    apptest::ReachToolBar(program);
+    ASSERT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.Log();
+    ASSERT_TRUE(program.Click(kBrowser + ".ToggleImage")) << program.Log();
+    ASSERT_TRUE(program.Click(kBrowser + ".ImageSelectionForm.LoadPatients")) << program.Log();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::vector<std::string> thumbnails;
+    while (thumbnails.size() < 2 && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        thumbnails.clear();
+        for (const std::string& path : testsupport::ShownPathsEndingWith(program.Folder() / "controls.txt", ".Image"))
+            if (path.rfind(kBrowser + ".ImageSelectionForm.", 0) == 0) thumbnails.push_back(path);
+    }
+    EXPECT_EQ(thumbnails.size(), 2u) << program.Log();
+    EXPECT_FALSE(program.Rectangle(kBrowser + ".ImportPatientSelectionForm")) << "the Disc page is hidden";
+    EXPECT_TRUE(Shot(program, "end-to-end-patient-browser-image.png"));
+}
+
+TEST(PatientBrowserEndToEnd, StorescuToTheProgramListsThePatientOnThePACSTabAndReplaceAllImportsIt) {
+    const fs::path disc = WriteDiscFolder(fs::current_path() / "patient-browser-sent");
+    const int port = testsupport::FreeLoopbackPort();
+    RunningProgram program("patient-browser-pacs", {}, port, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    apptest::StartChest(program);
+    if (::testing::Test::HasFatalFailure()) return;
+
+    const std::string send = "timeout 60 storescu -aec " + std::string(apptest::kStorageTitle) + " +sd 127.0.0.1 " +
+                             std::to_string(port) + " '" + disc.string() + "' >/dev/null 2>&1 && echo sent";
+    ASSERT_EQ(apptest::Run(send), "sent") << program.Log();
+
+    apptest::ReachToolBar(program);
+    ASSERT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.Log();
+    ASSERT_TRUE(program.Click(kBrowser + ".TogglePACS")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kBrowser + ".StorePatientSelectionForm")) << program.Log();
+    const std::string view = WaitForPathEndingWith(program, ".ButtonView");
+    ASSERT_FALSE(view.empty()) << program.Log();
+    EXPECT_EQ(view.rfind(kBrowser + ".StorePatientSelectionForm.", 0), 0u) << view;
+    ASSERT_TRUE(Shot(program, "end-to-end-patient-browser-pacs.png"));
+
+    ASSERT_TRUE(program.Click(view)) << program.Log();
+    const std::string import = WaitForPathEndingWith(program, ".ButtonImport");
+    ASSERT_FALSE(import.empty()) << program.Log();
+    ASSERT_TRUE(program.Click(import)) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.PACSPromptForm.Button_1")) << program.Log();
+    EXPECT_TRUE(program.WaitFor("Loading Series: " + documenttest::Root + ".2.90")) << program.Log();
+    EXPECT_TRUE(program.WaitFor("Uploaded " + kSeriesDescription + " Sucessfullly")) << program.Log();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_TRUE(Shot(program, "end-to-end-patient-browser-pacs-imported.png"));
+}
