@@ -343,8 +343,17 @@ TEST_F(ImagePrompt, WithEmptyHooksEitherAnswerOnlyClosesThePrompt) {
 // its own size, each with the green "+" at its lower right corner.
 class ImagePanelPicture : public ImagePanel {
 protected:
+    // Made once the fixture's context is current.
+    void SetUp() override {
+        ImagePanel::SetUp();
+        screen = std::make_unique<widgettest::OffscreenScreen>(1600, 1000);
+    }
+    void TearDown() override {
+        screen.reset();
+        ImagePanel::TearDown();
+    }
     void Paint() {
-        screen.Bind();
+        screen->Bind();
         doc->Update();
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -368,7 +377,7 @@ protected:
         return std::abs(p.r - r) < 40 && std::abs(p.g - g) < 40 && std::abs(p.b - b) < 40;
     }
 
-    widgettest::OffscreenScreen screen{1600, 1000};
+    std::unique_ptr<widgettest::OffscreenScreen> screen;
 };
 
 TEST_F(ImagePanelPicture, ALargePictureIsLetterboxedAndASmallOneKeepsItsSizeEachWithPlus) {
