@@ -15,23 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "gui/fonts/StartupFonts.h"
 #include "gui/groups/ControlGroup.h"
 #include "gui/widgets/Label.h"
 #include "support/BaselineRatio.h"
-#include "support/BenchWindow.h"
+#include "support/BenchFont.h"
 
 namespace {
-
-void NeedFont() {
-    static bool ready = false;
-    if (ready) return;
-    ready = true;
-    NeedBenchWindow("Velkora control group benchmark", 256, 256);
-    auto font = std::make_shared<Font>();
-    if (!font->Load("Liberation Sans", 14, 8, 2)) std::exit(1);
-    DefaultFont = font;
-}
 
 std::vector<Control::ControlPtr> MakeLabels(int64_t count) {
     std::vector<Control::ControlPtr> labels;
@@ -46,7 +35,7 @@ std::shared_ptr<VerticalControlGroup> MakeGroup() {
 }
 
 void BM_Baseline_OneLayoutPass(benchmark::State& state) {
-    NeedFont();
+    NeedBenchFont("Velkora control group benchmark");
     const int64_t n = state.range(0);
     const auto group = MakeGroup();
     group->AddItems(MakeLabels(n));
@@ -64,7 +53,7 @@ void BM_Baseline_OneLayoutPass(benchmark::State& state) {
 // destroyed, outside the measured stretch.
 template <typename Fill>
 void MeasureFill(benchmark::State& state, Fill fill) {
-    NeedFont();
+    NeedBenchFont("Velkora control group benchmark");
     const int64_t n = state.range(0);
     double busy = 0;
     for (auto _ : state) {

@@ -21,3 +21,8 @@ target_compile_definitions(velkora_import_bench PRIVATE
 # Stepping through a preview competes with DCMTK's own picture making.
 find_package(DCMTK REQUIRED CONFIG)
 target_link_libraries(velkora_import_bench PRIVATE DCMTK::dcmimgle DCMTK::dcmdata)
+# Listing a folder of pictures competes with SOIL's decoding of the same
+# files; the folder comes from the picture fixture writer's benchmark mode.
+target_link_libraries(velkora_import_bench PRIVATE SOIL)
+target_compile_definitions(velkora_import_bench PRIVATE
+  VELKORA_PICTURE_FIXTURES_SCRIPT="${PROJECT_SOURCE_DIR}/tests/tools/picture_fixtures.py")

@@ -26,7 +26,10 @@ void Control::ClearChildren() {
     UseChildren::ClearChildren();
 }
 
-void Control::AddToParent(const ControlPtr& parent) { parent->AddChild(GetShared()); }
+// The control itself, not what GetShared answers: a control that answers an
+// inner control there (a picture thumbnail its picture) still enters its
+// parent whole.
+void Control::AddToParent(const ControlPtr& parent) { parent->AddChild(shared_from_this()); }
 
 void Control::AddChild(const ControlPtr& child) { UseChildren::AddChild(child); }
 

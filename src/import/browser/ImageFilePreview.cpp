@@ -68,7 +68,7 @@ void ImageFilePreview::Update() {
     if (shown && button) {
         button->top = shown->top + shown->height - button->height;
         button->left = shown->left + shown->width - button->width;
-        button->BringToFront();
+        MoveToFront(button);
     }
     Panel::Update();
 }
