@@ -4,7 +4,7 @@
 
 #include "app/document/FormMakers.h"
 #include "app/document/GLDocument.h"
-#include "app/shell/CommandLine.h"
+#include "app/state/AppState.h"
 #include "import/browser/PACSPatientForm.h"
 
 namespace {

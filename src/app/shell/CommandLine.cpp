@@ -21,7 +21,6 @@ bool ForceVR = false;
 bool IgnoreVR = false;
 bool NoInfoForm = false;
 bool NoAutocomplete = false;
-bool ArchiveDisabled = false;
 
 namespace {
 

@@ -59,8 +59,8 @@ extern bool ForceVR;
 extern bool IgnoreVR;
 extern bool NoInfoForm;
 extern bool NoAutocomplete;
-extern bool ArchiveDisabled;
-// StorageServerDisabled ("--disable-PACS") is in app/state/AppState.h: the
-// document reads it when it shows the agreement. NoBodyArea,
+// StorageServerDisabled ("--disable-PACS") and ArchiveDisabled
+// ("--disable-archive") are in app/state/AppState.h: the document reads them
+// when it shows the agreement and makes the patient browser. NoBodyArea,
 // NoBodyAreaTexture and NoSaveFiles are the scene's, in
 // anatomy/scene/SceneHooks.h.

@@ -30,6 +30,9 @@ extern std::atomic<bool> AppRunning;
 // "--disable-PACS": the storage server is not started. Set by the command
 // line before the document exists.
 extern bool StorageServerDisabled;
+// "--disable-archive": the patient browser's "Archive" tab does not list the
+// archive folder at start. Set by the command line before the document exists.
+extern bool ArchiveDisabled;
 // Every frame's clear colour; a colour control writes it whole.
 extern Color BackgroundColor;
 Color BackgroundColorNow();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -168,11 +169,14 @@ struct EnabledCase {
     bool alignShown, volumeShown, enabled2D;
 };
 
-std::string EnabledCaseName(const ::testing::TestParamInfo<EnabledCase>& info) {
-    const EnabledCase& c = info.param;
+std::string Describe(const EnabledCase& c) {
     return std::string(c.alignShown ? "Align" : "NoAlign") + (c.volumeShown ? "Volumes" : "NoVolumes") +
            (c.enabled2D ? "Axial" : "NoAxial");
 }
+
+void PrintTo(const EnabledCase& c, std::ostream* out) { *out << Describe(c); }
+
+std::string EnabledCaseName(const ::testing::TestParamInfo<EnabledCase>& info) { return Describe(info.param); }
 
 class OpacityFormEnabledTest : public OpacityFormTest, public ::testing::WithParamInterface<EnabledCase> {};
 
