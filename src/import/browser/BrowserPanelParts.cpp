@@ -1,5 +1,7 @@
 #include "import/browser/BrowserPanelParts.h"
 
+#include <mutex>
+
 #include "gl/view/Viewport.h"
 #include "gui/controls/ControlLifetime.h"
 #include "gui/controls/TreeState.h"
@@ -10,6 +12,7 @@
 #include "gui/layouts/SingleChildLayouts.h"
 #include "gui/progress/ProgressBarForm.h"
 #include "gui/widgets/PictureButtons.h"
+#include "import/studies/PatientBrowserSlot.h"
 
 std::shared_ptr<ProgressBarForm> MakeFileProgressForm(std::unique_ptr<ControlLifetime>& lifetime) {
     const int w = GL::ScaledCellWidth, h = GL::ScaledCellHeight;
@@ -38,4 +41,11 @@ std::shared_ptr<AutoLayout> MakeHeadedListLayout(const Control::ControlPtr& labe
     column->AddChild(DefaultSpacer);
     column->AddChild(std::make_shared<StretchFullLayout>(list));
     return column;
+}
+
+void RelayoutPanelAndBrowser(Control& panel) {
+    std::lock_guard draw(DrawLock);
+    panel.Relayout();
+    if (const std::shared_ptr<Control> browser = PatientBrowserSlot.Get()) browser->Relayout();
+    panel.Relayout();
 }

@@ -26,3 +26,7 @@ std::shared_ptr<PictureButton> MakePanelButton(String name, int picture, String 
 // the rest.
 std::shared_ptr<AutoLayout> MakeHeadedListLayout(const Control::ControlPtr& label, const Control::ControlPtr& first,
                                                  const Control::ControlPtr& second, const Control::ControlPtr& list);
+
+// The panel, the browser of PatientBrowserSlot and the panel again, under
+// DrawLock: a list that grew or shrank on any thread is laid out whole.
+void RelayoutPanelAndBrowser(Control& panel);

@@ -16,7 +16,6 @@
 #include "gui/widgets/PictureControl.h"
 #include "import/browser/BrowserPanelParts.h"
 #include "import/browser/ImageFilePreview.h"
-#include "import/studies/PatientSummary.h"
 #include "platform/dialogs/OpenFolderDialog.h"
 
 SharedSlot<ImageSelectionForm> ImageSelectionFormSlot;
@@ -105,14 +104,7 @@ void ImageSelectionForm::AddImage(const String& path) {
     // completed by then, not only at the task's end.
     GL::WaitForCommandsToComplete();
     listImages->AddItem(std::make_shared<FixedSizeLayout>(preview));
-    RelayoutWithBrowser();
-}
-
-void ImageSelectionForm::RelayoutWithBrowser() {
-    std::lock_guard draw(DrawLock);
-    Relayout();
-    if (const std::shared_ptr<Control> browser = PatientBrowserSlot.Get()) browser->Relayout();
-    Relayout();
+    RelayoutPanelAndBrowser(*this);
 }
 
 std::vector<std::shared_ptr<ImageFilePreview>> ImageSelectionForm::GetPreviews() const {

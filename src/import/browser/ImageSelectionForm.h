@@ -70,9 +70,6 @@ public:
     std::shared_ptr<ProgressBarForm> progressForm;
 
 private:
-    // The panel, the browser and the panel again, under DrawLock.
-    void RelayoutWithBrowser();
-
     std::unique_ptr<ControlLifetime> progressLifetime;
 };
 

@@ -7,6 +7,7 @@
 #include "gui/groups/ControlGroup.h"
 #include "gui/scrolling/ScrollingControl.h"
 #include "gui/widgets/Menu.h"
+#include "import/browser/BrowserPanelParts.h"
 #include "import/browser/PatientRowOrder.h"
 #include "import/dicom/DicomTag.h"
 #include "import/studies/PatientSummary.h"
@@ -78,14 +79,7 @@ void PatientSelectionForm::OnPatientAdded(const ImportDicomPatient::Pointer& pat
             patientList->AddItem(row);
         }
     }
-    RelayoutWithBrowser();
-}
-
-void PatientSelectionForm::RelayoutWithBrowser() {
-    std::lock_guard draw(DrawLock);
-    Relayout();
-    if (const std::shared_ptr<Control> browser = PatientBrowserSlot.Get()) browser->Relayout();
-    Relayout();
+    RelayoutPanelAndBrowser(*this);
 }
 
 namespace {
@@ -156,7 +150,7 @@ void PatientSelectionForm::DoClearPatients() {
         // The list was emptied above; emptying it again here would also
         // drop the rows of patients a running scan has filed into the new
         // tree since it was connected, so only the layouts run.
-        self->RelayoutWithBrowser();
+        RelayoutPanelAndBrowser(*self);
         // The old tree goes here when nothing else holds it.
         kept->reset();
         b->Release();

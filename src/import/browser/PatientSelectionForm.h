@@ -64,8 +64,6 @@ protected:
     void DisconnectDirectory();
     // The menu with the one item "Clear Patients".
     std::shared_ptr<Menu> MakeClearMenu();
-    // The panel, the browser and the panel again, under DrawLock.
-    void RelayoutWithBrowser();
 
 private:
     static std::shared_ptr<PatientSummary> MakeRow(const ImportDicomPatient::Pointer& patient);
