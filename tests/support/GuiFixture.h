@@ -21,6 +21,16 @@
 
 namespace testsupport {
 
+// Sets the state the frame draws the GUI in: the first cell's viewport and
+// the 2D projection of the scaled cell, with an identity model view.
+inline void BeginGuiDrawing() {
+    GL::SelectViewportCell(GL::PackCell(0, 0));
+    GL::ApplyCellViewport();
+    GL::SetProjection2D(GL::ScaledCellWidth, GL::ScaledCellHeight);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
 // Stands in for the window's root control: the size of the GUI screen, and
 // drawn the way the root draws the GUI, over the current cell with the 2D
 // projection of the scaled cell.
@@ -29,11 +39,7 @@ public:
     StandInRoot() : Control("Doc", 0, 0, GL::ScaledCellWidth, GL::ScaledCellHeight) {}
 
     void DrawGui() {
-        GL::SelectViewportCell(GL::PackCell(0, 0));
-        GL::ApplyCellViewport();
-        GL::SetProjection2D(GL::ScaledCellWidth, GL::ScaledCellHeight);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        BeginGuiDrawing();
         Draw();
         glFinish();
     }

@@ -232,3 +232,87 @@ TEST(PatientBrowserEndToEnd, StorescuToTheProgramListsThePatientOnThePACSTabAndR
     std::this_thread::sleep_for(std::chrono::seconds(2));
     EXPECT_TRUE(Shot(program, "end-to-end-patient-browser-pacs-imported.png"));
 }
+
+namespace {
+
+// Opens the browser from the tool bar on its "Archive" tab and waits for a
+// patient row there; the row's "View" path, empty when none came.
+std::string ArchivedPatientRow(RunningProgram& program) {
+    apptest::ReachToolBar(program);
+    if (!program.Click("Doc.SearchForm.PACSPreviewButton") || !program.Click(kBrowser + ".ToggleArchive")) return {};
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
+        for (const std::string& path :
+             testsupport::ShownPathsEndingWith(program.Folder() / "controls.txt", ".ButtonView"))
+            if (path.rfind(kBrowser + ".ArchivePatientSelectionForm.", 0) == 0) return path;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return {};
+}
+
+// Whether a file below `folder` holds `text`.
+bool SomeFileHolds(const fs::path& folder, const std::string& text) {
+    if (!fs::is_directory(folder)) return false;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (content.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST(PatientBrowserEndToEnd, ArchiveWithAnIDAndADescriptionIsListedOnTheArchiveTabAlsoAfterARestart) {
+    const fs::path disc = WriteDiscFolder(fs::current_path() / "patient-browser-archived");
+    RunningProgram program("patient-browser-archive", {"VELKORA_FILE_DIALOG_ANSWERS=" + disc.string()},
+                           std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    ASSERT_TRUE(program.Ready()) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.Log();
+
+    // "Import" opens the browser on "Disc", which lists the folder's
+    // patient; "View" opens the study.
+    apptest::ReachToolBar(program);
+    ASSERT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.Log();
+    ASSERT_TRUE(program.Click(kBrowser + ".ImportPatientSelectionForm.LoadPatients")) << program.Log();
+    const std::string view = WaitForPathEndingWith(program, ".ButtonView");
+    ASSERT_FALSE(view.empty()) << program.Log();
+    ASSERT_TRUE(program.Click(view)) << program.Log();
+
+    // The study's "Archive" asks for an ID and a description, then files it.
+    const std::string archive = WaitForPathEndingWith(program, ".ButtonSaveStudy");
+    ASSERT_FALSE(archive.empty()) << program.Log();
+    ASSERT_TRUE(program.Click(archive)) << program.Log();
+    const std::string dialog = "Doc.ArchiveStudyForm";
+    ASSERT_TRUE(program.Click(dialog + ".TextPatientID")) << program.Log();
+    program.Keys("ctrl+a BackSpace a r c h 7");
+    ASSERT_TRUE(program.Click(dialog + ".TextPatientDescription")) << program.Log();
+    program.Keys("l u n g space b a s e");
+    ASSERT_TRUE(Shot(program, "end-to-end-patient-browser-archive-dialog.png"));
+    ASSERT_TRUE(program.Click(dialog + ".ButtonArchive")) << program.Log();
+    ASSERT_TRUE(program.WaitFor("CAPTION = Study Archived", std::chrono::seconds(120))) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_OK")) << program.Log();
+    EXPECT_TRUE(SomeFileHolds(program.Folder() / "Archive", "lung base")) << "the description is filed";
+    EXPECT_TRUE(SomeFileHolds(program.Folder() / "Archive", "arch7")) << "the ID is filed";
+    for (const std::string& path : testsupport::ShownPathsEndingWith(program.Folder() / "controls.txt", ".CloseBox"))
+        if (path.rfind("Doc.PACSStudyForm_", 0) == 0) ASSERT_TRUE(program.Click(path)) << program.Log();
+
+    // The browser is still open on "Disc": a second click of "Import" closes
+    // it, and the tab is reached as after a start.
+    ASSERT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kBrowser, false)) << program.Log();
+    EXPECT_FALSE(ArchivedPatientRow(program).empty()) << program.Log();
+    ASSERT_TRUE(Shot(program, "end-to-end-patient-browser-archive.png"));
+
+    // Started again, the "Archive" tab lists the patient from the archive's
+    // index.
+    program.Keys("shift+Escape");
+    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_YES")) << program.Log();
+    program.WaitForExit();
+    ASSERT_TRUE(program.StartAgain());
+    ASSERT_TRUE(program.Ready()) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.Log();
+    EXPECT_FALSE(ArchivedPatientRow(program).empty()) << program.Log();
+    EXPECT_TRUE(Shot(program, "end-to-end-patient-browser-archive-restarted.png"));
+}

@@ -17,11 +17,7 @@ protected:
     void SetUp() override {
         GuiFixture::SetUp();
         pushesBefore_ = GL::MatrixPushCount;
-        GL::SelectViewportCell(GL::PackCell(0, 0));
-        GL::ApplyCellViewport();
-        GL::SetProjection2D(GL::ScaledCellWidth, GL::ScaledCellHeight);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        testsupport::BeginGuiDrawing();
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     }

@@ -13,6 +13,7 @@
 #include "gui/support/WidgetDrawFixture.h"
 #include "gui/widgets/Menu.h"
 #include "gui/widgets/Panel.h"
+#include "support/GuiFixture.h"
 
 using widgettest::Rgba;
 
@@ -36,11 +37,7 @@ protected:
     // window.
     void RedrawDocument() {
         glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        GL::SelectViewportCell(GL::PackCell(0, 0));
-        GL::ApplyCellViewport();
-        GL::SetProjection2D(GL::ScaledCellWidth, GL::ScaledCellHeight);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        testsupport::BeginGuiDrawing();
         doc->Draw();
         glFinish();
     }

@@ -8,6 +8,7 @@
 #include "gui/support/OffscreenScreen.h"
 #include "import/browser/BrowserPanelFixture.h"
 #include "import/studies/StudyRowSupport.h"
+#include "support/GuiFixture.h"
 
 namespace browsertest {
 
@@ -32,11 +33,7 @@ protected:
     // The document drawn as the frame draws the GUI.
     void Paint() {
         glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        GL::SelectViewportCell(GL::PackCell(0, 0));
-        GL::ApplyCellViewport();
-        GL::SetProjection2D(GL::ScaledCellWidth, GL::ScaledCellHeight);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        testsupport::BeginGuiDrawing();
         doc->Draw();
         glFinish();
     }

@@ -36,6 +36,7 @@
 #include "import/studies/StudyRowSupport.h"
 #include "platform/dialogs/FileDialogs.h"
 #include "platform/dialogs/OpenFolderDialog.h"
+#include "support/GuiFixture.h"
 #include "support/LogCapture.h"
 
 namespace fs = std::filesystem;
@@ -357,11 +358,7 @@ protected:
         doc->Update();
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        GL::SelectViewportCell(GL::PackCell(0, 0));
-        GL::ApplyCellViewport();
-        GL::SetProjection2D(GL::ScaledCellWidth, GL::ScaledCellHeight);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        testsupport::BeginGuiDrawing();
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         doc->Draw();

@@ -8,6 +8,7 @@
 
 #include "gl/view/Viewport.h"
 #include "support/GLTestWindow.h"
+#include "support/GuiFixture.h"
 #include "support/PngWriter.h"
 #include "volumeforms/support/EditorFixture.h"
 
@@ -44,11 +45,7 @@ protected:
         RenderTaskQueue::RunAll();
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        GL::SelectViewportCell(GL::PackCell(0, 0));
-        GL::ApplyCellViewport();
-        GL::SetProjection2D(GL::ScaledCellWidth, GL::ScaledCellHeight);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        testsupport::BeginGuiDrawing();
         editor->Draw();
         glFinish();
         pixels = testsupport::ReadPixelsRGBA(0, 0, GL::WindowWidth, GL::WindowHeight);
