@@ -87,6 +87,10 @@ bool HasType(const Types& types) {
     return std::any_of(types.begin(), types.end(), [](const auto& type) { return type->name == TypeName; });
 }
 
+// "Draw Tools: " and the file's name with its leading backslash. The
+// dialogs answer native paths, so a slash separates as a backslash does.
+String TitleFor(const String& path) { return String(TypeName) + ": " + GetFileNamePart(NormalizePath(path)); }
+
 void SetDrawSetting(bool CurrentDrawSettings::*flag, bool on) {
     CurrentSettings.Update([flag, on](CurrentDrawSettings& s) { s.*flag = on; });
 }
@@ -248,7 +252,7 @@ void DrawToolsForm::OnLoadClicked() {
 bool DrawToolsForm::SaveDrawFile(String path) {
     if (path.empty()) return false;
     path = WithDrawExtension(path);
-    SetTitle(String(TypeName) + ": " + GetFileNamePart(path));
+    SetTitle(TitleFor(path));
     // Every missing folder up to the file's own.
     MakeDirectoryPath(path);
     Log("Saving: " + path);
@@ -267,7 +271,7 @@ bool DrawToolsForm::LoadDrawFileReplace(String path) { return LoadDrawFile(path,
 
 bool DrawToolsForm::LoadDrawFile(const String& path, bool merge) {
     if (path.empty()) return false;
-    SetTitle(String(TypeName) + ": " + GetFileNamePart(path));
+    SetTitle(TitleFor(path));
     Log("Loading: " + path);
     const DrawFileRelay relay = GetDrawFileRelay();
     if (!relay.exists || !relay.exists()) return false;

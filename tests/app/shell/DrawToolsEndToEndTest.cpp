@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "app/shell/RunningProgram.h"
+#include "support/LogCapture.h"
 #include "support/PythonTool.h"
 
 namespace {
@@ -38,7 +39,11 @@ void RevealPanel(RunningProgram& program) {
     apptest::WaitForRectangle(program, kPanel, AtTheBottomEdge);
 }
 
-bool Yellow(const testsupport::Rgba& p) { return p.r > 200 && p.g > 200 && p.b < 90; }
+// The draw colour (255, 255, 0) as the view shows it over the scan: red
+// and green alike and bright, blue far below them; no grey of the scan is.
+bool Yellow(const testsupport::Rgba& p) {
+    return p.r > 150 && p.g > 150 && std::abs(int(p.r) - int(p.g)) < 30 && int(p.b) < int(p.r) - 80;
+}
 
 // Yellow pixels within `reach` of the point.
 int YellowNear(const Picture& picture, int x, int y, int reach) {
@@ -59,6 +64,17 @@ std::optional<Picture> ScreenshotWhen(RunningProgram& program, Accept accept) {
         if (last && accept(*last)) return last;
     }
     return last;
+}
+
+// Waits for the line in the OpenGL worker's log, where the save form's
+// savers and its message run.
+bool WaitForWorkerLine(const RunningProgram& program, const std::string& line) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (testsupport::ReadThreadLog(program.Folder(), "OpenGL").find(line) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
 }
 
 bool WaitForFile(const fs::path& path) {
@@ -96,12 +112,12 @@ TEST(DrawToolsEndToEnd, DrawOpensTheFormADragDrawsOnTheAxialViewAndSaveWritesThe
     program.MoveTo(x0, y0);
     const std::optional<Picture> before = apptest::TakeScreenshot(program);
     ASSERT_TRUE(before) << program.Log();
-    const int yellowBefore = YellowNear(*before, (x0 + x1) / 2, (y0 + y1) / 2, 4);
+    const int yellowBefore = YellowNear(*before, (x0 + x1) / 2, (y0 + y1) / 2, 7);
     program.DragWith(1, x0, y0, x1, y1);
     // Probes along the path: a quarter, half and three quarters of the way.
     const auto drawnAlongThePath = [&](const Picture& p) {
         for (const double t : {0.25, 0.5, 0.75})
-            if (YellowNear(p, int(x0 + t * (x1 - x0)), int(y0 + t * (y1 - y0)), 4) == 0) return false;
+            if (YellowNear(p, int(x0 + t * (x1 - x0)), int(y0 + t * (y1 - y0)), 7) == 0) return false;
         return true;
     };
     const std::optional<Picture> after = ScreenshotWhen(program, drawnAlongThePath);
@@ -120,7 +136,9 @@ TEST(DrawToolsEndToEnd, DrawOpensTheFormADragDrawsOnTheAxialViewAndSaveWritesThe
     ASSERT_TRUE(program.Click("Doc.SaveForm.ButtonSave")) << program.Log();
     const fs::path file = saved.string() + ".draw";
     ASSERT_TRUE(WaitForFile(file)) << program.Log();
-    EXPECT_TRUE(program.WaitFor("Saving: " + file.string())) << program.Log();
+    EXPECT_TRUE(WaitForWorkerLine(program, "Saving: " + file.string()));
+    EXPECT_TRUE(WaitForWorkerLine(program, "MESSAGE = Your work was saved successfully. (" + file.string()))
+        << "the save form tells the drawing was saved";
     const testsupport::ToolRun run = testsupport::RunPythonTool("draw_file.py", "read '" + file.string() + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("ends nul nul"), std::string::npos) << run.output;

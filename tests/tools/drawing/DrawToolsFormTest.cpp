@@ -354,6 +354,15 @@ TEST_P(DrawToolsNaming, SavesUnderANameEndingInDrawAndTitlesTheFormWithIt) {
     EXPECT_EQ(form->GetText(), std::string("Draw Tools: \\") + c.saved);
 }
 
+TEST_F(DrawToolsFormTest, ANativePathTitlesTheFormWithItsFileNameAlone) {
+    PutBodyArea();
+    ASSERT_TRUE(form->SaveDrawFile(Native("native/b")));
+    EXPECT_EQ(form->GetText(), "Draw Tools: \\b.draw");
+    EXPECT_TRUE(std::filesystem::exists(Native("native/b.draw")));
+    ASSERT_TRUE(form->LoadDrawFileAppend(Native("native/b.draw")));
+    EXPECT_EQ(form->GetText(), "Draw Tools: \\b.draw");
+}
+
 INSTANTIATE_TEST_SUITE_P(Names, DrawToolsNaming,
                          testing::Values(NameCase{"NoExtension", "a", "a.draw"},
                                          NameCase{"EndsInDraw", "a.draw", "a.draw"},
