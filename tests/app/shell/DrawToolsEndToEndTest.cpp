@@ -3,7 +3,8 @@
 // "Draw" opens the drawing form; a drag on the axial view leaves the draw
 // colour (yellow) along its path; "Save" and the save form's "Save", with
 // the file dialog's answer scripted, write the ".draw" file, which Python's
-// zlib and XML reader read back with the stroke in it.
+// zlib and XML reader read back with the stroke in it; then "QUV" opens
+// the areas-of-interest strip in the drawing form's place.
 // Run alone like the other tests that click through the X server.
 #include <gtest/gtest.h>
 
@@ -146,4 +147,12 @@ TEST(DrawToolsEndToEnd, DrawOpensTheFormADragDrawsOnTheAxialViewAndSaveWritesThe
     EXPECT_NE(run.output.find("Point Index=0"), std::string::npos) << "the stroke is in the file: " << run.output;
     EXPECT_NE(run.output.find("Color=FFFF00FF"), std::string::npos) << "drawn in yellow: " << run.output;
     ASSERT_TRUE(apptest::SaveScreen(program, "end-to-end-draw-tools-saved.png"));
+
+    // "QUV" opens the areas-of-interest strip and closes the drawing form.
+    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_OK")) << program.Log();
+    RevealPanel(program);
+    ASSERT_TRUE(program.Click(kPanel + ".ButtonAOI")) << program.Log();
+    EXPECT_TRUE(program.WaitForControl("Doc.AreaOfInterestForm.ButtonEnable")) << program.Log();
+    EXPECT_TRUE(program.WaitForControl(kDraw, false)) << program.Log();
+    ASSERT_TRUE(apptest::SaveScreen(program, "end-to-end-draw-tools-quv.png"));
 }
