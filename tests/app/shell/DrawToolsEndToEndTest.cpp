@@ -4,7 +4,8 @@
 // colour (yellow) along its path; "Save" and the save form's "Save", with
 // the file dialog's answer scripted, write the ".draw" file, which Python's
 // zlib and XML reader read back with the stroke in it; then "QUV" opens
-// the areas-of-interest strip in the drawing form's place.
+// the areas-of-interest strip in the drawing form's place, where an outline
+// drawn around the heart and the left lung brings up the structure report.
 // Run alone like the other tests that click through the X server.
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "app/shell/RunningProgram.h"
 #include "support/LogCapture.h"
@@ -76,6 +79,20 @@ bool WaitForWorkerLine(const RunningProgram& program, const std::string& line) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     return false;
+}
+
+// The left button held along the points, in steps as a hand moves.
+void OutlineWithTheMouse(const std::vector<std::pair<int, int>>& points) {
+    const auto at = [](const std::pair<int, int>& p) { return std::to_string(p.first) + " " + std::to_string(p.second); };
+    apptest::Run("xdotool mousemove --sync " + at(points.front()) + " mousedown 1");
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const auto [xa, ya] = points[i - 1];
+        const auto [xb, yb] = points[i];
+        for (int step = 1; step <= 4; ++step)
+            apptest::Run("xdotool sleep 0.05 mousemove --sync " +
+                         at({xa + (xb - xa) * step / 4, ya + (yb - ya) * step / 4}));
+    }
+    apptest::Run("xdotool sleep 0.05 mouseup 1");
 }
 
 bool WaitForFile(const fs::path& path) {
@@ -155,4 +172,12 @@ TEST(DrawToolsEndToEnd, DrawOpensTheFormADragDrawsOnTheAxialViewAndSaveWritesThe
     EXPECT_TRUE(program.WaitForControl("Doc.AreaOfInterestForm.ButtonEnable")) << program.Log();
     EXPECT_TRUE(program.WaitForControl(kDraw, false)) << program.Log();
     ASSERT_TRUE(apptest::SaveScreen(program, "end-to-end-draw-tools-quv.png"));
+
+    // An outline around the heart and the patient's left lung: the check
+    // runs on the OpenGL worker and the report lists what it crosses.
+    ASSERT_FALSE(program.Rectangle("Doc.DiagnosticForm")) << "no report before an area";
+    OutlineWithTheMouse({{680, 600}, {860, 600}, {860, 720}, {680, 720}, {680, 605}});
+    EXPECT_TRUE(WaitForWorkerLine(program, "Start: AreaOfInterestForm::AreaCreatedCallback")) << program.Log();
+    EXPECT_TRUE(program.WaitForControl("Doc.DiagnosticForm")) << program.Log();
+    ASSERT_TRUE(apptest::SaveScreen(program, "end-to-end-draw-tools-quv-report.png"));
 }
