@@ -2,6 +2,7 @@
 // forms and shows the agreement, which starts the storage server; the
 // answer, delivered by the agreement form as a render task, makes the scene
 // controller and the tool forms (DocumentForms.cpp).
+#include "app/document/AreaOfInterestFormRow.h"
 #include "app/document/BodyAreaSelectionRow.h"
 #include "app/document/BodyAreaTextureRow.h"
 #include "app/document/EULAForm.h"
@@ -9,6 +10,7 @@
 #include "app/document/FormGlobals.h"
 #include "app/document/GLDocument.h"
 #include "app/document/DiagnosticFormRow.h"
+#include "app/document/DrawToolsFormRow.h"
 #include "app/document/HTMLFormRow.h"
 #include "app/document/InfoFormRow.h"
 #include "app/document/SearchFormRow.h"
@@ -54,6 +56,8 @@ void GLDocument::Initialize() {
     InstallSearchForm();
     InstallKeyAlignForm();
     InstallKeyForm();
+    InstallDrawToolsForm();
+    InstallAreaOfInterestForm();
     InstallOpacityForm();
     InstallStandInForms();
     InstallBodyAreaSelectionForm();

@@ -17,3 +17,5 @@ inline const std::shared_ptr<Control> QuadSpacer = std::make_shared<Spacer<16, 1
 
 // Another owner of "DoubleSpacer", the gap most forms add.
 std::shared_ptr<Control> GetDoubleSpacer();
+// Another owner of "TinySpacer": every layout that asks adds this one.
+std::shared_ptr<Control> GetTinySpacer();

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <utility>
 
+#include "foundation/logging/Log.h"
 #include "server/connection/PageMailbox.h"
 
 namespace {
@@ -29,6 +30,27 @@ bool ServerInterface::GetText(std::int32_t uid, std::shared_ptr<PageMailbox> des
 bool ServerInterface::RequestText(std::int32_t, std::shared_ptr<PageMailbox>) { return false; }
 
 bool ServerInterface::IsConnected() { return false; }
+
+bool ServerInterface::SaveFiles(const String& path) {
+    std::lock_guard hold(interfaceLock);
+    return theInterface && theInterface->UploadFile(path);
+}
+
+bool ServerInterface::GetFile(const String& path) {
+    const String scope = "Get File: " + path;
+    LogBegin(scope);
+    bool received = false;
+    {
+        std::lock_guard hold(interfaceLock);
+        received = theInterface && theInterface->DownloadFile(path);
+    }
+    LogEnd(scope);
+    return received;
+}
+
+bool ServerInterface::UploadFile(const String&) { return false; }
+
+bool ServerInterface::DownloadFile(const String&) { return false; }
 
 std::int32_t ServerInterface::ServerCount() {
     std::lock_guard hold(interfaceLock);

@@ -31,6 +31,15 @@ public:
     // without an interface.
     static bool GetText(std::int32_t uid, std::shared_ptr<PageMailbox> destination);
     static bool IsConnected();
+    // Queues an upload of the file on every client, waits for the answers
+    // (25 ms steps, at most 400) and returns whether any client succeeded.
+    // Nothing without an interface.
+    static bool SaveFiles(const String& path);
+    // Queues a request for the file on every client (a received copy is
+    // stored at the path), waits as SaveFiles does and returns whether any
+    // client succeeded; inside the log scope "Get File: " + path. Nothing
+    // without an interface.
+    static bool GetFile(const String& path);
     // The number of servers of the process's interface; 0 without one.
     static std::int32_t ServerCount();
 
@@ -39,6 +48,11 @@ protected:
     // waiting; GetText calls it with the process's interface locked, so it
     // must not call the operations above. The stand-in has no client.
     virtual bool RequestText(std::int32_t uid, std::shared_ptr<PageMailbox> destination);
+    // The interface's own transfers of one file, with the process's
+    // interface locked as for RequestText; the stand-in has no client and no
+    // server succeeds.
+    virtual bool UploadFile(const String& path);
+    virtual bool DownloadFile(const String& path);
 };
 
 // Makes the process's interface (replacing any earlier one) and returns its

@@ -118,6 +118,14 @@ TEST(SharedSpacers, GetDoubleSpacerSharesTheOneDoubleSpacer) {
     EXPECT_EQ(DoubleSpacer.use_count(), owners + 1);
 }
 
+TEST(SharedSpacers, GetTinySpacerSharesTheOneTinySpacer) {
+    const long owners = TinySpacer.use_count();
+    const std::shared_ptr<Control> spacer = GetTinySpacer();
+    EXPECT_EQ(spacer, TinySpacer);
+    EXPECT_EQ(spacer->name, "TinySpacer");
+    EXPECT_EQ(TinySpacer.use_count(), owners + 1);
+}
+
 TEST(SharedSpacers, OneSpacerInTwoRowsServesBoth) {
     auto a = guitest::Keeps(30, 10);
     auto b = guitest::Keeps(40, 10);

@@ -26,7 +26,18 @@ public:
     }
     ~RecordingInterface() override { *deleted_ = true; }
 
+    std::vector<String> uploads;
+    std::vector<String> downloads;
+
 protected:
+    bool UploadFile(const String& path) override {
+        uploads.push_back(path);
+        return true;
+    }
+    bool DownloadFile(const String& path) override {
+        downloads.push_back(path);
+        return false;
+    }
     bool RequestText(std::int32_t uid, std::shared_ptr<PageMailbox> destination) override {
         requests_->push_back({uid, std::move(destination)});
         return true;
@@ -44,6 +55,8 @@ TEST(ServerInterface, WithoutServersEveryRequestReportsNoSuccess) {
     EXPECT_FALSE(ServerInterface::Connect()) << "no interface yet";
     const auto box = std::make_shared<PageMailbox>();
     EXPECT_FALSE(ServerInterface::GetText(17, box)) << "no interface yet";
+    EXPECT_FALSE(ServerInterface::SaveFiles("drawing.draw")) << "no interface yet";
+    EXPECT_FALSE(ServerInterface::GetFile("drawing.draw")) << "no interface yet";
     EXPECT_EQ(CreateServerInterface(), 0);
     EXPECT_TRUE(HasServerInterface());
     EXPECT_EQ(ServerInterface::ServerCount(), 0);
@@ -51,6 +64,8 @@ TEST(ServerInterface, WithoutServersEveryRequestReportsNoSuccess) {
     EXPECT_FALSE(ServerInterface::KeepAlive());
     EXPECT_FALSE(ServerInterface::GetText(17, box));
     EXPECT_FALSE(ServerInterface::IsConnected());
+    EXPECT_FALSE(ServerInterface::SaveFiles("drawing.draw"));
+    EXPECT_FALSE(ServerInterface::GetFile("drawing.draw"));
     EXPECT_EQ(box->Take(), "");
     EXPECT_EQ(box.use_count(), 1) << "the stand-in keeps no mailbox";
     DeleteServerInterface();
@@ -76,4 +91,18 @@ TEST(ServerInterface, AnInstalledInterfaceReceivesEachPageRequestWithItsMailbox)
     EXPECT_FALSE(ServerInterface::GetText(43, box));
     EXPECT_EQ(requests->size(), 1u);
     DeleteServerInterface();
+}
+
+TEST(ServerInterface, AnInstalledInterfaceTransfersEachFileAndReportsItsOwnAnswer) {
+    const auto requests = std::make_shared<std::vector<PageRequest>>();
+    const auto deleted = std::make_shared<bool>(false);
+    auto made = std::make_unique<RecordingInterface>(2, requests, deleted);
+    RecordingInterface* const relay = made.get();
+    InstallServerInterface(std::move(made));
+    EXPECT_TRUE(ServerInterface::SaveFiles("C:\\work\\a.draw"));
+    EXPECT_FALSE(ServerInterface::GetFile("C:\\work\\b.draw")) << "no server sent the file";
+    EXPECT_EQ(relay->uploads, std::vector<String>{"C:\\work\\a.draw"});
+    EXPECT_EQ(relay->downloads, std::vector<String>{"C:\\work\\b.draw"});
+    DeleteServerInterface();
+    EXPECT_TRUE(*deleted);
 }

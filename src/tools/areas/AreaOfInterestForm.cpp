@@ -1,0 +1,237 @@
+#include "tools/areas/AreaOfInterestForm.h"
+
+#include <atomic>
+#include <string>
+#include <utility>
+
+#include "anatomy/scene/BodyArea.h"
+#include "anatomy/scene/DataSynk.h"
+#include "anatomy/scene/ReportHook.h"
+#include "foundation/threads/TaskQueue.h"
+#include "gl/view/LiveDrawSettings.h"
+#include "gl/view/Viewport.h"
+#include "gui/colour/ColorForm.h"
+#include "gui/controls/ControlLifetime.h"
+#include "gui/controls/TreeState.h"
+#include "gui/fonts/StartupFonts.h"
+#include "gui/layouts/ListLayouts.h"
+#include "gui/layouts/SharedSpacers.h"
+#include "gui/progress/ProgressBarForm.h"
+#include "gui/widgets/BoundField.h"
+#include "gui/widgets/CheckBox.h"
+#include "gui/widgets/EmplacedControls.h"
+#include "gui/widgets/Label.h"
+#include "gui/widgets/PictureButtons.h"
+#include "gui/widgets/ToggleButtons.h"
+#include "volume/elements/Element.h"
+
+namespace {
+
+int LineHeight() { return DefaultFont ? DefaultFont->GetLineHeight() : 16; }
+
+std::shared_ptr<PictureButton> MakeButton(const char* name, int picture, const char* caption, const char* tooltip) {
+    const int lh = LineHeight();
+    auto button = std::make_shared<PictureButton>(name, 0, 0, 4 * lh, 3 * lh, picture, picture, caption);
+    button->drawFace = true;
+    button->SetTooltip(tooltip);
+    return button;
+}
+
+std::shared_ptr<BodyArea> CurrentBodyArea() {
+    const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
+    return synk ? synk->GetBodyArea() : nullptr;
+}
+
+void SetAreaDrawing(bool on) {
+    CurrentSettings.Update([on](CurrentDrawSettings& s) { s.EnabledAOI = on; });
+}
+
+// The checks' flags against re-entrance. Only the OpenGL worker runs the
+// checks; the flags are atomic so a test's thread may run one too.
+std::atomic<bool> checkingAreas{false};
+std::atomic<bool> checkingTool{false};
+
+// Runs one check behind its flag with the progress form on the document:
+// the form is added for the computation and removed after it.
+template <typename Compute>
+void RunCheck(std::atomic<bool>& running, const char* message, Compute compute) {
+    if (running.exchange(true)) return;
+    {
+        const int w = GL::ScaledCellWidth, h = GL::ScaledCellHeight;
+        const std::shared_ptr<ProgressBarForm> progress =
+            MakeProgressBarForm(AreaOfInterestForm::ProgressFormName, h / 2, w / 2 - w / 8);
+        const ControlLifetime attached(GetLockedDocument(), progress);
+        progress->Show(true);
+        progress->SetMessage(message);
+        compute(*progress->bar);
+    }
+    running = false;
+}
+
+}  // namespace
+
+AreaOfInterestForm::AreaOfInterestForm(String formName, int topValue, int leftValue, int widthValue,
+                                       int heightValue)
+    : Form(std::move(formName), topValue, leftValue, widthValue, heightValue, true) {
+    MakeControls();
+    LayOut();
+    // The signal is raised on the mouse thread inside the slice view's
+    // handling: the callback only hides the report and posts the check.
+    connections_.emplace_back(BodyArea::AreasOfInterestChanged().connect([this] { AreaCreatedCallback(); }));
+}
+
+AreaOfInterestForm::~AreaOfInterestForm() {
+    for (boost::signals2::scoped_connection& connection : connections_) connection.disconnect();
+}
+
+void AreaOfInterestForm::MakeControls() {
+    const int lh = LineHeight();
+    labelCurrentSlice = EmplaceLabel("LabelCurrentSlice", 0, 0, 35, String(), Label::AlignCentre);
+    up = std::make_shared<UpButton>("Up", 0, 0, lh / 2, lh / 2 - 1);
+    down = std::make_shared<DownButton>("Down", 0, 0, lh / 2, lh / 2 - 1);
+    buttonEnable = std::make_shared<PictureToggleButton>("ButtonEnable", 0, 0, 4 * lh, 3 * lh, AreaOffPicture,
+                                                         AreaOnPicture, "Enable");
+    buttonEnable->drawFrame = true;
+    buttonEnable->SetTooltip("Enables drawing areas of interest.");
+    buttonEnable->Bind(LiveField<&CurrentDrawSettings::EnabledAOI>(CurrentSettings), false);
+    clearArea = MakeButton("ClearArea", NewPicture, "New", "Clear all Regions of Interest");
+    submitButton = MakeButton("SubmitButton", ReportPicture, "Report", "Recreate QUV Report");
+    buttonChangeColor =
+        MakeButton("ButtonChangeColor", ColorPicture, "Color", "Change the color of the Regions of Interest");
+
+    // The form owns its buttons; the connections end with the form.
+    connections_.emplace_back(clearArea->click.connect([this](std::shared_ptr<Button>) { OnClearClicked(); }));
+    connections_.emplace_back(
+        submitButton->click.connect([this](std::shared_ptr<Button>) { AreaCreatedCallback(); }));
+    connections_.emplace_back(
+        buttonChangeColor->click.connect([this](std::shared_ptr<Button>) { OnColorClicked(); }));
+}
+
+void AreaOfInterestForm::LayOut() {
+    const auto arrows = std::make_shared<VerticalLayout>();
+    for (const std::shared_ptr<Control>& control : {ControlPtr(up), GetTinySpacer(), ControlPtr(down)})
+        arrows->AddChild(control);
+    const auto row = std::make_shared<HorizontalLayout>();
+    for (const std::shared_ptr<Control>& control :
+         {ControlPtr(labelCurrentSlice), DefaultSpacer, ControlPtr(arrows), QuadSpacer, DoubleSpacer,
+          ControlPtr(buttonEnable), QuadSpacer, DoubleSpacer, ControlPtr(clearArea), DefaultSpacer,
+          ControlPtr(submitButton), DefaultSpacer, ControlPtr(buttonChangeColor), QuadSpacer, DoubleSpacer})
+        row->AddChild(control);
+    content = row;
+    // No shared pointer owns the form yet; the layout only hands its
+    // controls to it, so a non-owning one serves.
+    content->AddToParent(ControlPtr(ControlPtr(), this));
+    SetBounds(top, left, width, height);
+}
+
+void AreaOfInterestForm::Show(bool bringToFront) {
+    Form::Show(bringToFront);
+    SetAreaDrawing(true);
+}
+
+void AreaOfInterestForm::Hide() {
+    Form::Hide();
+    SetAreaDrawing(false);
+}
+
+void AreaOfInterestForm::OnUpdate() {
+    const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
+    if (!synk) return;
+    buttonEnable->Bind(LiveField<&CurrentDrawSettings::EnabledAOI>(CurrentSettings), false);
+    WireSliceButtons();
+    if (const std::shared_ptr<BodyArea> area = synk->GetBodyArea()) {
+        String slice(area->GetCurrentSlice());
+        if (slice != shownSlice_) {
+            labelCurrentSlice->SetText(slice);
+            shownSlice_ = std::move(slice);
+        }
+    }
+}
+
+void AreaOfInterestForm::WireSliceButtons() {
+    if (!up->click.empty()) return;
+    const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
+    if (!synk || !synk->GetBodyArea()) return;
+    // The controller of this moment, its body area looked up at each click:
+    // a click while the body area is gone does nothing.
+    const std::weak_ptr<DataSynk> controller = synk;
+    const auto step = [controller](void (BodyArea::*move)()) {
+        return [controller, move](std::shared_ptr<Button>) {
+            if (const std::shared_ptr<DataSynk> s = controller.lock())
+                if (const std::shared_ptr<BodyArea> area = s->GetBodyArea()) ((*area).*move)();
+        };
+    };
+    connections_.emplace_back(down->click.connect(step(&BodyArea::PreviousScanSlice)));
+    // Last: its slot is what tells the wiring is done.
+    connections_.emplace_back(up->click.connect(step(&BodyArea::NextScanSlice)));
+}
+
+void AreaOfInterestForm::OnClearClicked() {
+    const std::shared_ptr<BodyArea> area = CurrentBodyArea();
+    if (!area) return;
+    area->ClearAreasOfInterest();
+    if (hideHypertextViewer) hideHypertextViewer();
+    HideDiagnosticReport();
+}
+
+void AreaOfInterestForm::OnColorClicked() {
+    const std::shared_ptr<ColorForm> colorForm = TheColorForm;
+    if (!GetLockedDocument() || !colorForm) return;
+    if (!colorForm->IsHidden()) {
+        colorForm->Hide();
+        return;
+    }
+    pickedColor_ = CurrentSettings.Read([](const CurrentDrawSettings& s) { return s.AreaOfInterestColor; });
+    const std::weak_ptr<Control> self = weak_from_this();
+    colorForm->Open(&pickedColor_, [self](Color picked) {
+        if (const std::shared_ptr<Control> form = self.lock())
+            static_cast<AreaOfInterestForm&>(*form).SetAreaColor(picked);
+    });
+}
+
+void AreaOfInterestForm::SetAreaColor(Color colour) {
+    if (const std::shared_ptr<BodyArea> area = CurrentBodyArea()) area->SetAreaOfInterestColor(colour);
+}
+
+void AreaOfInterestForm::AreaCreatedCallback() {
+    HideDiagnosticReport();
+    if (!CurrentBodyArea()) return;
+    PostGLTask("AreaOfInterestForm::AreaCreatedCallback", [self = weak_from_this()] {
+        if (const std::shared_ptr<Control> form = self.lock())
+            static_cast<AreaOfInterestForm&>(*form).CheckIntersections();
+    });
+}
+
+void AreaOfInterestForm::CustomQUVTool(Element* structure) {
+    HideDiagnosticReport();
+    if (!CurrentBodyArea() || !structure) return;
+    Element::SetVisible(structure, {.left = true, .right = true, .emit = true});
+    PostGLTask("AreaOfInterestForm::CustomQUVTool", [self = weak_from_this(), structure] {
+        if (const std::shared_ptr<Control> form = self.lock())
+            static_cast<AreaOfInterestForm&>(*form).CustomToolIntersections(structure);
+    });
+}
+
+void AreaOfInterestForm::CheckIntersections() {
+    RunCheck(checkingAreas, CheckingMessage, [this](ProgressIndicator& progress) {
+        if (const std::shared_ptr<BodyArea> area = CurrentBodyArea())
+            area->CheckAreaOfInterestIntersections(
+                progress, [this](std::vector<OverlapInfo>& results) { ShowOverlapResults(std::move(results)); });
+    });
+}
+
+void AreaOfInterestForm::CustomToolIntersections(Element* structure) {
+    RunCheck(checkingTool, CalculatingMessage, [this, structure](ProgressIndicator& progress) {
+        if (const std::shared_ptr<BodyArea> area = CurrentBodyArea())
+            area->CalculateCustomToolIntersections(
+                progress, [this](std::vector<OverlapInfo>& results) { ShowOverlapResults(std::move(results)); },
+                structure);
+    });
+}
+
+void AreaOfInterestForm::ShowOverlapResults(std::vector<OverlapInfo> results) {
+    if (results.empty())
+        HideDiagnosticReport();
+    else
+        ShowDiagnosticReport(results);
+}
