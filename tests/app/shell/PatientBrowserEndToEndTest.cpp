@@ -300,6 +300,7 @@ TEST(PatientBrowserEndToEnd, ArchiveWithAnIDAndADescriptionIsListedOnTheArchiveT
 
     // The browser is still open on "Disc": a second click of "Import" closes
     // it, and the tab is reached as after a start.
+    apptest::ReachToolBar(program);
     ASSERT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.Log();
     ASSERT_TRUE(program.WaitForControl(kBrowser, false)) << program.Log();
     EXPECT_FALSE(ArchivedPatientRow(program).empty()) << program.Log();
