@@ -14,6 +14,10 @@
 #include "platform/dialogs/FileDialogs.h"
 #include "platform/dialogs/MessageBox.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 // A death-test child re-runs this main, started by GoogleTest in the folder
 // the test program was started in; it joins its parent's scratch folder,
@@ -49,6 +53,14 @@ int main(int argc, char** argv) {
     GetWorkingDirectory();
 
     const int result = RUN_ALL_TESTS();
+#if defined(__SANITIZE_ADDRESS__)
+    // The leak check runs now, once the tests are done, rather than from
+    // the exit handlers: there it ran while the libraries' own exit
+    // handlers and threads (Mesa, X) were tearing down, and under load its
+    // tracer now and then crashed after every test had passed. A leak still
+    // ends the program with the sanitizer's report.
+    __lsan_do_leak_check();
+#endif
     if (deathTestChild) return result;
 
     // A folder that cannot go is left for a look after a failure anyway.
