@@ -105,13 +105,14 @@ def write_collection(folder):
     for made in (head, tail, empty):
         os.makedirs(made, exist_ok=True)
     # A bright ball in darker tissue over air, 4 mm voxels: large enough to
-    # be seen in the scene.
+    # be seen in the scene, and placed (LPS 82..270, 82..270, 70..226 mm)
+    # inside the phantom chest's scan, whose middle slice crosses the ball.
     x, y, z = np.meshgrid(np.arange(48), np.arange(48), np.arange(40), indexing='ij')
     ball = np.where((x - 24) ** 2 + (y - 22) ** 2 + (z - 20) ** 2 < 14 ** 2, 1200, -1000)
     ball = np.where((abs(x - 24) < 20) & (abs(y - 24) < 20) & (abs(z - 20) < 17) & (ball < 0), 40, ball)
     ball = (ball + x * 3).astype(np.int16)
     affine = np.diag([4.0, 4.0, 4.0, 1.0])
-    affine[:3, 3] = [-96, -96, -80]
+    affine[:3, 3] = [-270, -270, 70]
     for path, image in ((os.path.join(head, 'ball.nii.gz'), nib.Nifti1Image(ball, affine)),
                         (os.path.join(tail, 'ramp.nii'), nib.Nifti1Image(ramp(np.float32, (9, 7, 5)) * 0.5 - 3,
                                                                         AFFINE)),
