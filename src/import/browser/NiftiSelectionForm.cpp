@@ -1,5 +1,8 @@
 #include "import/browser/NiftiSelectionForm.h"
 
+#include <utility>
+#include <vector>
+
 #include "foundation/files/File.h"
 #include "foundation/logging/Log.h"
 #include "foundation/threads/Semaphore.h"

@@ -29,6 +29,7 @@
 
 class ControlLifetime;
 class Label;
+class Menu;
 class OpenFolderDialog;
 class PictureButton;
 class ProgressBarForm;
@@ -102,7 +103,8 @@ private:
     // dropped on the detached thread `threadName` (joined through two
     // semaphores), which this thread waits for after `meanwhile`.
     void ReplaceDirectory(const char* threadName, const DirectorySwap& swap);
-    std::shared_ptr<class Menu> MakeClearMenu();
+    // The menu with the one item "Clear Patients".
+    std::shared_ptr<Menu> MakeClearMenu();
 
     const NiftiFile::Pointer referenceFile;
     mutable std::mutex formLock;

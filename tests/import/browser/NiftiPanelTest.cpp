@@ -24,6 +24,9 @@
 #include "gui/widgets/PictureButtons.h"
 #include "import/browser/BrowserPanelFixture.h"
 #include "import/browser/NiftiSelectionForm.h"
+#include "foundation/threads/RenderTaskQueue.h"
+#include "foundation/threads/TaskQueue.h"
+#include "import/niftiforms/NiftiCollectionForm.h"
 #include "import/niftiforms/NiftiFolders.h"
 #include "import/niftiforms/NiftiPatientSummary.h"
 #include "import/studies/StudyRowSupport.h"
@@ -202,6 +205,25 @@ TEST_F(NiftiPanel, ClearWithNothingLoadedStillLogsAndReplacesTheDirectory) {
     const String folder = niftitest::CopyVolumeFolder("collection", scratch.Native("collection"));
     panel->GetDirectory()->AddCollection(niftitest::ScannedCollection(folder));
     EXPECT_EQ(Rows().size(), 1u);
+}
+
+TEST_F(NiftiPanel, ClearingTakesTheRowsCollectionFormsOutOfTheRootAndFreesTheirVolumes) {
+    ScratchFolder scratch("nifti-clear-forms");
+    const String folder = niftitest::CopyVolumeFolder("collection", scratch.Native("collection"));
+    MakePanel();
+    panel->ProcessFolder(folder);
+    ASSERT_EQ(Rows().size(), 1u);
+    Rows()[0]->OnView();
+    // The form's rows, built by the worker's task, run here with the context.
+    PostGLTask("Sentinel", [] {});
+    for (NamedTask task = GLTaskQueue().Take(); task.name != "Sentinel"; task = GLTaskQueue().Take()) task.body();
+    const std::weak_ptr<NiftiCollectionForm> form = Rows()[0]->GetCollectionForm();
+    ASSERT_TRUE(doc->HasChild(form.lock()));
+    const std::weak_ptr<NiftiFile> file = panel->GetDirectory()->GetCollections()[0]->GetFiles()[0];
+    panel->DoClearImages();
+    RenderTaskQueue::RunAll();
+    EXPECT_TRUE(form.expired()) << "a form left in the root would keep the collection";
+    EXPECT_TRUE(file.expired());
 }
 
 TEST_F(NiftiPanel, ClearAndTheMenuEmptyTheListOnTheirOwnThreads) {

@@ -118,7 +118,9 @@ TEST_F(NiftiCollectionForms, EachFormIsNumberedAndStaggeredFromTheBrowserEveryTe
     }
     EXPECT_EQ(at(10)->left, at(0)->left);
     EXPECT_EQ(at(10)->top, at(0)->top);
-    if (first == 0) EXPECT_EQ(at(2)->name, "NiftiCollectionForm2");
+    if (first == 0) {
+        EXPECT_EQ(at(2)->name, "NiftiCollectionForm2");
+    }
     for (const auto& row : rows) doc->RemoveChild(row->GetCollectionForm());
 }
 
