@@ -6,7 +6,7 @@ what a reader must give, in ITK's terms (x fastest, LPS geometry). For the
 NIfTI files it comes from nibabel's own decode of the written file, with
 NIfTI's RAS turned into LPS; for the others from the written arrays.
 
-    volume_fixtures.py OUTPUT_FOLDER
+    volume_fixtures.py OUTPUT_FOLDER          (also the NIfTI tab's folders "collection" and "empty")
     volume_fixtures.py --bench OUTPUT_FOLDER   (the scanning benchmark's folder)
     volume_fixtures.py --nibabel-read FOLDER   (the benchmark's nibabel peer)
 """
@@ -94,6 +94,36 @@ def write_nifti(folder):
 
     # Names the scan must skip or take by ending, not by content.
     save(nib.Nifti1Image(ramp(np.int16), AFFINE), 'capital.NII', expected=False)
+
+
+def write_collection(folder):
+    """A folder the NIfTI tab scans: volumes in sub-folders beside a file no
+    reader takes, and a folder that holds no volume at all."""
+    head = os.path.join(folder, 'collection', 'head')
+    tail = os.path.join(folder, 'collection', 'tail', 'deeper')
+    empty = os.path.join(folder, 'empty', 'inner')
+    for made in (head, tail, empty):
+        os.makedirs(made, exist_ok=True)
+    # A bright ball in darker tissue over air, 4 mm voxels: large enough to
+    # be seen in the scene, and placed (LPS 82..270, 82..270, 70..226 mm)
+    # inside the phantom chest's scan, whose middle slice crosses the ball.
+    x, y, z = np.meshgrid(np.arange(48), np.arange(48), np.arange(40), indexing='ij')
+    ball = np.where((x - 24) ** 2 + (y - 22) ** 2 + (z - 20) ** 2 < 14 ** 2, 1200, -1000)
+    ball = np.where((abs(x - 24) < 20) & (abs(y - 24) < 20) & (abs(z - 20) < 17) & (ball < 0), 40, ball)
+    ball = (ball + x * 3).astype(np.int16)
+    affine = np.diag([4.0, 4.0, 4.0, 1.0])
+    affine[:3, 3] = [-270, -270, 70]
+    for path, image in ((os.path.join(head, 'ball.nii.gz'), nib.Nifti1Image(ball, affine)),
+                        (os.path.join(tail, 'ramp.nii'), nib.Nifti1Image(ramp(np.float32, (9, 7, 5)) * 0.5 - 3,
+                                                                        AFFINE)),
+                        (os.path.join(folder, 'collection', 'small.nii'), nib.Nifti1Image(ramp(np.uint8),
+                                                                                          OBLIQUE))):
+        nib.save(image, path)
+        expect_from_nibabel(path)
+    for notes in (os.path.join(folder, 'collection', 'notes.txt'), os.path.join(empty, 'notes.txt'),
+                  os.path.join(empty, 'capital.NII')):
+        with open(notes, 'w') as out:
+            out.write('no volume here\n')
 
 
 def meta_header(element_type, data_file, shape=SHAPE, spacing=(1.5, 2.0, 2.5), origin=(-4, 5, 6),
@@ -317,6 +347,7 @@ def main():
     write_nifti(os.path.join(root, 'readers'))
     write_meta_and_nrrd(os.path.join(root, 'readers'))
     write_hostile(os.path.join(root, 'hostile'))
+    write_collection(root)
 
 
 if __name__ == '__main__':

@@ -31,10 +31,17 @@ std::shared_ptr<PictureButton> MakePanelButton(String name, int picture, String 
 
 std::shared_ptr<AutoLayout> MakeHeadedListLayout(const Control::ControlPtr& label, const Control::ControlPtr& first,
                                                  const Control::ControlPtr& second, const Control::ControlPtr& list) {
+    return MakeHeadedListLayout(label, std::vector<Control::ControlPtr>{first, second}, list);
+}
+
+std::shared_ptr<AutoLayout> MakeHeadedListLayout(const Control::ControlPtr& label,
+                                                 const std::vector<Control::ControlPtr>& buttonList,
+                                                 const Control::ControlPtr& list) {
     auto buttons = std::make_shared<HorizontalLayout>();
-    buttons->AddChild(first);
-    buttons->AddChild(DefaultSpacer);
-    buttons->AddChild(second);
+    for (std::size_t index = 0; index < buttonList.size(); ++index) {
+        if (index > 0) buttons->AddChild(DefaultSpacer);
+        buttons->AddChild(buttonList[index]);
+    }
     auto column = std::make_shared<VerticalLayout>();
     column->AddChild(std::make_shared<RightPriorityLayout>(
         label, std::make_shared<AlignLayout>(AlignLayout::Right, buttons), 4));

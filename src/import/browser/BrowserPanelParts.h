@@ -4,6 +4,7 @@
 // their two picture buttons, and the column of a prompt label with the
 // buttons at its right above the scrolling list.
 #include <memory>
+#include <vector>
 
 #include "foundation/text/String.h"
 #include "gui/controls/Control.h"
@@ -21,9 +22,12 @@ std::shared_ptr<ProgressBarForm> MakeFileProgressForm(std::unique_ptr<ControlLif
 // Four default lines wide and three high, the picture for both states.
 std::shared_ptr<PictureButton> MakePanelButton(String name, int picture, String caption);
 
-// The label on the left, the two buttons right-aligned beside it (the
-// default spacer between them), the default spacer, then the list filling
-// the rest.
+// The label on the left, the buttons right-aligned beside it (the default
+// spacer between each two), the default spacer, then the list filling the
+// rest.
+std::shared_ptr<AutoLayout> MakeHeadedListLayout(const Control::ControlPtr& label,
+                                                 const std::vector<Control::ControlPtr>& buttons,
+                                                 const Control::ControlPtr& list);
 std::shared_ptr<AutoLayout> MakeHeadedListLayout(const Control::ControlPtr& label, const Control::ControlPtr& first,
                                                  const Control::ControlPtr& second, const Control::ControlPtr& list);
 

@@ -13,6 +13,7 @@
 #include "import/browser/BrowserPanelSlots.h"
 #include "import/browser/ImageSelectionForm.h"
 #include "import/browser/ImportPatientSelectionForm.h"
+#include "import/browser/NiftiSelectionForm.h"
 #include "import/browser/StorePatientSelectionForm.h"
 #include "import/studies/PACSStudyForm.h"
 
@@ -56,8 +57,7 @@ std::shared_ptr<Control> MakePanel(PACSPatientForm::Tab tab, const PatientSource
         return panel;
     }
     case PACSPatientForm::Nifti:
-        // The NIfTI collections' tab is not part of the browser yet.
-        return nullptr;
+        return NiftiSelectionForm::Create("NiftiSelectionForm", 0, 0, 0, 0);
     case PACSPatientForm::Image: {
         auto panel = ImageSelectionForm::Create("ImageSelectionForm", 0, 0, 0, 0);
         ImageSelectionFormSlot.Set(panel);

@@ -3,8 +3,8 @@
 // picks where scans come from. A row of toggle buttons works as tabs, each
 // showing one source panel: "Disc" (a folder the user picks), "PACS" (what
 // the storage server received), "Archive" (the local archive; not in a
-// remote session), "Image" (picture files to place in the scene or the
-// text window). Its title shows the program's DICOM record counts from its
+// remote session), "NiFTi" (the volume files of a folder, NiftiSelectionForm),
+// "Image" (picture files to place in the scene or the text window). Its title shows the program's DICOM record counts from its
 // first shown frame on.
 //
 // Every page is a column of the same description label, the same toggle

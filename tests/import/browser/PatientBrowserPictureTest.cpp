@@ -38,6 +38,7 @@ TEST_F(PanelPicture, TheShownTabsToggleHasItsCaptionGreenAndEachPageItsPanel) {
     for (const Case c : {Case{PACSPatientForm::Disc, "patient-browser-disc.png"},
                          Case{PACSPatientForm::PACS, "patient-browser-pacs.png"},
                          Case{PACSPatientForm::Archive, "patient-browser-archive.png"},
+                         Case{PACSPatientForm::Nifti, "patient-browser-nifti.png"},
                          Case{PACSPatientForm::Image, "patient-browser-image.png"}}) {
         SCOPED_TRACE(c.picture);
         form->SelectTab(form->toggles[c.tab]);

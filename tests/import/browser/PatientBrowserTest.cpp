@@ -84,15 +84,16 @@ TEST_F(PatientBrowser, AfterConstructionDiscIsOnAndShownAndEveryOtherTabOffAndHi
     EXPECT_TRUE(form->resizableLeft && form->resizableRight && form->resizableTop && form->resizableBottom);
     EXPECT_TRUE(form->closeBox);
 
-    EXPECT_EQ(RowCaptions(), (std::vector<std::string>{"Disc", "PACS", "Archive", "Image"}));
+    EXPECT_EQ(RowCaptions(), (std::vector<std::string>{"Disc", "PACS", "Archive", "NiFTi", "Image"}));
     EXPECT_EQ(OnTabs(), std::vector<std::string>{"Disc"});
     EXPECT_EQ(Panels(), (std::vector<std::pair<std::string, bool>>{{"ImportPatientSelectionForm", true},
                                                                     {"StorePatientSelectionForm", false},
                                                                     {"ArchivePatientSelectionForm", false},
+                                                                    {"NiftiSelectionForm", false},
                                                                     {"ImageSelectionForm", false}}));
     EXPECT_EQ(form->content, form->pages[PACSPatientForm::Disc]);
-    EXPECT_FALSE(form->pages[PACSPatientForm::Nifti]) << "the NIfTI tab is not made";
-    EXPECT_FALSE(form->toggles[PACSPatientForm::Nifti]);
+    ASSERT_TRUE(form->toggles[PACSPatientForm::Nifti]);
+    EXPECT_EQ(form->toggles[PACSPatientForm::Nifti]->name, "ToggleNifti");
     for (const auto& toggle : form->toggles)
         if (toggle) EXPECT_FALSE(toggle->IsHidden()) << toggle->name;
 
@@ -124,6 +125,7 @@ TEST_F(PatientBrowser, ClicksSwitchThePagesAndTheTabThatIsOnStaysOn) {
     const std::vector<Case> cases = {{PACSPatientForm::PACS, "PACS", "StorePatientSelectionForm"},
                                      {PACSPatientForm::PACS, "PACS", "StorePatientSelectionForm"},
                                      {PACSPatientForm::Archive, "Archive", "ArchivePatientSelectionForm"},
+                                     {PACSPatientForm::Nifti, "NiFTi", "NiftiSelectionForm"},
                                      {PACSPatientForm::Image, "Image", "ImageSelectionForm"},
                                      {PACSPatientForm::Disc, "Disc", "ImportPatientSelectionForm"},
                                      {PACSPatientForm::Disc, "Disc", "ImportPatientSelectionForm"}};
@@ -144,7 +146,7 @@ TEST_F(PatientBrowser, InARemoteSessionThereIsNoArchiveTabAndNothingListsTheArch
     ArchivePatientSelectionFormSlot.Set(nullptr);
     SetEmulateThinClient(true);
     Make();
-    EXPECT_EQ(RowCaptions(), (std::vector<std::string>{"Disc", "PACS", "Image"}));
+    EXPECT_EQ(RowCaptions(), (std::vector<std::string>{"Disc", "PACS", "NiFTi", "Image"}));
     EXPECT_FALSE(form->toggles[PACSPatientForm::Archive]);
     EXPECT_FALSE(form->pages[PACSPatientForm::Archive]);
     EXPECT_FALSE(ArchivePatientSelectionFormSlot.Get()) << "no archive panel was made";
