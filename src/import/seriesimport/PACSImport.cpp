@@ -2,8 +2,6 @@
 
 #include <itkImage.h>
 
-#include <mutex>
-#include <vector>
 
 #include "anatomy/scene/DataSynk.h"
 #include "foundation/logging/Log.h"
@@ -16,9 +14,9 @@
 #include "gui/forms/MessageBoxForm.h"
 #include "gui/progress/ProgressBarForm.h"
 #include "gui/progress/PromptForm.h"
-#include "gui/root/HeadControl.h"
 #include "import/dicom/DicomTag.h"
 #include "import/seriesimport/ImportedSeriesVolume.h"
+#include "import/seriesimport/ModalImportPrompt.h"
 #include "import/seriesimport/RecentImports.h"
 #include "import/tree/ImportDicomSeries.h"
 #include "import/tree/ImportDicomStudy.h"
@@ -41,16 +39,8 @@ namespace {
 constexpr const char* TaskName = "PACSImport::ImportVolume";
 constexpr const char* NoSceneMessage = "Please select a body area of interest before trying to import a volume.";
 
-// The open prompt. Only the mouse input thread opens and answers prompts,
-// but other threads ask for it, so it has a lock of its own, taken around
-// no call out.
-std::mutex& PromptLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-std::shared_ptr<PromptForm>& CurrentPrompt() {
-    static std::shared_ptr<PromptForm> prompt;
+ModalImportPrompt& Prompt() {
+    static ModalImportPrompt prompt;
     return prompt;
 }
 
@@ -69,62 +59,16 @@ std::shared_ptr<VolumeTexture> SceneVolumes() {
 
 }  // namespace
 
-std::shared_ptr<PromptForm> PACSImport::GetCurrentPrompt() {
-    std::lock_guard hold(PromptLock());
-    return CurrentPrompt();
-}
+std::shared_ptr<PromptForm> PACSImport::GetCurrentPrompt() { return Prompt().Get(); }
 
 void PACSImport::AskImportMode(std::weak_ptr<ImportDicomSeries> series) {
     if (series.expired()) return;
-    // The prompt hides itself once the answer has been handled; it reaches
-    // itself through this holder, filled once it exists.
-    const auto self = std::make_shared<std::weak_ptr<PromptForm>>();
-    auto answered = [self, series](String answer) {
-        OnImportModeChosen(answer, series);
-        if (const std::shared_ptr<PromptForm> prompt = self->lock()) prompt->Hide();
-    };
-    std::shared_ptr<PromptForm> prompt;
-    {
-        std::lock_guard hold(PromptLock());
-        if (CurrentPrompt()) return;
-        prompt = std::make_shared<PromptForm>("PACSPromptForm", std::move(answered), PromptMessage,
-                                              "Image Series Import",
-                                              std::vector<String>{AppendAnswer, ReplaceAnswer, CancelAnswer});
-        *self = prompt;
-        CurrentPrompt() = prompt;
-    }
-    if (const std::shared_ptr<Control> document = GetLockedDocument()) {
-        if (const auto root = std::dynamic_pointer_cast<HeadControl>(document)) root->modalControl.Set(prompt);
-        document->AddChild(prompt);
-    }
-    prompt->Show(true);
+    Prompt().Open("PACSPromptForm", "Image Series Import",
+                  [series](const String& answer) { OnImportModeChosen(answer, series); });
 }
 
 void PACSImport::OnImportModeChosen(const String& answer, std::weak_ptr<ImportDicomSeries> series) {
-    if (const std::shared_ptr<Control> document = GetLockedDocument()) {
-        std::shared_ptr<PromptForm> prompt;
-        {
-            std::lock_guard hold(PromptLock());
-            prompt = std::move(CurrentPrompt());
-            CurrentPrompt() = nullptr;
-        }
-        if (prompt) document->RemoveChild(prompt);
-        if (const auto root = std::dynamic_pointer_cast<HeadControl>(document)) {
-            if (!prompt || root->modalControl.Get() == prompt) root->modalControl.Set(nullptr);
-        }
-    }
-    if (answer == ReplaceAnswer) {
-        const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
-        if (const std::shared_ptr<VolumeTexture> volumes = synk ? synk->GetVolumeTexture() : nullptr) {
-            // No context here: the set hands the textures' deletion to the
-            // main thread.
-            volumes->Clear(false);
-            synk->ResetAlignments();
-        }
-    } else if (answer != AppendAnswer) {
-        return;
-    }
-    RenderTaskQueue::Post([series] { ImportVolume(series); }, TaskName);
+    if (Prompt().Answer(answer)) RenderTaskQueue::Post([series] { ImportVolume(series); }, TaskName);
 }
 
 void PACSImport::ImportVolume(std::weak_ptr<ImportDicomSeries> weakSeries) {

@@ -43,6 +43,27 @@ void RevealPanel(RunningProgram& program) {
     WaitForPanel(program, AtTheBottomEdge);
 }
 
+// Reveals the panel and switches its sliding off with its tab's box, then
+// moves the mouse off the panel to a bare corner of the scene and checks
+// that it stays; a click the panel missed while it was still moving in is
+// given again, as a user clicks again.
+bool KeepPanelIn(RunningProgram& program) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        RevealPanel(program);
+        if (!program.Click(kPanel + ".ToggleAutoHideBox")) return false;
+        program.MoveTo(apptest::kProgramWidth - 400, apptest::kProgramHeight - 60);
+        bool stayed = true;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        while (stayed && std::chrono::steady_clock::now() < end) {
+            const std::optional<ControlRectangle> panel = program.Rectangle(kPanel);
+            stayed = panel && AtTheBottomEdge(*panel);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        if (stayed) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 TEST(ControlsPanelEndToEnd, DockedAtTheBottomCentreItsFaderChangesOneHalfAndItsMenuOpensTheLighting) {
@@ -143,8 +164,7 @@ TEST(ControlsPanelEndToEnd, TheLeftTemplateFaderFadesTheStructuresOnOneHalfOfThe
     if (::testing::Test::HasFatalFailure()) return;
 
     ASSERT_TRUE(program.WaitForControl(kPanel + ".LeftSlider")) << program.Log();
-    RevealPanel(program);
-    ASSERT_TRUE(program.Click(kPanel + ".ToggleAutoHideBox")) << program.Log();
+    ASSERT_TRUE(KeepPanelIn(program)) << program.Log();
     const std::optional<ControlRectangle> fader = program.Rectangle(kPanel + ".LeftSlider");
     ASSERT_TRUE(fader) << program.Log();
     // The halves are compared above the docked key form, which slides away
