@@ -16,9 +16,6 @@ std::atomic<std::int32_t> NiftiPatientSummary::collectionFormCounter{0};
 
 namespace {
 
-constexpr int kStaggerStep = 20;
-constexpr int kStaggerRange = 200;
-constexpr int kFormLeftShift = 25;
 constexpr int kFormWidthLess = 50;
 
 }  // namespace
@@ -76,15 +73,10 @@ void NiftiPatientSummary::OnView() {
     if (!form) {
         // Made outside the row's lock, which is never held around a layout.
         const std::int32_t number = collectionFormCounter.fetch_add(1);
-        const int offset = (number * kStaggerStep) % kStaggerRange;
-        const std::shared_ptr<Control> browser = PatientBrowserSlot.Get();
-        const int browserTop = browser ? browser->GetTop() : 0;
-        const int browserLeft = browser ? browser->GetLeft() : 0;
-        const int browserWidth = browser ? browser->GetWidth() : 0;
-        const int browserHeight = browser ? browser->GetHeight() : 0;
-        const std::shared_ptr<NiftiCollectionForm> made = NiftiCollectionForm::Create(
-            "NiftiCollectionForm" + std::to_string(number), browserTop + offset,
-            browserLeft + offset + kFormLeftShift, browserWidth - kFormWidthLess, browserHeight / 2);
+        const BrowserFormPlace place = PlaceBrowserForm(number);
+        const std::shared_ptr<NiftiCollectionForm> made =
+            NiftiCollectionForm::Create("NiftiCollectionForm" + std::to_string(number), place.top, place.left,
+                                        place.browserWidth - kFormWidthLess, place.browserHeight / 2);
         std::lock_guard hold(formLock);
         if (!collectionForm) collectionForm = made;
         form = collectionForm;

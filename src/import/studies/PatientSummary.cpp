@@ -21,9 +21,6 @@ constexpr int kCountWidth = 50;
 constexpr int kDateWidth = 150;
 constexpr int kIdWidth = 150;
 constexpr int kInfoWidth = 400;
-constexpr int kStaggerStep = 20;
-constexpr int kStaggerRange = 200;
-constexpr int kFormLeftShift = 25;
 
 }  // namespace
 
@@ -106,14 +103,10 @@ void PatientSummary::OnView() {
     if (!form) {
         // Made outside the row's lock, which is never held around a layout.
         const std::int32_t number = studyFormCounter.fetch_add(1);
-        const int offset = (number * kStaggerStep) % kStaggerRange;
-        const std::shared_ptr<Control> browser = PatientBrowserSlot.Get();
-        const int browserTop = browser ? browser->GetTop() : 0;
-        const int browserLeft = browser ? browser->GetLeft() : 0;
-        const int browserHeight = browser ? browser->GetHeight() : 0;
+        const BrowserFormPlace place = PlaceBrowserForm(number);
         const std::shared_ptr<PACSStudyForm> made =
-            PACSStudyForm::Create("PACSStudyForm_" + std::to_string(number), browserTop + offset,
-                                  browserLeft + offset + kFormLeftShift, StudyFormWidth, browserHeight);
+            PACSStudyForm::Create("PACSStudyForm_" + std::to_string(number), place.top, place.left,
+                                  StudyFormWidth, place.browserHeight);
         std::lock_guard hold(formLock);
         if (!studyForm) studyForm = made;
         form = studyForm;

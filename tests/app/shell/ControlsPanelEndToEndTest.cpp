@@ -43,27 +43,6 @@ void RevealPanel(RunningProgram& program) {
     WaitForPanel(program, AtTheBottomEdge);
 }
 
-// Reveals the panel and switches its sliding off with its tab's box, then
-// moves the mouse off the panel to a bare corner of the scene and checks
-// that it stays; a click the panel missed while it was still moving in is
-// given again, as a user clicks again.
-bool KeepPanelIn(RunningProgram& program) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        RevealPanel(program);
-        if (!program.Click(kPanel + ".ToggleAutoHideBox")) return false;
-        program.MoveTo(apptest::kProgramWidth - 400, apptest::kProgramHeight - 60);
-        bool stayed = true;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
-        while (stayed && std::chrono::steady_clock::now() < end) {
-            const std::optional<ControlRectangle> panel = program.Rectangle(kPanel);
-            stayed = panel && AtTheBottomEdge(*panel);
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        if (stayed) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 TEST(ControlsPanelEndToEnd, DockedAtTheBottomCentreItsFaderChangesOneHalfAndItsMenuOpensTheLighting) {
@@ -164,9 +143,14 @@ TEST(ControlsPanelEndToEnd, TheLeftTemplateFaderFadesTheStructuresOnOneHalfOfThe
     if (::testing::Test::HasFatalFailure()) return;
 
     ASSERT_TRUE(program.WaitForControl(kPanel + ".LeftSlider")) << program.Log();
-    ASSERT_TRUE(KeepPanelIn(program)) << program.Log();
+    // The mouse stays on the panel from here on, which keeps it in.
+    RevealPanel(program);
+    const std::optional<ControlRectangle> panel = WaitForPanel(program, AtTheBottomEdge);
+    ASSERT_TRUE(panel && AtTheBottomEdge(*panel)) << program.Log();
     const std::optional<ControlRectangle> fader = program.Rectangle(kPanel + ".LeftSlider");
     ASSERT_TRUE(fader) << program.Log();
+    const int right = fader->left + fader->width - 2, left = fader->left + 2, y = fader->top + fader->height / 2;
+    program.MoveTo(right, y);
     // The halves are compared above the docked key form, which slides away
     // meanwhile.
     const int viewCentre = 640, viewTop = 250, viewBottom = 720;
@@ -187,16 +171,7 @@ TEST(ControlsPanelEndToEnd, TheLeftTemplateFaderFadesTheStructuresOnOneHalfOfThe
         return changedPixels(a, b, leftHalf) > 2000;
     };
 
-    // A click at its right end shows the structures whole (from half). The
-    // mouse waits on the fader, which keeps the panel in, and the fader is
-    // looked up again once the panel has settled there.
-    program.MoveTo(fader->left + fader->width - 2, fader->top + fader->height / 2);
-    const std::optional<ControlRectangle> panel = WaitForPanel(program, AtTheBottomEdge);
-    ASSERT_TRUE(panel && AtTheBottomEdge(*panel)) << program.Log();
-    const std::optional<ControlRectangle> settled = program.Rectangle(kPanel + ".LeftSlider");
-    ASSERT_TRUE(settled) << program.Log();
-    const int right = settled->left + settled->width - 2, y = settled->top + settled->height / 2;
-    program.MoveTo(right, y);
+    // A click at its right end shows the structures whole (from half)...
     const std::optional<Picture> start = apptest::TakeScreenshot(program);
     ASSERT_TRUE(start) << program.Log();
     program.ClickAt(right, y);
@@ -206,7 +181,7 @@ TEST(ControlsPanelEndToEnd, TheLeftTemplateFaderFadesTheStructuresOnOneHalfOfThe
     ASSERT_TRUE(leftHalfChanged(*start, *before)) << "the structures were drawn at half strength";
 
     // ...and a drag to its left end fades them out.
-    program.DragWith(1, right, y, settled->left - 20, y);
+    program.DragWith(1, right, y, left, y);
     const std::optional<Picture> after = ScreenOnceChanged(program, *before, leftHalfChanged);
     ASSERT_TRUE(after) << program.Log();
     apptest::SavePng("end-to-end-controls-panel-template-faded.png", after->width, after->height, after->pixels);
