@@ -1,6 +1,7 @@
 #include "tools/deform/DisplacementForm.h"
 
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include <GL/glew.h>
@@ -82,6 +83,15 @@ DeformValues ReadValues() {
     return CurrentSettings.Read([](const CurrentDrawSettings& s) {
         return DeformValues{s.DisplacementAmplitude, s.DisplacementSlopeEdge, s.DisplacementLocation};
     });
+}
+
+// A task that runs the method on the form while it still lives: the queues
+// may outlast it.
+template <typename Method>
+std::function<void()> OnForm(const std::weak_ptr<Control>& weak, Method method) {
+    return [weak, method] {
+        if (const std::shared_ptr<Control> alive = weak.lock()) method(static_cast<DisplacementForm&>(*alive));
+    };
 }
 
 // Exact, with an unordered comparison (a NaN) counted as a difference.
@@ -200,7 +210,8 @@ void DisplacementForm::RequestDeform() {
     if (!GetLockedDocument() || !GetDeformVolume()) return;
     // A drag posts one per event; the values are read when the pass runs,
     // so the waiting pass stands for all of them.
-    RenderTaskQueue::PostOrReplace([this] { PerformDeform(); }, PerformDeformTask);
+    RenderTaskQueue::PostOrReplace(OnForm(weak_from_this(), [](DisplacementForm& f) { f.PerformDeform(); }),
+                                   PerformDeformTask);
 }
 
 void DisplacementForm::OnUpdate() {
@@ -323,7 +334,8 @@ void DisplacementForm::OnReset() {
     if (const std::shared_ptr<BodyArea> area = CurrentBodyArea()) area->ClearDeformLocation();
     amplitude->SetPosition(0.0f, false);
     infiltration->SetPosition(0.0f, false);
-    if (GetLockedDocument()) RenderTaskQueue::Post([this] { PerformClear(true); }, PerformClearTask);
+    if (GetLockedDocument()) RenderTaskQueue::Post(OnForm(weak_from_this(), [](DisplacementForm& f) { f.PerformClear(true); }),
+                              PerformClearTask);
 }
 
 void DisplacementForm::ShowOrHideGrid() {
@@ -357,12 +369,12 @@ void DisplacementForm::Show(bool bringToFront) {
     if (GL::IsMainThread())
         ShowGrid();
     else
-        RenderTaskQueue::PostOrReplace([this] { ShowGrid(); }, ShowTask);
+        RenderTaskQueue::PostOrReplace(OnForm(weak_from_this(), [](DisplacementForm& f) { f.ShowGrid(); }), ShowTask);
     if (TheDataSynk.Get()) Form::Show(bringToFront);
 }
 
 void DisplacementForm::OnImprint() {
-    PostGLTask(StampTask, [this] { DoPerformStamp(); });
+    PostGLTask(StampTask, OnForm(weak_from_this(), [](DisplacementForm& f) { f.DoPerformStamp(); }));
 }
 
 void DisplacementForm::DoPerformStamp() {
