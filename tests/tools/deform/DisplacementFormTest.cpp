@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "anatomy/reference/ElementManager.h"
@@ -397,6 +398,17 @@ TEST_F(DisplacementFormTest, ShowHidesTheOtherToolVolumesShowsTheGridByPreviewAn
     form->OnPreviewToggle();
     EXPECT_TRUE(grid->hidden);
     EXPECT_EQ(log.Messages(), (std::vector<std::string>{"Showing Deform Start", "Showing Deform End"}));
+}
+
+TEST_F(DisplacementFormTest, ShowFromThePanelsThreadLeavesTheGridToTheNextFrame) {
+    area = PutArea(Small);
+    std::thread([&] { form->Show(true); }).join();
+    EXPECT_FALSE(form->IsHidden());
+    EXPECT_FALSE(form->GetDeformVolume()) << "no render context on the mouse input thread";
+    EXPECT_EQ(Waiting("DisplacementForm::Show"), 1u);
+    RenderTaskQueue::RunAll();
+    ASSERT_TRUE(form->GetDeformVolume());
+    EXPECT_EQ(area->GetLinkedObject(), form->GetDeformVolume());
 }
 
 TEST_F(DisplacementFormTest, ResetZeroesTheSlidersClearsTheFieldAndRestoresEveryWorkingMesh) {
