@@ -131,6 +131,8 @@ glm::dmat4 DataSynk::Get2DMouseMatrix() const {
 void DataSynk::EquipBodyArea(BodyArea& area) const {
     area.SetRayCaster(GetRayCaster());
     area.SetScanVolumes(GetVolumeTexture());
+    // The tools' and filters' volumes are drawn in the slices with the scans.
+    area.SetAuxiliaryVolumes(GetAuxiliaryVolumeTexture());
 }
 
 void DataSynk::OnMouseEvent(MouseEventArgs& e) {

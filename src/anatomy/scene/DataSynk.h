@@ -215,7 +215,7 @@ public:
 private:
     // Step of the transition, under the controller's lock.
     void AdvanceTransition();
-    // Hands the ray caster and the scan set to the body area.
+    // Hands the ray caster, the scan set and the auxiliary set to the body area.
     void EquipBodyArea(BodyArea& area) const;
     // The body area's scan series into the scan set: the DICOM road, else
     // the bitmap road; the set keeps its volumes when both fail.

@@ -10,6 +10,7 @@
 #include "app/document/FormGlobals.h"
 #include "app/document/GLDocument.h"
 #include "app/document/DiagnosticFormRow.h"
+#include "app/document/DisplacementFormRow.h"
 #include "app/document/DrawToolsFormRow.h"
 #include "app/document/HTMLFormRow.h"
 #include "app/document/InfoFormRow.h"
@@ -58,6 +59,7 @@ void GLDocument::Initialize() {
     InstallKeyForm();
     InstallDrawToolsForm();
     InstallAreaOfInterestForm();
+    InstallDisplacementForm();
     InstallOpacityForm();
     InstallStandInForms();
     InstallBodyAreaSelectionForm();

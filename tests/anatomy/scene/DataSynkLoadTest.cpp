@@ -79,6 +79,7 @@ TEST_F(DataSynkLoad, LogsItsStepsInOrderAndTurnsOnTheStageByTheBitmapSlices) {
     const std::shared_ptr<BodyArea> area = synk->GetBodyArea();
     EXPECT_EQ(area->GetGrid().sliceCount, 16) << "set up from definition 1";
     EXPECT_EQ(area->GetScanVolumes(), volumes);
+    EXPECT_EQ(area->GetAuxiliaryVolumes(), synk->GetAuxiliaryVolumeTexture()) << "drawn in the slices too";
     EXPECT_EQ(area->GetRayCaster(), synk->GetRayCaster());
     RunStructureLoad();
 }
