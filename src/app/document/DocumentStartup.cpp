@@ -11,6 +11,8 @@
 #include "app/document/GLDocument.h"
 #include "app/document/DiagnosticFormRow.h"
 #include "app/document/DrawToolsFormRow.h"
+#include "app/document/DrillFormRow.h"
+#include "app/document/ProximityFormRow.h"
 #include "app/document/HTMLFormRow.h"
 #include "app/document/InfoFormRow.h"
 #include "app/document/SearchFormRow.h"
@@ -58,6 +60,8 @@ void GLDocument::Initialize() {
     InstallKeyForm();
     InstallDrawToolsForm();
     InstallAreaOfInterestForm();
+    InstallDrillForm();
+    InstallProximityForm();
     InstallOpacityForm();
     InstallStandInForms();
     InstallBodyAreaSelectionForm();
