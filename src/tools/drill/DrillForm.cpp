@@ -90,7 +90,10 @@ void DrillForm::MakeControls() {
     destinationLabel = MakeLabel("DestinationLabel", 0, "Destination: ", DestinationTooltip);
     destinationPositionLabel = MakeLabel("DestinationPositionLabel", 150, "", DestinationTooltip);
     destinationButton = MakeToggle("DestinationButton", DestinationTooltip);
-    radiusLabel = MakeLabel("RadiusLabel", 0, "Radius: ", RadiusTooltip);
+    // Wide enough for the longest radius text, which OnUpdate writes later:
+    // a label keeps the width it was made with.
+    const int radiusWidth = DefaultFont ? DefaultFont->GetTextWidth("Radius (15.000000 mm):") + 16 : 0;
+    radiusLabel = MakeLabel("RadiusLabel", radiusWidth, "Radius: ", RadiusTooltip);
     radiusSlider = std::make_shared<Slider>("RadiusSlider", 0, 0, 100, LineHeight(), true);
     radiusSlider->SetTooltip(RadiusTooltip);
     radiusSlider->Bind(&radius, 5.0f, 0.005f, 15.0f);

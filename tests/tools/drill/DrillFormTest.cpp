@@ -210,6 +210,11 @@ TEST_F(DrillFormTest, TheRadiusLabelShowsTheRadiusWhileABodyAreaExists) {
     PutChest(false);
     form->Update();
     EXPECT_EQ(form->radiusLabel->GetText(), "Radius (5.000000 mm):");
+    EXPECT_LE(form->radiusLabel->GetLines().size(), 1u) << "on one line";
+    form->radiusSlider->SetPosition(1.0f, true);
+    form->Update();
+    EXPECT_EQ(form->radiusLabel->GetText(), "Radius (15.000000 mm):");
+    EXPECT_LE(form->radiusLabel->GetLines().size(), 1u) << "the widest text on one line too";
 }
 
 TEST_F(DrillFormTest, AReportWithAnEndMissingShowsTheMessageAndPostsNothing) {
