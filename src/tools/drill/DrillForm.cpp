@@ -84,10 +84,12 @@ DrillForm::~DrillForm() {
 
 void DrillForm::MakeControls() {
     instructionsLabel = MakeLabel("InstructionsLabel", 400, "", nullptr);
-    originLabel = MakeLabel("OriginLabel", 0, "Origin: ", OriginTooltip);
+    // Both end labels as wide as the wider, so the two rows line up.
+    const int endWidth = DefaultFont ? DefaultFont->GetTextWidth("Destination: ") + 16 : 0;
+    originLabel = MakeLabel("OriginLabel", endWidth, "Origin: ", OriginTooltip);
     originPositionLabel = MakeLabel("OriginPositionLabel", 150, "", OriginTooltip);
     originButton = MakeToggle("OriginButton", OriginTooltip);
-    destinationLabel = MakeLabel("DestinationLabel", 0, "Destination: ", DestinationTooltip);
+    destinationLabel = MakeLabel("DestinationLabel", endWidth, "Destination: ", DestinationTooltip);
     destinationPositionLabel = MakeLabel("DestinationPositionLabel", 150, "", DestinationTooltip);
     destinationButton = MakeToggle("DestinationButton", DestinationTooltip);
     // Wide enough for the longest radius text, which OnUpdate writes later:

@@ -187,6 +187,18 @@ TEST_F(DrillFormTest, TheTogglesAreExclusiveAndTheInstructionsNameTheNextStep) {
     EXPECT_EQ(form->instructionsLabel->GetText(), "Please click Report to pull up the intersections.");
 }
 
+TEST_F(DrillFormTest, TheRowsLineUpBelowTheInstructions) {
+    EXPECT_EQ(form->instructionsLabel->GetWidth(), 400);
+    EXPECT_LT(form->instructionsLabel->GetTop(), form->originLabel->GetTop());
+    EXPECT_EQ(form->originPositionLabel->GetLeft(), form->destinationPositionLabel->GetLeft());
+    EXPECT_EQ(form->originButton->GetLeft(), form->destinationButton->GetLeft());
+    EXPECT_LT(form->originLabel->GetTop(), form->destinationLabel->GetTop());
+    EXPECT_LT(form->destinationLabel->GetTop(), form->radiusLabel->GetTop());
+    EXPECT_LT(form->radiusLabel->GetTop(), form->resetButton->GetTop());
+    EXPECT_EQ(form->drillButton->GetTop(), form->resetButton->GetTop());
+    EXPECT_GT(form->drillButton->GetLeft(), form->resetButton->GetLeft());
+}
+
 TEST_F(DrillFormTest, APickTakesTheEndOfTheCheckedToggleOnly) {
     form->Show(true);
     const glm::dvec4 point(12.7, -3.2, 0.5, 1.0);
