@@ -418,6 +418,11 @@ public:
     // radius 0.25 at the point.
     void SetProximityTarget(const glm::dvec4& point);
     void ClearProximityTarget();
+    // The scene label: the text shown beside the marked point in the 3D
+    // view (the proximity tool's nearest structure); empty for none. Any
+    // thread.
+    void SetSceneLabel(String text);
+    String GetSceneLabel() const;
     // Detaches the deform marker's mesh and takes it out of "Body Area
     // Tools" (nothing in this system fills the slot).
     void ClearDeformLocation();
@@ -467,6 +472,7 @@ private:
     // Guards the drill, proximity and deform slots: queries read them on
     // the tools' threads while another tool sets them.
     mutable std::mutex toolSlotLock_;
+    String sceneLabel_;  // guarded by toolSlotLock_
 
 public:
     // ===== End of tool regions, areas of interest and overlap queries =====

@@ -35,7 +35,11 @@ void BodyArea::OnLeftClick3D(MouseEventArgs& e, bool pick) {
     SetClickPosition(hit);
     if (!e.consumed) {
         Element::SignalPressed(element, e);
-        if (!e.consumed) EmitPointerSignals(e, hit);
+        if (!e.consumed) {
+            // A new pick: the proximity tool names its own nearest structure.
+            SetSceneLabel(String());
+            EmitPointerSignals(e, hit);
+        }
     }
     Element::Highlight(element, true, false);
     e.consumed = true;

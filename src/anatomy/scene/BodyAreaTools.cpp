@@ -155,4 +155,14 @@ void BodyArea::SetProximityTarget(const glm::dvec4& point) {
 
 void BodyArea::ClearProximityTarget() { DetachAndRemove(GetProximityTarget(), bodyAreaTools_); }
 
+void BodyArea::SetSceneLabel(String text) {
+    std::lock_guard hold(toolSlotLock_);
+    sceneLabel_ = std::move(text);
+}
+
+String BodyArea::GetSceneLabel() const {
+    std::lock_guard hold(toolSlotLock_);
+    return sceneLabel_;
+}
+
 void BodyArea::ClearDeformLocation() { DetachAndRemove(GetDeformMarker(), bodyAreaTools_); }

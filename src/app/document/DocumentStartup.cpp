@@ -12,6 +12,8 @@
 #include "app/document/DiagnosticFormRow.h"
 #include "app/document/DisplacementFormRow.h"
 #include "app/document/DrawToolsFormRow.h"
+#include "app/document/DrillFormRow.h"
+#include "app/document/ProximityFormRow.h"
 #include "app/document/HTMLFormRow.h"
 #include "app/document/InfoFormRow.h"
 #include "app/document/SearchFormRow.h"
@@ -59,6 +61,8 @@ void GLDocument::Initialize() {
     InstallKeyForm();
     InstallDrawToolsForm();
     InstallAreaOfInterestForm();
+    InstallDrillForm();
+    InstallProximityForm();
     InstallDisplacementForm();
     InstallOpacityForm();
     InstallStandInForms();

@@ -7,6 +7,7 @@
 #include "import/bodyarea/SeriesSet.h"
 #include "import/preview/ImportVolumeHook.h"
 #include "import/seriesimport/PACSImport.h"
+#include "volumeforms/shared/StructureHooks.h"
 
 void FillSceneHooks() {
     SetCenterOnTargetHook([weak = std::weak_ptr<GLDocument>(PrimaryDocument)] {
@@ -18,4 +19,9 @@ void FillSceneHooks() {
         return series;
     });
     SetImportVolumeHook([](const std::shared_ptr<ImportDicomSeries>& series) { PACSImport::AskImportMode(series); });
+    SetStructureHooks({[](std::int32_t uid) {
+                           if (const std::shared_ptr<GLDocument> document = GetDocument())
+                               document->SetSelectedElement(uid);
+                       },
+                       [](Element* structure) { return GLDocument::MakeStructureMenu(structure, nullptr); }});
 }

@@ -9,20 +9,18 @@
 #include "anatomy/scene/ReportHook.h"
 #include "foundation/threads/TaskQueue.h"
 #include "gl/view/LiveDrawSettings.h"
-#include "gl/view/Viewport.h"
 #include "gui/colour/ColorForm.h"
-#include "gui/controls/ControlLifetime.h"
 #include "gui/controls/TreeState.h"
 #include "gui/fonts/StartupFonts.h"
 #include "gui/layouts/ListLayouts.h"
 #include "gui/layouts/SharedSpacers.h"
-#include "gui/progress/ProgressBarForm.h"
 #include "gui/widgets/BoundField.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/EmplacedControls.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/PictureButtons.h"
 #include "gui/widgets/ToggleButtons.h"
+#include "tools/pointer/ToolCheck.h"
 #include "volume/elements/Element.h"
 
 namespace {
@@ -50,23 +48,6 @@ void SetAreaDrawing(bool on) {
 // checks; the flags are atomic so a test's thread may run one too.
 std::atomic<bool> checkingAreas{false};
 std::atomic<bool> checkingTool{false};
-
-// Runs one check behind its flag with the progress form on the document:
-// the form is added for the computation and removed after it.
-template <typename Compute>
-void RunCheck(std::atomic<bool>& running, const char* message, Compute compute) {
-    if (running.exchange(true)) return;
-    {
-        const int w = GL::ScaledCellWidth, h = GL::ScaledCellHeight;
-        const std::shared_ptr<ProgressBarForm> progress =
-            MakeProgressBarForm(AreaOfInterestForm::ProgressFormName, h / 2, w / 2 - w / 8);
-        const ControlLifetime attached(GetLockedDocument(), progress);
-        progress->Show(true);
-        progress->SetMessage(message);
-        compute(*progress->bar);
-    }
-    running = false;
-}
 
 }  // namespace
 
@@ -213,7 +194,7 @@ void AreaOfInterestForm::CustomQUVTool(Element* structure) {
 }
 
 void AreaOfInterestForm::CheckIntersections() {
-    RunCheck(checkingAreas, CheckingMessage, [this](ProgressIndicator& progress) {
+    RunToolCheck(checkingAreas, ProgressFormName, CheckingMessage, [this](ProgressIndicator& progress) {
         if (const std::shared_ptr<BodyArea> area = CurrentBodyArea())
             area->CheckAreaOfInterestIntersections(
                 progress, [this](std::vector<OverlapInfo>& results) { ShowOverlapResults(std::move(results)); });
@@ -221,7 +202,7 @@ void AreaOfInterestForm::CheckIntersections() {
 }
 
 void AreaOfInterestForm::CustomToolIntersections(Element* structure) {
-    RunCheck(checkingTool, CalculatingMessage, [this, structure](ProgressIndicator& progress) {
+    RunToolCheck(checkingTool, ProgressFormName, CalculatingMessage, [this, structure](ProgressIndicator& progress) {
         if (const std::shared_ptr<BodyArea> area = CurrentBodyArea())
             area->CalculateCustomToolIntersections(
                 progress, [this](std::vector<OverlapInfo>& results) { ShowOverlapResults(std::move(results)); },

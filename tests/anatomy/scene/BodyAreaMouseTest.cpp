@@ -408,6 +408,21 @@ TEST_F(BodyAreaPick3D, APickAtTheBrainsProjectedCentreHitsItOnItsSurface) {
     EXPECT_EQ(area->PickElement3D(corner, hit), nullptr) << "nothing at the window's corner";
 }
 
+TEST_F(BodyAreaPick3D, AClickOnAStructureClearsTheSceneLabelAndAClickOnNothingKeepsIt) {
+    Frame("mouse-3d-label");
+    ASSERT_TRUE(area->GetPickView().valid);
+    area->SetSceneLabel("Heart");
+    MouseEventArgs nothing(2.0, 2.0, 0.0);
+    nothing.type = MouseEventType::LeftRelease;
+    area->OnLeftClick3D(nothing, true);
+    EXPECT_EQ(area->GetSceneLabel(), "Heart") << "no structure under the mouse";
+    MouseEventArgs onBrain(Side / 2.0, Side / 2.0, 0.0);
+    onBrain.type = MouseEventType::LeftRelease;
+    area->OnLeftClick3D(onBrain, true);
+    EXPECT_TRUE(onBrain.consumed);
+    EXPECT_EQ(area->GetSceneLabel(), "") << "a new pick; the proximity tool names its own";
+}
+
 TEST_F(BodyAreaPick3D, TheWheelAndTheRightDragMoveTheMainCamera) {
     const CurrentDrawSettings before = Settings();
     MouseEventArgs wheel(10.0, 10.0, 0.0);

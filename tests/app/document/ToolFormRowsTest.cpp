@@ -1,7 +1,8 @@
-// The drawing and area rows of the start-up table: their makers give the
-// tool forms, the drawing form reaches the relay interface through the
-// operations lent to it, and the area strip takes the structure menu's
-// "QUV Tool From Structure..." and hides the hypertext viewer.
+// The drawing, area, drill and proximity rows of the start-up table: their
+// makers give the tool forms, the drawing form reaches the relay interface
+// through the operations lent to it, the area strip takes the structure
+// menu's "QUV Tool From Structure..." and hides the hypertext viewer, and
+// the click tools hear the scene's pointer in the contract's order.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +12,8 @@
 #include "app/document/AreaOfInterestFormRow.h"
 #include "app/document/DocumentHooks.h"
 #include "app/document/DrawToolsFormRow.h"
+#include "app/document/DrillFormRow.h"
+#include "app/document/ProximityFormRow.h"
 #include "app/document/FormGlobals.h"
 #include "app/document/FormMakers.h"
 #include "gui/support/WidgetFixture.h"
@@ -18,6 +21,12 @@
 #include "tools/areas/AreaOfInterestForm.h"
 #include "tools/drawing/DrawFileRelay.h"
 #include "tools/drawing/DrawToolsForm.h"
+#include "tools/drill/DrillForm.h"
+#include "tools/pointer/ScenePointerTools.h"
+#include "tools/proximity/ProximityForm.h"
+#include "anatomy/scene/DataSynk.h"
+#include "gui/widgets/Label.h"
+#include "gui/widgets/ToggleButtons.h"
 #include "volume/elements/Element.h"
 
 namespace {
@@ -32,6 +41,9 @@ protected:
         DeleteServerInterface();
         RegisterFormRow("DrawToolsForm", {});
         RegisterFormRow("AreaOfInterestForm", {});
+        RegisterFormRow("DrillForm", {});
+        RegisterFormRow("ProximityForm", {});
+        ClearScenePointerHandlers();
         WidgetFixture::TearDown();
     }
 };
@@ -95,6 +107,35 @@ TEST_F(ToolFormRows, TheAreaRowMakesTheStripThatTakesTheStructureMenusQUVTool) {
     ASSERT_TRUE(form->hideHypertextViewer);
     form->hideHypertextViewer();
     EXPECT_TRUE(viewer->IsHidden());
+}
+
+TEST_F(ToolFormRows, TheDrillAndProximityRowsJoinTheScenePointerWithProximityFirst) {
+    InstallDrillForm();
+    InstallProximityForm();
+    const auto drill = std::dynamic_pointer_cast<DrillForm>(FindFormRow("DrillForm").make("DrillForm", 0, 0, 100, 100));
+    const auto proximity = std::dynamic_pointer_cast<ProximityForm>(
+        FindFormRow("ProximityForm").make("ProximityForm", 0, 0, 600, 600));
+    ASSERT_TRUE(drill && proximity);
+    const auto synk = std::make_shared<DataSynk>();
+    ConnectScenePointerTools(*synk);
+    drill->Show(true);
+    proximity->Show(true);
+    drill->originButton->Check(true);
+    const glm::dvec4 point(12.7, -3.2, 0.5, 1.0);
+    const auto click = [] {
+        MouseEventArgs e = widgettest::Click(0, 0);
+        e.leftChanged = true;
+        return e;
+    };
+    MouseEventArgs first = click();
+    synk->PointerEvent(first, point);
+    EXPECT_EQ(drill->originPositionLabel->GetText(), "(12, -3, 0)") << "tracking is off: the drill takes it";
+    proximity->buttonTrack->Check(true);
+    MouseEventArgs second = click();
+    synk->PointerEvent(second, glm::dvec4(40.0, 2.0, 3.0, 1.0));
+    EXPECT_TRUE(second.consumed);
+    EXPECT_EQ(proximity->locationPositionLabel->GetText(), "Proximity Coordinate: (40, 2, 3)");
+    EXPECT_EQ(drill->GetOrigin(), point) << "with both armed, proximity wins";
 }
 
 }  // namespace
