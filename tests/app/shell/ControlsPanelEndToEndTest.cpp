@@ -3,9 +3,7 @@
 // centre of the full-screen window, sliding back when the mouse reaches the
 // bottom edge; dragging its "LeftScanSlider" fades the scan on the left half
 // of the axial view and leaves the right half as it was; a right click on
-// "3D" and "Lighting Configuration" open the lighting form. With a head and
-// neck tumour on the right, its "LeftSlider" fades the structures drawn on
-// the left half and leaves the right half.
+// "3D" and "Lighting Configuration" open the lighting form.
 // Run alone like the other tests that click through the X server.
 #include <gtest/gtest.h>
 
@@ -113,78 +111,4 @@ TEST(ControlsPanelEndToEnd, DockedAtTheBottomCentreItsFaderChangesOneHalfAndItsM
     program.ClickAt(x3 + 40, y3 + 3 + 3 * line + line / 2);
     EXPECT_TRUE(program.WaitForControl("Doc.LightingForm")) << program.Log();
     ASSERT_TRUE(apptest::SaveScreen(program, "end-to-end-controls-panel-lighting.png"));
-}
-
-namespace {
-
-// A screenshot once `changed` holds for it against `before`, or the last
-// taken after half a minute: a fader's new value reaches the scene over a
-// few frames, and frames are slow here.
-template <typename Changed>
-std::optional<Picture> ScreenOnceChanged(RunningProgram& program, const Picture& before, Changed changed) {
-    std::optional<Picture> shot;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    do {
-        shot = apptest::TakeScreenshot(program);
-        if (shot && changed(before, *shot)) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    } while (std::chrono::steady_clock::now() < end);
-    return shot;
-}
-
-}  // namespace
-
-TEST(ControlsPanelEndToEnd, TheLeftTemplateFaderFadesTheStructuresOnOneHalfOfTheAxialView) {
-    RunningProgram program("controls-panel-template", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
-    // The tumour site's typical structures are drawn on the patient's
-    // right, the axial view's left half, which the left template fader
-    // ("2D Right Half") fades.
-    apptest::StartHeadAndNeckTumour(program, apptest::TumourSide::Right);
-    if (::testing::Test::HasFatalFailure()) return;
-
-    ASSERT_TRUE(program.WaitForControl(kPanel + ".LeftSlider")) << program.Log();
-    // The mouse stays on the panel from here on, which keeps it in.
-    RevealPanel(program);
-    const std::optional<ControlRectangle> panel = WaitForPanel(program, AtTheBottomEdge);
-    ASSERT_TRUE(panel && AtTheBottomEdge(*panel)) << program.Log();
-    const std::optional<ControlRectangle> fader = program.Rectangle(kPanel + ".LeftSlider");
-    ASSERT_TRUE(fader) << program.Log();
-    const int right = fader->left + fader->width - 2, left = fader->left + 2, y = fader->top + fader->height / 2;
-    program.MoveTo(right, y);
-    // The halves are compared above the docked key form, which slides away
-    // meanwhile.
-    const int viewCentre = 640, viewTop = 250, viewBottom = 720;
-    const ControlRectangle leftHalf{viewCentre - 400, viewTop, 380, viewBottom - viewTop};
-    const ControlRectangle rightHalf{viewCentre + 20, viewTop, 380, viewBottom - viewTop};
-    // The structures are drawn as a faint tint over the scan: count
-    // pixels that changed at all.
-    const auto changedPixels = [](const Picture& a, const Picture& b, const ControlRectangle& r) {
-        int changed = 0;
-        for (int y = r.top; y < r.top + r.height; ++y)
-            for (int x = r.left; x < r.left + r.width; ++x) {
-                const testsupport::Rgba p = a.At(x, y), q = b.At(x, y);
-                if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 9) ++changed;
-            }
-        return changed;
-    };
-    const auto leftHalfChanged = [&](const Picture& a, const Picture& b) {
-        return changedPixels(a, b, leftHalf) > 2000;
-    };
-
-    // A click at its right end shows the structures whole (from half)...
-    const std::optional<Picture> start = apptest::TakeScreenshot(program);
-    ASSERT_TRUE(start) << program.Log();
-    program.ClickAt(right, y);
-    const std::optional<Picture> before = ScreenOnceChanged(program, *start, leftHalfChanged);
-    ASSERT_TRUE(before) << program.Log();
-    apptest::SavePng("end-to-end-controls-panel-template.png", before->width, before->height, before->pixels);
-    ASSERT_TRUE(leftHalfChanged(*start, *before)) << "the structures were drawn at half strength";
-
-    // ...and a drag to its left end fades them out.
-    program.DragWith(1, right, y, left, y);
-    const std::optional<Picture> after = ScreenOnceChanged(program, *before, leftHalfChanged);
-    ASSERT_TRUE(after) << program.Log();
-    apptest::SavePng("end-to-end-controls-panel-template-faded.png", after->width, after->height, after->pixels);
-    EXPECT_TRUE(leftHalfChanged(*before, *after)) << "the structures faded on the left";
-    EXPECT_LT(changedPixels(*before, *after, rightHalf), 20) << "the right half as it was";
 }

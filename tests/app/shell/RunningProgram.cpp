@@ -238,22 +238,19 @@ void StartChest(RunningProgram& program) {
     std::this_thread::sleep_for(std::chrono::seconds(3));
 }
 
-void StartHeadAndNeckTumourOnTheLeft(RunningProgram& program) { StartHeadAndNeckTumour(program, TumourSide::Left); }
-
-void StartHeadAndNeckTumour(RunningProgram& program, TumourSide side) {
+void StartHeadAndNeckTumourOnTheLeft(RunningProgram& program) {
     ASSERT_TRUE(program.Ready()) << program.Log();
     ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.Log();
     ASSERT_TRUE(program.Click(kSelection + ".ButtonMale")) << program.Log();
     ASSERT_TRUE(program.Click(kSelection + ".ButtonHeadNeck")) << program.Log();
     ASSERT_TRUE(program.Click(kSelection + ".TumorScroll.Tumor.TumorSite_3000001")) << program.Log();
-    // The side box's rows: "Left", then "Right".
+    // The side box's first row, "Left".
     const std::string sideBox = kSelection + ".LeftRight";
     ASSERT_TRUE(program.WaitForControl(sideBox));
     const std::optional<testsupport::ControlRectangle> box = program.Rectangle(sideBox);
     ASSERT_TRUE(box);
     ASSERT_TRUE(program.Click(sideBox)) << program.Log();
-    const int row = side == TumourSide::Left ? 1 : 2;
-    program.ClickAt(box->left + box->width / 2, box->top + row * box->height + box->height / 2);
+    program.ClickAt(box->left + box->width / 2, box->top + box->height + box->height / 2);
     ASSERT_TRUE(program.Click(kSelection + ".ButtonFinish")) << program.Log();
     ASSERT_TRUE(program.WaitFor("Loading Typical Elements")) << program.Log();
     ASSERT_TRUE(program.WaitForControl(kSelection, false)) << program.Log();

@@ -122,10 +122,7 @@ std::optional<testsupport::ControlRectangle> WaitForRectangle(
 // Accepts the agreement and starts the male chest.
 void StartChest(RunningProgram& program);
 // Accepts the agreement and starts the male head and neck with the first
-// tumour site on the given side; its typical structures are shown on that
-// side.
-enum class TumourSide { Left, Right };
-void StartHeadAndNeckTumour(RunningProgram& program, TumourSide side);
+// tumour site on the left side.
 void StartHeadAndNeckTumourOnTheLeft(RunningProgram& program);
 // The mouse at the top edge brings a slid-away tool bar back.
 void ReachToolBar(RunningProgram& program);
