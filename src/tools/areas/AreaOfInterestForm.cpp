@@ -22,18 +22,9 @@
 #include "gui/widgets/ToggleButtons.h"
 #include "tools/pointer/ToolCheck.h"
 #include "volume/elements/Element.h"
+#include "tools/pointer/ToolFormButtons.h"
 
 namespace {
-
-int LineHeight() { return DefaultFont ? DefaultFont->GetLineHeight() : 16; }
-
-std::shared_ptr<PictureButton> MakeButton(const char* name, int picture, const char* caption, const char* tooltip) {
-    const int lh = LineHeight();
-    auto button = std::make_shared<PictureButton>(name, 0, 0, 4 * lh, 3 * lh, picture, picture, caption);
-    button->drawFace = true;
-    button->SetTooltip(tooltip);
-    return button;
-}
 
 std::shared_ptr<BodyArea> CurrentBodyArea() {
     const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
@@ -66,7 +57,7 @@ AreaOfInterestForm::~AreaOfInterestForm() {
 }
 
 void AreaOfInterestForm::MakeControls() {
-    const int lh = LineHeight();
+    const int lh = ToolLineHeight();
     labelCurrentSlice = EmplaceLabel("LabelCurrentSlice", 0, 0, 35, String(), Label::AlignCentre);
     up = std::make_shared<UpButton>("Up", 0, 0, lh / 2, lh / 2 - 1);
     down = std::make_shared<DownButton>("Down", 0, 0, lh / 2, lh / 2 - 1);
@@ -75,10 +66,10 @@ void AreaOfInterestForm::MakeControls() {
     buttonEnable->drawFrame = true;
     buttonEnable->SetTooltip("Enables drawing areas of interest.");
     buttonEnable->Bind(LiveField<&CurrentDrawSettings::EnabledAOI>(CurrentSettings), false);
-    clearArea = MakeButton("ClearArea", NewPicture, "New", "Clear all Regions of Interest");
-    submitButton = MakeButton("SubmitButton", ReportPicture, "Report", "Recreate QUV Report");
+    clearArea = MakeToolButton("ClearArea", NewPicture, "New", "Clear all Regions of Interest");
+    submitButton = MakeToolButton("SubmitButton", ReportPicture, "Report", "Recreate QUV Report");
     buttonChangeColor =
-        MakeButton("ButtonChangeColor", ColorPicture, "Color", "Change the color of the Regions of Interest");
+        MakeToolButton("ButtonChangeColor", ColorPicture, "Color", "Change the color of the Regions of Interest");
 
     // The form owns its buttons; the connections end with the form.
     connections_.emplace_back(clearArea->click.connect([this](std::shared_ptr<Button>) { OnClearClicked(); }));

@@ -34,6 +34,7 @@
 #include "volume/data/BasicVolumeTexture.h"
 #include "volume/elements/Element.h"
 #include "volume/set/VolumeTexture.h"
+#include "tools/pointer/ToolFormButtons.h"
 
 namespace {
 
@@ -41,25 +42,6 @@ constexpr const char* PerformDeformTask = "DisplacementForm::PerformDeform";
 constexpr const char* PerformClearTask = "DisplacementForm::PerformClear";
 constexpr const char* StampTask = "DisplacementForm::DoPerformStamp";
 constexpr const char* ShowTask = "DisplacementForm::Show";
-
-int LineHeight() { return DefaultFont ? DefaultFont->GetLineHeight() : 16; }
-
-std::shared_ptr<PictureButton> MakeButton(const char* name, int picture, const char* caption, const char* tooltip) {
-    const int lh = LineHeight();
-    auto button = std::make_shared<PictureButton>(name, 0, 0, 4 * lh, 3 * lh, picture, picture, caption);
-    button->drawFace = true;
-    button->SetTooltip(tooltip);
-    return button;
-}
-
-std::shared_ptr<PictureToggleButton> MakeToggle(const char* name, int offPicture, int onPicture, const char* caption,
-                                                const char* tooltip) {
-    const int lh = LineHeight();
-    auto toggle = std::make_shared<PictureToggleButton>(name, 0, 0, 4 * lh, 3 * lh, offPicture, onPicture, caption);
-    toggle->drawFrame = true;
-    if (tooltip) toggle->SetTooltip(tooltip);
-    return toggle;
-}
 
 std::shared_ptr<BodyArea> CurrentBodyArea() {
     const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
@@ -129,21 +111,21 @@ DisplacementForm::~DisplacementForm() {
 }
 
 void DisplacementForm::MakeControls() {
-    enableDisplacement = MakeToggle("EnableDisplacement", PickOffPicture, PickOnPicture, "On/Off", nullptr);
+    enableDisplacement = MakeToolToggle("EnableDisplacement", PickOffPicture, PickOnPicture, "On/Off", nullptr);
     enableDisplacement->Check(false);
-    buttonReset = MakeButton("ButtonReset", ResetPicture, "Reset", "Clear the current Deform Location.");
+    buttonReset = MakeToolButton("ButtonReset", ResetPicture, "Reset", "Clear the current Deform Location.");
     selectPositionLabel = EmplaceLabel("SelectPositionLabel", 0, 0, 150, "", Label::AlignLeft);
-    toggleView = MakeToggle("ToggleView", PreviewPicture, PreviewPicture, "Preview",
+    toggleView = MakeToolToggle("ToggleView", PreviewPicture, PreviewPicture, "Preview",
                             "Toggle visibility of the deformation.");
-    buttonStamp = MakeButton("ButtonStamp", ImprintPicture, "Imprint",
+    buttonStamp = MakeToolButton("ButtonStamp", ImprintPicture, "Imprint",
                              "Imprints the deformation onto the Template, allowing for interaction.");
     labelAmplitude = EmplaceLabel("LabelAmplitude", 0, 0, 0, "Mass Effect: ", Label::AlignLeft);
     labelSlopeEdge = EmplaceLabel("LabelSlopeEdge", 0, 0, 0, "Infiltration: ", Label::AlignLeft);
-    amplitude = std::make_shared<Slider>("Amplitude", 0, 0, 100, LineHeight(), true);
+    amplitude = std::make_shared<Slider>("Amplitude", 0, 0, 100, ToolLineHeight(), true);
     amplitude->SetTooltip("This controls how much mass effect the displacement exhibits.");
     amplitude->Bind(LiveField<&CurrentDrawSettings::DisplacementAmplitude>(CurrentSettings), 0.0f, 0.0f,
                     deform::MassEffectMaximum);
-    infiltration = std::make_shared<Slider>("Infiltration", 0, 0, 100, LineHeight(), true);
+    infiltration = std::make_shared<Slider>("Infiltration", 0, 0, 100, ToolLineHeight(), true);
     infiltration->SetTooltip("This controls how much infiltration the displacement exhibits.");
     infiltration->Bind(LiveField<&CurrentDrawSettings::DisplacementSlopeEdge>(CurrentSettings), 0.0f, 0.0f,
                        deform::InfiltrationMaximum);

@@ -30,6 +30,7 @@
 #include "gui/widgets/ToggleButtons.h"
 #include "tools/drawing/DrawFileName.h"
 #include "tools/drawing/DrawFileRelay.h"
+#include "tools/pointer/ToolFormButtons.h"
 
 namespace {
 
@@ -37,25 +38,6 @@ constexpr const char* TypeName = "Draw Tools";
 constexpr const char* Extension = ".draw";
 constexpr const char* WidthTooltip = "Change the width of any subsequent lines.";
 constexpr const char* ColorTooltip = "Changes the color of any subsequent lines.";
-
-int LineHeight() { return DefaultFont ? DefaultFont->GetLineHeight() : 16; }
-
-std::shared_ptr<PictureButton> MakeButton(const char* name, int picture, const char* caption, const char* tooltip) {
-    const int lh = LineHeight();
-    auto button = std::make_shared<PictureButton>(name, 0, 0, 4 * lh, 3 * lh, picture, picture, caption);
-    button->drawFace = true;
-    button->SetTooltip(tooltip);
-    return button;
-}
-
-std::shared_ptr<PictureToggleButton> MakeToggle(const char* name, int offPicture, int onPicture, const char* caption,
-                                                const char* tooltip) {
-    const int lh = LineHeight();
-    auto toggle = std::make_shared<PictureToggleButton>(name, 0, 0, 4 * lh, 3 * lh, offPicture, onPicture, caption);
-    toggle->drawFrame = true;
-    toggle->SetTooltip(tooltip);
-    return toggle;
-}
 
 std::shared_ptr<BodyArea> CurrentBodyArea() {
     const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
@@ -119,21 +101,21 @@ DrawToolsForm::~DrawToolsForm() {
 void DrawToolsForm::MakeControls() {
     labelWidth = EmplaceLabel("LabelWidth", 0, 0, 100, "Line Width: ", Label::AlignRight);
     labelWidth->SetTooltip(WidthTooltip);
-    widthSlider = std::make_shared<Slider>("Width", 0, 0, 100, LineHeight(), true);
+    widthSlider = std::make_shared<Slider>("Width", 0, 0, 100, ToolLineHeight(), true);
     widthSlider->SetTooltip(WidthTooltip);
     widthSlider->Bind(&LineWidth, 3.0f, 1.0f, 7.0f);
     labelColor = EmplaceLabel("LabelColor", 0, 0, 100, "Color: ", Label::AlignRight);
     labelColor->SetTooltip(ColorTooltip);
     // Square, as high as the slider.
-    currentColor = MakeCurrentColorSwatch(0, 0, LineHeight(), LineHeight());
+    currentColor = MakeCurrentColorSwatch(0, 0, ToolLineHeight(), ToolLineHeight());
     currentColor->SetTooltip(ColorTooltip);
-    buttonEnable = MakeToggle("ButtonEnable", DrawingOffPicture, DrawingOnPicture, "On/Off",
+    buttonEnable = MakeToolToggle("ButtonEnable", DrawingOffPicture, DrawingOnPicture, "On/Off",
                               "Enables drawing in draw mode.");
-    toggleErase = MakeToggle("ToggleErase", ErasePicture, ErasePicture, "Erase", "Turns the eraser on/off.");
-    resetDrawn = MakeButton("ResetDrawn", NewPicture, "New", "Resets the entire slice set of all drawn shapes.");
+    toggleErase = MakeToolToggle("ToggleErase", ErasePicture, ErasePicture, "Erase", "Turns the eraser on/off.");
+    resetDrawn = MakeToolButton("ResetDrawn", NewPicture, "New", "Resets the entire slice set of all drawn shapes.");
     saveDrawFileButton =
-        MakeButton("SaveDrawFileButton", SavePicture, "Save", "Saves the current draw file as the name in the box.");
-    loadDrawFileButton = MakeButton("LoadDrawFileButton", LoadPicture, "Load",
+        MakeToolButton("SaveDrawFileButton", SavePicture, "Save", "Saves the current draw file as the name in the box.");
+    loadDrawFileButton = MakeToolButton("LoadDrawFileButton", LoadPicture, "Load",
                                     "Loads the name in the box or, if empty, displays a list of files available.");
     buttonEnable->Bind(LiveField<&CurrentDrawSettings::EnabledDrawMode>(CurrentSettings), false);
     toggleErase->Bind(LiveField<&CurrentDrawSettings::EnabledDrawModeErase>(CurrentSettings), false);

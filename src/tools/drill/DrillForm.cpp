@@ -24,31 +24,13 @@
 #include "gui/widgets/ToggleButtons.h"
 #include "tools/pointer/ScenePointerClick.h"
 #include "tools/pointer/ToolCheck.h"
+#include "tools/pointer/ToolFormButtons.h"
 
 namespace {
 
 constexpr const char* OriginTooltip = "Sets the origin for the Drill Tool.";
 constexpr const char* DestinationTooltip = "Sets the destination for the Drill Tool.";
 constexpr const char* RadiusTooltip = "Sets the radius of the Drill Tool.";
-
-int LineHeight() { return DefaultFont ? DefaultFont->GetLineHeight() : 16; }
-
-std::shared_ptr<PictureButton> MakeButton(const char* name, int picture, const char* caption, const char* tooltip) {
-    const int lh = LineHeight();
-    auto button = std::make_shared<PictureButton>(name, 0, 0, 4 * lh, 3 * lh, picture, picture, caption);
-    button->drawFace = true;
-    button->SetTooltip(tooltip);
-    return button;
-}
-
-std::shared_ptr<PictureToggleButton> MakeToggle(const char* name, const char* tooltip) {
-    const int lh = LineHeight();
-    auto toggle = std::make_shared<PictureToggleButton>(name, 0, 0, 4 * lh, 3 * lh, DrillForm::ToggleOffPicture,
-                                                        DrillForm::ToggleOnPicture, "Select");
-    toggle->drawFrame = true;
-    toggle->SetTooltip(tooltip);
-    return toggle;
-}
 
 std::shared_ptr<Label> MakeLabel(const char* name, int width, const char* text, const char* tooltip) {
     auto label = EmplaceLabel(name, 0, 0, width, text, Label::AlignLeft);
@@ -88,20 +70,21 @@ void DrillForm::MakeControls() {
     const int endWidth = DefaultFont ? DefaultFont->GetTextWidth("Destination: ") + 16 : 0;
     originLabel = MakeLabel("OriginLabel", endWidth, "Origin: ", OriginTooltip);
     originPositionLabel = MakeLabel("OriginPositionLabel", 150, "", OriginTooltip);
-    originButton = MakeToggle("OriginButton", OriginTooltip);
+    originButton = MakeToolToggle("OriginButton", ToggleOffPicture, ToggleOnPicture, "Select", OriginTooltip);
     destinationLabel = MakeLabel("DestinationLabel", endWidth, "Destination: ", DestinationTooltip);
     destinationPositionLabel = MakeLabel("DestinationPositionLabel", 150, "", DestinationTooltip);
-    destinationButton = MakeToggle("DestinationButton", DestinationTooltip);
+    destinationButton =
+        MakeToolToggle("DestinationButton", ToggleOffPicture, ToggleOnPicture, "Select", DestinationTooltip);
     // Wide enough for the longest radius text, which OnUpdate writes later:
     // a label keeps the width it was made with.
     const int radiusWidth = DefaultFont ? DefaultFont->GetTextWidth("Radius (15.000000 mm):") + 16 : 0;
     radiusLabel = MakeLabel("RadiusLabel", radiusWidth, "Radius: ", RadiusTooltip);
-    radiusSlider = std::make_shared<Slider>("RadiusSlider", 0, 0, 100, LineHeight(), true);
+    radiusSlider = std::make_shared<Slider>("RadiusSlider", 0, 0, 100, ToolLineHeight(), true);
     radiusSlider->SetTooltip(RadiusTooltip);
     radiusSlider->Bind(&radius, 5.0f, 0.005f, 15.0f);
-    resetButton = MakeButton("ResetButton", NewPicture, "New", "Clears the Drill Tool and associated reports.");
-    drillButton =
-        MakeButton("DrillButton", ReportPicture, "Report", "Analyzes the current Drill Tool and generates a report.");
+    resetButton = MakeToolButton("ResetButton", NewPicture, "New", "Clears the Drill Tool and associated reports.");
+    drillButton = MakeToolButton("DrillButton", ReportPicture, "Report",
+                                 "Analyzes the current Drill Tool and generates a report.");
 
     // The form owns its controls; the connections end with the form.
     const auto onOrigin = [this](auto&&...) { OnOriginToggle(); };

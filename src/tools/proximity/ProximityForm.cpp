@@ -22,10 +22,9 @@
 #include "tools/pointer/ScenePointerClick.h"
 #include "tools/proximity/ProximityLink.h"
 #include "volume/elements/Element.h"
+#include "tools/pointer/ToolFormButtons.h"
 
 namespace {
-
-int LineHeight() { return DefaultFont ? DefaultFont->GetLineHeight() : 16; }
 
 std::shared_ptr<BodyArea> CurrentBodyArea() {
     const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
@@ -45,7 +44,7 @@ ProximityForm::~ProximityForm() {
 }
 
 void ProximityForm::MakeControls() {
-    const int lh = LineHeight();
+    const int lh = ToolLineHeight();
     instructionsLabel = EmplaceLabel("InstructionsLabel", 0, 0, 0, Instructions, Label::AlignLeft);
     buttonTrack = std::make_shared<PictureToggleButton>("ButtonTrack", 0, 0, 4 * lh, 3 * lh, ToggleOffPicture,
                                                         ToggleOnPicture, "Select");
