@@ -24,6 +24,11 @@
 
 SharedSlot<DataSynk> TheDataSynk;
 
+std::shared_ptr<BodyArea> CurrentBodyArea() {
+    const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
+    return synk ? synk->GetBodyArea() : nullptr;
+}
+
 namespace {
 
 void SetEnabled2D(bool enabled) {

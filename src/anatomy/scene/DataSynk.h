@@ -247,3 +247,6 @@ private:
 
 // The process-wide controller: empty until the agreement is accepted.
 extern SharedSlot<DataSynk> TheDataSynk;
+
+// The controller's body area; empty without a controller or a body area.
+std::shared_ptr<BodyArea> CurrentBodyArea();

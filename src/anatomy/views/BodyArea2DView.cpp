@@ -18,15 +18,6 @@
 #include "gl/window/ThreadContract.h"
 #include "gui/controls/GuiColors.h"
 
-namespace {
-
-std::shared_ptr<BodyArea> CurrentBodyArea() {
-    const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
-    return synk ? synk->GetBodyArea() : nullptr;
-}
-
-}  // namespace
-
 BodyArea2DView::BodyArea2DView(String controlName, const glm::dmat4& orientationMatrix, bool flipped,
                                bool negated)
     : Control(std::move(controlName), 0, 0, 0, 0), orientation(orientationMatrix), flip(flipped),

@@ -41,11 +41,6 @@ public:
     ProjectionGuard& operator=(const ProjectionGuard&) = delete;
 };
 
-std::shared_ptr<BodyArea> CurrentBodyArea() {
-    const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
-    return synk ? synk->GetBodyArea() : nullptr;
-}
-
 }  // namespace
 
 BodyArea3DView::BodyArea3DView(String controlName, int topValue, int leftValue, int widthValue, int heightValue,

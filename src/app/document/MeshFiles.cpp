@@ -55,11 +55,6 @@ void TellUser(bool written, const String& logged, const String& shown) {
         TheMessageBoxForm->ShowMessage(written ? "STL File Save Success" : "STL File Save Error", head + shown + ")");
 }
 
-std::shared_ptr<BodyArea> CurrentBodyArea() {
-    const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
-    return synk ? synk->GetBodyArea() : nullptr;
-}
-
 // The models structure of the current body area with its mesh rebuilt from
 // the working meshes of every anatomy model, shown or hidden, in mesh-list
 // order. Null without a body area.

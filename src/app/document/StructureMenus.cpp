@@ -23,11 +23,6 @@ namespace {
 
 const Color White(255, 255, 255, 255);
 
-std::shared_ptr<BodyArea> CurrentBodyArea() {
-    const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
-    return synk ? synk->GetBodyArea() : nullptr;
-}
-
 void ShowBothSides(Element* structure, bool show) {
     Element::SetVisible(structure, {.left = show, .right = show, .emit = true});
 }

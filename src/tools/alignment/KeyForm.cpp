@@ -17,6 +17,7 @@
 #include "gui/widgets/ToggleButtons.h"
 #include "tools/alignment/AlignmentPictures.h"
 #include "tools/alignment/KeyAlignView.h"
+#include "tools/pointer/SliceStepButtons.h"
 #include "volume/elements/HighlightText.h"
 #include "volumeforms/shared/VolumeFormSlots.h"
 
@@ -109,24 +110,7 @@ void KeyForm::OnUpdate() {
     resizableRight = resizableTop = resizableBottom = movable;
 }
 
-void KeyForm::WireSliceButtons() {
-    if (!upSlice->click.empty()) return;
-    const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
-    if (!synk || !synk->GetBodyArea()) return;
-    // The controller of this moment, its body area looked up at each click:
-    // a click steps whichever body area is current then, and none while
-    // the body area changes.
-    const std::weak_ptr<DataSynk> controller = synk;
-    const auto step = [controller](void (BodyArea::*move)()) {
-        return [controller, move](std::shared_ptr<Button>) {
-            if (const std::shared_ptr<DataSynk> s = controller.lock())
-                if (const std::shared_ptr<BodyArea> area = s->GetBodyArea()) ((*area).*move)();
-        };
-    };
-    connections_.emplace_back(downSlice->click.connect(step(&BodyArea::PreviousScanSlice)));
-    // Last: its slot is what tells the wiring is done.
-    connections_.emplace_back(upSlice->click.connect(step(&BodyArea::NextScanSlice)));
-}
+void KeyForm::WireSliceButtons() { WireSliceStepButtons(*upSlice, *downSlice, connections_); }
 
 void KeyForm::Dock() {
     movableX = movableY = false;

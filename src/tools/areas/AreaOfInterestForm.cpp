@@ -20,16 +20,12 @@
 #include "gui/widgets/Label.h"
 #include "gui/widgets/PictureButtons.h"
 #include "gui/widgets/ToggleButtons.h"
+#include "tools/pointer/SliceStepButtons.h"
 #include "tools/pointer/ToolCheck.h"
-#include "volume/elements/Element.h"
 #include "tools/pointer/ToolFormButtons.h"
+#include "volume/elements/Element.h"
 
 namespace {
-
-std::shared_ptr<BodyArea> CurrentBodyArea() {
-    const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
-    return synk ? synk->GetBodyArea() : nullptr;
-}
 
 void SetAreaDrawing(bool on) {
     CurrentSettings.Update([on](CurrentDrawSettings& s) { s.EnabledAOI = on; });
@@ -120,23 +116,7 @@ void AreaOfInterestForm::OnUpdate() {
     }
 }
 
-void AreaOfInterestForm::WireSliceButtons() {
-    if (!up->click.empty()) return;
-    const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
-    if (!synk || !synk->GetBodyArea()) return;
-    // The controller of this moment, its body area looked up at each click:
-    // a click while the body area is gone does nothing.
-    const std::weak_ptr<DataSynk> controller = synk;
-    const auto step = [controller](void (BodyArea::*move)()) {
-        return [controller, move](std::shared_ptr<Button>) {
-            if (const std::shared_ptr<DataSynk> s = controller.lock())
-                if (const std::shared_ptr<BodyArea> area = s->GetBodyArea()) ((*area).*move)();
-        };
-    };
-    connections_.emplace_back(down->click.connect(step(&BodyArea::PreviousScanSlice)));
-    // Last: its slot is what tells the wiring is done.
-    connections_.emplace_back(up->click.connect(step(&BodyArea::NextScanSlice)));
-}
+void AreaOfInterestForm::WireSliceButtons() { WireSliceStepButtons(*up, *down, connections_); }
 
 void AreaOfInterestForm::OnClearClicked() {
     const std::shared_ptr<BodyArea> area = CurrentBodyArea();

@@ -43,11 +43,6 @@ constexpr const char* PerformClearTask = "DisplacementForm::PerformClear";
 constexpr const char* StampTask = "DisplacementForm::DoPerformStamp";
 constexpr const char* ShowTask = "DisplacementForm::Show";
 
-std::shared_ptr<BodyArea> CurrentBodyArea() {
-    const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
-    return synk ? synk->GetBodyArea() : nullptr;
-}
-
 std::shared_ptr<VolumeTexture> ToolVolumes() {
     const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
     return synk ? synk->GetAuxiliaryVolumeTexture() : nullptr;

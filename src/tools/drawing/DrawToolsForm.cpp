@@ -39,11 +39,6 @@ constexpr const char* Extension = ".draw";
 constexpr const char* WidthTooltip = "Change the width of any subsequent lines.";
 constexpr const char* ColorTooltip = "Changes the color of any subsequent lines.";
 
-std::shared_ptr<BodyArea> CurrentBodyArea() {
-    const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
-    return synk ? synk->GetBodyArea() : nullptr;
-}
-
 // The form the registered file types act on. The types are registered once
 // per save and load form and outlive any one drawing form, so they reach
 // the latest form through here; its destructor waits for a running save or

@@ -38,11 +38,6 @@ std::shared_ptr<Label> MakeLabel(const char* name, int width, const char* text, 
     return label;
 }
 
-std::shared_ptr<BodyArea> CurrentBodyArea() {
-    const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
-    return synk ? synk->GetBodyArea() : nullptr;
-}
-
 // One report check at a time, process-wide: only the OpenGL worker runs it.
 std::atomic<bool> checkingDrill{false};
 

@@ -24,15 +24,6 @@
 #include "volume/elements/Element.h"
 #include "tools/pointer/ToolFormButtons.h"
 
-namespace {
-
-std::shared_ptr<BodyArea> CurrentBodyArea() {
-    const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
-    return synk ? synk->GetBodyArea() : nullptr;
-}
-
-}  // namespace
-
 ProximityForm::ProximityForm(String formName, int topValue, int leftValue, int widthValue, int heightValue)
     : Form(std::move(formName), topValue, leftValue, widthValue, heightValue, true) {
     MakeControls();

@@ -99,11 +99,6 @@ void InvertSetting() {
 
 bool HasDataSynk() { return TheDataSynk.Get() != nullptr; }
 
-std::shared_ptr<BodyArea> CurrentBodyArea() {
-    const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
-    return synk ? synk->GetBodyArea() : nullptr;
-}
-
 // The view reset touches the camera map and the body area's transforms,
 // which are the main thread's: the menu, on the mouse input thread, asks
 // for it through a render task.
