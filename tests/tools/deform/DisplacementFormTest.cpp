@@ -8,6 +8,8 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <thread>
@@ -37,6 +39,7 @@
 #include "volume/data/BasicVolumeTexture.h"
 #include "volume/elements/Element.h"
 #include "volume/elements/ElementGroup.h"
+#include "volume/elements/ElementProcessState.h"
 #include "volume/set/VolumeTexture.h"
 
 namespace {
@@ -151,6 +154,17 @@ protected:
             task.body();
         }
         return names;
+    }
+    // A box mesh in the body area's structures, its corners at voxel centres
+    // where the field's texel is read unblended.
+    std::shared_ptr<ComplexObject> AddBoxStructure(const glm::dvec3& lo, const glm::dvec3& hi) {
+        Element* member = Element::CreateCustom("Imprinted structure");
+        made.push_back(member);
+        const auto mesh = std::make_shared<ComplexObject>(meshtest::Box(lo, hi), false);
+        mesh->UploadBuffers();
+        Element::AttachObject(member, mesh, Element::KindReference);
+        ElementGroup::AddElement(&area->GetAnatomicalStructures(), member, false);
+        return mesh;
     }
     static std::size_t Waiting(const char* name) {
         const std::vector<String> names = RenderTaskQueue::WaitingNames();
@@ -439,14 +453,8 @@ TEST_F(DisplacementFormTest, ResetZeroesTheSlidersClearsTheFieldAndRestoresEvery
 
 TEST_F(DisplacementFormTest, ImprintMovesAVertexToThePlaceComputedHereAndASecondOneIsRefused) {
     const std::shared_ptr<BasicVolumeTexture> grid = ShownWithGrid();
-    Element* member = Element::CreateCustom("Imprinted structure");
-    made.push_back(member);
-    // Corners at voxel centres, where the field's texel is read unblended.
-    const glm::dvec3 lo(10.5, 12.5, 5.5), hi(14.5, 16.5, 8.5);
-    const auto mesh = std::make_shared<ComplexObject>(meshtest::Box(lo, hi), false);
-    mesh->UploadBuffers();
-    Element::AttachObject(member, mesh, Element::KindReference);
-    ElementGroup::AddElement(&area->GetAnatomicalStructures(), member, false);
+    const auto mesh = AddBoxStructure({10.5, 12.5, 5.5}, {14.5, 16.5, 8.5});
+    Element* member = made.back();
     SetValues(1.0f, 0.03125f, {12.0, 14.0, 7.0, 1.0});
     form->PerformDeform();
 
@@ -477,6 +485,45 @@ TEST_F(DisplacementFormTest, ImprintMovesAVertexToThePlaceComputedHereAndASecond
     EXPECT_EQ(TheMessageBoxForm->GetMessage(),
               "Cannot imprint unless changes have been made.  Perform some smudging before trying to imprint.");
     EXPECT_EQ(member->GetWorkingObject(), working) << "nothing imprinted again";
+}
+
+// Other threads (the mouse, a preset) must not pick or reset while the worker
+// moves the meshes: the imprint is held at the mesh lock, and what the
+// controls show at that moment is read from a second thread.
+TEST_F(DisplacementFormTest, DuringAnImprintThePickToggleIsOffAndItAndResetAreDisabled) {
+    ShownWithGrid();
+    AddBoxStructure({10.5, 12.5, 5.5}, {14.5, 16.5, 8.5});
+    SetValues(1.0f, 0.03125f, {12.0, 14.0, 7.0, 1.0});
+    form->PerformDeform();
+    ASSERT_TRUE(form->enableDisplacement->IsChecked());
+
+    struct Seen {
+        bool reached = false, toggleChecked = true, toggleDisabled = false, resetDisabled = false;
+    } seen;
+    std::atomic<bool> holding{false};
+    std::thread observer([&] {
+        std::lock_guard meshes(ElementState().meshLock);
+        holding = true;
+        // The imprint turns the controls off before it reaches the meshes,
+        // and cannot pass this lock until they were read.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!form->buttonReset->disabled && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        seen = {true, form->enableDisplacement->IsChecked(), form->enableDisplacement->disabled,
+                form->buttonReset->disabled};
+    });
+    while (!holding) std::this_thread::yield();
+    form->buttonStamp->click(form->buttonStamp);
+    EXPECT_EQ(DrainWorker(), (std::vector<String>{"DisplacementForm::DoPerformStamp"}));
+    observer.join();
+
+    ASSERT_TRUE(seen.reached);
+    EXPECT_FALSE(seen.toggleChecked) << "no pick during the imprint";
+    EXPECT_TRUE(seen.toggleDisabled);
+    EXPECT_TRUE(seen.resetDisabled);
+    EXPECT_TRUE(form->enableDisplacement->IsChecked()) << "given back afterwards";
+    EXPECT_FALSE(form->enableDisplacement->disabled);
+    EXPECT_FALSE(form->buttonReset->disabled);
 }
 
 }  // namespace
