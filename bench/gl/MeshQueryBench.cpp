@@ -2,14 +2,14 @@
 // IsInside for 10^4 points against vtkSelectEnclosedPoints on the same
 // points (goal: at least as fast; also against the filter's per-point test
 // with its locator kept), and FindClosestPoint for 10^4 probes outside the
-// sphere against a bare vtkCellLocator::FindClosestPoint (goal: within 1.1x).
+// sphere against a bare vtkStaticCellLocator::FindClosestPoint (goal: within 1.1x).
 // A probe inside a closed object is its own closest point and needs no
 // search, which the locator cannot know: the closest-point probes all lie
 // outside, so that both sides search the surface for every one.
 // "vs_baseline" is our throughput over VTK's.
 #include <benchmark/benchmark.h>
 
-#include <vtkCellLocator.h>
+#include <vtkStaticCellLocator.h>
 #include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkSelectEnclosedPoints.h>
@@ -115,8 +115,8 @@ void BM_IsInside_ComplexObject(benchmark::State& state) {
     ReportAgainstBaseline(state, "inside, locator kept", 0, throughput, "vs_locator_kept");
 }
 
-void BM_ClosestPoint_VtkCellLocator(benchmark::State& state) {
-    auto locator = vtkSmartPointer<vtkCellLocator>::New();
+void BM_ClosestPoint_VtkStaticCellLocator(benchmark::State& state) {
+    auto locator = vtkSmartPointer<vtkStaticCellLocator>::New();
     locator->SetDataSet(SphereMesh());
     locator->BuildLocator();
     ThroughputTimer timer(state);
@@ -154,5 +154,5 @@ void BM_ClosestPoint_ComplexObject(benchmark::State& state) {
 BENCHMARK(BM_IsInside_VtkSelectEnclosedPoints)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IsInside_VtkIsInsideSurface)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IsInside_ComplexObject)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClosestPoint_VtkCellLocator)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClosestPoint_VtkStaticCellLocator)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClosestPoint_ComplexObject)->Unit(benchmark::kMillisecond);

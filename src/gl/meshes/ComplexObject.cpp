@@ -214,7 +214,7 @@ void ComplexObject::SetMeshFrom(vtkPolyData* polyData, bool closedKnown, const S
         vtk->bspTree->AutomaticOff();
         vtk->bspTree->LazyEvaluationOff();
         vtk->bspTree->BuildLocator();
-        vtk->cellLocator = vtkSmartPointer<vtkCellLocator>::New();
+        vtk->cellLocator = vtkSmartPointer<vtkStaticCellLocator>::New();
         vtk->cellLocator->SetDataSet(mesh);
         vtk->cellLocator->BuildLocator();
         // Measured with the closedness the object had before this call: a new

@@ -83,7 +83,7 @@ void ForEachEdge(vtkCellArray* edges, F f) {
 }
 
 // The cell locator's closest surface point; false when it finds no cell.
-bool ClosestOnSurface(vtkCellLocator* locator, const glm::dvec3& p, glm::dvec3& closest, double& squared) {
+bool ClosestOnSurface(vtkStaticCellLocator* locator, const glm::dvec3& p, glm::dvec3& closest, double& squared) {
     double probe[3] = {p.x, p.y, p.z}, found[3];
     vtkIdType cellId = -1;
     int subId = 0;

@@ -2,7 +2,7 @@
 // The VTK side of a ComplexObject, for the few files that implement it.
 #include <vtkBoundingBox.h>
 #include <vtkCellArray.h>
-#include <vtkCellLocator.h>
+#include <vtkStaticCellLocator.h>
 #include <vtkModifiedBSPTree.h>
 #include <vtkPolyData.h>
 #include <vtkSmartPointer.h>
@@ -27,7 +27,7 @@ struct ComplexObject::VtkState {
     // Segment intersections; null when not built.
     vtkSmartPointer<vtkModifiedBSPTree> bspTree;
     // Closest points; null when not built.
-    vtkSmartPointer<vtkCellLocator> cellLocator;
+    vtkSmartPointer<vtkStaticCellLocator> cellLocator;
     // Inside tests along fixed directions, each made at its first use.
     std::array<std::unique_ptr<RayParityGrid>, std::tuple_size_v<decltype(InsideTestDirections)>> parityGrids;
 

@@ -8,7 +8,7 @@
 #include <vtkBoundingBox.h>
 #include <vtkCellArray.h>
 #include <vtkCellArrayIterator.h>
-#include <vtkCellLocator.h>
+#include <vtkStaticCellLocator.h>
 #include <vtkSphereSource.h>
 
 #include <glm/geometric.hpp>
@@ -263,7 +263,7 @@ TEST(MeshInside, IsosurfaceEnclosesTheValuesAboveItsLevel) {
 TEST(MeshClosestPoint, InsidePointsAreTheirOwnAndOthersTheLocatorsAnswer) {
     const double radius = 10.0;
     auto sphere = std::make_shared<ComplexObject>(meshtest::Sphere(radius, 24), false);
-    auto locator = vtkSmartPointer<vtkCellLocator>::New();
+    auto locator = vtkSmartPointer<vtkStaticCellLocator>::New();
     locator->SetDataSet(sphere->GetMesh());
     locator->BuildLocator();
     std::mt19937 random(13);
