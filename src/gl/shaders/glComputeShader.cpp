@@ -8,14 +8,17 @@
 
 namespace {
 
+// Both live to the end of the process: a shader held by a form that a
+// global keeps is destroyed at exit, after function-local statics made
+// later than that global are gone.
 std::mutex& RegistryLock() {
-    static std::mutex lock;
-    return lock;
+    static auto* lock = new std::mutex;
+    return *lock;
 }
 
 std::map<String, glComputeShader*>& RegistryMap() {
-    static std::map<String, glComputeShader*> registry;
-    return registry;
+    static auto* registry = new std::map<String, glComputeShader*>;
+    return *registry;
 }
 
 }  // namespace
