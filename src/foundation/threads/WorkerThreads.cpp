@@ -1,5 +1,6 @@
 #include "foundation/threads/WorkerThreads.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <utility>
@@ -70,7 +71,22 @@ void StartGLTaskThread(GLWorkerContext context) {
     StartThread(GLTaskThreadMain, std::move(context)).detach();
 }
 
+namespace {
+std::atomic<std::size_t> runningAsyncTasks{0};
+}  // namespace
+
 void RunAsync(String name, std::function<void()> body) {
-    StartThread([name = std::move(name), body = std::move(body)] { RunLoggedTask(name, body); })
-        .detach();
+    ++runningAsyncTasks;
+    try {
+        StartThread([name = std::move(name), body = std::move(body)]() mutable {
+            RunLoggedTask(name, body);
+            body = nullptr;
+            --runningAsyncTasks;
+        }).detach();
+    } catch (...) {
+        --runningAsyncTasks;
+        throw;
+    }
 }
+
+std::size_t RunningAsyncTasks() { return runningAsyncTasks.load(); }

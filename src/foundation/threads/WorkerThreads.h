@@ -8,6 +8,7 @@
 // A task's body runs between the lines "Start: " + name and "Stop: " + name.
 // An exception escaping a body never ends its thread: it is caught and logged
 // as "Crashed: " + name, and the thread goes on.
+#include <cstddef>
 #include <functional>
 
 #include "foundation/text/String.h"
@@ -34,3 +35,8 @@ void StartGLTaskThread(GLWorkerContext context);
 // fallback log, as the thread opens none. Returns once the thread is started;
 // throws std::system_error when it cannot be created.
 void RunAsync(String name, std::function<void()> body);
+
+// RunAsync threads started and not yet done, a body's captures released
+// before its thread counts as done. Tests wait for none to be left before
+// the next test changes what those bodies read.
+std::size_t RunningAsyncTasks();
