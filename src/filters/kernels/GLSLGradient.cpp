@@ -1,0 +1,137 @@
+#include "filters/kernels/GLSLGradient.h"
+
+#include "filters/kernels/KernelRun.h"
+
+namespace {
+
+String CentralDifferencesSource(const char* qualifier) {
+    return String("#version 430\n") + KernelLocalSizeLayout + "layout (" + qualifier +
+           ", binding = 0) readonly uniform image3D InputData;"
+           "layout (rgba32f, binding = 1) writeonly uniform image3D OutputField;"
+           "float F(ivec3 q) { return imageLoad(InputData, q).r; }"
+           "void main() {"
+           " ivec3 p = ivec3(gl_GlobalInvocationID);"
+           " vec3 g = -0.5 * vec3(F(p + ivec3(1, 0, 0)) - F(p - ivec3(1, 0, 0)),"
+           "                      F(p + ivec3(0, 1, 0)) - F(p - ivec3(0, 1, 0)),"
+           "                      F(p + ivec3(0, 0, 1)) - F(p - ivec3(0, 0, 1)));"
+           " imageStore(OutputField, p, vec4(g, length(g)));"
+           "}";
+}
+
+String SobelSource(const char* qualifier) {
+    return String("#version 430\n") + KernelLocalSizeLayout + "layout (" + qualifier +
+           ", binding = 0) readonly uniform image3D ImageData;"
+           "layout (rgba32f, binding = 1) writeonly uniform image3D OutputTexture;"
+           "uniform vec3 Sobel[27];"
+           "uniform float Scaling;"
+           "void main() {"
+           " ivec3 p = ivec3(gl_GlobalInvocationID);"
+           " vec3 g = vec3(0.0);"
+           " for (int k = 0; k < 3; ++k)"
+           "  for (int j = 0; j < 3; ++j)"
+           "   for (int i = 0; i < 3; ++i)"
+           "    g += Sobel[9 * k + 3 * j + i] * imageLoad(ImageData, p + ivec3(i - 1, j - 1, k - 1)).r;"
+           " g *= Scaling;"
+           " imageStore(OutputTexture, p, vec4(g, length(g)));"
+           "}";
+}
+
+String MagnitudeSource(const char* qualifier) {
+    return String("#version 430\n") + KernelLocalSizeLayout + "layout (" + qualifier +
+           ", binding = 0) readonly uniform image3D InputData;"
+           "layout (r32f, binding = 1) writeonly uniform image3D OutputField;"
+           "void main() {"
+           " ivec3 p = ivec3(gl_GlobalInvocationID);"
+           " imageStore(OutputField, p, vec4(imageLoad(InputData, p).a));"
+           "}";
+}
+
+// The program for input's data format, or null when a volume is missing,
+// the sizes differ or output's texture is not outputFormat.
+const glComputeShader* ProgramFor(KernelVariants& variants, int channels, GLenum outputFormat,
+                                  const BasicVolumeTexture::Pointer& input,
+                                  const BasicVolumeTexture::Pointer& output) {
+    if (!input || !output || input->dimensions != output->dimensions) return nullptr;
+    if (DataFormatOf(output->GetTextureId()) != outputFormat) return nullptr;
+    return variants.For(DataFormatOf(input->GetTextureId()), channels);
+}
+
+}  // namespace
+
+const std::array<float, 81>& GLSLGradient::SobelTable() {
+    static const std::array<float, 81> table = [] {
+        constexpr std::array<float, 3> d = {-1.0f, 0.0f, 1.0f};
+        constexpr std::array<float, 3> s = {1.0f, 2.0f, 1.0f};
+        std::array<float, 81> entries{};
+        for (int k = 0; k < 3; ++k)
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i) {
+                    float* entry = &entries[std::size_t(9 * k + 3 * j + i) * 3];
+                    entry[0] = d[i] * s[j] * s[k];
+                    entry[1] = s[i] * d[j] * s[k];
+                    entry[2] = s[i] * s[j] * d[k];
+                }
+        return entries;
+    }();
+    return table;
+}
+
+GLSLGradient::GLSLGradient()
+    : centralDifferences_(CentralDifferencesLabel, GL_R32F, CentralDifferencesSource),
+      sobel_(SobelLabel, GL_R32F, SobelSource) {
+    static_cast<void>(centralDifferences_.For(GL_R32F, 1));
+    static_cast<void>(sobel_.For(GL_R32F, 1));
+}
+
+GLSLGradient::~GLSLGradient() = default;
+
+GLSLGradient& GLSLGradient::Instance() {
+    static GLSLGradient instance;
+    return instance;
+}
+
+bool GLSLGradient::RunCentralDifferences(const BasicVolumeTexture::Pointer& input,
+                                         const BasicVolumeTexture::Pointer& output) {
+    const glComputeShader* program = ProgramFor(centralDifferences_, 1, GL_RGBA32F, input, output);
+    if (!program) return false;
+    const GLenum format = DataFormatOf(input->GetTextureId());
+    return RunKernel(program,
+                     {{"InputData", input->GetTextureId(), format, GL_READ_ONLY},
+                      {"OutputField", output->GetTextureId(), GL_RGBA32F, GL_WRITE_ONLY}},
+                     {}, input->dimensions);
+}
+
+bool GLSLGradient::RunSobel(const BasicVolumeTexture::Pointer& input, const BasicVolumeTexture::Pointer& output) {
+    const glComputeShader* program = ProgramFor(sobel_, 1, GL_RGBA32F, input, output);
+    if (!program) return false;
+    const GLenum format = DataFormatOf(input->GetTextureId());
+    return RunKernel(
+        program,
+        {{"ImageData", input->GetTextureId(), format, GL_READ_ONLY},
+         {"OutputTexture", output->GetTextureId(), GL_RGBA32F, GL_WRITE_ONLY}},
+        [](GLuint id) {
+            glUniform3fv(glGetUniformLocation(id, "Sobel"), 27, SobelTable().data());
+            glUniform1f(glGetUniformLocation(id, "Scaling"), SobelScaling);
+        },
+        input->dimensions);
+}
+
+bool ComputeGradientCentralDifferences(const BasicVolumeTexture::Pointer& input,
+                                       const BasicVolumeTexture::Pointer& output) {
+    return GLSLGradient::Instance().RunCentralDifferences(input, output);
+}
+
+KernelVariants& MakeGradientMagnitudeProgram() {
+    static KernelVariants variants("GLSLGradient::GradientMagnitude", GL_RGBA32F, MagnitudeSource);
+    return variants;
+}
+
+bool ComputeGradientMagnitude(const BasicVolumeTexture::Pointer& input, const BasicVolumeTexture::Pointer& output) {
+    const glComputeShader* program = ProgramFor(MakeGradientMagnitudeProgram(), 4, GL_R32F, input, output);
+    if (!program) return false;
+    const GLenum format = DataFormatOf(input->GetTextureId());
+    return RunKernel(program,
+                     {{"InputData", input->GetTextureId(), format, GL_READ_ONLY},
+                      {"OutputField", output->GetTextureId(), GL_R32F, GL_WRITE_ONLY}},
+                     {}, input->dimensions);
+}

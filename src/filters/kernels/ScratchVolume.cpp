@@ -1,0 +1,47 @@
+#include "filters/kernels/ScratchVolume.h"
+
+#include "filters/kernels/KernelRun.h"
+#include "filters/kernels/KernelVariants.h"
+#include "filters/registry/FilterRun.h"
+#include "gl/compute/ImageFormat.h"
+
+namespace {
+
+KernelVariants& CopyKernels() {
+    // Made on the first copy, kept for the process.
+    static KernelVariants kernels("Filter::CopyToWorking", GL_R32F, [](const char* qualifier) {
+        return String("#version 430\n") + KernelLocalSizeLayout + "layout (" + qualifier +
+               ", binding = 0) readonly uniform image3D InputData;"
+               "layout (r32f, binding = 1) writeonly uniform image3D OutputData;"
+               "void main() {"
+               " ivec3 p = ivec3(gl_GlobalInvocationID);"
+               " imageStore(OutputData, p, vec4(imageLoad(InputData, p).r));"
+               "}";
+    });
+    return kernels;
+}
+
+}  // namespace
+
+BasicVolumeTexture::Pointer MakeScratchVolume(const BasicVolumeTexture::Pointer& source, const String& suffix,
+                                              GLenum internalFormat) {
+    if (!source) return nullptr;
+    const BasicVolumeTexture::Pointer scratch = source->MakeDerived(suffix, internalFormat, false);
+    // Its textures are registered by name: a scratch named like a live
+    // volume would take that volume's data texture.
+    scratch->name = UniqueResultName(scratch->name);
+    if (!scratch->CreateGLTextures()) return nullptr;
+    return scratch;
+}
+
+bool CopyVolumeOnGpu(const BasicVolumeTexture::Pointer& source, const BasicVolumeTexture::Pointer& target) {
+    if (!source || !target || source->dimensions != target->dimensions) return false;
+    const GLuint from = source->GetTextureId(), to = target->GetTextureId();
+    if (DataFormatOf(to) != GL_R32F) return false;
+    const GLenum format = DataFormatOf(from);
+    const int channels = GL::ImageFormatOf(format).channels;
+    const glComputeShader* program = channels > 0 ? CopyKernels().For(format, channels) : nullptr;
+    return RunKernel(program,
+                     {{"InputData", from, format, GL_READ_ONLY}, {"OutputData", to, GL_R32F, GL_WRITE_ONLY}}, {},
+                     source->dimensions);
+}
