@@ -60,6 +60,19 @@ INSTANTIATE_TEST_SUITE_P(Counts, HysteresisLine,
                              return "Iterations" + std::to_string(info.param.iterations);
                          });
 
+TEST_F(HysteresisKernel, PassesStopAtTheFirstCheckThatFindsNoChange) {
+    const glm::ivec3 d{8, 3, 3};
+    std::vector<float> values(std::size_t(d.x * d.y * d.z), 0.0f);
+    const float line[4] = {0.8f, 0.5f, 0.5f, 0.5f};
+    for (int x = 0; x < 4; ++x) values[IndexOf(d, x + 1, 1, 1)] = line[x];
+    int passes = 0;
+    const std::vector<float> result = Run(values, d, 512, 0.75f, 0.25f, &passes);
+    // Passes 1 to 3 each set one more voxel; pass 4, the first checked,
+    // changes nothing.
+    EXPECT_EQ(passes, 4);
+    EXPECT_EQ(result, hysteresisreference::Passes(values, d, 511, 0.75f, 0.25f));
+}
+
 TEST_F(HysteresisKernel, UnconnectedValueBetweenTheThresholdsKeepsItsValue) {
     const glm::ivec3 d{8, 8, 4};
     std::vector<float> values(std::size_t(d.x * d.y * d.z), 0.0f);
