@@ -68,14 +68,22 @@ TEST(FilterEndToEnd, GradientChosenInTheFilterListAddsItsResultToTheVolumeList) 
     }, std::chrono::seconds(120)))
         << "the filter form shows Gradient's method; " << program.Log();
 
-    // The method's list: its second line is the Sobel kernel.
+    // The method's list: its second line is the Sobel kernel. The box shows
+    // the choice once it is taken; a click the list missed is given again.
     const std::string method = Shown(program, "Gradient1.Value").front();
     const std::optional<testsupport::ControlRectangle> methodBox = program.Rectangle(method);
     ASSERT_TRUE(methodBox);
-    ASSERT_TRUE(program.Click(method)) << program.Log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    program.ClickAt(methodBox->left + methodBox->width / 2, methodBox->top + 2 * methodBox->height + methodBox->height / 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::optional<Picture> centralDifferences = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(centralDifferences);
+    ASSERT_TRUE(Eventually([&] {
+        if (!program.Click(method)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        program.ClickAt(methodBox->left + methodBox->width / 2,
+                        methodBox->top + 2 * methodBox->height + methodBox->height / 2);
+        const std::optional<Picture> chosen = apptest::TakeScreenshot(program);
+        return chosen && apptest::ChangedPixels(*centralDifferences, *chosen, *methodBox) > 20;
+    }, std::chrono::seconds(90)))
+        << "the method box shows another choice; " << program.Log();
     EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-gradient-form.png"));
 
     ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.Log();
