@@ -4,6 +4,9 @@
 #include "filters/kernels/KernelVariants.h"
 #include "filters/registry/FilterRun.h"
 #include "gl/compute/ImageFormat.h"
+#include "gl/textures/GLFormats.h"
+#include "gl/textures/TextureHandle.h"
+#include "gl/textures/TextureManager.h"
 
 namespace {
 
@@ -30,7 +33,17 @@ BasicVolumeTexture::Pointer MakeScratchVolume(const BasicVolumeTexture::Pointer&
     // Its textures are registered by name: a scratch named like a live
     // volume would take that volume's data texture.
     scratch->name = UniqueResultName(scratch->name);
-    if (!scratch->CreateGLTextures()) return nullptr;
+    // Only the data texture: the gradient, the mask and the histogram that
+    // CreateGLTextures adds would cost several times the data on a large
+    // scan and serve nothing, since a scratch volume is never drawn.
+    const String textureName = "Texture3D " + scratch->name;
+    if (TextureManager::Instance().Allocate(textureName, 3) != TextureResult::Done) return nullptr;
+    scratch->dataTexture = TextureManager::Instance().Get(textureName);
+    const glm::ivec3 d = scratch->dimensions;
+    const int channels = GL::ComponentCount(scratch->internalFormat);
+    if (scratch->dataTexture->Upload3D(nullptr, channels, d.x, d.y, d.z, GL_FLOAT, GL::BaseFormatFor(scratch->internalFormat),
+                                       scratch->internalFormat) != TextureResult::Done)
+        return nullptr;
     return scratch;
 }
 

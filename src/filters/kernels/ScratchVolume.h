@@ -16,8 +16,9 @@ constexpr const char* Working2 = "Working 2";
 }  // namespace ScratchNames
 
 // MakeDerived of source (no voxels) with the suffix and format, under a name
-// no live volume or texture carries, with its textures made. Never added to
-// a set; released with its last pointer. Null when the textures fail.
+// no live volume or texture carries, with its data texture made (its
+// contents undefined until a kernel writes them). Never added to a set or
+// drawn; released with its last pointer. Null when the texture fails.
 BasicVolumeTexture::Pointer MakeScratchVolume(const BasicVolumeTexture::Pointer& source, const String& suffix,
                                               GLenum internalFormat);
 
