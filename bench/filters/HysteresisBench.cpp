@@ -1,12 +1,16 @@
 // Hysteresis with the default 512 iterations on the non-maximum-suppression
-// result of a 128^3 ball's gradients: the passes on the card (stopping once
-// a pass changes nothing) against all 511 kept passes in a threaded CPU loop,
-// and the breadth-first growth that gives the same result. Reports the
-// passes each ran.
+// result of a 128^3 ball's gradients: ComputeHysteresis (breadth-first
+// growth on the processor at these thresholds, one read-back and one
+// upload) against all 511 kept passes in a threaded CPU loop, and the
+// growth of the tests' reference alone. Reports the passes or layers each
+// ran. Then ComputeHysteresis at a scan's full size, 512 x 512 x 300, on a
+// shell of edges too long for the 511 passes, with no baseline: the passes
+// would take minutes there.
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -68,7 +72,7 @@ void BM_HysteresisCpuPasses(benchmark::State& state) {
     state.SetLabel(filterbench::Label());
 }
 
-void BM_HysteresisGpuPasses(benchmark::State& state) {
+void BM_ComputeHysteresis(benchmark::State& state) {
     const SuppressedBall& ball = Suppressed();
     const auto output = kerneltest::EmptyLike(ball.volume, "Hysteresis", GL_R32F);
     glFinish();
@@ -97,8 +101,32 @@ void BM_HysteresisBreadthFirstGrowth(benchmark::State& state) {
     ReportAgainstBaseline(state, "hysteresis", 0, timer.Finish(Voxels * 8));
 }
 
+void BM_ComputeHysteresisFullSize(benchmark::State& state) {
+    NeedBenchWindow("Velkora filter benchmark", 64, 64);
+    const glm::ivec3 d{512, 512, 300};
+    const glm::vec3 centre(256.0f, 256.0f, 150.0f);
+    // A sphere of radius 140 as a one-voxel shell of 0.5, seeded at one point.
+    const auto input = kerneltest::ScalarVolume("Bench Shell", d, [&](int x, int y, int z) {
+        const float r = glm::length(glm::vec3(float(x), float(y), float(z)) - centre);
+        if (std::abs(r - 140.0f) >= 0.5f) return 0.0f;
+        return x > 390 && std::abs(float(y) - centre.y) < 2.0f && std::abs(float(z) - centre.z) < 2.0f ? 0.9f : 0.5f;
+    });
+    const auto output = kerneltest::EmptyLike(input, "Hysteresis", GL_R32F);
+    glFinish();
+    int passes = 0;
+    for (auto _ : state) {
+        if (!ComputeHysteresis(MakeHysteresisProgram(), input, output, Iterations, 0.75f, 0.25f, &passes)) {
+            state.SkipWithError("the hysteresis did not run");
+            return;
+        }
+        glFinish();
+    }
+    state.counters["passes"] = passes;
+}
+
 }  // namespace
 
 BENCHMARK(BM_HysteresisCpuPasses)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_HysteresisGpuPasses)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ComputeHysteresis)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HysteresisBreadthFirstGrowth)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ComputeHysteresisFullSize)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -1,6 +1,9 @@
 #include "filters/kernels/Hysteresis.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <vector>
 
 #include "filters/kernels/KernelRun.h"
 #include "filters/kernels/KernelVariants.h"
@@ -69,6 +72,68 @@ private:
     GLuint buffer_ = 0;
 };
 
+// Growth gives exactly what the passes give while nothing a pass writes
+// changes class: a 0 stays below the lower threshold and a 1 stays above
+// the upper one, and a value in between keeps its own until it is reached.
+bool GrowthEqualsPasses(float upperThreshold, float lowerThreshold) {
+    return lowerThreshold > 0.0f && upperThreshold < 1.0f;
+}
+
+// The passes' result by breadth-first growth on the processor: the input
+// read back once, every value above the upper threshold a seed, each layer
+// of 26-neighbours between the thresholds set to 1, at most `layers`
+// layers, and the result uploaded once. A scan's edges need hundreds of
+// passes, each a full dispatch; the growth visits each voxel once. False,
+// changing nothing, when the volume is too large for one read.
+bool GrowOnProcessor(const BasicVolumeTexture& input, const BasicVolumeTexture& output, int layers,
+                     float upperThreshold, float lowerThreshold, int* layersGrown) {
+    const glm::ivec3 d = input.dimensions;
+    const std::size_t count = std::size_t(d.x) * std::size_t(d.y) * std::size_t(d.z);
+    if (count * sizeof(float) > std::size_t(std::numeric_limits<GLsizei>::max())) return false;
+    std::vector<float> values(count);
+    glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    glGetTextureImage(input.GetTextureId(), 0, GL_RED, GL_FLOAT, GLsizei(count * sizeof(float)), values.data());
+
+    // 1 for a voxel still between the thresholds and not yet reached.
+    std::vector<std::uint8_t> open(count, 0);
+    std::vector<std::uint32_t> frontier, next;
+    for (std::size_t i = 0; i < count; ++i) {
+        const float v = values[i];
+        if (v > upperThreshold) {
+            values[i] = 1.0f;
+            frontier.push_back(std::uint32_t(i));
+        } else if (v < lowerThreshold) {
+            values[i] = 0.0f;
+        } else {
+            open[i] = 1;
+        }
+    }
+    const std::size_t plane = std::size_t(d.x) * std::size_t(d.y);
+    int grown = 0;
+    for (int layer = 1; layer <= layers && !frontier.empty(); ++layer) {
+        next.clear();
+        for (const std::uint32_t index : frontier) {
+            const int x = int(index % std::size_t(d.x)), y = int(index / std::size_t(d.x) % std::size_t(d.y)),
+                      z = int(index / plane);
+            for (int k = std::max(z - 1, 0); k <= std::min(z + 1, d.z - 1); ++k)
+                for (int j = std::max(y - 1, 0); j <= std::min(y + 1, d.y - 1); ++j)
+                    for (int i = std::max(x - 1, 0); i <= std::min(x + 1, d.x - 1); ++i) {
+                        const std::size_t n = std::size_t(k) * plane + std::size_t(j) * std::size_t(d.x) + std::size_t(i);
+                        if (!open[n]) continue;
+                        open[n] = 0;
+                        values[n] = 1.0f;
+                        next.push_back(std::uint32_t(n));
+                    }
+        }
+        if (!next.empty()) grown = layer;
+        frontier.swap(next);
+    }
+    glTextureSubImage3D(output.GetTextureId(), 0, 0, 0, 0, d.x, d.y, d.z, GL_RED, GL_FLOAT, values.data());
+    glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    if (layersGrown) *layersGrown = grown;
+    return true;
+}
+
 }  // namespace
 
 const glComputeShader* MakeHysteresisProgram() {
@@ -90,6 +155,10 @@ bool ComputeHysteresis(const glComputeShader* program, const BasicVolumeTexture:
     const int kept = HysteresisPassesKept(iterations);
     if (!input || !output || kept < 1 || input->dimensions != output->dimensions) return false;
     if (!program || !program->IsLinked() || DataFormatOf(output->GetTextureId()) != GL_R32F) return false;
+    if (input->GetTextureId() == 0) return false;
+    if (GrowthEqualsPasses(upperThreshold, lowerThreshold) &&
+        GrowOnProcessor(*input, *output, kept, upperThreshold, lowerThreshold, passesRun))
+        return true;
     const BasicVolumeTexture::Pointer working = MakeScratchVolume(input, ScratchNames::Working1, GL_R32F);
     if (!working || !CopyVolumeOnGpu(input, working)) return false;
 

@@ -6,10 +6,12 @@
 // working copy of the input and the result; the result keeps N passes for
 // an odd count N and N - 1 for an even one.
 //
-// The passes stop early once one of them changes nothing: every later pass
-// would write the same values, so the result is the one the full count
-// gives, without minutes of passes over a large scan. A changed-voxel
-// counter is read every few passes.
+// The usual thresholds (0 < lower, upper < 1) give the passes' result by
+// breadth-first growth on the processor, one read-back and one upload: a
+// scan's edges need hundreds of passes, each a full dispatch, which would
+// hold the frame for minutes. Other thresholds run the passes, which stop
+// early once one of them changes nothing: every later pass would write the
+// same values. A changed-voxel counter is read every few passes.
 //
 // Threads: the thread whose context is current (the main thread for the
 // filters).
@@ -27,7 +29,8 @@ const glComputeShader* MakeHysteresisProgram();
 // from input's data texture, in its format) into output (R32F, the input's
 // size). False, changing nothing, for a missing volume, a count below 1,
 // sizes that differ, a program that did not link or a working copy that
-// cannot be made. passesRun, when given, receives the passes dispatched.
+// cannot be made. passesRun, when given, receives the passes dispatched or
+// the layers the growth added.
 bool ComputeHysteresis(const glComputeShader* program, const BasicVolumeTexture::Pointer& input,
                        const BasicVolumeTexture::Pointer& output, int iterations, float upperThreshold,
                        float lowerThreshold, int* passesRun = nullptr);

@@ -60,16 +60,29 @@ INSTANTIATE_TEST_SUITE_P(Counts, HysteresisLine,
                              return "Iterations" + std::to_string(info.param.iterations);
                          });
 
+// A lower threshold of 0 lets the zeros grow too, which growth from the
+// seeds cannot follow: the passes run on the card.
 TEST_F(HysteresisKernel, PassesStopAtTheFirstCheckThatFindsNoChange) {
     const glm::ivec3 d{8, 3, 3};
     std::vector<float> values(std::size_t(d.x * d.y * d.z), 0.0f);
     const float line[4] = {0.8f, 0.5f, 0.5f, 0.5f};
     for (int x = 0; x < 4; ++x) values[IndexOf(d, x + 1, 1, 1)] = line[x];
     int passes = 0;
-    const std::vector<float> result = Run(values, d, 512, 0.75f, 0.25f, &passes);
-    // Passes 1 to 3 each set one more voxel; pass 4, the first checked,
-    // changes nothing.
-    EXPECT_EQ(passes, 4);
+    const std::vector<float> result = Run(values, d, 512, 0.75f, 0.0f, &passes);
+    // Passes 1 to 6 reach x = 7; pass 8, the second checked, changes nothing.
+    EXPECT_EQ(passes, 8);
+    EXPECT_EQ(result, hysteresisreference::Passes(values, d, 511, 0.75f, 0.0f));
+    EXPECT_EQ(result, std::vector<float>(values.size(), 1.0f));
+}
+
+TEST_F(HysteresisKernel, GrowthReportsTheLayersItAdded) {
+    const glm::ivec3 d{8, 3, 3};
+    std::vector<float> values(std::size_t(d.x * d.y * d.z), 0.0f);
+    const float line[4] = {0.8f, 0.5f, 0.5f, 0.5f};
+    for (int x = 0; x < 4; ++x) values[IndexOf(d, x + 1, 1, 1)] = line[x];
+    int layers = 0;
+    const std::vector<float> result = Run(values, d, 512, 0.75f, 0.25f, &layers);
+    EXPECT_EQ(layers, 3);
     EXPECT_EQ(result, hysteresisreference::Passes(values, d, 511, 0.75f, 0.25f));
 }
 
@@ -108,6 +121,8 @@ struct RandomCase {
     glm::ivec3 size;
     int iterations;
     float upper, lower;
+    // Whether growth from the seeds is the result (0 < lower, upper < 1).
+    bool growth;
 };
 void PrintTo(const RandomCase& c, std::ostream* out) { *out << "seed " << c.seed << ", " << c.iterations << " iterations"; }
 
@@ -125,16 +140,18 @@ TEST_P(HysteresisRandom, EqualsBreadthFirstGrowthAndThePassesVoxelForVoxel) {
     const int kept = HysteresisPassesKept(c.iterations);
     EXPECT_LE(passes, kept);
     EXPECT_GE(passes, 1);
-    const std::vector<float> growth = hysteresisreference::Growth(values, c.size, kept, c.upper, c.lower);
-    EXPECT_EQ(result, growth);
-    EXPECT_EQ(growth, hysteresisreference::Passes(values, c.size, kept, c.upper, c.lower));
+    EXPECT_EQ(result, hysteresisreference::Passes(values, c.size, kept, c.upper, c.lower));
+    if (c.growth) EXPECT_EQ(result, hysteresisreference::Growth(values, c.size, kept, c.upper, c.lower));
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, HysteresisRandom,
-                         ::testing::Values(RandomCase{1, {17, 16, 15}, 3, 0.75f, 0.25f},
-                                           RandomCase{2, {17, 16, 15}, 8, 0.75f, 0.25f},
-                                           RandomCase{3, {24, 20, 9}, 512, 0.75f, 0.25f},
-                                           RandomCase{4, {33, 9, 12}, 11, 0.6f, 0.45f}),
+                         ::testing::Values(RandomCase{1, {17, 16, 15}, 3, 0.75f, 0.25f, true},
+                                           RandomCase{2, {17, 16, 15}, 8, 0.75f, 0.25f, true},
+                                           RandomCase{3, {24, 20, 9}, 512, 0.75f, 0.25f, true},
+                                           RandomCase{4, {33, 9, 12}, 11, 0.6f, 0.45f, true},
+                                           RandomCase{5, {17, 16, 15}, 5, 0.75f, 0.0f, false},
+                                           RandomCase{6, {12, 11, 10}, 512, 0.75f, 0.0f, false},
+                                           RandomCase{7, {12, 11, 10}, 512, 1.0f, 0.25f, false}),
                          [](const ::testing::TestParamInfo<RandomCase>& info) {
                              return "Seed" + std::to_string(info.param.seed);
                          });
