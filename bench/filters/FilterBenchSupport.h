@@ -25,4 +25,12 @@ inline float Ball(int side, int x, int y, int z) {
     return std::clamp((float(side) / 3.0f - r) / 4.0f + 0.5f, 0.0f, 1.0f);
 }
 
+// A hard ball: 1 inside a third of the side, 0 outside. Its gradient
+// lengths vary around the surface with the voxel grid, so its suppressed
+// edges hold seeds and values in between.
+inline float HardBall(int side, int x, int y, int z) {
+    const float c = float(side) / 2.0f;
+    return glm::length(glm::vec3(float(x) - c, float(y) - c, float(z) - c)) < float(side) / 3.0f ? 1.0f : 0.0f;
+}
+
 }  // namespace filterbench

@@ -1,5 +1,5 @@
 // Hysteresis with the default 512 iterations on the non-maximum-suppression
-// result of a 128^3 ball's gradients: ComputeHysteresis (breadth-first
+// result of a 128^3 hard ball's gradients: ComputeHysteresis (breadth-first
 // growth on the processor at these thresholds, one read-back and one
 // upload) against all 511 kept passes in a threaded CPU loop, and the
 // growth of the tests' reference alone. Reports the passes or layers each
@@ -27,8 +27,9 @@ namespace {
 
 constexpr int Side = 128;
 constexpr int Iterations = 512;
-constexpr float Upper = 0.2f;
-constexpr float Lower = 0.05f;
+// The filter's defaults.
+constexpr float Upper = 0.75f;
+constexpr float Lower = 0.25f;
 const glm::ivec3 Size(Side);
 constexpr std::int64_t Voxels = std::int64_t(Side) * Side * Side;
 
@@ -42,7 +43,7 @@ const SuppressedBall& Suppressed() {
     static const SuppressedBall ball = [] {
         NeedBenchWindow("Velkora filter benchmark", 64, 64);
         const auto input = kerneltest::ScalarVolume("Bench Ball", Size, [](int x, int y, int z) {
-            return filterbench::Ball(Side, x, y, z);
+            return filterbench::HardBall(Side, x, y, z);
         });
         const auto gradients = kerneltest::EmptyLike(input, "Gradients", GL_RGBA32F);
         ComputeGradientCentralDifferences(input, gradients);
