@@ -126,6 +126,27 @@ TEST_F(GpuFilters, HysteresisOfACardOnlySuppressionResultKeepsTheBallsEdge) {
     EXPECT_GT(std::count(values.begin(), values.end(), 1.0f), 20);
 }
 
+// A lower threshold of 0 runs the passes on the card over a working copy,
+// which must be filled from the card: from the empty voxels it would hold
+// no seeds, and nothing would grow.
+TEST_F(GpuFilters, HysteresisPassesOnACardOnlyResultStartFromItsValues) {
+    AddBall("CT");
+    Run("Gradient", {{"Input", "CT"}, {"Method", "Central Differences"}});
+    Run("Non-Maximal Suppression", {{"Input", "CT Gradients"}});
+    const auto suppressed = Result("CT Gradients Non-Max Suppressed");
+    ASSERT_NE(suppressed, nullptr);
+    suppressed->voxels.clear();
+    Run("Hysteresis Thresholding", {{"Input", "CT Gradients Non-Max Suppressed"},
+                                    {"Number of Iterations", "512"},
+                                    {"Lower Threshold", "0.0"},
+                                    {"Upper Threshold", "0.4"}});
+    const auto edges = Result("CT Gradients Non-Max Suppressed Hysteresis");
+    ASSERT_NE(edges, nullptr);
+    const std::vector<float> values = kerneltest::ReadVolume(edges, 1);
+    // Every voxel lies at or above 0, so growth from the edge reaches all.
+    EXPECT_EQ(values, std::vector<float>(values.size(), 1.0f));
+}
+
 struct Refusal {
     const char* filter;
     bool vectorInput;
