@@ -35,6 +35,10 @@ public:
 // family adds its rows.
 const std::vector<String> kRegisteredNames{
     "Copy",
+    "Gradient",
+    "Gradient Magnitude",
+    "Hysteresis Thresholding",
+    "Non-Maximal Suppression",
     "Normalize",
     "Rescale Intensity",
 };

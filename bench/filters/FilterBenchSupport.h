@@ -1,0 +1,36 @@
+#pragma once
+// What the filter benchmarks share: the thread count that llvmpipe and ITK
+// both use (LP_NUM_THREADS, else the processors), and a ball volume.
+#include <glm/geometric.hpp>
+#include <glm/vec3.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace filterbench {
+
+inline unsigned Threads() {
+    if (const char* text = std::getenv("LP_NUM_THREADS"); text && std::atoi(text) > 0) return unsigned(std::atoi(text));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+inline std::string Label() { return "threads=" + std::to_string(Threads()); }
+
+// A smooth ball: 1 inside a third of the side, falling to 0 over a few voxels.
+inline float Ball(int side, int x, int y, int z) {
+    const float c = float(side) / 2.0f;
+    const float r = glm::length(glm::vec3(float(x) - c, float(y) - c, float(z) - c));
+    return std::clamp((float(side) / 3.0f - r) / 4.0f + 0.5f, 0.0f, 1.0f);
+}
+
+// A hard ball: 1 inside a third of the side, 0 outside. Its gradient
+// lengths vary around the surface with the voxel grid, so its suppressed
+// edges hold seeds and values in between.
+inline float HardBall(int side, int x, int y, int z) {
+    const float c = float(side) / 2.0f;
+    return glm::length(glm::vec3(float(x) - c, float(y) - c, float(z) - c)) < float(side) / 3.0f ? 1.0f : 0.0f;
+}
+
+}  // namespace filterbench

@@ -1,0 +1,150 @@
+#include "filters/kernels/GLSLGradient.h"
+
+#include "filters/kernels/KernelRun.h"
+
+namespace {
+
+// Each group first reads its 8 x 8 x 4 block and a one-voxel border into
+// shared memory (outside the volume as 0), so a voxel is read from the image
+// about twice instead of 6 or 27 times; llvmpipe's image loads are what the
+// kernels spend their time on. Every invocation takes part in the barrier;
+// stores beyond the volume are dropped.
+String TiledKernel(const char* qualifier, const char* input, const char* output, const char* uniforms,
+                   const char* body) {
+    return String("#version 430\n") + KernelLocalSizeLayout + "layout (" + qualifier +
+           ", binding = 0) readonly uniform image3D " + input + ";"
+           "layout (rgba32f, binding = 1) writeonly uniform image3D " + output + ";" + uniforms +
+           "const ivec3 Tile = ivec3(10, 10, 6);"
+           "shared float values[600];"
+           "float F(ivec3 l) { return values[(l.z * Tile.y + l.y) * Tile.x + l.x]; }"
+           "void main() {"
+           " ivec3 size = imageSize(" + input + ");"
+           " ivec3 corner = ivec3(gl_WorkGroupID * gl_WorkGroupSize) - ivec3(1);"
+           " for (int i = int(gl_LocalInvocationIndex); i < 600; i += 256) {"
+           "  ivec3 q = corner + ivec3(i % Tile.x, (i / Tile.x) % Tile.y, i / (Tile.x * Tile.y));"
+           "  bool inside = all(greaterThanEqual(q, ivec3(0))) && all(lessThan(q, size));"
+           "  values[i] = inside ? imageLoad(" + input + ", q).r : 0.0;"
+           " }"
+           " barrier();"
+           " ivec3 l = ivec3(gl_LocalInvocationID) + ivec3(1);"
+           + body +
+           " imageStore(" + output + ", ivec3(gl_GlobalInvocationID), vec4(g, length(g)));"
+           "}";
+}
+
+String CentralDifferencesSource(const char* qualifier) {
+    return TiledKernel(qualifier, "InputData", "OutputField", "",
+                       " vec3 g = -0.5 * vec3(F(l + ivec3(1, 0, 0)) - F(l - ivec3(1, 0, 0)),"
+                       "                      F(l + ivec3(0, 1, 0)) - F(l - ivec3(0, 1, 0)),"
+                       "                      F(l + ivec3(0, 0, 1)) - F(l - ivec3(0, 0, 1)));");
+}
+
+String SobelSource(const char* qualifier) {
+    return TiledKernel(qualifier, "ImageData", "OutputTexture", "uniform vec3 Sobel[27];uniform float Scaling;",
+                       " vec3 g = vec3(0.0);"
+                       " for (int k = 0; k < 3; ++k)"
+                       "  for (int j = 0; j < 3; ++j)"
+                       "   for (int i = 0; i < 3; ++i)"
+                       "    g += Sobel[9 * k + 3 * j + i] * F(l + ivec3(i - 1, j - 1, k - 1));"
+                       " g *= Scaling;");
+}
+
+String MagnitudeSource(const char* qualifier) {
+    return String("#version 430\n") + KernelLocalSizeLayout + "layout (" + qualifier +
+           ", binding = 0) readonly uniform image3D InputData;"
+           "layout (r32f, binding = 1) writeonly uniform image3D OutputField;"
+           "void main() {"
+           " ivec3 p = ivec3(gl_GlobalInvocationID);"
+           " imageStore(OutputField, p, vec4(imageLoad(InputData, p).a));"
+           "}";
+}
+
+// The program for input's data format, or null when a volume is missing,
+// the sizes differ or output's texture is not outputFormat.
+const glComputeShader* ProgramFor(KernelVariants& variants, int channels, GLenum outputFormat,
+                                  const BasicVolumeTexture::Pointer& input,
+                                  const BasicVolumeTexture::Pointer& output) {
+    if (!input || !output || input->dimensions != output->dimensions) return nullptr;
+    if (DataFormatOf(output->GetTextureId()) != outputFormat) return nullptr;
+    return variants.For(DataFormatOf(input->GetTextureId()), channels);
+}
+
+}  // namespace
+
+const std::array<float, 81>& GLSLGradient::SobelTable() {
+    static const std::array<float, 81> table = [] {
+        constexpr std::array<float, 3> d = {-1.0f, 0.0f, 1.0f};
+        constexpr std::array<float, 3> s = {1.0f, 2.0f, 1.0f};
+        std::array<float, 81> entries{};
+        for (int k = 0; k < 3; ++k)
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i) {
+                    float* entry = &entries[std::size_t(9 * k + 3 * j + i) * 3];
+                    entry[0] = d[i] * s[j] * s[k];
+                    entry[1] = s[i] * d[j] * s[k];
+                    entry[2] = s[i] * s[j] * d[k];
+                }
+        return entries;
+    }();
+    return table;
+}
+
+GLSLGradient::GLSLGradient()
+    : centralDifferences_(CentralDifferencesLabel, GL_R32F, CentralDifferencesSource),
+      sobel_(SobelLabel, GL_R32F, SobelSource) {
+    static_cast<void>(centralDifferences_.For(GL_R32F, 1));
+    static_cast<void>(sobel_.For(GL_R32F, 1));
+}
+
+GLSLGradient::~GLSLGradient() = default;
+
+GLSLGradient& GLSLGradient::Instance() {
+    static GLSLGradient instance;
+    return instance;
+}
+
+bool GLSLGradient::RunCentralDifferences(const BasicVolumeTexture::Pointer& input,
+                                         const BasicVolumeTexture::Pointer& output) {
+    const glComputeShader* program = ProgramFor(centralDifferences_, 1, GL_RGBA32F, input, output);
+    if (!program) return false;
+    const GLenum format = DataFormatOf(input->GetTextureId());
+    return RunKernel(program,
+                     {{"InputData", input->GetTextureId(), format, GL_READ_ONLY},
+                      {"OutputField", output->GetTextureId(), GL_RGBA32F, GL_WRITE_ONLY}},
+                     {}, input->dimensions);
+}
+
+bool GLSLGradient::RunSobel(const BasicVolumeTexture::Pointer& input, const BasicVolumeTexture::Pointer& output) {
+    const glComputeShader* program = ProgramFor(sobel_, 1, GL_RGBA32F, input, output);
+    if (!program) return false;
+    const GLenum format = DataFormatOf(input->GetTextureId());
+    return RunKernel(
+        program,
+        {{"ImageData", input->GetTextureId(), format, GL_READ_ONLY},
+         {"OutputTexture", output->GetTextureId(), GL_RGBA32F, GL_WRITE_ONLY}},
+        [](GLuint id) {
+            glUniform3fv(glGetUniformLocation(id, "Sobel"), 27, SobelTable().data());
+            glUniform1f(glGetUniformLocation(id, "Scaling"), SobelScaling);
+        },
+        input->dimensions);
+}
+
+bool ComputeGradientCentralDifferences(const BasicVolumeTexture::Pointer& input,
+                                       const BasicVolumeTexture::Pointer& output) {
+    return GLSLGradient::Instance().RunCentralDifferences(input, output);
+}
+
+KernelVariants& MakeGradientMagnitudeProgram() {
+    static KernelVariants variants("GLSLGradient::GradientMagnitude", GL_RGBA32F, MagnitudeSource);
+    return variants;
+}
+
+bool ComputeGradientMagnitude(const BasicVolumeTexture::Pointer& input, const BasicVolumeTexture::Pointer& output) {
+    const glComputeShader* program = ProgramFor(MakeGradientMagnitudeProgram(), 4, GL_R32F, input, output);
+    if (!program) return false;
+    const GLenum format = DataFormatOf(input->GetTextureId());
+    return RunKernel(program,
+                     {{"InputData", input->GetTextureId(), format, GL_READ_ONLY},
+                      {"OutputField", output->GetTextureId(), GL_R32F, GL_WRITE_ONLY}},
+                     {}, input->dimensions);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The result of a GPU filter, made before its kernel and added after it:
+//   1. MakeDerived of the input (no voxels) under a unique name, its
+//      textures made at once on this thread;
+//   2. the filter's kernel writes the data texture;
+//   3. the run's one read-back gives the voxels, and what the textures'
+//      creation derived from the empty data texture (octree, histogram,
+//      gradient, threshold mask) is made again from the written one, so the
+//      result draws like a loaded volume;
+//   4. added to the main set, then the input's properties copied onto it.
+//
+// Threads: the main thread, inside the filter task, with the render context
+// current.
+#include <GL/glew.h>
+
+#include <functional>
+
+#include "volume/data/BasicVolumeTexture.h"
+
+// Step 1. Null when the input is missing or the textures cannot be made.
+BasicVolumeTexture::Pointer MakeGpuResult(const BasicVolumeTexture::Pointer& input, const String& suffix,
+                                          GLenum internalFormat);
+
+// Steps 3 and 4, after a kernel that succeeded. Main thread (the
+// transfer-function tables belong to it).
+void AddGpuResult(const BasicVolumeTexture::Pointer& input, const BasicVolumeTexture::Pointer& result);
+
+// The whole GPU result: step 1, the kernel on the result, then steps 3 and
+// 4. When the result cannot be made or the kernel reports failure, the
+// caption and message are shown and nothing is added. True when added.
+bool RunGpuFilter(const BasicVolumeTexture::Pointer& input, const String& suffix, GLenum internalFormat,
+                  const std::function<bool(const BasicVolumeTexture::Pointer& result)>& kernel,
+                  const String& caption, const String& message);

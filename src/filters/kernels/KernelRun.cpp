@@ -1,0 +1,28 @@
+#include "filters/kernels/KernelRun.h"
+
+#include "gl/compute/DispatchCompute.h"
+#include "gl/shaders/glComputeShader.h"
+
+bool RunKernel(const glComputeShader* program, const std::vector<KernelImage>& images,
+               const KernelUniforms& uniforms, const glm::ivec3& extent) {
+    // A program that failed to build would draw nothing and report success.
+    if (!program || !program->IsLinked()) return false;
+    for (const KernelImage& image : images)
+        if (image.texture == 0) return false;
+    const GLuint id = program->GetProgram();
+    glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    glUseProgram(id);
+    for (std::size_t unit = 0; unit < images.size(); ++unit)
+        glUniform1i(glGetUniformLocation(id, images[unit].uniform), GLint(unit));
+    if (uniforms) uniforms(id);
+    for (std::size_t unit = 0; unit < images.size(); ++unit) {
+        const KernelImage& image = images[unit];
+        glBindImageTexture(GLuint(unit), image.texture, 0, GL_TRUE, 0, image.access, image.format);
+    }
+    DispatchCompute(GroupsCovering(extent.x, KernelLocalSize.x), GroupsCovering(extent.y, KernelLocalSize.y),
+                    GroupsCovering(extent.z, KernelLocalSize.z));
+    glUseProgram(0);
+    glBindImageTextures(0, GLsizei(images.size()), nullptr);
+    glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    return true;
+}

@@ -1,0 +1,45 @@
+#pragma once
+// One run of a compute kernel over a volume: full barriers before and
+// after, the image uniforms set to their units by name on every run, the
+// kernel's own uniforms, the images bound, the volume covered by groups of
+// 8 x 8 x 4, then the program and the image units unbound.
+//
+// The launch covers the whole volume (GroupsCovering): invocations beyond
+// an edge load 0 and their stores are dropped by the image rules, so a
+// kernel needs no bounds test unless it counts or uses atomics.
+//
+// Threads: the thread whose context is current (the main thread for the
+// filters); no lock of its own.
+#include <GL/glew.h>
+
+#include <glm/vec3.hpp>
+
+#include <functional>
+#include <vector>
+
+class glComputeShader;
+
+// The local size every filter kernel declares.
+inline constexpr glm::ivec3 KernelLocalSize{8, 8, 4};
+// The declaration line of that local size, for kernel sources.
+inline constexpr const char* KernelLocalSizeLayout =
+    "layout (local_size_x = 8, local_size_y = 8, local_size_z = 4) in;";
+
+struct KernelImage {
+    // The image uniform, set to the image's unit (its place in the list).
+    const char* uniform;
+    GLuint texture;
+    // The format it is bound with: the one the kernel declares.
+    GLenum format;
+    // GL_READ_ONLY, GL_WRITE_ONLY or GL_READ_WRITE.
+    GLenum access;
+};
+
+// The kernel's own uniforms, set with its program in use.
+using KernelUniforms = std::function<void(GLuint program)>;
+
+// Runs the program once over extent voxels with images on units 0, 1, ...
+// in list order. False, running nothing, for a missing or unlinked program
+// (its build logged why) or an image without a texture.
+bool RunKernel(const glComputeShader* program, const std::vector<KernelImage>& images,
+               const KernelUniforms& uniforms, const glm::ivec3& extent);

@@ -1,0 +1,60 @@
+#include "filters/kernels/ScratchVolume.h"
+
+#include "filters/kernels/KernelRun.h"
+#include "filters/kernels/KernelVariants.h"
+#include "filters/registry/FilterRun.h"
+#include "gl/compute/ImageFormat.h"
+#include "gl/textures/GLFormats.h"
+#include "gl/textures/TextureHandle.h"
+#include "gl/textures/TextureManager.h"
+
+namespace {
+
+KernelVariants& CopyKernels() {
+    // Made on the first copy, kept for the process.
+    static KernelVariants kernels("Filter::CopyToWorking", GL_R32F, [](const char* qualifier) {
+        return String("#version 430\n") + KernelLocalSizeLayout + "layout (" + qualifier +
+               ", binding = 0) readonly uniform image3D InputData;"
+               "layout (r32f, binding = 1) writeonly uniform image3D OutputData;"
+               "void main() {"
+               " ivec3 p = ivec3(gl_GlobalInvocationID);"
+               " imageStore(OutputData, p, vec4(imageLoad(InputData, p).r));"
+               "}";
+    });
+    return kernels;
+}
+
+}  // namespace
+
+BasicVolumeTexture::Pointer MakeScratchVolume(const BasicVolumeTexture::Pointer& source, const String& suffix,
+                                              GLenum internalFormat) {
+    if (!source) return nullptr;
+    const BasicVolumeTexture::Pointer scratch = source->MakeDerived(suffix, internalFormat, false);
+    // Its textures are registered by name: a scratch named like a live
+    // volume would take that volume's data texture.
+    scratch->name = UniqueResultName(scratch->name);
+    // Only the data texture: the gradient, the mask and the histogram that
+    // CreateGLTextures adds would cost several times the data on a large
+    // scan and serve nothing, since a scratch volume is never drawn.
+    const String textureName = "Texture3D " + scratch->name;
+    if (TextureManager::Instance().Allocate(textureName, 3) != TextureResult::Done) return nullptr;
+    scratch->dataTexture = TextureManager::Instance().Get(textureName);
+    const glm::ivec3 d = scratch->dimensions;
+    const int channels = GL::ComponentCount(scratch->internalFormat);
+    if (scratch->dataTexture->Upload3D(nullptr, channels, d.x, d.y, d.z, GL_FLOAT, GL::BaseFormatFor(scratch->internalFormat),
+                                       scratch->internalFormat) != TextureResult::Done)
+        return nullptr;
+    return scratch;
+}
+
+bool CopyVolumeOnGpu(const BasicVolumeTexture::Pointer& source, const BasicVolumeTexture::Pointer& target) {
+    if (!source || !target || source->dimensions != target->dimensions) return false;
+    const GLuint from = source->GetTextureId(), to = target->GetTextureId();
+    if (DataFormatOf(to) != GL_R32F) return false;
+    const GLenum format = DataFormatOf(from);
+    const int channels = GL::ImageFormatOf(format).channels;
+    const glComputeShader* program = channels > 0 ? CopyKernels().For(format, channels) : nullptr;
+    return RunKernel(program,
+                     {{"InputData", from, format, GL_READ_ONLY}, {"OutputData", to, GL_R32F, GL_WRITE_ONLY}}, {},
+                     source->dimensions);
+}
