@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -90,6 +91,7 @@ protected:
     }
     void TearDown() override {
         RenderTaskQueue::RunAll();
+        for (auto& [name, hooks] : savedRows) RegisterFormRow(name, std::move(hooks));
         StorageServerDisabled = false;
         AppRunning = true;
         if (document) {
@@ -111,6 +113,8 @@ protected:
     // with, in the order made.
     void RegisterTestRows(const std::vector<std::string>& without = {}) {
         for (const char* name : kRowNames) {
+            // The makers below hold this test: later tests get the rows back.
+            savedRows.try_emplace(name, FindFormRow(name));
             if (std::find(without.begin(), without.end(), name) != without.end()) {
                 RegisterFormRow(name, {});
                 continue;
@@ -139,6 +143,7 @@ protected:
     }
 
     std::vector<Made> made;
+    std::map<std::string, FormRowHooks> savedRows;
     std::shared_ptr<GLDocument> document;
 };
 
