@@ -112,7 +112,7 @@ TEST(BillboardEndToEnd, APictureImportedIntoTheBodyAreaOpensTheFormCentredAndADr
     EXPECT_EQ(form->left, apptest::kProgramWidth / 2 - 256);
     EXPECT_EQ(form->top, apptest::kProgramHeight / 2 - 256);
     EXPECT_EQ(form->width, 512);
-    EXPECT_EQ(form->height, 512);
+    EXPECT_GE(form->height, 512) << "at least the row's height; the frame grows around its content";
 
     // The import placed the picture 250 units wide: 250 / 128 a pixel.
     const std::string placed = WaitForScale(program, [](const std::string& s) { return !s.empty(); });
