@@ -2,9 +2,9 @@
 // agreement and the default dataset's chest, the patient browser's "Image"
 // tab lists a picture, its import button with "Body Area in 3D" opens the
 // billboard form centred on the window, drawn there (the screenshot differs
-// inside its rectangle once its close box closed it), and a drag on its
-// "ResizeRight" handle rewrites the picture's billboard document. Run alone
-// like the other tests that click through the X server.
+// inside its rectangle once its close box closed it), the import writes the
+// picture's billboard document and a drag in the form's view rewrites it.
+// Run alone like the other tests that click through the X server.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -64,13 +64,17 @@ std::string BillboardDocument(const RunningProgram& program) {
     return {};
 }
 
-// The value of the document's "Scale" attribute; empty without one.
-std::string ScaleOf(const std::string& document) {
-    const std::size_t start = document.find("Scale=\"");
+// The value of the document's attribute; empty without one.
+std::string AttributeOf(const std::string& document, const std::string& name) {
+    const std::string opening = " " + name + "=\"";
+    const std::size_t start = document.find(opening);
     if (start == std::string::npos) return {};
-    const std::size_t end = document.find('"', start + 7);
-    return end == std::string::npos ? std::string() : document.substr(start + 7, end - start - 7);
+    const std::size_t from = start + opening.size();
+    const std::size_t end = document.find('"', from);
+    return end == std::string::npos ? std::string() : document.substr(from, end - from);
 }
+
+std::string ScaleOf(const std::string& document) { return AttributeOf(document, "Scale"); }
 
 // Polls for the document's scale until `done` holds it; the last seen.
 template <typename Done>
@@ -118,15 +122,25 @@ TEST(BillboardEndToEnd, APictureImportedIntoTheBodyAreaOpensTheFormCentredAndADr
     const std::string placed = WaitForScale(program, [](const std::string& s) { return !s.empty(); });
     EXPECT_EQ(placed, "1.953125\\1.953125") << program.Log();
 
-    // A drag to the right on the handle widens the picture.
-    const auto handle = program.Rectangle(kForm + ".ViewAlign.ResizeRight");
-    ASSERT_TRUE(handle) << program.Log();
-    const int x = handle->left + handle->width / 2, y = handle->top + handle->height / 2;
+    // A drag to the right in the view moves the picture along the plane's
+    // x axis, six pixels a template unit, and rewrites the document.
+    const std::string placedOffset = AttributeOf(BillboardDocument(program), "Offset");
+    ASSERT_FALSE(placedOffset.empty()) << program.Log();
+    const auto view = program.Rectangle(kForm + ".ViewAlign");
+    ASSERT_TRUE(view) << program.Log();
+    const int x = view->left + view->width / 2, y = view->top + view->height * 3 / 4;
     program.DragWith(1, x, y, x + 60, y);
-    const std::string widened = WaitForScale(program, [&](const std::string& s) { return s != placed; });
-    EXPECT_NE(widened, placed) << program.Log();
-    EXPECT_GT(std::stod(widened), 1.953125) << widened;
-    EXPECT_EQ(widened.substr(widened.find('\\')), "\\1.953125") << "only the width";
+    std::string moved;
+    const auto rewritten = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < rewritten) {
+        moved = AttributeOf(BillboardDocument(program), "Offset");
+        if (!moved.empty() && moved != placedOffset) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_NE(moved, placedOffset) << program.Log();
+    EXPECT_NEAR(std::stod(moved), std::stod(placedOffset) + 10.0, 1e-3) << moved << " from " << placedOffset;
+    EXPECT_EQ(moved.substr(moved.find('\\')), placedOffset.substr(placedOffset.find('\\'))) << "only along x";
+    EXPECT_EQ(ScaleOf(BillboardDocument(program)), placed) << "the size stays";
 
     // Drawn there: the screenshot inside the form's rectangle changes once
     // its close box has closed it.
