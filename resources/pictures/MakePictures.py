@@ -755,6 +755,41 @@ def alignment_pictures():
     c.save("162-QuadView.png")
 
 
+def billboard_pictures():
+    """The billboard form's plane and flip toggles, and the overlay's layer toggle."""
+    plane = (90, 150, 210)
+    cut = (235, 190, 60)
+
+    def plane_toggle(name, cut_line):
+        """A head seen from the front with the plane's cut through it."""
+        c = Canvas(32, 32)
+        c.disc(16, 13, 9, plane)
+        c.rect(11, 21, 21, 29, plane, radius=2)
+        c.line(cut_line, 3, cut)
+        c.save(name)
+    plane_toggle("143-Sagittal.png", [(16, 2), (16, 30)])
+    plane_toggle("144-Coronal.png", [(4, 4), (28, 28)])
+    plane_toggle("145-Axial.png", [(2, 16), (30, 16)])
+
+    c = Canvas(32, 32)
+    c.polygon([(6, 4), (26, 4), (16, 13)], GREY)
+    c.polygon([(6, 28), (26, 28), (16, 19)], WHITE)
+    c.rect(3, 15, 29, 17, cut)
+    c.save("167-FlipVertical.png")
+
+    def layers(name, overlay_below):
+        """Two sheets; the overlay's (green) under or over the scene's (grey)."""
+        c = Canvas(32, 32)
+        sheets = [((4, 14, 22, 28), GREEN), ((10, 4, 28, 18), GREY)]
+        if not overlay_below:
+            sheets.reverse()
+        for box, colour in sheets:
+            c.rect(*box, colour, radius=2)
+        c.save(name)
+    layers("136-OverlayAbove.png", False)
+    layers("137-OverlayBelow.png", True)
+
+
 def main():
     window_box("110-Close.png", 36, (170, 40, 40), "close")
     window_box("111-ClosePressed.png", 36, (230, 70, 60), "close")
@@ -780,6 +815,7 @@ def main():
     tool_pictures()
     tool_bar_pictures()
     alignment_pictures()
+    billboard_pictures()
     no_signal()
     vr_menu_icons()
 

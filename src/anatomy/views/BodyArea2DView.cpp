@@ -20,8 +20,8 @@
 
 BodyArea2DView::BodyArea2DView(String controlName, const glm::dmat4& orientationMatrix, bool flipped,
                                bool negated)
-    : Control(std::move(controlName), 0, 0, 0, 0), orientation(orientationMatrix), flip(flipped),
-      negateNormal(negated) {
+    : Control(std::move(controlName), 0, 0, 0, 0), flip(flipped), negateNormal(negated),
+      orientation_(orientationMatrix) {
     drawBorder = true;
 }
 
@@ -30,6 +30,16 @@ BodyArea2DView::~BodyArea2DView() = default;
 BodyArea2DView::Bounds BodyArea2DView::GetBounds() const {
     std::lock_guard hold(boundsLock_);
     return bounds_;
+}
+
+glm::dmat4 BodyArea2DView::GetOrientation() const {
+    std::lock_guard hold(orientationLock_);
+    return orientation_;
+}
+
+void BodyArea2DView::SetOrientation(const glm::dmat4& orientationMatrix) {
+    std::lock_guard hold(orientationLock_);
+    orientation_ = orientationMatrix;
 }
 
 void BodyArea2DView::OnUpdate() {
@@ -56,7 +66,7 @@ void BodyArea2DView::OnUpdate() {
     FrameBufferObject::BindDefault();
     glEnable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    area->RenderSliceToTarget(target, GetFocusPoint(), orientation, volume, primary);
+    area->RenderSliceToTarget(target, GetFocusPoint(), GetOrientation(), volume, primary);
     FrameBufferObject::BindDefault();
 }
 
@@ -87,13 +97,13 @@ glm::dvec4 BodyArea2DView::GetFocusPoint() {
 }
 
 glm::dvec4 BodyArea2DView::GetSliceOrigin() const {
-    const glm::dvec3 normal = sliceplane::Row(orientation, 2);
+    const glm::dvec3 normal = sliceplane::Row(GetOrientation(), 2);
     return glm::dvec4(negateNormal ? -normal : normal, 0.0);
 }
 
-glm::dvec4 BodyArea2DView::GetHorizontalAxis() const { return glm::dvec4(sliceplane::Row(orientation, 0), 0.0); }
+glm::dvec4 BodyArea2DView::GetHorizontalAxis() const { return glm::dvec4(sliceplane::Row(GetOrientation(), 0), 0.0); }
 
-glm::dvec4 BodyArea2DView::GetVerticalAxis() const { return glm::dvec4(sliceplane::Row(orientation, 1), 0.0); }
+glm::dvec4 BodyArea2DView::GetVerticalAxis() const { return glm::dvec4(sliceplane::Row(GetOrientation(), 1), 0.0); }
 
 MouseEventArgs BodyArea2DView::ToViewCoordinates(const MouseEventArgs& e) const {
     const Bounds b = GetBounds();
@@ -111,6 +121,7 @@ MouseEventArgs BodyArea2DView::ToBodyAreaEvent(const MouseEventArgs& e) {
     const glm::dvec3 focus(GetFocusPoint());
     const glm::dvec3 normal(GetSliceOrigin());
     const double d = glm::dot(focus, normal);
+    const glm::dmat4 orientation = GetOrientation();
     const glm::dmat4 fit = area->GetSliceFitMatrix(width, height, orientation);
     const glm::dvec3 v(glm::inverse(fit) * glm::dvec4(converted.x, converted.y, d, 1.0));
     const glm::dvec3 p = sliceplane::OntoPlane(orientation, v, normal, d);
@@ -153,7 +164,7 @@ void BodyArea2DView::OnLeftDrag(MouseEventArgs& e) {
         // The body area's left drag reads the live 2D switch; a slice view is
         // a 2D view whatever the main scene shows.
         const LiveFlagOverride enabled(&CurrentDrawSettings::Enabled2D, true);
-        a.OnLeftDrag2D(target, c, orientation, primary);
+        a.OnLeftDrag2D(target, c, GetOrientation(), primary);
     });
 }
 

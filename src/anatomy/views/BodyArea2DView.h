@@ -64,10 +64,13 @@ public:
     MouseEventArgs ToBodyAreaEvent(const MouseEventArgs& e);
     // (0, 1, 0, 1) until the first update.
     Bounds GetBounds() const;
+    // The plane the view looks through; a view that follows a billboard
+    // changes it from the mouse input thread while the main thread renders.
+    glm::dmat4 GetOrientation() const;
+    void SetOrientation(const glm::dmat4& orientationMatrix);
     // Whether the next update renders the slice.
     bool IsRenderRequested() const { return renderRequest_; }
 
-    const glm::dmat4 orientation;
     std::atomic<bool> flip;
     std::atomic<bool> negateNormal;
     // Passed to the body area's rendering and handlers; the volume form
@@ -86,4 +89,6 @@ private:
     std::atomic<bool> renderRequest_{false};
     mutable std::mutex boundsLock_;
     Bounds bounds_;
+    mutable std::mutex orientationLock_;
+    glm::dmat4 orientation_;
 };

@@ -118,10 +118,12 @@ const std::array<Row, 30> kRows{{
 void AfterRow(GLDocument& document, After step, const ControlPtr& form, const FormRowHooks& hooks, int guiHeight) {
     switch (step) {
     case PostDroppedFiles:
-        if (form && hooks.filesDropped)
-            document.FilesDropped.connect([finish = hooks.filesDropped](const std::vector<String>& paths) {
+        // One picture per import: a drop of several files loads the first.
+        if (form && hooks.importFile)
+            document.FilesDropped.connect([finish = hooks.importFile](const std::vector<String>& paths) {
                 if (paths.empty()) return;
-                RenderTaskQueue::Post([finish, paths] { finish(paths); }, "OverlayImportForm::FinishImportFile");
+                RenderTaskQueue::Post([finish, path = paths.front()] { finish(path); },
+                                      "OverlayImportForm::FinishImportFile");
             });
         break;
     case TrackDroppedFiles:

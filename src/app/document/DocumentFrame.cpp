@@ -1,7 +1,7 @@
 // The document's frame: the per-frame update and the drawing of the capture
-// picture, the overlay picture around the scene, the GUI, the hover label
-// and the caption, or of the VR mirror view instead. Main thread, render
-// context current.
+// picture, the overlay picture below the scene or over the GUI, the GUI,
+// the hover label and the caption, or of the VR mirror view instead. Main
+// thread, render context current.
 //
 // The hover label and the caption are drawn over the window after the GUI's
 // composite, not into the GUI framebuffer: both lie over every form either
@@ -141,13 +141,15 @@ void GLDocument::Draw() {
     const bool overlayOnTop = Overlay.Read([](const OverlaySettings& o) { return o.OverlayOnTop; });
     if (overlayDrawable && !overlayOnTop) DrawOverlayImage();
     DrawScene();
-    if (overlayDrawable && overlayOnTop) DrawOverlayImage();
 
     CreateGuiFramebuffer();
     HeadControl::Draw();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     DrawGuiFramebuffer();
+    // On top means over the forms too: the user lays a picture over the
+    // whole window to compare it with what the window shows.
+    if (overlayDrawable && overlayOnTop) DrawOverlayImage();
 
     DrawHoverLabel();
     DrawCaption();

@@ -3,6 +3,7 @@
 // answer, delivered by the agreement form as a render task, makes the scene
 // controller and the tool forms (DocumentForms.cpp).
 #include "app/document/AreaOfInterestFormRow.h"
+#include "app/document/BillboardAlignFormRow.h"
 #include "app/document/BodyAreaSelectionRow.h"
 #include "app/document/BodyAreaTextureRow.h"
 #include "app/document/EULAForm.h"
@@ -21,6 +22,7 @@
 #include "app/document/KeyAlignFormRow.h"
 #include "app/document/KeyFormRow.h"
 #include "app/document/OpacityFormRow.h"
+#include "app/document/OverlayImportFormRow.h"
 #include "app/document/PACSPatientFormRow.h"
 #include "app/document/VolumeFormRows.h"
 #include "app/state/AppState.h"
@@ -64,6 +66,8 @@ void GLDocument::Initialize() {
     InstallDrillForm();
     InstallProximityForm();
     InstallDisplacementForm();
+    InstallBillboardAlignForm();
+    InstallOverlayImportForm();
     InstallOpacityForm();
     InstallStandInForms();
     InstallBodyAreaSelectionForm();

@@ -5,7 +5,8 @@
 // the form from the row's name and rectangle (GUI units) and fills the
 // owner's own slot or hook. A row without a maker is skipped. The optional
 // parts are what the document wires for that row: the presentation form's
-// F1-F12 handler and a listener of dropped files.
+// F1-F12 handler, a listener of dropped files, and the overlay import's
+// loading of one picture, which the document runs with a drop's first file.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -20,6 +21,7 @@ struct FormRowHooks {
     std::function<std::shared_ptr<Control>(const String& name, int top, int left, int width, int height)> make;
     HotkeyManager::Handler hotkey;
     std::function<void(const std::vector<String>&)> filesDropped;
+    std::function<void(const String& path)> importFile = {};
 };
 
 // Main thread, before the agreement is answered. Replaces an earlier

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "anatomy/scene/SceneHooks.h"
-#include "app/document/DocumentOverlay.h"
+#include "tools/overlay/OverlaySettings.h"
 #include "app/document/GamePadBindings.h"
 #include "foundation/text/String.h"
 #include "gl/view/LiveRecord.h"
@@ -57,9 +57,9 @@ public:
     // Called at the end of every CreateForms that went on.
     virtual void OnFormsCreated();
     // The frame (DocumentFrame.cpp): the VR mirror view alone, or else the
-    // capture picture, the overlay picture below or above the scene, the
-    // GUI through its framebuffer (the render tasks first), the hover label
-    // and the caption.
+    // capture picture, the overlay picture below the scene (not on top), the
+    // GUI through its framebuffer (the render tasks first), the overlay
+    // picture on top, the hover label and the caption.
     void Draw() override;
     // Nothing: the root has no background of its own. The scene and the
     // window's clear colour show wherever no form lies, and a GUI with
@@ -249,8 +249,9 @@ public:
     // Moves the view to the tumour-mode target when there is one.
     virtual void CenterOnTarget();
 
-    // The overlay picture (DocumentOverlay.h).
-    LiveRecord<OverlaySettings> Overlay;
+    // The overlay picture: the overlay import's record, which the frame
+    // draws (tools/overlay/OverlaySettings.h).
+    LiveRecord<OverlaySettings>& Overlay = TheOverlaySettings;
 
 private:
     // CreateForms connected ImportMeshFiles to FilesDropped. Main thread.

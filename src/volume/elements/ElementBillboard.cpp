@@ -6,6 +6,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <map>
 #include <mutex>
 
 #include "foundation/files/File.h"
@@ -23,19 +24,37 @@ namespace {
 
 constexpr double RadiansPerDegree = 0.017453292519943295;
 
+// The hash each billboard's picture had at the last look with a context,
+// with the picture it belongs to: the placement is also saved from the mouse
+// input thread, which has no context to read the texels back with. Under the
+// billboard lock; elements are never freed.
+struct KeptHash {
+    String image;
+    String hash;
+};
+std::map<const Element*, KeptHash>& KeptHashes() {
+    static std::map<const Element*, KeptHash> kept;
+    return kept;
+}
+
 // The picture's content hash, which names its document; empty without a
 // picture or a texture for it. The hash is read back from OpenGL, and a
 // texture's cached hash belongs to the thread that computes it, so without a
-// current context there is none.
-String ContentHash(const String& image, const char* operation) {
+// current context only the hash kept from an earlier look at the same
+// picture serves. Under the billboard lock.
+String ContentHash(const Element& element, const String& image, const char* operation) {
     if (image.empty()) return {};
     if (!platform::GLWindow::IsContextCurrent()) {
+        const auto kept = KeptHashes().find(&element);
+        if (kept != KeptHashes().end() && kept->second.image == image) return kept->second.hash;
         Log(String("Billboard not ") + operation + ": no OpenGL context to hash " + image);
         return {};
     }
     std::unique_ptr<TextureHandle> texture = TextureManager::Instance().Get(image);
     if (!texture || texture->GetId() == 0) return {};
-    return texture->GetHash(false);
+    const String hash = texture->GetHash(false);
+    KeptHashes()[&element] = KeptHash{image, hash};
+    return hash;
 }
 
 // The attribute's text, empty when it is missing.
@@ -69,7 +88,7 @@ bool Element::SetBillboardImage(Element* element, const String& textureName) {
 
 bool Element::LoadBillboard() {
     std::lock_guard guard(ElementState().billboardLock);
-    const String hash = ContentHash(billboard.image, "loaded");
+    const String hash = ContentHash(*this, billboard.image, "loaded");
     if (hash.empty()) return false;
     tinyxml2::XMLDocument document;
     if (document.LoadFile(ToNativePath(BillboardDocumentPath(hash)).c_str()) != tinyxml2::XML_SUCCESS) return false;
@@ -88,7 +107,7 @@ bool Element::LoadBillboard() {
 
 bool Element::SaveBillboard() {
     std::lock_guard guard(ElementState().billboardLock);
-    const String hash = ContentHash(billboard.image, "saved");
+    const String hash = ContentHash(*this, billboard.image, "saved");
     if (hash.empty()) return false;
 
     tinyxml2::XMLDocument document;

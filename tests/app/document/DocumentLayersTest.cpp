@@ -1,10 +1,10 @@
 // The document's frame read back from the window: each layer a colour of
 // its own over overlapping rectangles, so the pixel in an overlap tells
 // which layer came later. The capture picture (never in a remote session),
-// the overlay picture below or above the scene (not drawn without a
+// the overlay picture below the scene or over the GUI (not drawn without a
 // texture; its dark texels transparent), the scene only while the controls
-// form's "Button2D" is enabled, the GUI over all of them; and the VR
-// mirror view instead of everything.
+// form's "Button2D" is enabled, the GUI over all but an overlay on top; and
+// the VR mirror view instead of everything.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
@@ -21,6 +21,8 @@
 #include "gl/window/GLState.h"
 #include "gl/window/RemoteSession.h"
 #include "gl/window/WindowState.h"
+#include "gui/widgets/ToggleButtons.h"
+#include "tools/overlay/OverlayImportForm.h"
 #include "vr/runtime/VRWrapper.h"
 
 using documenttest::DocumentScene;
@@ -180,7 +182,7 @@ TEST_F(DocumentLayers, CaptureThenOverlayThenSceneThenGui) {
     EXPECT_TRUE(IsColour(At(kOutside), kClear));
 }
 
-TEST_F(DocumentLayers, AnOverlayOnTopLiesOverTheSceneAndUnderTheGui) {
+TEST_F(DocumentLayers, AnOverlayOnTopLiesOverTheSceneAndTheGui) {
     document->Overlay.Update([](OverlaySettings& o) {
         o.OverlayOnTop = true;
         o.OverlayCenterX = 190;
@@ -188,7 +190,26 @@ TEST_F(DocumentLayers, AnOverlayOnTopLiesOverTheSceneAndUnderTheGui) {
     });
     DrawFrame("document-layers-overlay-above.png");
     EXPECT_TRUE(IsColour(At(kOverlayAndScene), kOverlay)) << "the overlay over the scene";
-    EXPECT_TRUE(IsColour(At(kSceneAndGui), kGui)) << "the GUI over the overlay";
+    EXPECT_TRUE(IsColour(At(kSceneAndGui), kOverlay)) << "the overlay over the GUI";
+}
+
+// The overlay import's "Below" toggle, as the user presses it, decides
+// whether the overlay lies under a form it overlaps or over it.
+TEST_F(DocumentLayers, TheOverlayImportsBelowToggleChoosesUnderOrOverAForm) {
+    const auto overlayForm = std::make_shared<OverlayImportForm>("OverlayImportForm", 0, 0, 300, 300);
+    document->Overlay.Update([](OverlaySettings& o) {
+        o.OverlayCenterX = 190;
+        o.OverlayCenterY = 190;
+    });
+    ASSERT_TRUE(overlayForm->buttonOnTop->IsChecked()) << "below at first";
+    DrawFrame("document-layers-overlay-below-form.png");
+    EXPECT_TRUE(IsColour(At(kSceneAndGui), kGui)) << "checked: the form over the overlay";
+
+    MouseEventArgs click;
+    overlayForm->buttonOnTop->OnLeftClick(click);
+    EXPECT_FALSE(overlayForm->buttonOnTop->IsChecked());
+    DrawFrame("document-layers-overlay-over-form.png");
+    EXPECT_TRUE(IsColour(At(kSceneAndGui), kOverlay)) << "unchecked: the overlay over the form";
 }
 
 TEST_F(DocumentLayers, ADisabledAxialViewButtonGivesNoScene) {

@@ -354,14 +354,15 @@ TEST_F(StartupChain, WithoutAPresentationKeyHandlerTheStartupBindingsStay) {
     EXPECT_EQ(log.Messages(), (std::vector<std::string>{"Toggled Function Hotkey: 116, Toggled: 1"}));
 }
 
-TEST_F(StartupChain, DroppedFilesReachThePresentationFormAndTheOverlayImportThroughATask) {
+TEST_F(StartupChain, DroppedFilesReachThePresentationFormAndTheirFirstTheOverlayImportThroughATask) {
     RegisterTestRows();
-    std::vector<std::vector<String>> presented, imported;
+    std::vector<std::vector<String>> presented;
+    std::vector<String> imported;
     FormRowHooks presentation = FindFormRow("PresentationForm");
     presentation.filesDropped = [&presented](const std::vector<String>& paths) { presented.push_back(paths); };
     RegisterFormRow("PresentationForm", presentation);
     FormRowHooks overlay = FindFormRow("OverlayImportForm");
-    overlay.filesDropped = [&imported](const std::vector<String>& paths) { imported.push_back(paths); };
+    overlay.importFile = [&imported](const String& path) { imported.push_back(path); };
     RegisterFormRow("OverlayImportForm", overlay);
     StartDocument();
     document->CreateForms(4);
@@ -373,7 +374,7 @@ TEST_F(StartupChain, DroppedFilesReachThePresentationFormAndTheOverlayImportThro
     EXPECT_EQ(RenderTaskQueue::WaitingNames(), std::vector<String>{"OverlayImportForm::FinishImportFile"})
         << "an empty drop posts nothing";
     RenderTaskQueue::RunAll();
-    EXPECT_EQ(imported, std::vector<std::vector<String>>{drop});
+    EXPECT_EQ(imported, std::vector<String>{"a.stl"}) << "one picture per import: the drop's first file";
 }
 
 TEST_F(StartupChain, TheVolumeRowMakesTheVolumeListFormBelowTheToolBar) {

@@ -229,9 +229,9 @@ TEST_F(BillboardDocument, WithoutAPictureATextureOrAContextNothingIsReadOrWritte
 
     const String picture = Picture();
     Element* pictured = Element::CreateCustom("Billboard off the context");
-    Element::SetBillboardImage(pictured, picture);
     bool saved = true, loaded = true;
     std::thread([&] {
+        Element::SetBillboardImage(pictured, picture);
         saved = pictured->SaveBillboard();
         loaded = pictured->LoadBillboard();
     }).join();
@@ -245,6 +245,29 @@ TEST_F(BillboardDocument, WithoutAPictureATextureOrAContextNothingIsReadOrWritte
     scope.WriteText("Alignments/Billboard." + HashOf(picture) + ".xml", "<Billboard Tilt=\"5\"");
     EXPECT_FALSE(pictured->LoadBillboard());
     EXPECT_EQ(pictured->GetBillboard().tilt, 0.0);
+}
+
+// The billboard tool places pictures from the mouse input thread, which has
+// no context: the hash taken when the picture was set serves there.
+TEST_F(BillboardDocument, APlacementSetOffTheContextIsSavedWithTheHashKeptWhenThePictureWasSet) {
+    const String picture = Picture();
+    Element* element = Element::CreateCustom("Billboard placed off the context");
+    EXPECT_FALSE(Element::SetBillboardImage(element, picture));
+    Placement p;
+    p.tilt = 33.0;
+    std::thread([&] { Save(element, p); }).join();
+    const fs::path document = DocumentFile(picture);
+    ASSERT_TRUE(fs::exists(document));
+    EXPECT_NE(testsupport::ReadFileText(document).find("Tilt=\"33.000000\""), std::string::npos);
+
+    // Another picture drops the kept hash: off the context nothing is saved
+    // under the first picture's name any more.
+    const String other = Picture();
+    std::thread([&] {
+        Element::SetBillboardImage(element, other);
+        EXPECT_FALSE(element->SaveBillboard());
+    }).join();
+    EXPECT_FALSE(fs::exists(DocumentFile(other)));
 }
 
 TEST_F(BillboardDocument, AnIndependentReaderSeesSixteenNumbersColumnMajorJoinedByBackslashes) {

@@ -1,8 +1,11 @@
 #pragma once
-// The document's 2D overlay picture: the picture and how it lies over the
-// scene. The overlay import writes the record from its own thread, the
-// frame copies it once and draws with the copy.
+// The window's overlay picture: the picture and how it lies over the
+// window. The overlay import writes the record from the mouse input thread
+// and the render thread, the document's frame copies it once and draws it
+// before or after the rest of the frame.
 #include <memory>
+
+#include "gl/view/LiveRecord.h"
 
 class TextureHandle;
 
@@ -11,7 +14,7 @@ struct OverlaySettings {
     std::shared_ptr<TextureHandle> OverlayImage;
     // DrawOverlayImage does nothing while it is clear.
     bool OverlayEnabled = true;
-    // The quad's centre, pixels of the current viewport cell.
+    // The quad's centre, window pixels of the current viewport cell.
     float OverlayCenterX = 0;
     float OverlayCenterY = 0;
     // The quad's size before OverlayScale.
@@ -25,3 +28,6 @@ struct OverlaySettings {
     // Drawn after the scene (set) or before it.
     bool OverlayOnTop = false;
 };
+
+// The one overlay of the window. Any thread, through its lock.
+extern LiveRecord<OverlaySettings> TheOverlaySettings;

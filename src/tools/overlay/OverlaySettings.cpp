@@ -1,0 +1,5 @@
+#include "tools/overlay/OverlaySettings.h"
+
+#include "gl/textures/TextureHandle.h"
+
+LiveRecord<OverlaySettings> TheOverlaySettings;

@@ -1,0 +1,162 @@
+// Billboard alignment as a user reaches it in the program itself: after the
+// agreement and the default dataset's chest, the patient browser's "Image"
+// tab lists a picture, its import button with "Body Area in 3D" opens the
+// billboard form centred on the window, drawn there (the screenshot differs
+// inside its rectangle once its close box closed it), the import writes the
+// picture's billboard document and a drag in the form's view rewrites it.
+// Run alone like the other tests that click through the X server.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/shell/RunningProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::Picture;
+using apptest::RunningProgram;
+
+const std::string kBrowser = "Doc.PACSPreviewForm";
+const std::string kForm = "Doc.BillboardAlignForm";
+
+fs::path WritePictureFolder(const fs::path& folder) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::vector<testsupport::Rgba> pixels(std::size_t(128 * 64), testsupport::Rgba{230, 160, 30, 255});
+    const std::vector<std::uint8_t> bytes = testsupport::MakePng(128, 64, pixels);
+    std::ofstream(folder / "billboard.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return folder;
+}
+
+std::string WaitForPathEndingWith(const RunningProgram& program, const std::string& prefix, const std::string& suffix) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
+        for (const std::string& path : testsupport::ShownPathsEndingWith(program.Folder() / "controls.txt", suffix))
+            if (path.rfind(prefix, 0) == 0) return path;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return {};
+}
+
+// The text of the one billboard document in the program's "Alignments"
+// folder; empty while there is none.
+std::string BillboardDocument(const RunningProgram& program) {
+    const fs::path folder = program.Folder() / "Alignments";
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("Billboard.", 0) != 0 || entry.path().extension() != ".xml") continue;
+        std::ifstream file(entry.path());
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+    return {};
+}
+
+// The value of the document's attribute; empty without one.
+std::string AttributeOf(const std::string& document, const std::string& name) {
+    const std::string opening = " " + name + "=\"";
+    const std::size_t start = document.find(opening);
+    if (start == std::string::npos) return {};
+    const std::size_t from = start + opening.size();
+    const std::size_t end = document.find('"', from);
+    return end == std::string::npos ? std::string() : document.substr(from, end - from);
+}
+
+std::string ScaleOf(const std::string& document) { return AttributeOf(document, "Scale"); }
+
+// Polls for the document's scale until `done` holds it; the last seen.
+template <typename Done>
+std::string WaitForScale(const RunningProgram& program, Done done) {
+    std::string scale;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < end) {
+        scale = ScaleOf(BillboardDocument(program));
+        if (done(scale)) return scale;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return scale;
+}
+
+}  // namespace
+
+TEST(BillboardEndToEnd, APictureImportedIntoTheBodyAreaOpensTheFormCentredAndADragRewritesItsDocument) {
+    const fs::path pictures = WritePictureFolder(fs::current_path() / "billboard-pictures");
+    RunningProgram program("billboard", {std::string("VELKORA_FILE_DIALOG_ANSWERS=") + pictures.string()},
+                           std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    apptest::StartChest(program);
+    if (::testing::Test::HasFatalFailure()) return;
+
+    apptest::ReachToolBar(program);
+    ASSERT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.Log();
+    ASSERT_TRUE(program.Click(kBrowser + ".ToggleImage")) << program.Log();
+    ASSERT_TRUE(program.Click(kBrowser + ".ImageSelectionForm.LoadPatients")) << program.Log();
+    const std::string import = WaitForPathEndingWith(program, kBrowser + ".ImageSelectionForm.", ".ButtonImport");
+    ASSERT_FALSE(import.empty()) << program.Log();
+    ASSERT_TRUE(program.Click(import)) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.ImagePromptForm.Button_0")) << program.Log();
+
+    // Centred: 512 x 512 about the window's middle.
+    ASSERT_TRUE(program.WaitForControl(kForm)) << program.Log();
+    const auto form = apptest::WaitForRectangle(program, kForm, [](const testsupport::ControlRectangle& r) {
+        return r.left == apptest::kProgramWidth / 2 - 256 && r.top == apptest::kProgramHeight / 2 - 256;
+    });
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->left, apptest::kProgramWidth / 2 - 256);
+    EXPECT_EQ(form->top, apptest::kProgramHeight / 2 - 256);
+    EXPECT_EQ(form->width, 512);
+    EXPECT_GE(form->height, 512) << "at least the row's height; the frame grows around its content";
+
+    // The import placed the picture 250 units wide: 250 / 128 a pixel.
+    const std::string placed = WaitForScale(program, [](const std::string& s) { return !s.empty(); });
+    EXPECT_EQ(placed, "1.953125\\1.953125") << program.Log();
+
+    // A drag to the right in the view moves the picture along the plane's
+    // x axis, six pixels a template unit, and rewrites the document.
+    const std::string placedOffset = AttributeOf(BillboardDocument(program), "Offset");
+    ASSERT_FALSE(placedOffset.empty()) << program.Log();
+    const auto view = program.Rectangle(kForm + ".ViewAlign");
+    ASSERT_TRUE(view) << program.Log();
+    const int x = view->left + view->width / 2, y = view->top + view->height * 3 / 4;
+    program.DragWith(1, x, y, x + 60, y);
+    std::string moved;
+    const auto rewritten = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < rewritten) {
+        moved = AttributeOf(BillboardDocument(program), "Offset");
+        if (!moved.empty() && moved != placedOffset) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_NE(moved, placedOffset) << program.Log();
+    EXPECT_NEAR(std::stod(moved), std::stod(placedOffset) + 10.0, 1e-3) << moved << " from " << placedOffset;
+    EXPECT_EQ(moved.substr(moved.find('\\')), placedOffset.substr(placedOffset.find('\\'))) << "only along x";
+    EXPECT_EQ(ScaleOf(BillboardDocument(program)), placed) << "the size stays";
+
+    // Drawn there: the screenshot inside the form's rectangle changes once
+    // its close box has closed it.
+    const std::optional<Picture> open = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(open);
+    apptest::SavePng("end-to-end-billboard-form.png", open->width, open->height, open->pixels);
+    ASSERT_TRUE(program.Click(kForm + ".CloseBox")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kForm, false)) << program.Log();
+    int changed = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (changed < 512 * 64 && std::chrono::steady_clock::now() < end) {
+        const std::optional<Picture> closed = apptest::TakeScreenshot(program);
+        ASSERT_TRUE(closed);
+        changed = apptest::ChangedPixels(*open, *closed, *form);
+        if (changed >= 512 * 64) apptest::SavePng("end-to-end-billboard-closed.png", closed->width, closed->height,
+                                                   closed->pixels);
+    }
+    EXPECT_GE(changed, 512 * 64) << "an eighth of the rectangle at least was the form's own";
+}
