@@ -76,7 +76,11 @@ HistogramLink::HistogramLink(String rowName, std::int32_t uid)
     Connect();
 }
 
-HistogramLink::~HistogramLink() = default;
+// A box that outlives its row (held by a dispatch) no longer reaches it.
+HistogramLink::~HistogramLink() {
+    boxSelected->changed.disconnect_all_slots();
+    removeCheckbox->changed.disconnect_all_slots();
+}
 
 void HistogramLink::Connect() {
     Element* const rowStructure = structure;

@@ -127,7 +127,7 @@ TEST_P(Sampling, HundredAndOneSamplesFromZeroToTheMaximum) {
 INSTANTIATE_TEST_SUITE_P(
     Doses, Sampling,
     ::testing::Values(
-        // Repeated addition of 0.01 overshoots 1 and used to lose this one.
+        // Repeated addition of 0.01 overshoots 1 and would lose this one.
         SampleCase{"MaximumOne", 1.0, {{0.0, 1.0}, {1.0, 0.5}}, {{0, "1.00000"}, {99, "0.50500"}, {100, "0.50000"}}},
         SampleCase{"MaximumHundred", 100.0, {{0.0, 1.0}, {100.0, 0.0}}, {{50, "0.50000"}, {100, "0.00000"}}},
         SampleCase{"BetweenTwoKeysInterpolated", 10.0, {{2.0, 1.0}, {4.0, 0.5}}, {{25, "0.87500"}, {30, "0.75000"}}},
