@@ -7,6 +7,7 @@
 #include "app/document/FormMakers.h"
 #include "volumeforms/lighting/LightingForm.h"
 #include "volumeforms/shared/VolumeFormSlots.h"
+#include "volumeforms/statistics/VolumeStatisticsForm.h"
 #include "volumeforms/transfer/WindowHistogram.h"
 #include "volumeforms/volumes/VolumeForm.h"
 #include "volumeforms/windowing/WindowingForm.h"
@@ -38,10 +39,18 @@ std::shared_ptr<Control> MakeVolumeForm(const String& name, int top, int left, i
     return form;
 }
 
+// Hidden; nothing in the program opens it or gives it records yet.
+std::shared_ptr<Control> MakeStatisticsForm(const String& name, int top, int left, int width, int height) {
+    const auto form = std::make_shared<VolumeStatisticsForm>(name, top, left, width, height);
+    TheStatisticsForm.Set(form);
+    return form;
+}
+
 }  // namespace
 
 void InstallVolumeForms() {
     RegisterFormRowUnlessPresent("WindowForm", {MakeWindowingForm, {}, {}});
     RegisterFormRowUnlessPresent("LightingForm", {MakeLightingForm, {}, {}});
     RegisterFormRowUnlessPresent("VolumeForm", {MakeVolumeForm, {}, {}});
+    RegisterFormRowUnlessPresent("VolumeStatisticsForm", {MakeStatisticsForm, {}, {}});
 }
