@@ -45,6 +45,17 @@ void Panel::SetBounds(int topValue, int leftValue, int widthValue, int heightVal
     if (content->height + 2 * p > height) Control::SetHeight(content->height + 2 * p);
 }
 
+void Panel::SetRowBounds(int topValue, int leftValue, int widthValue, int heightValue) {
+    if (!content) {
+        Panel::SetBounds(topValue, leftValue, widthValue, heightValue);
+        return;
+    }
+    const int p = margin;
+    const int rowHeight = content->GetHeight();
+    Control::SetBounds(topValue, leftValue, widthValue, rowHeight + 2 * p);
+    content->SetBounds(p, p, std::max(0, widthValue - 2 * p), rowHeight);
+}
+
 int Panel::GetWidth() { return content ? content->GetWidth() : int(width); }
 
 int Panel::GetHeight() { return content ? content->GetHeight() : int(height); }

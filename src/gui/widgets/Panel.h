@@ -26,6 +26,10 @@ public:
     // At least the content's preferred size plus the margins; the content is
     // placed inside the margins.
     void SetBounds(int top, int left, int width, int height) override;
+    // For a list row: keeps the asked top, left and width, and makes the
+    // height the content's plus the margin above and below. Without a
+    // content, as SetBounds.
+    void SetRowBounds(int top, int left, int width, int height);
     void OnRightClick(MouseEventArgs& e) override;
     void OnLeftDrag(MouseEventArgs& e) override;
     // The content's preferred size without the margins; the panel's own size

@@ -53,14 +53,7 @@ std::shared_ptr<NiftiStudySummary> NiftiStudySummary::Create(String rowName, int
 }
 
 void NiftiStudySummary::SetBounds(int topValue, int leftValue, int widthValue, int heightValue) {
-    if (!content) {
-        Panel::SetBounds(topValue, leftValue, widthValue, heightValue);
-        return;
-    }
-    const int p = margin;
-    const int rowHeight = content->GetHeight();
-    Control::SetBounds(topValue, leftValue, widthValue, rowHeight + 2 * p);
-    content->SetBounds(p, p, std::max(0, widthValue - 2 * p), rowHeight);
+    SetRowBounds(topValue, leftValue, widthValue, heightValue);
 }
 
 void NiftiStudySummary::OnUpdate() {

@@ -63,14 +63,7 @@ std::shared_ptr<StudySummary> StudySummary::Create(String rowName, int topValue,
 }
 
 void StudySummary::SetBounds(int topValue, int leftValue, int widthValue, int heightValue) {
-    if (!content) {
-        Panel::SetBounds(topValue, leftValue, widthValue, heightValue);
-        return;
-    }
-    const int p = margin;
-    const int rowHeight = content->GetHeight();
-    Control::SetBounds(topValue, leftValue, widthValue, rowHeight + 2 * p);
-    content->SetBounds(p, p, std::max(0, widthValue - 2 * p), rowHeight);
+    SetRowBounds(topValue, leftValue, widthValue, heightValue);
 }
 
 void StudySummary::OnUpdate() {
