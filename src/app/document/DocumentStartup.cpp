@@ -22,6 +22,7 @@
 #include "app/document/KeyFormRow.h"
 #include "app/document/OpacityFormRow.h"
 #include "app/document/PACSPatientFormRow.h"
+#include "app/document/PresentationFormRow.h"
 #include "app/document/VolumeFormRows.h"
 #include "app/state/AppState.h"
 #include "foundation/files/Resource.h"
@@ -64,6 +65,7 @@ void GLDocument::Initialize() {
     InstallDrillForm();
     InstallProximityForm();
     InstallDisplacementForm();
+    InstallPresentationForm();
     InstallOpacityForm();
     InstallStandInForms();
     InstallBodyAreaSelectionForm();
