@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -106,15 +108,22 @@ TEST_F(PresentationFormConcurrency, FourThreadsAndTheDrainsNeitherHangNorBreakTh
         form->OnHotkeyChanged(String(VK_F1 + round % 12));
     }));
 
+    // The watchdog ends the run when the threads, the main one included,
+    // have not finished by the deadline: a deadlock fails, it does not stall.
+    std::mutex doneLock;
+    std::condition_variable doneChanged;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock hold(doneLock);
+        if (doneChanged.wait_for(hold, Deadline, [&] { return done; })) return;
+        std::fprintf(stderr, "The presentation form's threads hang: %d workers still running\n", running.load());
+        std::fflush(stderr);
+        std::_Exit(1);
+    });
+
     // The main thread drains as the program's frames do; a drain's re-show
-    // takes the form's lock while other threads wait to post.
-    const auto start = std::chrono::steady_clock::now();
+    // takes the form's lock and applies while other threads wait to post.
     while (running > 0) {
-        if (std::chrono::steady_clock::now() - start > Deadline) {
-            std::fprintf(stderr, "The presentation form's threads hang: %d still running\n", running.load());
-            std::fflush(stderr);
-            std::_Exit(1);
-        }
         RenderTaskQueue::Post([this] { form->ShowCurrentPreset(); }, "PresentationSettingsLoaded()");
         RenderTaskQueue::RunAll();
         CurrentDrawSettings::Interpolate(0.01f);
@@ -122,6 +131,12 @@ TEST_F(PresentationFormConcurrency, FourThreadsAndTheDrainsNeitherHangNorBreakTh
     }
     for (std::thread& thread : threads) thread.join();
     RenderTaskQueue::RunAll();
+    {
+        const std::lock_guard hold(doneLock);
+        done = true;
+    }
+    doneChanged.notify_one();
+    watchdog.join();
 
     // Keys assigned through the form stay unique; every preset has a title.
     const PresentationSettingsAccess list;

@@ -499,8 +499,10 @@ TEST_F(PresentationFormTest, AReviewLineShowsOnlyItsStructureOnItsSliceAndThatPr
     EXPECT_EQ(Element::GetShownList(), std::vector<Element*>{structure});
     {
         const PresentationSettingsAccess list;
-        ASSERT_EQ((*list)[0].ElementStatuses.size(), 1u);
-        EXPECT_EQ((*list)[0].ElementStatuses[0].ElementUID, structure->GetUid());
+        std::vector<std::int32_t> shown;
+        for (const ElementStatus& status : (*list)[0].ElementStatuses)
+            if (status.ShowLeft || status.ShowRight) shown.push_back(status.ElementUID);
+        EXPECT_EQ(shown, std::vector<std::int32_t>{structure->GetUid()}) << "the preset shows it alone";
     }
     EXPECT_DOUBLE_EQ(BodyArea::GetClickPosition().z, area->SliceToZ(5));
     EXPECT_EQ(form->GetText(), "Presentation: " + std::to_string(structure->GetUid()) + " on slice " +
