@@ -40,6 +40,34 @@ using platform::VK_F1;
 constexpr auto Deadline = std::chrono::minutes(3);
 constexpr int Rounds = 150;
 
+// Ends the process when it is not dismissed by the deadline: a deadlock
+// fails the run instead of stalling it, whichever threads it caught.
+class Watchdog {
+public:
+    explicit Watchdog(const char* what)
+        : thread_([this, what] {
+              std::unique_lock hold(lock_);
+              if (changed_.wait_for(hold, Deadline, [this] { return dismissed_; })) return;
+              std::fprintf(stderr, "Hang: %s\n", what);
+              std::fflush(stderr);
+              std::_Exit(1);
+          }) {}
+    ~Watchdog() {
+        {
+            const std::lock_guard hold(lock_);
+            dismissed_ = true;
+        }
+        changed_.notify_one();
+        thread_.join();
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool dismissed_ = false;
+    std::thread thread_;
+};
+
 class PresentationFormConcurrency : public synktest::DataSynkFixture {
 protected:
     void SetUp() override {
@@ -108,18 +136,7 @@ TEST_F(PresentationFormConcurrency, FourThreadsAndTheDrainsNeitherHangNorBreakTh
         form->OnHotkeyChanged(String(VK_F1 + round % 12));
     }));
 
-    // The watchdog ends the run when the threads, the main one included,
-    // have not finished by the deadline: a deadlock fails, it does not stall.
-    std::mutex doneLock;
-    std::condition_variable doneChanged;
-    bool done = false;
-    std::thread watchdog([&] {
-        std::unique_lock hold(doneLock);
-        if (doneChanged.wait_for(hold, Deadline, [&] { return done; })) return;
-        std::fprintf(stderr, "The presentation form's threads hang: %d workers still running\n", running.load());
-        std::fflush(stderr);
-        std::_Exit(1);
-    });
+    const Watchdog watchdog("the form's threads and the drains");
 
     // The main thread drains as the program's frames do; a drain's re-show
     // takes the form's lock and applies while other threads wait to post.
@@ -131,12 +148,6 @@ TEST_F(PresentationFormConcurrency, FourThreadsAndTheDrainsNeitherHangNorBreakTh
     }
     for (std::thread& thread : threads) thread.join();
     RenderTaskQueue::RunAll();
-    {
-        const std::lock_guard hold(doneLock);
-        done = true;
-    }
-    doneChanged.notify_one();
-    watchdog.join();
 
     // Keys assigned through the form stay unique; every preset has a title.
     const PresentationSettingsAccess list;
@@ -149,4 +160,33 @@ TEST_F(PresentationFormConcurrency, FourThreadsAndTheDrainsNeitherHangNorBreakTh
         EXPECT_TRUE(preset.Hotkey == 0 || (preset.Hotkey >= VK_F1 && preset.Hotkey < VK_F1 + 12)) << preset.Hotkey;
     }
     EXPECT_FALSE(DataSynk::PresetSavingEnabled.load()) << "the imports ran";
+}
+
+// A function key's handler runs under the hot-key manager's lock. Here it
+// waits until a create on another thread has chosen its key, then recalls
+// a preset: a create that registered its key while still holding the list
+// (or the form) would wait for the manager's lock while the handler waits
+// for the list, and neither would return.
+TEST_F(PresentationFormConcurrency, AKeyHandlerRecallingWhileACreateRegistersItsKeyDoesNotDeadlock) {
+    const Watchdog watchdog("a key handler against a create");
+    constexpr int HeldKey = VK_F1 + 20;
+    Keyboard::KeyState[std::size_t(HeldKey)] = 0x80;
+    std::atomic<bool> inHandler{false};
+    HotkeyManager::Instance()->Register(HeldKey, false, false, false, [&](HotkeyManager::HotkeyInfo&, unsigned int) {
+        inHandler = true;
+        while (form->NextHotkeyNumber.load() == 0) std::this_thread::yield();
+        HotkeyManager::HotkeyInfo f1{VK_F1};
+        form->OnHotkey(f1, 1);
+    });
+    std::thread keys([] { HotkeyManager::Instance()->OnKeyDown(HeldKey); });
+    while (!inHandler) std::this_thread::yield();
+    std::thread create([this] { form->CreatePreset(); });
+    keys.join();
+    create.join();
+    HotkeyManager::Instance()->Register(HeldKey, false, false, false, {});
+
+    const PresentationSettingsAccess list;
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_EQ((*list)[0].Hotkey, VK_F1);
+    EXPECT_EQ(form->CurrentIndex.load(), 0u);
 }
