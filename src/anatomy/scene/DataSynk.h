@@ -134,8 +134,8 @@ public:
     // when the file cannot be read (the list then stays).
     bool LoadPresets(const String& path);
     // Under the controller's lock: starts the transition, applies the draw
-    // settings, a copy of the volume status (with a scan set), the lighting
-    // and the element statuses.
+    // settings, the lighting and the element statuses; after it (it posts a
+    // render task) a copy of the volume status, with a scan set. Any thread.
     void ApplyPresentationSetting(const PresentationSetting& setting);
     // Saving appends a "Synk" element holding the element visibility list
     // to the element; loading reads the list from its first "Synk" child.

@@ -61,13 +61,17 @@ bool DataSynk::LoadPresets(const String& path) {
 }
 
 void DataSynk::ApplyPresentationSetting(const PresentationSetting& setting) {
-    std::lock_guard hold(lock_);
-    transitionStart_ = MonotonicMilliseconds();
-    transitionLanded_ = false;
-    CurrentDrawSettings::Apply(setting.Settings);
+    {
+        std::lock_guard hold(lock_);
+        transitionStart_ = MonotonicMilliseconds();
+        transitionLanded_ = false;
+        CurrentDrawSettings::Apply(setting.Settings);
+        CurrentLighting.Set(setting.Lighting);
+        Element::ApplyStatuses(setting.ElementStatuses);
+    }
+    // Outside the lock: the set posts its transfer-function update, and a
+    // post waits for a running drain, whose tasks may apply a preset too.
     if (const std::shared_ptr<VolumeTexture> volumes = GetVolumeTexture()) volumes->ApplyStatus(setting.VolumeStatus);
-    CurrentLighting.Set(setting.Lighting);
-    Element::ApplyStatuses(setting.ElementStatuses);
 }
 
 bool DataSynk::SerializeVisibility(bool saving, tinyxml2::XMLElement* element) {

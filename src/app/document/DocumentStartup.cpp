@@ -24,6 +24,7 @@
 #include "app/document/OpacityFormRow.h"
 #include "app/document/OverlayImportFormRow.h"
 #include "app/document/PACSPatientFormRow.h"
+#include "app/document/PresentationFormRow.h"
 #include "app/document/VolumeFormRows.h"
 #include "app/state/AppState.h"
 #include "foundation/files/Resource.h"
@@ -68,6 +69,7 @@ void GLDocument::Initialize() {
     InstallDisplacementForm();
     InstallBillboardAlignForm();
     InstallOverlayImportForm();
+    InstallPresentationForm();
     InstallOpacityForm();
     InstallStandInForms();
     InstallBodyAreaSelectionForm();

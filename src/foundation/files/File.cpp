@@ -168,6 +168,11 @@ std::vector<std::uint8_t> ReadFileBytes(const String& path) {
     return bytes;
 }
 
+String ReadTextFile(const String& path) {
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+    return String(std::string(bytes.begin(), bytes.end()));
+}
+
 bool WriteFileText(const String& path, std::string_view text) {
     std::FILE* file = std::fopen(ToNativePath(path).c_str(), "wb");
     if (!file) return false;

@@ -63,6 +63,10 @@ std::int64_t GetFileSize(const String& path);
 // The whole file; empty when it is missing, empty or cannot be read.
 std::vector<std::uint8_t> ReadFileBytes(const String& path);
 
+// The whole file as text, bytes unchanged (line ends included); empty when
+// it is missing, no regular file, empty or cannot be read.
+String ReadTextFile(const String& path);
+
 // Writes text as the whole file, every step checked: true only when the
 // open, the write and the close all succeeded, so a full disc is not
 // passed off as a whole file.

@@ -14,9 +14,15 @@
 #include "app/document/DrawToolsFormRow.h"
 #include "app/document/DrillFormRow.h"
 #include "app/document/ProximityFormRow.h"
+#include "app/document/PresentationFormRow.h"
+#include "info/shared/ToolBarSlots.h"
+#include "tools/presets/PresentationForm.h"
+#include "volume/presentation/PresentationSettingsList.h"
 #include "app/document/FormGlobals.h"
 #include "app/document/FormMakers.h"
+#include "gui/keys/HotkeyManager.h"
 #include "gui/support/WidgetFixture.h"
+#include "platform/input/VirtualKeys.h"
 #include "server/connection/ServerInterface.h"
 #include "tools/areas/AreaOfInterestForm.h"
 #include "tools/drawing/DrawFileRelay.h"
@@ -43,6 +49,13 @@ protected:
         RegisterFormRow("AreaOfInterestForm", {});
         RegisterFormRow("DrillForm", {});
         RegisterFormRow("ProximityForm", {});
+        RegisterFormRow("PresentationForm", {});
+        ThePresentationForm.Set(nullptr);
+        ChangeDocumentHooks([](DocumentHooks& hooks) {
+            hooks.previousPresentationPreset = nullptr;
+            hooks.nextPresentationPreset = nullptr;
+        });
+        { const PresentationSettingsAccess list; list->clear(); }
         ClearScenePointerHandlers();
         WidgetFixture::TearDown();
     }
@@ -136,6 +149,35 @@ TEST_F(ToolFormRows, TheDrillAndProximityRowsJoinTheScenePointerWithProximityFir
     EXPECT_TRUE(second.consumed);
     EXPECT_EQ(proximity->locationPositionLabel->GetText(), "Proximity Coordinate: (40, 2, 3)");
     EXPECT_EQ(drill->GetOrigin(), point) << "with both armed, proximity wins";
+}
+
+TEST_F(ToolFormRows, ThePresentationRowHandsKeysDropsAndTheShoulderButtonsToTheFormItMade) {
+    InstallPresentationForm();
+    const FormRowHooks row = FindFormRow("PresentationForm");
+    ASSERT_TRUE(row.make && row.hotkey && row.filesDropped);
+    HotkeyManager::HotkeyInfo key{platform::VK_F1 + 1};
+    row.hotkey(key, 1);
+    row.filesDropped({"nothing.QA"});  // before the form exists: nothing to reach
+
+    const auto form = std::dynamic_pointer_cast<PresentationForm>(row.make("PresentationForm", 130, 0, 400, 100));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->name, "PresentationForm");
+    EXPECT_EQ(form->GetText(), "Presentation");
+    ThePresentationForm.Set(form);
+    {
+        const PresentationSettingsAccess list;
+        list->assign(3, PresentationSetting{});
+        (*list)[1].Hotkey = platform::VK_F1 + 1;
+    }
+    row.hotkey(key, 1);
+    EXPECT_EQ(form->CurrentIndex.load(), 1u) << "F2 found the second preset";
+    const DocumentHooks hooks = GetDocumentHooks();
+    ASSERT_TRUE(hooks.previousPresentationPreset && hooks.nextPresentationPreset);
+    hooks.nextPresentationPreset();
+    hooks.nextPresentationPreset();
+    EXPECT_EQ(form->CurrentIndex.load(), 0u) << "the game pad wraps past the last";
+    hooks.previousPresentationPreset();
+    EXPECT_EQ(form->CurrentIndex.load(), 2u);
 }
 
 }  // namespace

@@ -228,6 +228,16 @@ TEST_F(FileTest, ReadFileBytesGivesTheWholeFileOrNothing) {
     EXPECT_TRUE(ReadFileBytes(scratch.Text("missing.bin")).empty());
 }
 
+TEST_F(FileTest, ReadTextFileGivesTheTextWithItsLineEndsOrNothing) {
+    scratch.Write("list.txt", "1 2 3\r\n4 5 6\n");
+    scratch.Write("empty.txt", "");
+    fs::create_directories(scratch.Native("folder.txt"));
+    EXPECT_EQ(ReadTextFile(scratch.Text("list.txt")), "1 2 3\r\n4 5 6\n");
+    EXPECT_EQ(ReadTextFile(scratch.Text("empty.txt")), "");
+    EXPECT_EQ(ReadTextFile(scratch.Text("missing.txt")), "");
+    EXPECT_EQ(ReadTextFile(scratch.Text("folder.txt")), "") << "a folder is no text";
+}
+
 TEST_F(FileTest, GetWorkingDirectoryStoresTheCurrentDirectory) {
     WorkingDirectory = "stale";
     const String current = GetWorkingDirectory();
