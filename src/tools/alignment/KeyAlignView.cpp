@@ -6,7 +6,6 @@
 #include "anatomy/scene/DataSynk.h"
 #include "gl/view/LiveDrawSettings.h"
 #include "gui/widgets/PictureButtons.h"
-#include "tools/alignment/AlignmentPictures.h"
 #include "volume/set/VolumeTexture.h"
 
 namespace {
@@ -46,20 +45,10 @@ void EditView(Change change) {
     if (const std::shared_ptr<BodyArea> area = SceneBodyArea()) area->EditViewTransform(change);
 }
 
-std::shared_ptr<DragButton> MakeHandle(const char* name, int picture) {
-    return std::make_shared<DragButton>(name, 0, 0, KeyAlignView::HandleSize, KeyAlignView::HandleSize, picture,
-                                        picture);
-}
-
 }  // namespace
 
 KeyAlignView::KeyAlignView(String viewName, const glm::dmat4& planeMatrix, bool flipped, bool negatedNormal)
-    : BodyArea2DView(std::move(viewName), planeMatrix, flipped, negatedNormal),
-      rotateRight(MakeHandle("RotateRight", AnatomyPicture)),
-      resizeLeft(MakeHandle("ResizeLeft", ResizeSidePicture)),
-      resizeRight(MakeHandle("ResizeRight", ResizeSidePicture)),
-      resizeTop(MakeHandle("ResizeTop", ResizeEndPicture)),
-      resizeBottom(MakeHandle("ResizeBottom", ResizeEndPicture)) {
+    : HandleAlignView(std::move(viewName), planeMatrix, flipped, negatedNormal) {
     // The handles hold the view only weakly through these connections: the
     // view owns them and ends the connections before it goes.
     std::size_t next = 0;
@@ -73,10 +62,8 @@ KeyAlignView::KeyAlignView(String viewName, const glm::dmat4& planeMatrix, bool 
         connect(handle->rightClick, &KeyAlignView::OnResizeRightClick);
         connect(handle->drag, &KeyAlignView::OnResizeDrag);
     }
-    for (const std::shared_ptr<DragButton>& handle : {rotateRight, resizeLeft, resizeRight, resizeTop, resizeBottom}) {
+    for (const std::shared_ptr<DragButton>& handle : {rotateRight, resizeLeft, resizeRight, resizeTop, resizeBottom})
         handle->SetHidden(true);
-        AddChild(handle);
-    }
 }
 
 KeyAlignView::~KeyAlignView() {
@@ -87,15 +74,6 @@ PlaneAxes KeyAlignView::GetAxes() const { return {GetHorizontalAxis(), GetVertic
 
 void KeyAlignView::FlipDy(MouseEventArgs& e) const {
     if (flip) e.dy = -e.dy;
-}
-
-void KeyAlignView::PlaceHandles() {
-    const int w = width, h = height;
-    rotateRight->SetPosition(32, w - 64);
-    resizeLeft->SetPosition(h / 2 - 16, 32);
-    resizeRight->SetPosition(h / 2 - 16, w - 64);
-    resizeTop->SetPosition(32, w / 2 - 16);
-    resizeBottom->SetPosition(h - 64, w / 2 - 16);
 }
 
 void KeyAlignView::OnUpdate() {

@@ -17,16 +17,13 @@
 #include <boost/signals2/connection.hpp>
 #include <glm/mat4x4.hpp>
 
-#include "anatomy/views/BodyArea2DView.h"
+#include "tools/alignment/HandleAlignView.h"
 #include "tools/alignment/KeyAlignGestures.h"
 
 class DragButton;
 
-class KeyAlignView : public BodyArea2DView {
+class KeyAlignView : public HandleAlignView {
 public:
-    // The handles' size (their pictures are in AlignmentPictures.h).
-    static constexpr int HandleSize = 32;
-
     KeyAlignView(String name, const glm::dmat4& planeMatrix, bool flipped, bool negatedNormal);
     ~KeyAlignView() override;
 
@@ -46,12 +43,6 @@ public:
     // h, v and n of the plane, n negated with the negated-normal flag.
     PlaneAxes GetAxes() const;
 
-    std::shared_ptr<DragButton> rotateRight;
-    std::shared_ptr<DragButton> resizeLeft;
-    std::shared_ptr<DragButton> resizeRight;
-    std::shared_ptr<DragButton> resizeTop;
-    std::shared_ptr<DragButton> resizeBottom;
-
 private:
     void OnRotateDrag(const std::shared_ptr<DragButton>& handle, MouseEventArgs& e);
     void OnRotateRightClick(const std::shared_ptr<DragButton>& handle, MouseEventArgs& e);
@@ -59,8 +50,6 @@ private:
     void OnResizeRightClick(const std::shared_ptr<DragButton>& handle, MouseEventArgs& e);
     // Negates the event's dy in a flipped view.
     void FlipDy(MouseEventArgs& e) const;
-    // Places the handles by the view's current size.
-    void PlaceHandles();
 
     std::array<boost::signals2::scoped_connection, 10> connections_;
 };

@@ -3,29 +3,11 @@
 #include "anatomy/scene/BodyArea.h"
 #include "anatomy/scene/DataSynk.h"
 #include "gui/widgets/PictureButtons.h"
-#include "tools/alignment/AlignmentPictures.h"
 #include "volume/elements/Element.h"
-
-namespace {
-
-// The rotation handle's picture: the turning arrows.
-constexpr int RotateHandlePicture = AnatomyPicture;
-
-std::shared_ptr<DragButton> MakeHandle(const char* name, int picture) {
-    return std::make_shared<DragButton>(name, 0, 0, BillboardAlignView::HandleSize, BillboardAlignView::HandleSize,
-                                        picture, picture);
-}
-
-}  // namespace
 
 BillboardAlignView::BillboardAlignView(String viewName, const glm::dmat4& planeMatrix, bool flipped,
                                        bool negatedNormal)
-    : BodyArea2DView(std::move(viewName), planeMatrix, flipped, negatedNormal),
-      rotateRight(MakeHandle("RotateRight", RotateHandlePicture)),
-      resizeLeft(MakeHandle("ResizeLeft", ResizeSidePicture)),
-      resizeRight(MakeHandle("ResizeRight", ResizeSidePicture)),
-      resizeTop(MakeHandle("ResizeTop", ResizeEndPicture)),
-      resizeBottom(MakeHandle("ResizeBottom", ResizeEndPicture)) {
+    : HandleAlignView(std::move(viewName), planeMatrix, flipped, negatedNormal) {
     // The view owns the handles and ends these connections before it goes.
     std::size_t next = 0;
     const auto connect = [&](const std::shared_ptr<DragButton>& button, BillboardHandle handle) {
@@ -42,8 +24,6 @@ BillboardAlignView::BillboardAlignView(String viewName, const glm::dmat4& planeM
     connect(resizeRight, BillboardHandle::ResizeRight);
     connect(resizeTop, BillboardHandle::ResizeTop);
     connect(resizeBottom, BillboardHandle::ResizeBottom);
-    for (const std::shared_ptr<DragButton>& handle : {rotateRight, resizeLeft, resizeRight, resizeTop, resizeBottom})
-        AddChild(handle);
 }
 
 BillboardAlignView::~BillboardAlignView() {
@@ -77,15 +57,6 @@ void BillboardAlignView::SetPlane(const glm::dmat4& planeMatrix, bool flipped, b
     SetOrientation(planeMatrix);
     flip = flipped;
     negateNormal = negatedNormal;
-}
-
-void BillboardAlignView::PlaceHandles() {
-    const int w = width, h = height;
-    rotateRight->SetPosition(32, w - 64);
-    resizeLeft->SetPosition(h / 2 - 16, 32);
-    resizeRight->SetPosition(h / 2 - 16, w - 64);
-    resizeTop->SetPosition(32, w / 2 - 16);
-    resizeBottom->SetPosition(h - 64, w / 2 - 16);
 }
 
 void BillboardAlignView::OnUpdate() {

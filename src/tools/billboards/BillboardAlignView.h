@@ -19,16 +19,14 @@
 #include <boost/signals2/connection.hpp>
 #include <glm/mat4x4.hpp>
 
-#include "anatomy/views/BodyArea2DView.h"
+#include "tools/alignment/HandleAlignView.h"
 #include "tools/billboards/BillboardGestures.h"
 
 class DragButton;
 class Element;
 
-class BillboardAlignView : public BodyArea2DView {
+class BillboardAlignView : public HandleAlignView {
 public:
-    static constexpr int HandleSize = 32;
-
     BillboardAlignView(String name, const glm::dmat4& planeMatrix, bool flipped, bool negatedNormal);
     ~BillboardAlignView() override;
 
@@ -54,18 +52,11 @@ public:
     // body area.
     glm::dvec4 GetFocusPoint() override;
 
-    std::shared_ptr<DragButton> rotateRight;
-    std::shared_ptr<DragButton> resizeLeft;
-    std::shared_ptr<DragButton> resizeRight;
-    std::shared_ptr<DragButton> resizeTop;
-    std::shared_ptr<DragButton> resizeBottom;
-
 private:
     // change(working copy) under the view's lock, then the whole copy set on
     // the element when there is one.
     template <typename Change>
     void Edit(Change change);
-    void PlaceHandles();
 
     mutable std::mutex lock_;
     Element* element_ = nullptr;
