@@ -3,7 +3,8 @@
 // tab lists a picture, its import button with "Body Area in 3D" opens the
 // billboard form centred on the window, drawn there (the screenshot differs
 // inside its rectangle once its close box closed it), the import writes the
-// picture's billboard document and a drag in the form's view rewrites it.
+// picture's billboard document, and a drag in the form's view and one on its
+// "ResizeRight" handle rewrite it.
 // Run alone like the other tests that click through the X server.
 #include <gtest/gtest.h>
 
@@ -36,16 +37,6 @@ fs::path WritePictureFolder(const fs::path& folder) {
     std::ofstream(folder / "billboard.png", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     return folder;
-}
-
-std::string WaitForPathEndingWith(const RunningProgram& program, const std::string& prefix, const std::string& suffix) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < end) {
-        for (const std::string& path : testsupport::ShownPathsEndingWith(program.Folder() / "controls.txt", suffix))
-            if (path.rfind(prefix, 0) == 0) return path;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return {};
 }
 
 // The text of the one billboard document in the program's "Alignments"
@@ -102,7 +93,7 @@ TEST(BillboardEndToEnd, APictureImportedIntoTheBodyAreaOpensTheFormCentredAndADr
     ASSERT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.Log();
     ASSERT_TRUE(program.Click(kBrowser + ".ToggleImage")) << program.Log();
     ASSERT_TRUE(program.Click(kBrowser + ".ImageSelectionForm.LoadPatients")) << program.Log();
-    const std::string import = WaitForPathEndingWith(program, kBrowser + ".ImageSelectionForm.", ".ButtonImport");
+    const std::string import = apptest::WaitForShownPath(program, kBrowser + ".ImageSelectionForm.", ".ButtonImport");
     ASSERT_FALSE(import.empty()) << program.Log();
     ASSERT_TRUE(program.Click(import)) << program.Log();
     ASSERT_TRUE(program.Click("Doc.ImagePromptForm.Button_0")) << program.Log();
@@ -141,6 +132,24 @@ TEST(BillboardEndToEnd, APictureImportedIntoTheBodyAreaOpensTheFormCentredAndADr
     EXPECT_NEAR(std::stod(moved), std::stod(placedOffset) + 10.0, 1e-3) << moved << " from " << placedOffset;
     EXPECT_EQ(moved.substr(moved.find('\\')), placedOffset.substr(placedOffset.find('\\'))) << "only along x";
     EXPECT_EQ(ScaleOf(BillboardDocument(program)), placed) << "the size stays";
+
+    // "ResizeRight", once it sits at the middle of the view's right edge for
+    // the view's settled size (the form still grows around its content after
+    // it opened), stretches the picture along x: 60 pixels are 60 / 300 of
+    // the scale.
+    const auto handle = apptest::WaitForRectangle(
+        program, kForm + ".ViewAlign.ResizeRight", [&](const testsupport::ControlRectangle& r) {
+            const auto now = program.Rectangle(kForm + ".ViewAlign");
+            return now && r.left == now->left + now->width - 64 && r.top == now->top + now->height / 2 - 16;
+        });
+    ASSERT_TRUE(handle) << program.Log();
+    const int hx = handle->left + handle->width / 2, hy = handle->top + handle->height / 2;
+    program.DragWith(1, hx, hy, hx + 60, hy);
+    const std::string stretched = WaitForScale(program, [&](const std::string& s) { return s != placed; });
+    ASSERT_NE(stretched, placed) << program.Log();
+    EXPECT_NEAR(std::stod(stretched), 1.953125 + 0.2, 1e-6) << stretched;
+    EXPECT_EQ(stretched.substr(stretched.find('\\')), placed.substr(placed.find('\\'))) << "only along x";
+    EXPECT_EQ(AttributeOf(BillboardDocument(program), "Offset"), moved) << "a handle never moves the picture";
 
     // Drawn there: the screenshot inside the form's rectangle changes once
     // its close box has closed it.

@@ -42,17 +42,6 @@ fs::path WriteVolumeFolder(const fs::path& folder) {
     return folder;
 }
 
-// The shown paths ending with `suffix` that start with `prefix`, once there
-// is one; empty when none came within a minute.
-std::string WaitForPath(const RunningProgram& program, const std::string& prefix, const std::string& suffix) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < end) {
-        for (const std::string& path : testsupport::ShownPathsEndingWith(program.Folder() / "controls.txt", suffix))
-            if (path.rfind(prefix, 0) == 0) return path;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return {};
-}
 
 std::optional<Picture> Shot(RunningProgram& program, const std::string& name) {
     std::optional<Picture> shot = apptest::TakeScreenshot(program);
@@ -96,13 +85,13 @@ TEST(NiftiTabEndToEnd, DiscViewPlusAndAppendPutTheVolumeIntoTheSceneAndMNI152The
 
     // "Disc" scans the folder the dialog answers: the collection's row.
     ASSERT_TRUE(program.Click(kTab + ".LoadPatients")) << program.Log();
-    const std::string view = WaitForPath(program, kTab + ".", ".ButtonView");
+    const std::string view = apptest::WaitForShownPath(program, kTab + ".", ".ButtonView");
     ASSERT_FALSE(view.empty()) << program.Log();
     ASSERT_TRUE(Shot(program, "end-to-end-nifti-tab-disc.png"));
 
     // "View" opens the collection's form with the volume's preview.
     ASSERT_TRUE(program.Click(view)) << program.Log();
-    const std::string plus = WaitForPath(program, "Doc.NiftiCollectionForm", ".ButtonImport");
+    const std::string plus = apptest::WaitForShownPath(program, "Doc.NiftiCollectionForm", ".ButtonImport");
     ASSERT_FALSE(plus.empty()) << program.Log();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     ASSERT_TRUE(Shot(program, "end-to-end-nifti-collection.png"));
@@ -113,7 +102,7 @@ TEST(NiftiTabEndToEnd, DiscViewPlusAndAppendPutTheVolumeIntoTheSceneAndMNI152The
     ASSERT_TRUE(program.WaitFor("Uploaded \\head\\ball.nii.gz Sucessfullly")) << program.Log();
 
     // The forms closed, the scene shows the volume.
-    const std::string close = WaitForPath(program, "Doc.NiftiCollectionForm", ".CloseBox");
+    const std::string close = apptest::WaitForShownPath(program, "Doc.NiftiCollectionForm", ".CloseBox");
     ASSERT_FALSE(close.empty()) << program.Log();
     ASSERT_TRUE(program.Click(close)) << program.Log();
     ToggleBrowser(program, false);

@@ -89,18 +89,6 @@ fs::path WritePictureFolder(const fs::path& folder) {
     return folder;
 }
 
-// The first shown path ending with `suffix`, once one is shown; empty when
-// none came within a minute.
-std::string WaitForPathEndingWith(const RunningProgram& program, const std::string& suffix) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < end) {
-        const std::vector<std::string> paths =
-            testsupport::ShownPathsEndingWith(program.Folder() / "controls.txt", suffix);
-        if (!paths.empty()) return paths.front();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return {};
-}
 
 std::optional<Picture> Shot(RunningProgram& program, const std::string& name) {
     std::optional<Picture> shot = apptest::TakeScreenshot(program);
@@ -130,19 +118,20 @@ TEST(PatientBrowserEndToEnd, DiscListsTheFolderAndTheCTTilesAppendAddsTheSeriesT
 
     // "Disc" scans the folder the dialog answers: the patient's row appears.
     ASSERT_TRUE(program.Click(kBrowser + ".ImportPatientSelectionForm.LoadPatients")) << program.Log();
-    const std::string view = WaitForPathEndingWith(program, ".ButtonView");
+    const std::string view = apptest::WaitForShownPath(program, "", ".ButtonView");
     ASSERT_FALSE(view.empty()) << program.Log();
     EXPECT_EQ(view.rfind(kBrowser + ".ImportPatientSelectionForm.", 0), 0u) << view;
     ASSERT_TRUE(Shot(program, "end-to-end-patient-browser-disc.png"));
 
     // "View" opens the study with its CT tile.
     ASSERT_TRUE(program.Click(view)) << program.Log();
-    const std::string import = WaitForPathEndingWith(program, ".ButtonImport");
+    const std::string import = apptest::WaitForShownPath(program, "", ".ButtonImport");
     ASSERT_FALSE(import.empty()) << program.Log();
     std::this_thread::sleep_for(std::chrono::seconds(1));
     ASSERT_TRUE(Shot(program, "end-to-end-patient-browser-study.png"));
 
     // The tile's import button and "Append To Images" load the series.
+    ASSERT_TRUE(apptest::WaitForSteadyRectangle(program, import)) << program.Log();
     ASSERT_TRUE(program.Click(import)) << program.Log();
     ASSERT_TRUE(program.Click("Doc.PACSPromptForm.Button_0")) << program.Log();
     EXPECT_TRUE(program.WaitFor("Loading Series: " + documenttest::Root + ".2.90")) << program.Log();
@@ -152,7 +141,9 @@ TEST(PatientBrowserEndToEnd, DiscListsTheFolderAndTheCTTilesAppendAddsTheSeriesT
     // The study form and the browser closed, the volume list holds the new
     // scan beside the chest's.
     for (const std::string& path : testsupport::ShownPathsEndingWith(program.Folder() / "controls.txt", ".CloseBox"))
-        if (path.rfind("Doc.PACSStudyForm_", 0) == 0) ASSERT_TRUE(program.Click(path)) << program.Log();
+        if (path.rfind("Doc.PACSStudyForm_", 0) == 0) {
+            ASSERT_TRUE(program.Click(path)) << program.Log();
+        }
     apptest::ReachToolBar(program);
     ASSERT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.Log();
     ASSERT_TRUE(program.WaitForControl(kBrowser, false)) << program.Log();
@@ -217,14 +208,15 @@ TEST(PatientBrowserEndToEnd, StorescuToTheProgramListsThePatientOnThePACSTabAndR
     ASSERT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.Log();
     ASSERT_TRUE(program.Click(kBrowser + ".TogglePACS")) << program.Log();
     ASSERT_TRUE(program.WaitForControl(kBrowser + ".StorePatientSelectionForm")) << program.Log();
-    const std::string view = WaitForPathEndingWith(program, ".ButtonView");
+    const std::string view = apptest::WaitForShownPath(program, "", ".ButtonView");
     ASSERT_FALSE(view.empty()) << program.Log();
     EXPECT_EQ(view.rfind(kBrowser + ".StorePatientSelectionForm.", 0), 0u) << view;
     ASSERT_TRUE(Shot(program, "end-to-end-patient-browser-pacs.png"));
 
     ASSERT_TRUE(program.Click(view)) << program.Log();
-    const std::string import = WaitForPathEndingWith(program, ".ButtonImport");
+    const std::string import = apptest::WaitForShownPath(program, "", ".ButtonImport");
     ASSERT_FALSE(import.empty()) << program.Log();
+    ASSERT_TRUE(apptest::WaitForSteadyRectangle(program, import)) << program.Log();
     ASSERT_TRUE(program.Click(import)) << program.Log();
     ASSERT_TRUE(program.Click("Doc.PACSPromptForm.Button_1")) << program.Log();
     EXPECT_TRUE(program.WaitFor("Loading Series: " + documenttest::Root + ".2.90")) << program.Log();
@@ -276,12 +268,12 @@ TEST(PatientBrowserEndToEnd, ArchiveWithAnIDAndADescriptionIsListedOnTheArchiveT
     apptest::ReachToolBar(program);
     ASSERT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.Log();
     ASSERT_TRUE(program.Click(kBrowser + ".ImportPatientSelectionForm.LoadPatients")) << program.Log();
-    const std::string view = WaitForPathEndingWith(program, ".ButtonView");
+    const std::string view = apptest::WaitForShownPath(program, "", ".ButtonView");
     ASSERT_FALSE(view.empty()) << program.Log();
     ASSERT_TRUE(program.Click(view)) << program.Log();
 
     // The study's "Archive" asks for an ID and a description, then files it.
-    const std::string archive = WaitForPathEndingWith(program, ".ButtonSaveStudy");
+    const std::string archive = apptest::WaitForShownPath(program, "", ".ButtonSaveStudy");
     ASSERT_FALSE(archive.empty()) << program.Log();
     ASSERT_TRUE(program.Click(archive)) << program.Log();
     const std::string dialog = "Doc.ArchiveStudyForm";
@@ -296,7 +288,9 @@ TEST(PatientBrowserEndToEnd, ArchiveWithAnIDAndADescriptionIsListedOnTheArchiveT
     EXPECT_TRUE(SomeFileHolds(program.Folder() / "Archive", "lung base")) << "the description is filed";
     EXPECT_TRUE(SomeFileHolds(program.Folder() / "Archive", "arch7")) << "the ID is filed";
     for (const std::string& path : testsupport::ShownPathsEndingWith(program.Folder() / "controls.txt", ".CloseBox"))
-        if (path.rfind("Doc.PACSStudyForm_", 0) == 0) ASSERT_TRUE(program.Click(path)) << program.Log();
+        if (path.rfind("Doc.PACSStudyForm_", 0) == 0) {
+            ASSERT_TRUE(program.Click(path)) << program.Log();
+        }
 
     // The browser is still open on "Disc": a second click of "Import" closes
     // it, and the tab is reached as after a start.

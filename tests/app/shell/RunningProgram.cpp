@@ -220,6 +220,27 @@ std::optional<testsupport::ControlRectangle> WaitForRectangle(
     return rectangle;
 }
 
+std::optional<testsupport::ControlRectangle> WaitForSteadyRectangle(const RunningProgram& program,
+                                                                    const std::string& path) {
+    std::optional<testsupport::ControlRectangle> previous;
+    return WaitForRectangle(program, path, [&previous](const testsupport::ControlRectangle& r) {
+        const bool steady = previous && previous->left == r.left && previous->top == r.top &&
+                            previous->width == r.width && previous->height == r.height;
+        previous = r;
+        return steady;
+    });
+}
+
+std::string WaitForShownPath(const RunningProgram& program, const std::string& prefix, const std::string& suffix) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < end) {
+        for (const std::string& path : testsupport::ShownPathsEndingWith(program.Folder() / "controls.txt", suffix))
+            if (path.rfind(prefix, 0) == 0) return path;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return {};
+}
+
 namespace {
 
 const std::string kSelection = "Doc.BodyAreaSelectionForm";

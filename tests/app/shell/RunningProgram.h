@@ -117,6 +117,15 @@ std::optional<testsupport::ControlRectangle> WaitForRectangle(
     const RunningProgram& program, const std::string& path,
     const std::function<bool(const testsupport::ControlRectangle&)>& settled);
 
+// The control's rectangle once two reads in a row agree (a list still being
+// filled moves its rows under a click), or as last seen after half a minute.
+std::optional<testsupport::ControlRectangle> WaitForSteadyRectangle(const RunningProgram& program,
+                                                                    const std::string& path);
+
+// The first shown control path that starts with `prefix` and ends with
+// `suffix`, once one is shown; empty when none came within a minute.
+std::string WaitForShownPath(const RunningProgram& program, const std::string& prefix, const std::string& suffix);
+
 // The roads into a scene with the default dataset, as a user takes them;
 // each ends with a fatal failure when a step never came.
 // Accepts the agreement and starts the male chest.
