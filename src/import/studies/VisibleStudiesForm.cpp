@@ -45,13 +45,13 @@ void VisibleStudiesForm::SetPatient(const std::shared_ptr<ImportDicomPatient>& p
     {
         std::lock_guard draw(DrawLock);
         std::lock_guard hold(formLock);
-        const std::shared_ptr<ImportDicomPatient> current = currentPatient.load();
+        const std::shared_ptr<ImportDicomPatient> current = currentPatient.Get();
         if (patient == current) return;
         if (current) ClearList(keep);
         // An empty patient keeps the old connection: what it still delivers
         // is ignored while no patient is listed.
         if (patient) studyConnection.disconnect();
-        currentPatient.store(patient);
+        currentPatient.Set(patient);
         if (patient) {
             labelPatientInfo->SetText(patient->GetTag(DicomTags::PatientID) + " - " +
                                       patient->GetTag(DicomTags::PatientName));
@@ -70,7 +70,7 @@ void VisibleStudiesForm::SetPatient(const std::shared_ptr<ImportDicomPatient>& p
 }
 
 void VisibleStudiesForm::AddStudy(const std::shared_ptr<ImportDicomStudy>& study) {
-    const std::shared_ptr<ImportDicomPatient> patient = currentPatient.load();
+    const std::shared_ptr<ImportDicomPatient> patient = currentPatient.Get();
     if (!patient || !listVisibleStudies) return;
     SubtreeKeeper keep;
     if (!study) {
@@ -82,7 +82,7 @@ void VisibleStudiesForm::AddStudy(const std::shared_ptr<ImportDicomStudy>& study
     std::lock_guard draw(DrawLock);
     // SetPatient changes the patient under DrawLock: rows made for a patient
     // no longer listed are dropped (after the unlock).
-    if (currentPatient.load() != patient || Lists(study)) return;
+    if (currentPatient.Get() != patient || Lists(study)) return;
     AppendRows(rows);
 }
 

@@ -15,15 +15,15 @@
 // before either lock is taken (making a tile may post its set-up to the
 // render task queue, which must not happen under DrawLock) and entered
 // into the list under DrawLock only while the patient they were made for is
-// still the listed one. The current patient is an atomic shared pointer,
-// so AddStudy reads it without a lock.
-#include <atomic>
+// still the listed one. The current patient is in a slot of its own, so
+// AddStudy reads it without the form's lock.
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include <boost/signals2/connection.hpp>
 
+#include "gui/root/ControlSlot.h"
 #include "gui/widgets/Panel.h"
 
 class ImportDicomPatient;
@@ -53,7 +53,7 @@ public:
     // first; entries not found in the archive tree are skipped.
     void ShowRecent();
 
-    std::shared_ptr<ImportDicomPatient> GetPatient() const { return currentPatient.load(); }
+    std::shared_ptr<ImportDicomPatient> GetPatient() const { return currentPatient.Get(); }
 
     std::shared_ptr<Label> labelPatientInfo;
     std::shared_ptr<VerticalControlGroup> listVisibleStudies;
@@ -71,6 +71,7 @@ private:
     void AppendRows(const std::vector<ControlPtr>& rows);
 
     std::recursive_mutex formLock;
-    std::atomic<std::shared_ptr<ImportDicomPatient>> currentPatient;
+    // Read without the form lock by the list tasks and the frame.
+    SharedSlot<ImportDicomPatient> currentPatient;
     boost::signals2::connection studyConnection;  // guarded by formLock
 };
