@@ -6,17 +6,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "foundation/files/File.h"
-#include "foundation/threads/WorkerThreads.h"
 #include "platform/dialogs/FileDialogs.h"
 #include "platform/dialogs/MessageBox.h"
+#include "support/TaskThreads.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -33,17 +30,11 @@ bool IsDeathTestChild(int argc, char** argv) {
         if (std::string(argv[i]).find("internal_run_death_test") != std::string::npos) return true;
     return false;
 }
-// A task a test started on a thread of its own (RunAsync) can outlive the
-// test's last check; the next test's set-up would then change what the
-// task still reads. Each test ends once those threads are done.
+// Each test ends once the task threads it started are done (the GUI
+// fixtures also wait before their tear-down).
 class AsyncTasksDrain : public ::testing::EmptyTestEventListener {
     void OnTestEnd(const ::testing::TestInfo& test) override {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (RunningAsyncTasks() > 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        if (const std::size_t left = RunningAsyncTasks())
-            std::fprintf(stderr, "%s.%s left %zu task thread(s) running\n", test.test_suite_name(), test.name(),
-                         left);
+        testsupport::WaitForTaskThreads((std::string(test.test_suite_name()) + "." + test.name()).c_str());
     }
 };
 }  // namespace

@@ -14,6 +14,7 @@
 #include "gui/support/FontTestSupport.h"
 #include "gui/widgets/Speech.h"
 #include "support/GuiFixture.h"
+#include "support/TaskThreads.h"
 
 namespace widgettest {
 
@@ -44,6 +45,8 @@ protected:
         SetTextToSpeech(speech);
     }
     void TearDown() override {
+        // A list task may still measure text with the test's font.
+        testsupport::WaitForTaskThreads(::testing::UnitTest::GetInstance()->current_test_info()->name());
         SetTextToSpeech(nullptr);
         DefaultFont = savedFont_;
         GuiFixture::TearDown();
