@@ -24,27 +24,6 @@ using testsupport::ControlRectangle;
 const std::string kPanel = "Doc.OpacityForm";
 const std::string kDeform = "Doc.DisplacementForm";
 
-bool AtTheBottomEdge(const ControlRectangle& r) { return r.top + r.height == apptest::kProgramHeight; }
-
-void RevealPanel(RunningProgram& program) {
-    program.MoveTo(apptest::kProgramWidth / 2, apptest::kProgramHeight - 200);
-    program.MoveTo(apptest::kProgramWidth / 2, apptest::kProgramHeight - 2);
-    program.MoveTo(apptest::kProgramWidth / 2 + 1, apptest::kProgramHeight - 1);
-    apptest::WaitForRectangle(program, kPanel, AtTheBottomEdge);
-}
-
-// Screenshots until `accept` takes one, for at most a minute.
-template <typename Accept>
-std::optional<Picture> ScreenshotWhen(RunningProgram& program, Accept accept) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::optional<Picture> last;
-    while (std::chrono::steady_clock::now() < deadline) {
-        last = apptest::TakeScreenshot(program);
-        if (last && accept(*last)) return last;
-    }
-    return last;
-}
-
 // A click near the right end of a slider's track: the strength near its top.
 bool RaiseSlider(RunningProgram& program, const std::string& path) {
     const std::optional<ControlRectangle> r = program.Rectangle(path);
@@ -61,7 +40,7 @@ TEST(DeformEndToEnd, APickBothStrengthsAndPreviewDrawTheGridAndTheLabelShowsTheP
     if (::testing::Test::HasFatalFailure()) return;
 
     ASSERT_TRUE(program.WaitForControl(kPanel + ".ButtonDeform")) << program.Log();
-    RevealPanel(program);
+    apptest::RevealControlsPanel(program);
     ASSERT_FALSE(program.Rectangle(kDeform)) << "hidden until asked for";
     ASSERT_TRUE(program.Click(kPanel + ".ButtonDeform")) << program.Log();
     ASSERT_TRUE(program.WaitForControl(kDeform + ".EnableDisplacement")) << program.Log();
@@ -77,7 +56,7 @@ TEST(DeformEndToEnd, APickBothStrengthsAndPreviewDrawTheGridAndTheLabelShowsTheP
     program.ClickAt(x, y);
     ASSERT_TRUE(program.WaitFor("Deform: ")) << program.Log();
     const auto labelled = [&](const Picture& p) { return apptest::ChangedPixels(*unpicked, p, *label) > 20; };
-    const std::optional<Picture> picked = ScreenshotWhen(program, labelled);
+    const std::optional<Picture> picked = apptest::ScreenshotWhen(program, labelled);
     ASSERT_TRUE(picked);
     EXPECT_TRUE(labelled(*picked)) << "the label shows the point";
     apptest::SavePng("end-to-end-deform-picked.png", picked->width, picked->height, picked->pixels);
@@ -93,7 +72,7 @@ TEST(DeformEndToEnd, APickBothStrengthsAndPreviewDrawTheGridAndTheLabelShowsTheP
     // The scene right of the form, above the panel.
     const ControlRectangle scene{form->left + form->width + 20, 40, 900, 500};
     const auto drawn = [&](const Picture& p) { return apptest::ChangedPixels(*before, p, scene) > 2000; };
-    const std::optional<Picture> after = ScreenshotWhen(program, drawn);
+    const std::optional<Picture> after = apptest::ScreenshotWhen(program, drawn);
     ASSERT_TRUE(after) << program.Log();
     apptest::SavePng("end-to-end-deform-preview-before.png", before->width, before->height, before->pixels);
     apptest::SavePng("end-to-end-deform-preview.png", after->width, after->height, after->pixels);

@@ -33,16 +33,6 @@ using testsupport::ControlRectangle;
 const std::string kPanel = "Doc.OpacityForm";
 const std::string kDraw = "Doc.DrawToolsForm";
 
-bool AtTheBottomEdge(const ControlRectangle& r) { return r.top + r.height == apptest::kProgramHeight; }
-
-// The mouse on the sliver at the bottom edge brings the panel back.
-void RevealPanel(RunningProgram& program) {
-    program.MoveTo(apptest::kProgramWidth / 2, apptest::kProgramHeight - 200);
-    program.MoveTo(apptest::kProgramWidth / 2, apptest::kProgramHeight - 2);
-    program.MoveTo(apptest::kProgramWidth / 2 + 1, apptest::kProgramHeight - 1);
-    apptest::WaitForRectangle(program, kPanel, AtTheBottomEdge);
-}
-
 // The draw colour (255, 255, 0) as the view shows it over the scan: red
 // and green alike and bright, blue far below them; no grey of the scan is.
 bool Yellow(const testsupport::Rgba& p) {
@@ -56,18 +46,6 @@ int YellowNear(const Picture& picture, int x, int y, int reach) {
         for (int dx = -reach; dx <= reach; ++dx)
             if (Yellow(picture.At(x + dx, y + dy))) ++count;
     return count;
-}
-
-// Screenshots until `accept` takes one, for at most a minute.
-template <typename Accept>
-std::optional<Picture> ScreenshotWhen(RunningProgram& program, Accept accept) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::optional<Picture> last;
-    while (std::chrono::steady_clock::now() < deadline) {
-        last = apptest::TakeScreenshot(program);
-        if (last && accept(*last)) return last;
-    }
-    return last;
 }
 
 // Waits for the line in the OpenGL worker's log, where the save form's
@@ -117,7 +95,7 @@ TEST(DrawToolsEndToEnd, DrawOpensTheFormADragDrawsOnTheAxialViewAndSaveWritesThe
     if (::testing::Test::HasFatalFailure()) return;
 
     ASSERT_TRUE(program.WaitForControl(kPanel + ".ButtonDraw")) << program.Log();
-    RevealPanel(program);
+    apptest::RevealControlsPanel(program);
     ASSERT_FALSE(program.Rectangle(kDraw)) << "hidden until asked for";
     ASSERT_TRUE(program.Click(kPanel + ".ButtonDraw")) << program.Log();
     ASSERT_TRUE(program.WaitForControl(kDraw + ".ButtonEnable")) << program.Log();
@@ -138,7 +116,7 @@ TEST(DrawToolsEndToEnd, DrawOpensTheFormADragDrawsOnTheAxialViewAndSaveWritesThe
             if (YellowNear(p, int(x0 + t * (x1 - x0)), int(y0 + t * (y1 - y0)), 7) == 0) return false;
         return true;
     };
-    const std::optional<Picture> after = ScreenshotWhen(program, drawnAlongThePath);
+    const std::optional<Picture> after = apptest::ScreenshotWhen(program, drawnAlongThePath);
     ASSERT_TRUE(after) << program.Log();
     apptest::SavePng("end-to-end-draw-tools-stroke.png", after->width, after->height, after->pixels);
     EXPECT_EQ(yellowBefore, 0) << "no yellow there before the drag";
@@ -167,7 +145,7 @@ TEST(DrawToolsEndToEnd, DrawOpensTheFormADragDrawsOnTheAxialViewAndSaveWritesThe
 
     // "QUV" opens the areas-of-interest strip and closes the drawing form.
     ASSERT_TRUE(program.Click("Doc.MessageBox.Button_OK")) << program.Log();
-    RevealPanel(program);
+    apptest::RevealControlsPanel(program);
     ASSERT_TRUE(program.Click(kPanel + ".ButtonAOI")) << program.Log();
     EXPECT_TRUE(program.WaitForControl("Doc.AreaOfInterestForm.ButtonEnable")) << program.Log();
     EXPECT_TRUE(program.WaitForControl(kDraw, false)) << program.Log();

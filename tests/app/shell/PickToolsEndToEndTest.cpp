@@ -33,16 +33,6 @@ const std::string kProximity = "Doc.ProximityForm";
 const std::string kDrill = "Doc.DrillForm";
 const std::string kFirstRow = kProximity + ".ScrollList.ProximityList.ProximityLink";
 
-bool AtTheBottomEdge(const ControlRectangle& r) { return r.top + r.height == apptest::kProgramHeight; }
-
-// The mouse on the sliver at the bottom edge brings the panel back.
-void RevealPanel(RunningProgram& program) {
-    program.MoveTo(apptest::kProgramWidth / 2, apptest::kProgramHeight - 200);
-    program.MoveTo(apptest::kProgramWidth / 2, apptest::kProgramHeight - 2);
-    program.MoveTo(apptest::kProgramWidth / 2 + 1, apptest::kProgramHeight - 1);
-    apptest::WaitForRectangle(program, kPanel, AtTheBottomEdge);
-}
-
 // Every log the program wrote, whichever thread wrote it.
 std::string AllLogs(const RunningProgram& program) {
     std::string text;
@@ -72,18 +62,6 @@ void MoveFormTo(RunningProgram& program, const std::string& form, int left, int 
     apptest::WaitForRectangle(program, form, [&](const ControlRectangle& now) { return now.left == left; });
 }
 
-// Screenshots until `accept` takes one, for at most a minute.
-template <typename Accept>
-std::optional<Picture> ScreenshotWhen(RunningProgram& program, Accept accept) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    std::optional<Picture> last;
-    while (std::chrono::steady_clock::now() < deadline) {
-        last = apptest::TakeScreenshot(program);
-        if (last && accept(*last)) return last;
-    }
-    return last;
-}
-
 }  // namespace
 
 TEST(PickToolsEndToEnd, TheDrillDrawsItsProbeAndProximityListsTheStructuresNearAClick) {
@@ -94,7 +72,7 @@ TEST(PickToolsEndToEnd, TheDrillDrawsItsProbeAndProximityListsTheStructuresNearA
     // "Drill", then the origin and the destination picked on the heart in
     // the axial view, each after its "Select".
     ASSERT_TRUE(program.WaitForControl(kPanel + ".ButtonDrill")) << program.Log();
-    RevealPanel(program);
+    apptest::RevealControlsPanel(program);
     ASSERT_FALSE(program.Rectangle(kDrill)) << "hidden until asked for";
     ASSERT_TRUE(program.Click(kPanel + ".ButtonDrill")) << program.Log();
     ASSERT_TRUE(program.WaitForControl(kDrill + ".OriginButton")) << program.Log();
@@ -108,7 +86,7 @@ TEST(PickToolsEndToEnd, TheDrillDrawsItsProbeAndProximityListsTheStructuresNearA
     ASSERT_TRUE(program.Click(kDrill + ".DestinationButton")) << program.Log();
     program.ClickAt(750, 650);
     const ControlRectangle between{680, 625, 60, 20};
-    const std::optional<Picture> after = ScreenshotWhen(
+    const std::optional<Picture> after = apptest::ScreenshotWhen(
         program, [&](const Picture& p) { return apptest::ChangedPixels(*before, p, between) > 300; });
     ASSERT_TRUE(after);
     apptest::SavePng("end-to-end-pick-tools-drill.png", after->width, after->height, after->pixels);
@@ -126,7 +104,7 @@ TEST(PickToolsEndToEnd, TheDrillDrawsItsProbeAndProximityListsTheStructuresNearA
 
     // "Proximity" opens its form in the drill's place; with "Select" on, a
     // click on the shown structure, right of the report, lists it.
-    RevealPanel(program);
+    apptest::RevealControlsPanel(program);
     ASSERT_TRUE(program.Click(kPanel + ".ButtonProximity")) << program.Log();
     ASSERT_TRUE(program.WaitForControl(kProximity + ".ButtonTrack")) << program.Log();
     EXPECT_TRUE(program.WaitForControl(kDrill, false)) << program.Log();

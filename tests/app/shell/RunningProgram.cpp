@@ -220,6 +220,25 @@ std::optional<testsupport::ControlRectangle> WaitForRectangle(
     return rectangle;
 }
 
+std::optional<Picture> ScreenshotWhen(RunningProgram& program, const std::function<bool(const Picture&)>& accept) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    std::optional<Picture> last;
+    while (std::chrono::steady_clock::now() < deadline) {
+        last = TakeScreenshot(program);
+        if (last && accept(*last)) return last;
+    }
+    return last;
+}
+
+void RevealControlsPanel(RunningProgram& program) {
+    program.MoveTo(kProgramWidth / 2, kProgramHeight - 200);
+    program.MoveTo(kProgramWidth / 2, kProgramHeight - 2);
+    program.MoveTo(kProgramWidth / 2 + 1, kProgramHeight - 1);
+    WaitForRectangle(program, "Doc.OpacityForm", [](const testsupport::ControlRectangle& r) {
+        return r.top + r.height == kProgramHeight;
+    });
+}
+
 std::optional<testsupport::ControlRectangle> WaitForSteadyRectangle(const RunningProgram& program,
                                                                     const std::string& path) {
     std::optional<testsupport::ControlRectangle> previous;

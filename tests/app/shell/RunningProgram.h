@@ -126,6 +126,13 @@ std::optional<testsupport::ControlRectangle> WaitForSteadyRectangle(const Runnin
 // `suffix`, once one is shown; empty when none came within a minute.
 std::string WaitForShownPath(const RunningProgram& program, const std::string& prefix, const std::string& suffix);
 
+// Screenshots until `accept` takes one; the last taken after a minute.
+std::optional<Picture> ScreenshotWhen(RunningProgram& program, const std::function<bool(const Picture&)>& accept);
+
+// The mouse on the sliver at the bottom edge brings the docked controls
+// panel ("Doc.OpacityForm") back; returns once it sits on that edge.
+void RevealControlsPanel(RunningProgram& program);
+
 // The roads into a scene with the default dataset, as a user takes them;
 // each ends with a fatal failure when a step never came.
 // Accepts the agreement and starts the male chest.
