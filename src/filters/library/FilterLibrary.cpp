@@ -6,6 +6,7 @@
 #include "filters/library/Filter_Hysteresis.h"
 #include "filters/library/Filter_NonMaxSuppression.h"
 #include "filters/library/Filter_Normalize.h"
+#include "filters/library/Filter_PerVoxel.h"
 #include "filters/library/Filter_RescaleIntensity.h"
 
 void RegisterLibraryFilters() {
@@ -15,5 +16,8 @@ void RegisterLibraryFilters() {
     Filter_Hysteresis::CreateInstance();
     Filter_NonMaxSuppression::CreateInstance();
     Filter_Normalize::CreateInstance();
+    Filter_PerVoxel1::CreateInstance();
+    Filter_PerVoxel1Arg::CreateInstance();
+    Filter_PerVoxel2::CreateInstance();
     Filter_RescaleIntensity::CreateInstance();
 }

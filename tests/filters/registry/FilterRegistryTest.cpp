@@ -40,6 +40,9 @@ const std::vector<String> kRegisteredNames{
     "Hysteresis Thresholding",
     "Non-Maximal Suppression",
     "Normalize",
+    "Per-Voxel Operations (1 Texture)",
+    "Per-Voxel Operations (1 Texture, 1 Argument)",
+    "Per-Voxel Operations (2 Textures)",
     "Rescale Intensity",
 };
 
@@ -77,7 +80,9 @@ TEST(FilterRegistry, LibraryFiltersStartWithTheirInputParameter) {
         const FilterInterface* filter = FilterInterface::Find(name);
         ASSERT_NE(filter, nullptr) << name;
         ASSERT_FALSE(filter->parameters.empty()) << name;
-        EXPECT_EQ(filter->parameters[0].name, "Input") << name;
+        // The two-input filters number theirs.
+        const bool twoInputs = name == "Per-Voxel Operations (2 Textures)";
+        EXPECT_EQ(filter->parameters[0].name, twoInputs ? "Input 1" : "Input") << name;
         EXPECT_EQ(filter->parameters[0].type, FilterParameter::Volume) << name;
         EXPECT_TRUE(filter->callback) << name;
     }
