@@ -21,6 +21,7 @@
 #include "filters/kernels/PerVoxelSources.h"
 #include "filters/support/FilterFixture.h"
 #include "filters/support/KernelVolumes.h"
+#include "gl/shaders/glComputeShader.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -155,6 +156,9 @@ protected:
     }
 };
 
+// Every voxel of the 17 x 13 x 5 volume is compared: a launch of width / 8
+// by height / 8 by depth / 4 groups would leave the last column, row and
+// slice unwritten.
 class PerVoxelOperators : public PerVoxelKernels, public ::testing::WithParamInterface<OperatorCase> {};
 
 TEST_P(PerVoxelOperators, NamesAndGpuResultsFollowTheTable) {
@@ -312,9 +316,12 @@ TEST_F(PerVoxelKernels, HalfFloatInputsGiveTheSingleFloatResult) {
     EXPECT_EQ(Read(fromHalf), Read(fromSingle));
 }
 
-TEST_F(PerVoxelKernels, EachRunLogsThatItsProgramLinked) {
+// The programs carry no label, so the compute-shader registry, where the
+// editor lists programs by name, gains no entry.
+TEST_F(PerVoxelKernels, EachRunLogsThatItsUnlabelledProgramLinked) {
     const auto first = PlacedVolume("First", kSize, FirstValue);
     const auto output = kerneltest::EmptyLike(first, "Per Voxel", GL_R32F);
+    const std::size_t registered = glComputeShader::Registry().size();
     const testsupport::LogCapture log;
     ASSERT_TRUE(ComputePerVoxel1(first, output, PerVoxelOperatorFromName("Logarithm (e)")));
     ASSERT_TRUE(ComputePerVoxel1Arg(first, 2.0f, output, PerVoxelOperatorFromName("Power")));
@@ -322,6 +329,7 @@ TEST_F(PerVoxelKernels, EachRunLogsThatItsProgramLinked) {
     EXPECT_EQ(log.Messages(), (std::vector<std::string>{"Compiled PerVoxel1 Properly: 1",
                                                         "Compiled PerVoxel1Arg Properly: 1",
                                                         "Compiled PerVoxel2 Properly: 1"}));
+    EXPECT_EQ(glComputeShader::Registry().size(), registered);
 }
 
 // The pass of a program that did not link would write nothing and report
