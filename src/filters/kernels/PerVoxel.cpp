@@ -6,7 +6,6 @@
 #include "filters/kernels/AlignmentUniform.h"
 #include "filters/kernels/KernelRun.h"
 #include "filters/kernels/KernelVariants.h"
-#include "filters/kernels/PerVoxelSources.h"
 #include "foundation/logging/Log.h"
 #include "gl/compute/ComputeProgram.h"
 #include "gl/compute/ImageFormat.h"
@@ -29,13 +28,13 @@ bool IsOutputFor(const BasicVolumeTexture& input, const BasicVolumeTexture& outp
     return output.dimensions == input.dimensions && DataFormatOf(output.GetTextureId()) == GL_R32F;
 }
 
-// Composed, built without a label and logged; released by the caller.
+// Built without a label and logged; released by the caller. Null when the
+// source cannot be composed.
 std::shared_ptr<glComputeShader> BuildProgram(PerVoxelKernel kernel, PerVoxelOperator code,
-                                              const char* firstQualifier, const char* secondQualifier) {
-    const std::optional<String>& override = FunctionNameOverride();
-    const String functionName = override ? *override : PerVoxelFunctionName(code);
-    auto program = MakeComputeShader(
-        ComposePerVoxelSource(kernel, functionName, firstQualifier, secondQualifier).c_str(), "");
+                                              const BasicVolumeTexture& first, const BasicVolumeTexture* second) {
+    const String source = PerVoxelSourceFor(kernel, code, first, second);
+    if (source.empty()) return nullptr;
+    auto program = MakeComputeShader(source.c_str(), "");
     Log(String("Compiled ") + PerVoxelKernelName(kernel) + " Properly: " + (program->IsLinked() ? "1" : "0"));
     return program;
 }
@@ -44,10 +43,8 @@ bool RunOneTexture(PerVoxelKernel kernel, const BasicVolumeTexture::Pointer& inp
                    const BasicVolumeTexture::Pointer& output, PerVoxelOperator code,
                    const KernelUniforms& uniforms) {
     if (!input || !output || !IsOutputFor(*input, *output)) return false;
-    const char* qualifier = QualifierOf(*input);
-    if (!qualifier) return false;
-    const auto program = BuildProgram(kernel, code, qualifier, "r32f");
-    // RunKernel refuses a program that did not link.
+    const auto program = BuildProgram(kernel, code, *input, nullptr);
+    // RunKernel refuses a missing program and one that did not link.
     return RunKernel(program.get(),
                      {{"PrimeTexture", input->GetTextureId(), DataFormatOf(input->GetTextureId()), GL_READ_ONLY},
                       {"OutputTexture", output->GetTextureId(), GL_R32F, GL_WRITE_ONLY}},
@@ -71,16 +68,25 @@ bool ComputePerVoxel1Arg(const BasicVolumeTexture::Pointer& input, float argumen
 bool ComputePerVoxel2(const BasicVolumeTexture::Pointer& first, const BasicVolumeTexture::Pointer& second,
                       const BasicVolumeTexture::Pointer& output, PerVoxelOperator code) {
     if (!first || !second || !output || !IsOutputFor(*first, *output)) return false;
-    const char* firstQualifier = QualifierOf(*first);
-    const char* secondQualifier = QualifierOf(*second);
-    if (!firstQualifier || !secondQualifier) return false;
-    const auto program = BuildProgram(PerVoxelKernel::TwoTextures, code, firstQualifier, secondQualifier);
+    const auto program = BuildProgram(PerVoxelKernel::TwoTextures, code, *first, second.get());
     return RunKernel(
         program.get(),
         {{"Prime1Texture", first->GetTextureId(), DataFormatOf(first->GetTextureId()), GL_READ_ONLY},
          {"Prime2Texture", second->GetTextureId(), DataFormatOf(second->GetTextureId()), GL_READ_ONLY},
          {"OutputTexture", output->GetTextureId(), GL_R32F, GL_WRITE_ONLY}},
         [&](GLuint id) { SetAlignmentUniform(id, "Alignment", *first, *second); }, first->dimensions);
+}
+
+String PerVoxelSourceFor(PerVoxelKernel kernel, PerVoxelOperator code, const BasicVolumeTexture& first,
+                         const BasicVolumeTexture* second) {
+    const char* firstQualifier = QualifierOf(first);
+    // The one-texture kernels declare no second input.
+    const char* secondQualifier = "r32f";
+    if (kernel == PerVoxelKernel::TwoTextures) secondQualifier = second ? QualifierOf(*second) : nullptr;
+    if (!firstQualifier || !secondQualifier) return "";
+    const std::optional<String>& override = FunctionNameOverride();
+    const String functionName = override ? *override : PerVoxelFunctionName(code);
+    return ComposePerVoxelSource(kernel, functionName, firstQualifier, secondQualifier);
 }
 
 ScopedPerVoxelFunctionName::ScopedPerVoxelFunctionName(String functionName) {

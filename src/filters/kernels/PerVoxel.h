@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "filters/kernels/PerVoxelOperator.h"
+#include "filters/kernels/PerVoxelSources.h"
 #include "volume/data/BasicVolumeTexture.h"
 
 // False, writing nothing, for a missing volume, an input no image reads,
@@ -29,6 +30,13 @@ bool ComputePerVoxel1Arg(const BasicVolumeTexture::Pointer& input, float argumen
 // lies outside the second volume; Alignment as TextureAlignment gives it.
 bool ComputePerVoxel2(const BasicVolumeTexture::Pointer& first, const BasicVolumeTexture::Pointer& second,
                       const BasicVolumeTexture::Pointer& output, PerVoxelOperator code);
+
+// The source a run over these inputs compiles: the operator's function
+// composed into the kernel, each input image declared with the qualifier of
+// its volume's data texture (second only for TwoTextures). Empty when an
+// input's texture is missing or of a format no image reads.
+String PerVoxelSourceFor(PerVoxelKernel kernel, PerVoxelOperator code, const BasicVolumeTexture& first,
+                         const BasicVolumeTexture* second = nullptr);
 
 // While one lives, the computations compose `functionName` in place of the
 // operator's function: tests make a program that does not link this way.

@@ -318,6 +318,24 @@ TEST_F(PerVoxelKernels, HalfFloatInputsGiveTheSingleFloatResult) {
 
 // The programs carry no label, so the compute-shader registry, where the
 // editor lists programs by name, gains no entry.
+// Reading a half-float texture through an "r32f" image is undefined, even
+// where the driver happens to convert.
+TEST_F(PerVoxelKernels, InputImagesAreDeclaredWithTheirTexturesFormats) {
+    const auto half = PlacedVolume("Half", kSize, FirstValue, GL_R16F);
+    const auto single = PlacedVolume("Single", kSize, FirstValue);
+    const String one = PerVoxelSourceFor(PerVoxelKernel::OneTexture, 2, *half);
+    EXPECT_EQ(one, ComposePerVoxelSource(PerVoxelKernel::OneTexture, "Sqrt", "r16f", "r32f"));
+    EXPECT_NE(one.Find("layout (r16f, binding = 0) readonly uniform image3D PrimeTexture;"), String::npos);
+    EXPECT_NE(one.Find("layout (r32f, binding = 1) writeonly uniform image3D OutputTexture;"), String::npos);
+    EXPECT_EQ(PerVoxelSourceFor(PerVoxelKernel::OneTextureArgument, 26, *half),
+              ComposePerVoxelSource(PerVoxelKernel::OneTextureArgument, "Add", "r16f", "r32f"));
+    const String two = PerVoxelSourceFor(PerVoxelKernel::TwoTextures, 27, *single, half.get());
+    EXPECT_EQ(two, ComposePerVoxelSource(PerVoxelKernel::TwoTextures, "Subtract", "r32f", "r16f"));
+    EXPECT_NE(two.Find("layout (r32f, binding = 0) readonly uniform image3D Prime1Texture;"), String::npos);
+    EXPECT_NE(two.Find("layout (r16f, binding = 1) readonly uniform image3D Prime2Texture;"), String::npos);
+    EXPECT_EQ(PerVoxelSourceFor(PerVoxelKernel::TwoTextures, 27, *single, nullptr), "");
+}
+
 TEST_F(PerVoxelKernels, EachRunLogsThatItsUnlabelledProgramLinked) {
     const auto first = PlacedVolume("First", kSize, FirstValue);
     const auto output = kerneltest::EmptyLike(first, "Per Voxel", GL_R32F);
