@@ -78,8 +78,8 @@ TEST(MaskToolEndToEnd, ADragAndFinishSaveTheMaskAndTheNextRunDrawsTheHoleAgain) 
     // The largest brush, so the hole is plain to see.
     program.ClickAt(size->left + size->width - 3, size->top + size->height / 2);
 
-    // Across the axial view, above the form.
-    const int y = 380, x0 = 820, x1 = 1020;
+    // Across the chest's upper half in the axial view, above the form.
+    const int y = 450, x0 = 480, x1 = 700;
     ASSERT_LT(y + 60, form->top);
     program.MoveTo(x0, y + 400);
     const std::optional<Picture> before = apptest::TakeScreenshot(program);
@@ -122,4 +122,5 @@ TEST(MaskToolEndToEnd, ADragAndFinishSaveTheMaskAndTheNextRunDrawsTheHoleAgain) 
     ASSERT_TRUE(again);
     apptest::SavePng("end-to-end-mask-restarted.png", again->width, again->height, again->pixels);
     EXPECT_TRUE(same(*again)) << "the saved mask hides the path again";
+    EXPECT_TRUE(holed(*again)) << "where the chest was drawn before the brush";
 }
