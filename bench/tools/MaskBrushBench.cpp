@@ -2,8 +2,9 @@
 // the sample as the tool posts it (the launch over the brush's voxels and
 // its barrier, ended by glFinish) against the same sample applied to the
 // whole mask in memory by as many threads as llvmpipe runs (LP_NUM_THREADS,
-// else the processors). Throughput is counted in samples; "vs_baseline" is
-// how many times faster the posted sample is.
+// else the processors), and against a launch over every voxel. Throughput
+// is counted in samples; "vs_baseline" is how many times faster than the
+// processor loop a launch is.
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
@@ -62,7 +63,8 @@ void BM_MaskSampleProcessorLoop(benchmark::State& state) {
     state.SetLabel("threads=" + std::to_string(threads));
 }
 
-void BM_MaskSamplePosted(benchmark::State& state) {
+// The launch over the brush's voxels (box) or over every voxel (whole).
+void PostedSample(benchmark::State& state, bool wholeVolume) {
     NeedBenchWindow("Velkora mask benchmark", 64, 64);
     const std::shared_ptr<glComputeShader> program = mask::MakeMaskerProgram(mask::Shape::Sphere, mask::Mode::Subtract);
     if (!program->IsLinked()) {
@@ -81,15 +83,19 @@ void BM_MaskSamplePosted(benchmark::State& state) {
     sample.volumeSize = glm::dvec3(Size);
     ThroughputTimer timer(state);
     for (auto _ : state) {
-        mask::Launch(*program, texture, sample, mask::BrushBox(sample, Size));
+        mask::Launch(*program, texture, sample, wholeVolume ? mask::WholeVolume(Size) : mask::BrushBox(sample, Size));
         glFinish();
     }
     ReportAgainstBaseline(state, "mask sample", state.range(0), timer.Finish(1));
     glDeleteTextures(1, &texture);
 }
 
+void BM_MaskSamplePosted(benchmark::State& state) { PostedSample(state, false); }
+void BM_MaskSampleWholeLaunch(benchmark::State& state) { PostedSample(state, true); }
+
 }  // namespace
 
 // The baseline first, so the posted sample can report its ratio.
 BENCHMARK(BM_MaskSampleProcessorLoop)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MaskSamplePosted)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MaskSampleWholeLaunch)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
