@@ -251,7 +251,6 @@ void TextureMaskForm::PerformClear() {
     if (!HasMaskTexture(volume)) return;
     const float shown = 1.0f;
     glClearTexImage(volume->GetMaskTextureId(), 0, GL_RED, GL_FLOAT, &shown);
-    glMemoryBarrier(GL_SHADER_IMAGE_ACCESS_BARRIER_BIT | GL_TEXTURE_FETCH_BARRIER_BIT);
 }
 
 void TextureMaskForm::OnShapeChanged() {

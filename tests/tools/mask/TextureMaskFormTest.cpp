@@ -23,6 +23,7 @@
 #include "gl/textures/TextureManager.h"
 #include "gl/view/MaskSettings.h"
 #include "gl/window/WindowState.h"
+#include "gui/colour/ColorForm.h"
 #include "gui/controls/TreeState.h"
 #include "gui/forms/MessageBoxForm.h"
 #include "gui/support/WidgetFixture.h"
@@ -70,6 +71,9 @@ protected:
         SetLockedDocument(root);
         savedBox = TheMessageBoxForm;
         TheMessageBoxForm = std::make_shared<MessageBoxForm>();
+        savedColour = TheColorForm;
+        TheColorForm = std::make_shared<ColorForm>("ColorForm", 0, 0, 200, 200);
+        savedEdge = MaskEdgeColor.load();
         MaskOpacity.store(0.0f);
         synk = std::make_shared<SceneSynk>();
         volumes = std::make_shared<VolumeTexture>();
@@ -88,6 +92,8 @@ protected:
         RenderTaskQueue::RunAll();
         TheDataSynk.Set(nullptr);
         TheMessageBoxForm = savedBox;
+        TheColorForm = savedColour;
+        MaskEdgeColor.store(savedEdge);
         root->ClearChildren();
         platform::GLWindow& window = testsupport::TestWindow();
         GL::ResizeWindow(window.Width(), window.Height());
@@ -155,6 +161,8 @@ protected:
     std::shared_ptr<BasicVolumeTexture> volume;
     std::shared_ptr<TextureMaskForm> form;
     std::shared_ptr<MessageBoxForm> savedBox;
+    std::shared_ptr<ColorForm> savedColour;
+    Color savedEdge;
 };
 
 TEST_F(TextureMaskFormTest, StartsHiddenInSubtractModeWithASphereOfFiveAndBothTogglesOn) {
@@ -238,6 +246,10 @@ TEST_F(TextureMaskFormTest, AnEventRetitlesTheFormAndMovesTheWandAndTheClickPosi
     form->buttonSubtract->Uncheck();
     form->sliderSize->SetValue(7.0f);
     MouseEventArgs move = Event(MouseEventType::Move);
+    // As the 3D view sends it: the pointer's window position in the event,
+    // the picked scene point beside it.
+    move.x = 700.0;
+    move.y = 400.0;
     Brush(move, {12.7, -3.2, 0.4});
     EXPECT_EQ(form->GetText(), "Mask for 'CT', Coords: (12, -3, 0)");
     EXPECT_FALSE(move.consumed);
@@ -435,6 +447,28 @@ TEST_F(TextureMaskFormTest, AVolumeWithoutAMaskTextureHidesTheFormAtTheNextEvent
     MouseEventArgs e = Event(MouseEventType::Move);
     Brush(e, {10.5, 10.5, 8.5});
     EXPECT_TRUE(form->IsHidden());
+    form->OnThreshold();
+    EXPECT_TRUE(RenderTaskQueue::WaitingNames().empty());
+}
+
+TEST_F(TextureMaskFormTest, TheSwatchPicksTheEdgeColourThatTheVolumeDrawingReads) {
+    form->SetVolume(volume);
+    MaskEdgeColor.store(Color(0, 0, 0, 255));
+    form->currentColor->colorChanged(form->currentColor, form->currentColor->color.load());
+    ASSERT_FALSE(TheColorForm->IsHidden());
+    TheColorForm->SetExample(Color(0, 128, 255, 255));
+    EXPECT_EQ(MaskEdgeColor.load(), Color(0, 0, 0, 255)) << "not before Save";
+    TheColorForm->saveButton->click(TheColorForm->saveButton);
+    EXPECT_EQ(MaskEdgeColor.load(), Color(0, 128, 255, 255));
+    EXPECT_EQ(form->currentColor->color.load(), Color(0, 128, 255, 255));
+}
+
+TEST_F(TextureMaskFormTest, ThresholdPostsTheVolumesMaskFromItsThresholdOnlyWithAMaskTexture) {
+    form->SetVolume(volume);
+    form->OnThreshold();
+    EXPECT_EQ(RenderTaskQueue::WaitingNames(), std::vector<String>{TextureMaskForm::CalcMaskTask});
+    RenderTaskQueue::RunAll();
+    volume->maskTexture.reset();
     form->OnThreshold();
     EXPECT_TRUE(RenderTaskQueue::WaitingNames().empty());
 }
