@@ -25,6 +25,7 @@
 #include "app/document/OverlayImportFormRow.h"
 #include "app/document/PACSPatientFormRow.h"
 #include "app/document/PresentationFormRow.h"
+#include "app/document/TextureMaskFormRow.h"
 #include "app/document/VolumeFormRows.h"
 #include "app/state/AppState.h"
 #include "foundation/files/Resource.h"
@@ -67,6 +68,7 @@ void GLDocument::Initialize() {
     InstallDrillForm();
     InstallProximityForm();
     InstallDisplacementForm();
+    InstallTextureMaskForm();
     InstallBillboardAlignForm();
     InstallOverlayImportForm();
     InstallPresentationForm();
