@@ -1,0 +1,14 @@
+#pragma once
+// "Gradient Magnitude (Laplacian)": the Laplacian of a scalar volume, in
+// the image spacing or in voxels ("Use Physical Space"); named input name
+// + " (Gradient Magnitude, Laplacian)".
+#include "filters/registry/FilterInterface.h"
+
+class Filter_GradientMagnitudeLaplacian : public FilterInterface {
+public:
+    static Filter_GradientMagnitudeLaplacian* CreateInstance();
+    void Process(ParameterMap parameters);
+
+private:
+    Filter_GradientMagnitudeLaplacian();
+};
