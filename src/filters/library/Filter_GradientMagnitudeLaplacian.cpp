@@ -1,8 +1,9 @@
 #include "filters/library/Filter_GradientMagnitudeLaplacian.h"
 
+#include <itkImage.h>
 #include <itkLaplacianImageFilter.h>
 
-#include "filters/library/ItkFilterSteps.h"
+#include "filters/registry/FilterRun.h"
 
 namespace {
 
@@ -33,6 +34,19 @@ void Filter_GradientMagnitudeLaplacian::Process(ParameterMap parameters) {
         ShowFilterMessage(FilterMessages::DimensionCaption, MoreThanOneComponentImage);
         return;
     }
-    FilterScalarVolume<itk::LaplacianImageFilter>(input, input->name + " (Gradient Magnitude, Laplacian)",
-                                                  [&](auto& laplacian) { laplacian.SetUseImageSpacing(physicalSpace); });
+    const BasicVolumeTexture::ItkImagePointer image = BasicVolumeTexture::ToItkImage(input);
+    if (!image) return;
+    // ITK's Laplacian divides by the image spacing whatever its flag says;
+    // in voxels it is given unit spacing, and the output gets the input's
+    // spacing back so that the result sits where the input does.
+    const BasicVolumeTexture::ItkImage::SpacingType spacing = image->GetSpacing();
+    if (!physicalSpace) image->SetSpacing(1.0);
+    using Laplacian = itk::LaplacianImageFilter<BasicVolumeTexture::ItkImage, BasicVolumeTexture::ItkImage>;
+    const auto laplacian = Laplacian::New();
+    laplacian->SetInput(image);
+    laplacian->SetUseImageSpacing(physicalSpace);
+    laplacian->Update();
+    const BasicVolumeTexture::ItkImagePointer output = laplacian->GetOutput();
+    output->SetSpacing(spacing);
+    static_cast<void>(AddItkResult(*input, input->name + " (Gradient Magnitude, Laplacian)", output));
 }

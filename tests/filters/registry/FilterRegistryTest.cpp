@@ -34,13 +34,20 @@ public:
 // Every filter the program registers, in the registry's order; each filter
 // family adds its rows.
 const std::vector<String> kRegisteredNames{
+    "Binomial Blur",
     "Copy",
+    "Gaussian Blur (Discrete)",
+    "Gaussian Blur (Recursive Smoothing)",
     "Gradient",
+    "Gradient Diffusion (Anisotropic)",
     "Gradient Magnitude",
+    "Gradient Magnitude (Laplacian)",
     "Hysteresis Thresholding",
     "Non-Maximal Suppression",
     "Normalize",
     "Rescale Intensity",
+    "Threshold",
+    "Threshold (Binary)",
 };
 
 TEST(FilterRegistry, ListsTheLibrarysFiltersInByteOrder) {
