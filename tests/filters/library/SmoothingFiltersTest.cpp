@@ -346,7 +346,10 @@ TEST_F(SmoothingFilter, DiscreteVarianceIsTheSliderFractionTimesAHundred) {
     std::vector<double> moments;
     for (const char* fraction : {"0.020000", "0.080000"}) {
         Run("Gaussian Blur (Discrete)",
-            {{"Input", "Dot"}, {"Variance", fraction}, {"Maximum Kernel Error", "0.010000"}, {"Use Physical Space", "1"}});
+            {{"Input", "Dot"},
+             {"Variance", fraction},
+             {"Maximum Kernel Error", "0.010000"},
+             {"Use Physical Space", "1"}});
         const auto result = Scans()->GetSelected().lock();
         ASSERT_NE(result, nullptr);
         moments.push_back(SecondMomentAlongX(BeforeRescale(*result), size, 12));
@@ -495,7 +498,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MessageCase{"Binomial", "Binomial Blur", {{"Number of Iterations", "2"}},
                     "Unable to filter images of more than one component."},
-        MessageCase{"Discrete", "Gaussian Blur (Discrete)", {{"Variance", "0.020000"}, {"Maximum Kernel Error", "0.010000"}},
+        MessageCase{"Discrete",
+                    "Gaussian Blur (Discrete)",
+                    {{"Variance", "0.020000"}, {"Maximum Kernel Error", "0.010000"}},
                     "Unable to filter images of more than one component."},
         MessageCase{"Recursive", "Gaussian Blur (Recursive Smoothing)", {{"Smoothing Sigma", "1"}},
                     "Unable to filter image of two components."},
@@ -536,7 +541,9 @@ TEST_P(RefusedSettings, ShowItksReasonAddNothingAndTheNextRunWorks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, RefusedSettings,
-    ::testing::Values(MessageCase{"SigmaReadAsZero", "Gaussian Blur (Recursive Smoothing)", {{"Smoothing Sigma", "0.5"}},
+    ::testing::Values(MessageCase{"SigmaReadAsZero",
+                                  "Gaussian Blur (Recursive Smoothing)",
+                                  {{"Smoothing Sigma", "0.5"}},
                                   "Sigma must be greater than zero."},
                       MessageCase{"KernelErrorZero",
                                   "Gaussian Blur (Discrete)",

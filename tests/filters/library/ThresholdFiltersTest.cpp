@@ -136,7 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ThresholdCase{"OutsideBecomesTheFill",
                       "Threshold",
-                      {{"Threshold Minimum", "0.300000"}, {"Threshold Maximum", "0.600000"}, {"Fill Value", "0.000000"}},
+                      {{"Threshold Minimum", "0.300000"},
+                       {"Threshold Maximum", "0.600000"},
+                       {"Fill Value", "0.000000"}},
                       {0.1f, 0.3f, 0.5f, 0.6f, 0.9f},
                       {0.0f, 0.3f, 0.5f, 0.6f, 0.0f},
                       "(Threshold [0.300000 to  0.600000, 0.000000])"},
