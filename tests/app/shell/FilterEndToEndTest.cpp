@@ -1,7 +1,8 @@
 // Filters in the running program: "Gradient" chosen in the chest scan's
 // filter list, set to the Sobel kernel in the filter form and started,
 // adds its result's row to the volume list and draws it; "Threshold" opens
-// with its range sliders and adds its result.
+// with its range sliders and adds its result; a sigma the recursive
+// Gaussian refuses shows ITK's reason while the frames go on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,6 +132,30 @@ TEST(FilterEndToEnd, ThresholdOpensWithItsRangeAndAddsItsResult) {
     EXPECT_TRUE(program.WaitForControl("Doc.FilterName", false)) << program.Log();
     EXPECT_TRUE(Eventually([&] { return VolumeRows(program) == rowsBefore + 1; })) << program.Log();
     EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-threshold-added.png"));
+    EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.Log();
+}
+
+TEST(FilterEndToEnd, RefusedSigmaShowsItsReasonAndTheProgramGoesOn) {
+    RunningProgram program("filter-refused-sigma", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    apptest::StartChest(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    apptest::ReachToolBar(program);
+    const String filter = "Gaussian Blur (Recursive Smoothing)";
+    const int rowsBefore = OpenFilterForm(program, filter);
+    if (::testing::Test::HasFailure()) return;
+    // "0.5" reads as the whole number 0, which ITK refuses.
+    ASSERT_TRUE(program.Click(Shown(program, filter + "1.Value").front())) << program.Log();
+    program.Keys("ctrl+a BackSpace 0 period 5");
+    ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.Log();
+    ASSERT_TRUE(program.WaitForControl("Doc.MessageBox")) << program.Log();
+    EXPECT_TRUE(Eventually([&] {
+        return program.Log().find("Sigma must be greater than zero.") != std::string::npos;
+    })) << program.Log();
+    EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-refused-sigma.png"));
+    // The frames go on: the box answers and hides, the list is as it was.
+    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_OK")) << program.Log();
+    EXPECT_TRUE(program.WaitForControl("Doc.MessageBox", false)) << program.Log();
+    EXPECT_EQ(VolumeRows(program), rowsBefore);
     EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.Log();
 }
 
