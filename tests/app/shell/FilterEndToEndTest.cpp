@@ -2,7 +2,8 @@
 // filter list, set to the Sobel kernel in the filter form and started,
 // adds its result's row to the volume list and draws it; "Threshold" opens
 // with its range sliders and adds its result; a sigma the recursive
-// Gaussian refuses shows ITK's reason while the frames go on.
+// Gaussian refuses shows ITK's reason while the frames go on; the
+// diffusion's warning about its time step reaches the log.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -157,6 +158,26 @@ TEST(FilterEndToEnd, RefusedSigmaShowsItsReasonAndTheProgramGoesOn) {
     EXPECT_TRUE(program.WaitForControl("Doc.MessageBox", false)) << program.Log();
     EXPECT_EQ(VolumeRows(program), rowsBefore);
     EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.Log();
+}
+
+TEST(FilterEndToEnd, DiffusionsTimeStepWarningReachesTheLog) {
+    RunningProgram program("filter-diffusion", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    apptest::StartChest(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    apptest::ReachToolBar(program);
+    const int rowsBefore = OpenFilterForm(program, "Gradient Diffusion (Anisotropic)");
+    if (::testing::Test::HasFailure()) return;
+    // The default time step, 0.125, is above ITK's stable limit in three
+    // dimensions: ITK runs and warns through its output window.
+    ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.Log();
+    EXPECT_TRUE(Eventually([&] { return VolumeRows(program) == rowsBefore + 1; }, std::chrono::seconds(300)))
+        << program.Log();
+    const std::string log = program.Log();
+    const std::size_t warning = log.find("ITK: WARNING");
+    ASSERT_NE(warning, std::string::npos) << log;
+    EXPECT_NE(log.find("unstable time step", warning), std::string::npos) << log;
+    EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-diffusion-added.png"));
+    EXPECT_EQ(log.find("Crashed"), std::string::npos) << log;
 }
 
 }  // namespace
