@@ -6,7 +6,6 @@
 // diffusion's warning about its time step reaches the log.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -15,9 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "app/shell/FilterListLine.h"
 #include "app/shell/RunningProgram.h"
-#include "filters/library/FilterLibrary.h"
-#include "filters/registry/FilterInterface.h"
 #include "support/ControlMap.h"
 
 namespace {
@@ -49,14 +47,6 @@ int VolumeRows(const RunningProgram& program) {
     return rows;
 }
 
-// The filter's line in the volume row's list, 1 for the first entry: the
-// list shows the registry's names in their order, the same library's here.
-int ListLine(const String& filterName) {
-    RegisterLibraryFilters();
-    const std::vector<String> names = FilterInterface::GetFilterNames();
-    return int(std::find(names.begin(), names.end(), filterName) - names.begin()) + 1;
-}
-
 // Opens the volume list, chooses the filter in the first row's list and
 // presses "Go" until the filter form shows the widget of the filter's
 // second parameter (its name + "1.Value"). The volume rows before.
@@ -68,7 +58,7 @@ int OpenFilterForm(RunningProgram& program, const String& filterName) {
     const std::string filters = Shown(program, ".DropDownFilters").front();
     const std::string go = Shown(program, ".ButtonDoFilter").front();
     const int rowsBefore = VolumeRows(program);
-    const int line = ListLine(filterName);
+    const int line = apptest::FilterListLine(filterName);
     const std::string value = filterName + "1.Value";
     // The list opens below the box, one box height a line. A click the list
     // missed while it opened is given again.
