@@ -12,6 +12,7 @@
 #include "app/shell/WindowTimers.h"
 #include "app/state/AppState.h"
 #include "app/vtk/vtkOutputChecker.h"
+#include "filters/registry/ItkLogWindow.h"
 #include "foundation/files/File.h"
 #include "foundation/logging/Log.h"
 #include "foundation/process/Debugger.h"
@@ -69,6 +70,7 @@ void PrepareProcess() {
     if (!underDebugger) platform::CrashHandler::Install(new platform::CrashHandler());
     std::signal(SIGFPE, OnSigFpe);
     InstallVtkOutputChecker();
+    InstallItkLogWindow();
 }
 
 void SetUpVR() {

@@ -8,6 +8,13 @@
 #include "filters/library/Filter_Normalize.h"
 #include "filters/library/Filter_PerVoxel.h"
 #include "filters/library/Filter_RescaleIntensity.h"
+#include "filters/library/Filter_BinomialBlur.h"
+#include "filters/library/Filter_GaussianDiscrete.h"
+#include "filters/library/Filter_GaussianRecursiveSmoothing.h"
+#include "filters/library/Filter_GradientDiffusionAnisotropic.h"
+#include "filters/library/Filter_GradientMagnitudeLaplacian.h"
+#include "filters/library/Filter_Threshold.h"
+#include "filters/library/Filter_ThresholdBinary.h"
 
 void RegisterLibraryFilters() {
     Filter_Copy::CreateInstance();
@@ -20,4 +27,11 @@ void RegisterLibraryFilters() {
     Filter_PerVoxel1Arg::CreateInstance();
     Filter_PerVoxel2::CreateInstance();
     Filter_RescaleIntensity::CreateInstance();
+    Filter_BinomialBlur::CreateInstance();
+    Filter_GaussianDiscrete::CreateInstance();
+    Filter_GaussianRecursiveSmoothing::CreateInstance();
+    Filter_GradientDiffusionAnisotropic::CreateInstance();
+    Filter_GradientMagnitudeLaplacian::CreateInstance();
+    Filter_Threshold::CreateInstance();
+    Filter_ThresholdBinary::CreateInstance();
 }

@@ -1,6 +1,9 @@
-// The GPU filters in the running program: "Gradient" chosen in the chest
-// scan's filter list, set to the Sobel kernel in the filter form and
-// started, adds its result's row to the volume list and draws it.
+// Filters in the running program: "Gradient" chosen in the chest scan's
+// filter list, set to the Sobel kernel in the filter form and started,
+// adds its result's row to the volume list and draws it; "Threshold" opens
+// with its range sliders and adds its result; a sigma the recursive
+// Gaussian refuses shows ITK's reason while the frames go on; the
+// diffusion's warning about its time step reaches the log.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/shell/FilterListLine.h"
 #include "app/shell/RunningProgram.h"
 #include "support/ControlMap.h"
 
@@ -43,30 +47,41 @@ int VolumeRows(const RunningProgram& program) {
     return rows;
 }
 
+// Opens the volume list, chooses the filter in the first row's list and
+// presses "Go" until the filter form shows the widget of the filter's
+// second parameter (its name + "1.Value"). The volume rows before.
+int OpenFilterForm(RunningProgram& program, const String& filterName) {
+    EXPECT_TRUE(program.Click(kToolBar + ".VolumesButton")) << program.Log();
+    EXPECT_TRUE(program.WaitForControl("Doc.VolumeForm")) << program.Log();
+    EXPECT_TRUE(Eventually([&] { return !Shown(program, ".DropDownFilters").empty(); })) << program.Log();
+    if (::testing::Test::HasFailure()) return 0;
+    const std::string filters = Shown(program, ".DropDownFilters").front();
+    const std::string go = Shown(program, ".ButtonDoFilter").front();
+    const int rowsBefore = VolumeRows(program);
+    const int line = apptest::FilterListLine(filterName);
+    const std::string value = filterName + "1.Value";
+    // The list opens below the box, one box height a line. A click the list
+    // missed while it opened is given again.
+    EXPECT_TRUE(Eventually([&] {
+        const std::optional<testsupport::ControlRectangle> box = program.Rectangle(filters);
+        if (!box) return false;
+        if (!program.Click(filters)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        program.ClickAt(box->left + box->width / 2, box->top + line * box->height + box->height / 2);
+        if (!program.Click(go)) return false;
+        return program.WaitForControl("Doc.FilterName") && !Shown(program, value).empty();
+    }, std::chrono::seconds(120)))
+        << "the filter form shows " << filterName << "; " << program.Log();
+    return rowsBefore;
+}
+
 TEST(FilterEndToEnd, GradientChosenInTheFilterListAddsItsResultToTheVolumeList) {
     RunningProgram program("filter-gradient", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
     apptest::StartChest(program);
     if (::testing::Test::HasFatalFailure()) return;
     apptest::ReachToolBar(program);
-    ASSERT_TRUE(program.Click(kToolBar + ".VolumesButton")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl("Doc.VolumeForm")) << program.Log();
-    ASSERT_TRUE(Eventually([&] { return !Shown(program, ".DropDownFilters").empty(); })) << program.Log();
-    const std::string filters = Shown(program, ".DropDownFilters").front();
-    const std::string go = Shown(program, ".ButtonDoFilter").front();
-    const int rowsBefore = VolumeRows(program);
-
-    // The list opens below the box: "Copy", then "Gradient", one box height
-    // a line. A click the list missed while it opened is given again.
-    ASSERT_TRUE(Eventually([&] {
-        const std::optional<testsupport::ControlRectangle> box = program.Rectangle(filters);
-        if (!box) return false;
-        if (!program.Click(filters)) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        program.ClickAt(box->left + box->width / 2, box->top + 2 * box->height + box->height / 2);
-        if (!program.Click(go)) return false;
-        return program.WaitForControl("Doc.FilterName") && !Shown(program, "Gradient1.Value").empty();
-    }, std::chrono::seconds(120)))
-        << "the filter form shows Gradient's method; " << program.Log();
+    const int rowsBefore = OpenFilterForm(program, "Gradient");
+    if (::testing::Test::HasFailure()) return;
 
     // The method's list: its second line is the Sobel kernel. The box shows
     // the choice once it is taken; a click the list missed is given again.
@@ -91,6 +106,68 @@ TEST(FilterEndToEnd, GradientChosenInTheFilterListAddsItsResultToTheVolumeList) 
     EXPECT_TRUE(Eventually([&] { return VolumeRows(program) == rowsBefore + 1; })) << program.Log();
     EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-gradient-added.png"));
     EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.Log();
+}
+
+TEST(FilterEndToEnd, ThresholdOpensWithItsRangeAndAddsItsResult) {
+    RunningProgram program("filter-threshold", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    apptest::StartChest(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    apptest::ReachToolBar(program);
+    const int rowsBefore = OpenFilterForm(program, "Threshold");
+    if (::testing::Test::HasFailure()) return;
+    EXPECT_FALSE(Shown(program, "Threshold2.Value").empty());
+    EXPECT_FALSE(Shown(program, "Threshold3.Value").empty());
+    EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-threshold-form.png"));
+
+    ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.Log();
+    EXPECT_TRUE(program.WaitForControl("Doc.FilterName", false)) << program.Log();
+    EXPECT_TRUE(Eventually([&] { return VolumeRows(program) == rowsBefore + 1; })) << program.Log();
+    EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-threshold-added.png"));
+    EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.Log();
+}
+
+TEST(FilterEndToEnd, RefusedSigmaShowsItsReasonAndTheProgramGoesOn) {
+    RunningProgram program("filter-refused-sigma", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    apptest::StartChest(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    apptest::ReachToolBar(program);
+    const String filter = "Gaussian Blur (Recursive Smoothing)";
+    const int rowsBefore = OpenFilterForm(program, filter);
+    if (::testing::Test::HasFailure()) return;
+    // "0.5" reads as the whole number 0, which ITK refuses.
+    ASSERT_TRUE(program.Click(Shown(program, filter + "1.Value").front())) << program.Log();
+    program.Keys("ctrl+a BackSpace 0 period 5");
+    ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.Log();
+    ASSERT_TRUE(program.WaitForControl("Doc.MessageBox")) << program.Log();
+    EXPECT_TRUE(Eventually([&] {
+        return program.Log().find("Sigma must be greater than zero.") != std::string::npos;
+    })) << program.Log();
+    EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-refused-sigma.png"));
+    // The frames go on: the box answers and hides, the list is as it was.
+    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_OK")) << program.Log();
+    EXPECT_TRUE(program.WaitForControl("Doc.MessageBox", false)) << program.Log();
+    EXPECT_EQ(VolumeRows(program), rowsBefore);
+    EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.Log();
+}
+
+TEST(FilterEndToEnd, DiffusionsTimeStepWarningReachesTheLog) {
+    RunningProgram program("filter-diffusion", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    apptest::StartChest(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    apptest::ReachToolBar(program);
+    const int rowsBefore = OpenFilterForm(program, "Gradient Diffusion (Anisotropic)");
+    if (::testing::Test::HasFailure()) return;
+    // The default time step, 0.125, is above ITK's stable limit in three
+    // dimensions: ITK runs and warns through its output window.
+    ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.Log();
+    EXPECT_TRUE(Eventually([&] { return VolumeRows(program) == rowsBefore + 1; }, std::chrono::seconds(300)))
+        << program.Log();
+    const std::string log = program.Log();
+    const std::size_t warning = log.find("ITK: WARNING");
+    ASSERT_NE(warning, std::string::npos) << log;
+    EXPECT_NE(log.find("unstable time step", warning), std::string::npos) << log;
+    EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-diffusion-added.png"));
+    EXPECT_EQ(log.find("Crashed"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/shell/FilterListLine.h"
 #include "app/shell/RunningProgram.h"
 
 namespace {
@@ -243,13 +244,14 @@ TEST(ToolBarEndToEnd, GoWithCopyOnTheChestsScanAddsItsCopyToTheVolumeList) {
     ASSERT_FALSE(go.empty());
     EXPECT_EQ(CountEndingWith(program, ".ButtonDoFilter"), 1) << "one scan row";
 
-    // The list opens below the box; "Copy", the first name, is its first line.
+    // The list opens below the box, one box height a line.
+    const int copyLine = apptest::FilterListLine("Copy");
     const std::optional<testsupport::ControlRectangle> box = program.Rectangle(filters);
     ASSERT_TRUE(box);
     ASSERT_TRUE(program.Click(filters)) << program.Log();
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-filter-list.png"));
-    program.ClickAt(box->left + box->width / 2, box->top + box->height + box->height / 2);
+    program.ClickAt(box->left + box->width / 2, box->top + copyLine * box->height + box->height / 2);
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
 
     // "Go" opens the filter form over the volume list, with Copy's input.

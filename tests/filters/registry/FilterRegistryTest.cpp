@@ -34,9 +34,14 @@ public:
 // Every filter the program registers, in the registry's order; each filter
 // family adds its rows.
 const std::vector<String> kRegisteredNames{
+    "Binomial Blur",
     "Copy",
+    "Gaussian Blur (Discrete)",
+    "Gaussian Blur (Recursive Smoothing)",
     "Gradient",
+    "Gradient Diffusion (Anisotropic)",
     "Gradient Magnitude",
+    "Gradient Magnitude (Laplacian)",
     "Hysteresis Thresholding",
     "Non-Maximal Suppression",
     "Normalize",
@@ -44,6 +49,8 @@ const std::vector<String> kRegisteredNames{
     "Per-Voxel Operations (1 Texture, 1 Argument)",
     "Per-Voxel Operations (2 Textures)",
     "Rescale Intensity",
+    "Threshold",
+    "Threshold (Binary)",
 };
 
 TEST(FilterRegistry, ListsTheLibrarysFiltersInByteOrder) {
