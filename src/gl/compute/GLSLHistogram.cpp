@@ -199,3 +199,8 @@ bool GLSLHistogram::Calculate(GLuint texture, std::vector<float>& out, int bins,
     out = std::move(histogram);
     return true;
 }
+
+int HistogramBinsForLevels(int levelCount) {
+    const int maximum = GL::GetMaxTextureSize();
+    return levelCount <= 1 || levelCount >= maximum ? maximum / 2 : levelCount;
+}

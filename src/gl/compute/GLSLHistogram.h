@@ -60,3 +60,8 @@ private:
     std::shared_ptr<glComputeShader> clear3D_;
     std::map<std::pair<int, GLenum>, std::shared_ptr<glComputeShader>> counting_;
 };
+
+// The bin count of a volume's own histogram: its level count when that lies
+// strictly between 1 and the largest texture width, else half that width.
+// Needs a current context.
+int HistogramBinsForLevels(int levelCount);
