@@ -99,6 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CountCase{"Volume13x9x5Float", GL_TEXTURE_3D, GL_R32F, GL_RED, 1, {13, 9, 5}, 256},
                     CountCase{"Volume13x9x5Half", GL_TEXTURE_3D, GL_R16F, GL_RED, 1, {13, 9, 5}, 256},
                     CountCase{"Volume17x3x7HundredBins", GL_TEXTURE_3D, GL_R32F, GL_RED, 1, {17, 3, 7}, 100},
+                    CountCase{"Volume13x9x5TwoThousandBins", GL_TEXTURE_3D, GL_R32F, GL_RED, 1, {13, 9, 5}, 2000},
+                    CountCase{"VolumeFourChannels1500Bins", GL_TEXTURE_3D, GL_RGBA32F, GL_RGBA, 4, {9, 17, 6}, 1500},
                     CountCase{"VolumeOneBin", GL_TEXTURE_3D, GL_R16F, GL_RED, 1, {5, 5, 3}, 1},
                     CountCase{"VolumeTwoChannels", GL_TEXTURE_3D, GL_RG32F, GL_RG, 2, {9, 10, 6}, 64},
                     CountCase{"VolumeFourChannelsHalf", GL_TEXTURE_3D, GL_RGBA16F, GL_RGBA, 4, {11, 7, 5}, 33},
