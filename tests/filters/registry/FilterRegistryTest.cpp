@@ -80,7 +80,8 @@ TEST(FilterRegistry, LibraryFiltersStartWithTheirInputParameter) {
         const FilterInterface* filter = FilterInterface::Find(name);
         ASSERT_NE(filter, nullptr) << name;
         ASSERT_FALSE(filter->parameters.empty()) << name;
-        EXPECT_EQ(filter->parameters[0].name, "Input") << name;
+        // "Input", or "Input 1" for the filters of two volumes.
+        EXPECT_EQ(filter->parameters[0].name.substr(0, 5), "Input") << name;
         EXPECT_EQ(filter->parameters[0].type, FilterParameter::Volume) << name;
         EXPECT_TRUE(filter->callback) << name;
     }
