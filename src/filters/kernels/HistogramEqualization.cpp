@@ -71,14 +71,7 @@ KernelVariants& MakeEqualizationProgram() {
 }
 
 std::vector<float> EqualizationTable(const std::vector<float>& histogram) {
-    Histogram bins(histogram.size() / 4);
-    for (std::size_t i = 0; i < bins.size(); ++i)
-        for (std::size_t c = 0; c < 4; ++c) bins[i][c] = histogram[i * 4 + c];
-    const Histogram stretched = NormalizeCumulativeHistogram4(CumulativeHistogram4(bins));
-    std::vector<float> table;
-    table.reserve(histogram.size());
-    for (const HistogramBin& bin : stretched) table.insert(table.end(), bin.begin(), bin.end());
-    return table;
+    return HistogramToList(NormalizeCumulativeHistogram4(CumulativeHistogram4(HistogramFromList(histogram))));
 }
 
 String EqualizationTableName(const String& volumeName) { return volumeName + " 1D Histogram"; }

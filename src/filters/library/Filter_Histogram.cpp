@@ -13,13 +13,6 @@ GLSLHistogram& FilterHistogram() {
     return histogram;
 }
 
-Histogram ToBins(const std::vector<float>& list) {
-    Histogram bins(list.size() / 4);
-    for (std::size_t i = 0; i < bins.size(); ++i)
-        for (std::size_t c = 0; c < 4; ++c) bins[i][c] = list[i * 4 + c];
-    return bins;
-}
-
 }  // namespace
 
 Filter_Histogram* Filter_Histogram::CreateInstance() {
@@ -44,5 +37,5 @@ void Filter_Histogram::Process(ParameterMap parameters) {
         ShowFilterMessage(FilterMessages::CopyCaption, FilterMessages::CannotCopy);
         return;
     }
-    PresentHistogram(ToBins(histogram));
+    PresentHistogram(HistogramFromList(histogram));
 }
