@@ -3,3 +3,6 @@
 find_package(ITK REQUIRED COMPONENTS ITKCommon ITKImageGradient ITKImageFeature)
 target_include_directories(velkora_filters_bench SYSTEM PRIVATE ${ITK_INCLUDE_DIRS} ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(velkora_filters_bench PRIVATE ${ITK_LIBRARIES})
+# The histogram competes with ITK's ImageToHistogramFilter.
+find_package(ITK REQUIRED COMPONENTS ITKStatistics)
+target_link_libraries(velkora_filters_bench PRIVATE ${ITK_LIBRARIES})

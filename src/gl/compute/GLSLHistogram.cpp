@@ -35,30 +35,86 @@ const char* const ClearSource =
 
 // Local sizes of the counting kernels: 8 x 8 x 4 for volumes, 8 x 8 for
 // pictures. The grid is rounded up, so invocations outside the texture
-// return at once: an image load there reads 0 and would count in bin 0.
+// count nothing: an image load there reads 0 and would count in bin 0.
 constexpr std::array<int, 3> LocalSize3D = {8, 8, 4};
 constexpr std::array<int, 3> LocalSize2D = {8, 8, 1};
+// Volumes of up to this many bins are counted per group in shared memory
+// and merged into the count images once per group: a volume of few values
+// (one value at worst) would otherwise send every invocation's atomic to
+// the same few texels. 4 channels x 1024 counts take 16 KiB of the 32 KiB
+// every implementation offers.
+constexpr int SharedBins = 1024;
 
-String CountingSource(int dimensions, const char* qualifier, int channels) {
-    const bool volume = dimensions == 3;
-    const std::array<int, 3>& local = volume ? LocalSize3D : LocalSize2D;
+// The volume kernel: one group per 8 x 8 column of the volume, each
+// invocation walking its column in steps of the group's depth, so that a
+// group counts many voxels for each merge. The barriers stay outside any
+// branch that differs between invocations.
+String VolumeCountingSource(const char* qualifier, int channels) {
     String source = "#version 430\n";
-    source += "layout (local_size_x = " + String(local[0]) + ", local_size_y = " + String(local[1]) +
-              ", local_size_z = " + String(local[2]) + ") in;";
-    source += String("layout (") + qualifier + ", binding = 0) readonly uniform " + (volume ? "image3D" : "image2D") +
-              " PrimeTexture;";
+    source += "layout (local_size_x = 8, local_size_y = 8, local_size_z = 4) in;";
+    source += String("layout (") + qualifier + ", binding = 0) readonly uniform image3D PrimeTexture;";
+    for (int c = 0; c < channels; ++c)
+        source += "layout (r32ui, binding = " + String(c + 1) + ") volatile uniform uimage1D " +
+                  CountImageNames[std::size_t(c)] + ";";
+    source += "uniform int Bins;";
+    source += "shared uint localCounts[" + String(channels * SharedBins) + "];";
+    // count voxels of one bin into the group's counts or the count image;
+    // a bin outside the image is not counted.
+    for (int c = 0; c < channels; ++c) {
+        const String image = CountImageNames[std::size_t(c)];
+        source += "void Count" + String(c) + "(int bin, uint count, int bins, bool grouped) {";
+        source += " if (count == 0u || bin < 0 || bin >= bins) return;";
+        source += " if (grouped) atomicAdd(localCounts[" + String(c * SharedBins) + " + bin], count);";
+        source += " else imageAtomicAdd(" + image + ", bin, count);";
+        source += "}";
+    }
+    source += "void main() {";
+    source += " int bins = imageSize(HistogramTextureR);";
+    source += " bool grouped = bins <= " + String(SharedBins) + ";";
+    source += " uint lane = gl_LocalInvocationIndex;";
+    source += " if (grouped) for (uint i = lane; i < " + String(channels * SharedBins) + "u; i += 256u) localCounts[i] = 0u;";
+    source += " barrier();";
+    source += " ivec3 size = imageSize(PrimeTexture);";
+    source += " ivec2 xy = ivec2(gl_GlobalInvocationID.xy);";
+    // Runs of one bin along the column are added at once: smooth or
+    // constant volumes then cost one atomic per run, not per voxel.
+    for (int c = 0; c < channels; ++c) source += " int last" + String(c) + " = -1; uint run" + String(c) + " = 0u;";
+    source += " if (all(lessThan(xy, size.xy))) {";
+    source += "  for (int z = int(gl_LocalInvocationID.z); z < size.z; z += 4) {";
+    source += "   vec4 v = imageLoad(PrimeTexture, ivec3(xy, z)) * float(Bins);";
+    for (int c = 0; c < channels; ++c) {
+        const String n = String(c);
+        source += String("   int bin") + n + " = int(v." + ChannelNames[std::size_t(c)] + ");";
+        source += "   if (bin" + n + " != last" + n + ") { Count" + n + "(last" + n + ", run" + n + ", bins, grouped); last" +
+                  n + " = bin" + n + "; run" + n + " = 0u; }";
+        source += "   run" + n + " += 1u;";
+    }
+    source += "  }";
+    source += " }";
+    for (int c = 0; c < channels; ++c) source += " Count" + String(c) + "(last" + String(c) + ", run" + String(c) + ", bins, grouped);";
+    source += " barrier();";
+    source += " if (grouped) for (uint i = lane; i < uint(bins); i += 256u) {";
+    for (int c = 0; c < channels; ++c) {
+        const String image = CountImageNames[std::size_t(c)];
+        source += "  uint k" + String(c) + " = localCounts[" + String(c * SharedBins) + "u + i];";
+        source += "  if (k" + String(c) + " != 0u) imageAtomicAdd(" + image + ", int(i), k" + String(c) + ");";
+    }
+    source += " }";
+    source += "}";
+    return source;
+}
+
+String PictureCountingSource(const char* qualifier, int channels) {
+    String source = "#version 430\n";
+    source += "layout (local_size_x = 8, local_size_y = 8, local_size_z = 1) in;";
+    source += String("layout (") + qualifier + ", binding = 0) readonly uniform image2D PrimeTexture;";
     for (int c = 0; c < channels; ++c)
         source += "layout (r32ui, binding = " + String(c + 1) + ") volatile uniform uimage1D " +
                   CountImageNames[std::size_t(c)] + ";";
     source += "uniform int Bins;";
     source += "void main() {";
-    if (volume) {
-        source += " ivec3 p = ivec3(gl_GlobalInvocationID);";
-        source += " if (any(greaterThanEqual(p, imageSize(PrimeTexture)))) return;";
-    } else {
-        source += " ivec2 p = ivec2(gl_GlobalInvocationID.xy);";
-        source += " if (any(greaterThanEqual(p, imageSize(PrimeTexture)))) return;";
-    }
+    source += " ivec2 p = ivec2(gl_GlobalInvocationID.xy);";
+    source += " if (any(greaterThanEqual(p, imageSize(PrimeTexture)))) return;";
     source += " vec4 v = imageLoad(PrimeTexture, p) * float(Bins);";
     source += " int bin;";
     for (int c = 0; c < channels; ++c) {
@@ -68,6 +124,10 @@ String CountingSource(int dimensions, const char* qualifier, int channels) {
     }
     source += "}";
     return source;
+}
+
+String CountingSource(int dimensions, const char* qualifier, int channels) {
+    return dimensions == 3 ? VolumeCountingSource(qualifier, channels) : PictureCountingSource(qualifier, channels);
 }
 
 String CountingLabel(int dimensions, GLenum internalFormat, const char* qualifier, int channels) {
@@ -180,9 +240,9 @@ bool GLSLHistogram::Calculate(GLuint texture, std::vector<float>& out, int bins,
     for (int c = 0; c < channels; ++c)
         glBindImageTexture(GLuint(c + 1), counts.Ids()[std::size_t(c)], 0, GL_FALSE, 0, GL_READ_WRITE, GL_R32UI);
     glUniform1i(glGetUniformLocation(program->GetProgram(), "Bins"), bins - 1);
+    // A volume's groups each walk a whole column, so one layer of groups.
     const std::array<int, 3>& local = dimensions == 3 ? LocalSize3D : LocalSize2D;
-    DispatchCompute(GroupsCovering(size[0], local[0]), GroupsCovering(size[1], local[1]),
-                    dimensions == 3 ? GroupsCovering(size[2], local[2]) : 1);
+    DispatchCompute(GroupsCovering(size[0], local[0]), GroupsCovering(size[1], local[1]), 1);
     glUseProgram(0);
     glBindImageTextures(0, 5, nullptr);
     glMemoryBarrier(GL_ALL_BARRIER_BITS);
@@ -198,4 +258,9 @@ bool GLSLHistogram::Calculate(GLuint texture, std::vector<float>& out, int bins,
     PostProcess(histogram, flags, size);
     out = std::move(histogram);
     return true;
+}
+
+int HistogramBinsForLevels(int levelCount) {
+    const int maximum = GL::GetMaxTextureSize();
+    return levelCount <= 1 || levelCount >= maximum ? maximum / 2 : levelCount;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Histograms of 2D and 3D textures counted on the graphics card: one pass
 // over every texel with atomic increments into one 1D count texture per
-// channel, then one read-back per channel. Each user keeps its own instance
+// channel, then one read-back per channel. Volumes of up to 1024 bins are
+// counted per group in shared memory first and merged once per group. Each user keeps its own instance
 // (calls on one instance must not overlap; they share the programs'
 // uniforms), made on a thread with a current context and kept for the run.
 //
@@ -60,3 +61,8 @@ private:
     std::shared_ptr<glComputeShader> clear3D_;
     std::map<std::pair<int, GLenum>, std::shared_ptr<glComputeShader>> counting_;
 };
+
+// The bin count of a volume's own histogram: its level count when that lies
+// strictly between 1 and the largest texture width, else half that width.
+// Needs a current context.
+int HistogramBinsForLevels(int levelCount);

@@ -2,6 +2,20 @@
 
 #include <cstddef>
 
+Histogram HistogramFromList(const std::vector<float>& list) {
+    Histogram histogram(list.size() / 4);
+    for (std::size_t i = 0; i < histogram.size(); ++i)
+        for (std::size_t c = 0; c < 4; ++c) histogram[i][c] = list[i * 4 + c];
+    return histogram;
+}
+
+std::vector<float> HistogramToList(const Histogram& histogram) {
+    std::vector<float> list;
+    list.reserve(histogram.size() * 4);
+    for (const HistogramBin& bin : histogram) list.insert(list.end(), bin.begin(), bin.end());
+    return list;
+}
+
 Histogram CumulativeHistogram4(const Histogram& histogram) {
     Histogram out(histogram.size());
     if (histogram.empty()) return out;

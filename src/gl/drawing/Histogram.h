@@ -9,6 +9,11 @@
 using HistogramBin = std::array<float, 4>;
 using Histogram = std::vector<HistogramBin>;
 
+// A histogram list as GLSLHistogram gives it (four floats per bin, one bin
+// after the other) and back; a trailing partial bin is dropped.
+Histogram HistogramFromList(const std::vector<float>& list);
+std::vector<float> HistogramToList(const Histogram& histogram);
+
 // Running sums per channel, each divided by its channel's total; a channel
 // whose total is 0 is divided by 1 (it stays all 0).
 Histogram CumulativeHistogram4(const Histogram& histogram);

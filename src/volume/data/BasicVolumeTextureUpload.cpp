@@ -113,8 +113,7 @@ void BasicVolumeTexture::UpdateHistogram() {
     // Volumes are added on loading threads without a context: the histogram
     // follows with the upload on a thread that has one.
     if (GL::ComponentCount(pixelFormat) != 1 || !platform::GLWindow::IsContextCurrent()) return;
-    const int maximum = GL::GetMaxTextureSize();
-    const int bins = levelCount <= 1 || levelCount >= maximum ? maximum / 2 : levelCount;
+    const int bins = HistogramBinsForLevels(levelCount);
     if (!VolumeHistogram().Calculate(GetTextureId(), histogram, bins, HistogramFlags::NormalizeToMax)) return;
     // Raised to a small power, the rare values still show next to the peak.
     for (float& value : histogram) value = std::pow(value, 0.2f);

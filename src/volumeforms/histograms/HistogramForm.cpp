@@ -2,6 +2,7 @@
 
 #include "foundation/threads/RenderTaskQueue.h"
 #include "gui/controls/TreeState.h"
+#include "gui/controls/ZOrderBands.h"
 #include "gui/layouts/ListLayouts.h"
 #include "gui/layouts/SharedSpacers.h"
 #include "gui/layouts/SingleChildLayouts.h"
@@ -19,6 +20,10 @@ HistogramForm::HistogramForm(String formName, int topValue, int leftValue, int w
     resizableRight = true;
     resizableTop = true;
     resizableBottom = true;
+    // The histogram filters are started from the volume list, a workspace
+    // that raises itself over its band every frame: the results form is
+    // seen only in the standard forms' band, like the filter form itself.
+    zOrder = StandardFormZOrder;
     labelDescription_ = std::make_shared<Label>("LabelDescription", 0, 0, 0,
                                                 "Histogram Results (Ranging from [0, 1]):", Label::AlignLeft);
     normalizations_ = std::make_shared<DropDownBox>("Normalizations", 0, 0, 250);

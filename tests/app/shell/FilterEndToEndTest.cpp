@@ -3,7 +3,8 @@
 // adds its result's row to the volume list and draws it; "Threshold" opens
 // with its range sliders and adds its result; a sigma the recursive
 // Gaussian refuses shows ITK's reason while the frames go on; the
-// diffusion's warning about its time step reaches the log.
+// diffusion's warning about its time step reaches the log; "Histogram
+// (Probability)" shows the histogram form with the scan's curve drawn.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -74,6 +75,28 @@ int OpenFilterForm(RunningProgram& program, const String& filterName) {
         << "the filter form shows " << filterName << "; " << program.Log();
     return rowsBefore;
 }
+
+// The plot as drawn in front: black inside with the white curve on it.
+// Behind the volume list it would show the list's grey and the scan
+// preview instead (about half black).
+struct PlotPixels {
+    int curve = 0, black = 0, inside = 0;
+};
+
+PlotPixels Probe(const Picture& picture, const testsupport::ControlRectangle& plot) {
+    PlotPixels pixels;
+    for (int y = plot.top + 3; y < plot.top + plot.height - 3; ++y) {
+        for (int x = plot.left + 3; x < plot.left + plot.width - 3; ++x) {
+            const testsupport::Rgba p = picture.At(x, y);
+            ++pixels.inside;
+            if (p.r > 150 && p.g > 150 && p.b > 150) ++pixels.curve;
+            if (p.r < 10 && p.g < 10 && p.b < 10) ++pixels.black;
+        }
+    }
+    return pixels;
+}
+
+bool PlotShown(const PlotPixels& p) { return p.curve > 40 && p.black > p.inside * 9 / 10; }
 
 TEST(FilterEndToEnd, GradientChosenInTheFilterListAddsItsResultToTheVolumeList) {
     RunningProgram program("filter-gradient", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
@@ -168,6 +191,30 @@ TEST(FilterEndToEnd, DiffusionsTimeStepWarningReachesTheLog) {
     EXPECT_NE(log.find("unstable time step", warning), std::string::npos) << log;
     EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-diffusion-added.png"));
     EXPECT_EQ(log.find("Crashed"), std::string::npos) << log;
+}
+
+TEST(FilterEndToEnd, ProbabilityHistogramOfTheScanShowsItsCurve) {
+    RunningProgram program("filter-histogram", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    apptest::StartChest(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    apptest::ReachToolBar(program);
+    OpenFilterForm(program, "Histogram (Probability)");
+    if (::testing::Test::HasFailure()) return;
+    EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-histogram-form.png"));
+
+    ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.Log();
+    EXPECT_TRUE(program.WaitForControl("Doc.FilterName", false)) << program.Log();
+    const std::string plot = apptest::WaitForShownPath(program, "Doc.HistogramForm", ".EntropyHistogram");
+    ASSERT_FALSE(plot.empty()) << program.Log();
+    const std::optional<testsupport::ControlRectangle> rectangle = apptest::WaitForSteadyRectangle(program, plot);
+    ASSERT_TRUE(rectangle);
+    const std::optional<Picture> shown =
+        apptest::ScreenshotWhen(program, [&](const Picture& p) { return PlotShown(Probe(p, *rectangle)); });
+    ASSERT_TRUE(shown);
+    const PlotPixels pixels = Probe(*shown, *rectangle);
+    EXPECT_TRUE(PlotShown(pixels)) << "curve " << pixels.curve << ", black " << pixels.black << " of " << pixels.inside;
+    EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-histogram-shown.png"));
+    EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.Log();
 }
 
 }  // namespace

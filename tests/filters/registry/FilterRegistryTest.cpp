@@ -42,6 +42,9 @@ const std::vector<String> kRegisteredNames{
     "Gradient Diffusion (Anisotropic)",
     "Gradient Magnitude",
     "Gradient Magnitude (Laplacian)",
+    "Histogram (Joint Probability)",
+    "Histogram (Probability)",
+    "Histogram Equalization",
     "Hysteresis Thresholding",
     "Non-Maximal Suppression",
     "Normalize",
@@ -87,8 +90,8 @@ TEST(FilterRegistry, LibraryFiltersStartWithTheirInputParameter) {
         const FilterInterface* filter = FilterInterface::Find(name);
         ASSERT_NE(filter, nullptr) << name;
         ASSERT_FALSE(filter->parameters.empty()) << name;
-        // The two-input filters number theirs.
-        const bool twoInputs = name == "Per-Voxel Operations (2 Textures)";
+        // The filters of two volumes number theirs.
+        const bool twoInputs = name == "Per-Voxel Operations (2 Textures)" || name == "Histogram (Joint Probability)";
         EXPECT_EQ(filter->parameters[0].name, twoInputs ? "Input 1" : "Input") << name;
         EXPECT_EQ(filter->parameters[0].type, FilterParameter::Volume) << name;
         EXPECT_TRUE(filter->callback) << name;

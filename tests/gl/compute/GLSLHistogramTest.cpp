@@ -99,12 +99,135 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CountCase{"Volume13x9x5Float", GL_TEXTURE_3D, GL_R32F, GL_RED, 1, {13, 9, 5}, 256},
                     CountCase{"Volume13x9x5Half", GL_TEXTURE_3D, GL_R16F, GL_RED, 1, {13, 9, 5}, 256},
                     CountCase{"Volume17x3x7HundredBins", GL_TEXTURE_3D, GL_R32F, GL_RED, 1, {17, 3, 7}, 100},
+                    CountCase{"Volume13x9x5TwoThousandBins", GL_TEXTURE_3D, GL_R32F, GL_RED, 1, {13, 9, 5}, 2000},
+                    CountCase{"VolumeFourChannels1500Bins", GL_TEXTURE_3D, GL_RGBA32F, GL_RGBA, 4, {9, 17, 6}, 1500},
                     CountCase{"VolumeOneBin", GL_TEXTURE_3D, GL_R16F, GL_RED, 1, {5, 5, 3}, 1},
                     CountCase{"VolumeTwoChannels", GL_TEXTURE_3D, GL_RG32F, GL_RG, 2, {9, 10, 6}, 64},
                     CountCase{"VolumeFourChannelsHalf", GL_TEXTURE_3D, GL_RGBA16F, GL_RGBA, 4, {11, 7, 5}, 33},
                     CountCase{"Picture13x9Float", GL_TEXTURE_2D, GL_R32F, GL_RED, 1, {13, 9, 1}, 256},
+                    CountCase{"Picture11x6TwoChannels", GL_TEXTURE_2D, GL_RG32F, GL_RG, 2, {11, 6, 1}, 40},
                     CountCase{"Picture20x3FourChannels", GL_TEXTURE_2D, GL_RGBA32F, GL_RGBA, 4, {20, 3, 1}, 50}),
     [](const testing::TestParamInfo<CountCase>& info) { return info.param.name; });
+
+// The sizes and bin counts every user relies on: a volume smaller than one
+// group in every direction, a large volume, a picture; one bin, a count that
+// is no multiple of the clear kernel's 32, and the usual 256.
+struct ShapeCase {
+    std::string name;
+    GLenum target;
+    std::array<int, 3> size;
+    int bins;
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<ShapeCase> ShapeCases() {
+    struct Shape {
+        const char* name;
+        GLenum target;
+        std::array<int, 3> size;
+    };
+    std::vector<ShapeCase> cases;
+    for (const Shape& shape : {Shape{"Volume5x5x3", GL_TEXTURE_3D, {5, 5, 3}},
+                               Shape{"Volume100x100x10", GL_TEXTURE_3D, {100, 100, 10}},
+                               Shape{"Picture7x5", GL_TEXTURE_2D, {7, 5, 1}}})
+        for (int bins : {1, 100, 256})
+            cases.push_back({std::string(shape.name) + "Bins" + std::to_string(bins), shape.target, shape.size, bins});
+    return cases;
+}
+
+class HistogramShapes : public testing::TestWithParam<ShapeCase> {
+protected:
+    void SetUp() override { testsupport::TestWindow(); }
+};
+
+TEST_P(HistogramShapes, CountEveryTexelOnceAsTheCpuBins) {
+    const ShapeCase& c = GetParam();
+    const std::size_t texels = std::size_t(c.size[0]) * c.size[1] * c.size[2];
+    std::vector<float> values = Values(texels, 5);
+    // The first texels hold 0 and 1 exactly: the first and the last bin.
+    values[0] = 0.0f;
+    values[1] = 1.0f;
+    const Texture texture(c.target, GL_R32F, c.size, GL_RED, values.data());
+    GLSLHistogram histogram;
+    std::vector<float> out;
+    ASSERT_TRUE(histogram.Calculate(texture.Id(), out, c.bins, 0));
+    EXPECT_EQ(out, CpuHistogram(values, 1, c.bins));
+    // Values inside 0..1 are all counted, each once.
+    std::vector<float> inside(texels);
+    for (std::size_t i = 0; i < texels; ++i) inside[i] = std::clamp(values[i], 0.0f, 1.0f);
+    const Texture clamped(c.target, GL_R32F, c.size, GL_RED, inside.data());
+    ASSERT_TRUE(histogram.Calculate(clamped.Id(), out, c.bins, 0));
+    float counted = 0.0f;
+    for (std::size_t i = 0; i < out.size(); i += 4) counted += out[i];
+    EXPECT_EQ(counted, float(texels));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, HistogramShapes, testing::ValuesIn(ShapeCases()),
+                         [](const testing::TestParamInfo<ShapeCase>& info) { return info.param.name; });
+
+// The post-processing of Calculate as the CPU does it, in the documented
+// order: clear bin 0, per-channel sum, per-channel largest, voxel count.
+std::vector<float> CpuPostProcess(std::vector<float> h, int flags, float voxels) {
+    const std::size_t entries = h.size() / 4;
+    auto perChannel = [&](auto measure) {
+        for (std::size_t c = 0; c < 4; ++c) {
+            float divisor = 0.0f;
+            for (std::size_t i = 0; i < entries; ++i) divisor = measure(divisor, h[i * 4 + c]);
+            if (divisor == 0.0f) divisor = 1.0f;
+            for (std::size_t i = 0; i < entries; ++i) h[i * 4 + c] /= divisor;
+        }
+    };
+    if (flags & HistogramFlags::ClearFirstBin)
+        for (std::size_t c = 0; c < 4; ++c) h[c] = 0.0f;
+    if (flags & HistogramFlags::NormalizeToSum) perChannel([](float a, float v) { return a + v; });
+    if (flags & HistogramFlags::NormalizeToMax) perChannel([](float a, float v) { return std::max(a, v); });
+    if (flags & HistogramFlags::DivideByVoxelCount)
+        for (float& v : h) v /= voxels;
+    return h;
+}
+
+struct FlagCase {
+    std::string name;
+    int flags;
+};
+
+void PrintTo(const FlagCase& c, std::ostream* os) { *os << c.name; }
+
+class HistogramFlagSets : public testing::TestWithParam<FlagCase> {
+protected:
+    void SetUp() override { testsupport::TestWindow(); }
+};
+
+TEST_P(HistogramFlagSets, PostProcessTheCountsInOrder) {
+    const int flags = GetParam().flags;
+    const std::array<int, 3> size = {9, 6, 5};
+    const std::size_t texels = std::size_t(size[0]) * size[1] * size[2];
+    // Two channels of different spread; many zeros so that bin 0 matters.
+    std::vector<float> values = Values(texels * 2, 23);
+    for (std::size_t i = 0; i < values.size(); i += 3) values[i] = 0.0f;
+    const Texture texture(GL_TEXTURE_3D, GL_RG32F, size, GL_RG, values.data());
+    GLSLHistogram histogram;
+    std::vector<float> out;
+    ASSERT_TRUE(histogram.Calculate(texture.Id(), out, 64, flags));
+    const std::vector<float> expected = CpuPostProcess(CpuHistogram(values, 2, 64), flags, float(texels));
+    ASSERT_EQ(out.size(), expected.size());
+    for (std::size_t i = 0; i < out.size(); ++i) EXPECT_FLOAT_EQ(out[i], expected[i]) << "value " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, HistogramFlagSets,
+    testing::Values(FlagCase{"None", 0}, FlagCase{"ClearFirstBin", HistogramFlags::ClearFirstBin},
+                    FlagCase{"NormalizeToSum", HistogramFlags::NormalizeToSum},
+                    FlagCase{"NormalizeToMax", HistogramFlags::NormalizeToMax},
+                    FlagCase{"DivideByVoxelCount", HistogramFlags::DivideByVoxelCount},
+                    FlagCase{"ClearThenMax", HistogramFlags::ClearFirstBin | HistogramFlags::NormalizeToMax},
+                    FlagCase{"ClearThenSum", HistogramFlags::ClearFirstBin | HistogramFlags::NormalizeToSum},
+                    FlagCase{"SumThenMax", HistogramFlags::NormalizeToSum | HistogramFlags::NormalizeToMax},
+                    FlagCase{"MaxThenVoxels", HistogramFlags::NormalizeToMax | HistogramFlags::DivideByVoxelCount},
+                    FlagCase{"All", HistogramFlags::ClearFirstBin | HistogramFlags::NormalizeToSum |
+                                        HistogramFlags::NormalizeToMax | HistogramFlags::DivideByVoxelCount}),
+    [](const testing::TestParamInfo<FlagCase>& info) { return info.param.name; });
 
 class Histogram : public testing::Test {
 protected:
@@ -147,6 +270,8 @@ TEST_F(Histogram, RefusalsLeaveTheOutputAlone) {
     EXPECT_FALSE(histogram.Calculate(red.Id(), out, 0, 0));
     EXPECT_FALSE(histogram.Calculate(red.Id(), out, GL::GetMaxTextureSize() + 1, 0));
     EXPECT_FALSE(histogram.Calculate(rgb.Id(), out, 256, 0));
+    const Texture rgbPicture(GL_TEXTURE_2D, GL_RGB32F, {8, 6, 1}, GL_RGB, values.data());
+    EXPECT_FALSE(histogram.Calculate(rgbPicture.Id(), out, 256, 0));
     EXPECT_FALSE(histogram.Calculate(integer, out, 256, 0));
     EXPECT_EQ(out, untouched);
     glDeleteTextures(1, &integer);

@@ -84,3 +84,13 @@ TEST(NormalizeCumulativeHistogram, EachChannelHasItsOwnLowerBound) {
     EXPECT_EQ(Channel(out, 1), (std::vector<float>{0.5f, 1, 1}));
     EXPECT_EQ(Channel(out, 2), (std::vector<float>{0, 0, 0}));
 }
+
+TEST(HistogramList, BinsAreFourFloatsInChannelOrderBothWays) {
+    const std::vector<float> list = {1, 2, 3, 4, 5, 6, 7, 8};
+    const Histogram bins = HistogramFromList(list);
+    EXPECT_EQ(bins, (Histogram{{1, 2, 3, 4}, {5, 6, 7, 8}}));
+    EXPECT_EQ(HistogramToList(bins), list);
+    // A partial bin at the end is no bin.
+    EXPECT_EQ(HistogramFromList({1, 2, 3, 4, 9, 9}).size(), 1u);
+    EXPECT_TRUE(HistogramToList({}).empty());
+}

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/threads/RenderTaskQueue.h"
+#include "gui/controls/ZOrderBands.h"
 #include "gui/support/OffscreenScreen.h"
 #include "gui/support/WidgetFixture.h"
 #include "gui/widgets/DropDownBox.h"
@@ -279,6 +280,26 @@ TEST_F(HistogramFormCreation, TheFirstResultMakesTheFormAndLaterOnesReuseIt) {
     EXPECT_EQ(made->GetHeldSide(), 3);
     EXPECT_TRUE(made->GetHeldHistogram().empty());
     root->RemoveChild(made);
+}
+
+TEST_F(HistogramFormCreation, AResultLiesOverTheWorkspaceItWasStartedFrom) {
+    TheHistogramForm.Set(nullptr);
+    root->RemoveChild(form);
+    // The volume list: a full-window workspace, in front when the filter runs.
+    auto workspace = std::make_shared<Form>("VolumeForm", 0, 0, 800, 700, true);
+    workspace->zOrder = WorkspaceZOrder;
+    root->AddChild(workspace);
+    workspace->Show(true);
+    ASSERT_EQ(root->GetFirst(), workspace);
+    PresentHistogram(Bins(kValues));
+    const std::shared_ptr<HistogramForm> made = TheHistogramForm.Get();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(root->GetFirst(), made);
+    // The volume list raises itself on every update; the results stay over it.
+    workspace->Show(true);
+    EXPECT_EQ(root->GetFirst(), made);
+    root->RemoveChild(made);
+    root->RemoveChild(workspace);
 }
 
 }  // namespace
