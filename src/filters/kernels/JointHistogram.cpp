@@ -1,12 +1,10 @@
 #include "filters/kernels/JointHistogram.h"
 
-#include <glm/gtc/type_ptr.hpp>
-#include <glm/mat4x4.hpp>
-
 #include <algorithm>
 #include <cstdint>
 #include <new>
 
+#include "filters/kernels/AlignmentUniform.h"
 #include "filters/kernels/KernelRun.h"
 #include "filters/kernels/KernelVariants.h"
 #include "gl/compute/ComputeProgram.h"
@@ -151,17 +149,13 @@ bool ComputeJointHistogram(const BasicVolumeTexture::Pointer& first, const Basic
     const CountTexture texture(bins);
     if (texture.Id() == 0 || !ClearCells(programs.Clear(), texture.Id(), bins)) return false;
 
-    // Normalised texture coordinates of the first volume into the second's,
-    // in doubles: the placements may be far from the origin.
-    const glm::mat4 alignment(second->GetTextureMatrix() * glm::inverse(first->GetTextureMatrix()));
     const bool ran = RunKernel(counting,
                                {{"PrimeTexture", first->GetTextureId(), firstFormat, GL_READ_ONLY},
                                 {"SecondaryTexture", second->GetTextureId(), secondFormat, GL_READ_ONLY},
                                 {"JointHistogramTexture", texture.Id(), GL_R32UI, GL_READ_WRITE}},
                                [&](GLuint program) {
                                    glUniform1i(glGetUniformLocation(program, "Bins"), bins);
-                                   glUniformMatrix4fv(glGetUniformLocation(program, "Alignment"), 1, GL_FALSE,
-                                                      glm::value_ptr(alignment));
+                                   SetAlignmentUniform(program, "Alignment", *first, *second);
                                },
                                first->dimensions);
     if (!ran) return false;
