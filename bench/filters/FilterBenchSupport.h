@@ -4,19 +4,16 @@
 #include <glm/geometric.hpp>
 #include <glm/vec3.hpp>
 
+#include "support/ProcessorLoop.h"
+
 #include <algorithm>
-#include <cstdlib>
 #include <string>
-#include <thread>
 
 namespace filterbench {
 
-inline unsigned Threads() {
-    if (const char* text = std::getenv("LP_NUM_THREADS"); text && std::atoi(text) > 0) return unsigned(std::atoi(text));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
+inline unsigned Threads() { return benchsupport::LoopThreads(); }
 
-inline std::string Label() { return "threads=" + std::to_string(Threads()); }
+inline std::string Label() { return benchsupport::ThreadsLabel(); }
 
 // A smooth ball: 1 inside a third of the side, falling to 0 over a few voxels.
 inline float Ball(int side, int x, int y, int z) {

@@ -9,10 +9,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <glm/gtc/packing.hpp>
@@ -22,6 +20,7 @@
 #include "gl/shaders/glComputeShader.h"
 #include "support/BaselineRatio.h"
 #include "support/BenchWindow.h"
+#include "support/ProcessorLoop.h"
 #include "tools/deform/DeformField.h"
 
 namespace {
@@ -36,36 +35,25 @@ glm::ivec3 SizeOf(std::int64_t index) {
 
 std::int64_t Voxels(const glm::ivec3& d) { return std::int64_t(d.x) * d.y * d.z; }
 
-unsigned Threads() {
-    if (const char* text = std::getenv("LP_NUM_THREADS"); text && std::atoi(text) > 0) return unsigned(std::atoi(text));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
-std::string Label() { return "threads=" + std::to_string(Threads()); }
 
 void BM_DeformFieldProcessorLoop(benchmark::State& state) {
     const glm::ivec3 d = SizeOf(state.range(0));
     const glm::vec3 centre = glm::vec3(d) * 0.4f;
     std::vector<std::uint16_t> field(std::size_t(Voxels(d)) * 4);
-    const unsigned threads = Threads();
     ThroughputTimer timer(state);
     for (auto _ : state) {
-        std::vector<std::thread> pool;
-        for (unsigned t = 0; t < threads; ++t)
-            pool.emplace_back([&, t] {
-                for (int z = int(t); z < d.z; z += int(threads))
-                    for (int y = 0; y < d.y; ++y)
-                        for (int x = 0; x < d.x; ++x) {
-                            const glm::vec4 v = deform::FieldAt({x, y, z}, centre, glm::vec3(d), Strengths);
-                            const glm::u16vec4 h(glm::packHalf(v));
-                            std::copy(&h[0], &h[0] + 4, &field[((std::size_t(z) * d.y + y) * d.x + x) * 4]);
-                        }
-            });
-        for (std::thread& thread : pool) thread.join();
+        benchsupport::ForEachSliceInParallel(d.z, [&](int z) {
+            for (int y = 0; y < d.y; ++y)
+                for (int x = 0; x < d.x; ++x) {
+                    const glm::vec4 v = deform::FieldAt({x, y, z}, centre, glm::vec3(d), Strengths);
+                    const glm::u16vec4 h(glm::packHalf(v));
+                    std::copy(&h[0], &h[0] + 4, &field[((std::size_t(z) * d.y + y) * d.x + x) * 4]);
+                }
+        });
         benchmark::DoNotOptimize(field.data());
     }
     RecordBaseline("deform pass", state.range(0), timer.Finish(Voxels(d) * BytesPerVoxelPass));
-    state.SetLabel(Label());
+    state.SetLabel(benchsupport::ThreadsLabel());
 }
 
 void BM_DeformFieldGpuPass(benchmark::State& state) {
@@ -101,7 +89,7 @@ void BM_DeformFieldGpuPass(benchmark::State& state) {
     const double throughput = timer.Finish(Voxels(d) * BytesPerVoxelPass);
     ReportAgainstBaseline(state, "deform pass", state.range(0), throughput);
     state.counters["GB/s"] = throughput / 1e9;
-    state.SetLabel(Label());
+    state.SetLabel(benchsupport::ThreadsLabel());
     glDeleteTextures(1, &texture);
 }
 

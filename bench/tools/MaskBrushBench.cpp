@@ -12,15 +12,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "gl/shaders/glComputeShader.h"
 #include "support/BaselineRatio.h"
 #include "support/BenchWindow.h"
+#include "support/ProcessorLoop.h"
 #include "tools/mask/MaskBrush.h"
 
 namespace {
@@ -30,37 +29,27 @@ const glm::dvec3 Centre{250.0, 260.0, 150.0};
 
 float RadiusOf(std::int64_t index) { return index == 0 ? 5.0f : 20.0f; }
 
-unsigned Threads() {
-    if (const char* text = std::getenv("LP_NUM_THREADS"); text && std::atoi(text) > 0) return unsigned(std::atoi(text));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
-
 std::size_t Voxels() { return std::size_t(Size.x) * Size.y * Size.z; }
 
 void BM_MaskSampleProcessorLoop(benchmark::State& state) {
     const float radius = RadiusOf(state.range(0));
     std::vector<std::uint8_t> mask(Voxels(), 255);
-    const unsigned threads = Threads();
     ThroughputTimer timer(state);
     for (auto _ : state) {
-        std::vector<std::thread> pool;
-        for (unsigned t = 0; t < threads; ++t)
-            pool.emplace_back([&, t] {
-                for (int z = int(t); z < Size.z; z += int(threads))
-                    for (int y = 0; y < Size.y; ++y)
-                        for (int x = 0; x < Size.x; ++x) {
-                            const glm::vec3 delta = glm::vec3(x, y, z) - glm::vec3(Centre);
-                            const float weight = mask::WeightAt(mask::Shape::Sphere, radius, delta);
-                            std::uint8_t& byte = mask[(std::size_t(z) * Size.y + y) * Size.x + x];
-                            const float value = std::clamp(byte / 255.0f - weight, 0.0f, 1.0f);
-                            byte = std::uint8_t(std::lround(value * 255.0f));
-                        }
-            });
-        for (std::thread& thread : pool) thread.join();
+        benchsupport::ForEachSliceInParallel(Size.z, [&](int z) {
+            for (int y = 0; y < Size.y; ++y)
+                for (int x = 0; x < Size.x; ++x) {
+                    const glm::vec3 delta = glm::vec3(x, y, z) - glm::vec3(Centre);
+                    const float weight = mask::WeightAt(mask::Shape::Sphere, radius, delta);
+                    std::uint8_t& byte = mask[(std::size_t(z) * Size.y + y) * Size.x + x];
+                    const float value = std::clamp(byte / 255.0f - weight, 0.0f, 1.0f);
+                    byte = std::uint8_t(std::lround(value * 255.0f));
+                }
+        });
         benchmark::DoNotOptimize(mask.data());
     }
     RecordBaseline("mask sample", state.range(0), timer.Finish(1));
-    state.SetLabel("threads=" + std::to_string(threads));
+    state.SetLabel(benchsupport::ThreadsLabel());
 }
 
 // The launch over the brush's voxels (box) or over every voxel (whole).
