@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <errno.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,23 +19,33 @@ String InstanceName(const SCPSetting& setting) {
 }
 
 // A child process holding the record's instance, as a server serving it does.
+// The child makes only system calls: a process forked from this threaded
+// one may start no thread (the thread sanitizer ends such a child).
 class InstanceHolder {
 public:
     explicit InstanceHolder(const String& name) {
+        const InstanceLockAddress address = InstanceLockAddressOf(name);
         int ready[2];
         EXPECT_EQ(pipe(ready), 0);
         child_ = fork();
         if (child_ == 0) {
-            const char taken = TakeInstanceLock(name) ? 1 : 0;
+            close(ready[0]);
+            const char taken = BindInstanceLock(address) >= 0 ? 1 : 0;
             if (write(ready[1], &taken, 1) != 1) _exit(1);
             for (int second = 0; second < 120; ++second) sleep(1);
             _exit(0);
         }
+        // Without its own copy of the writing end, a child that ends before
+        // it answers gives end of file here, not a wait without end.
+        close(ready[1]);
         char taken = 0;
-        EXPECT_EQ(read(ready[0], &taken, 1), 1);
+        ssize_t got = -1;
+        do {
+            got = read(ready[0], &taken, 1);
+        } while (got < 0 && errno == EINTR);
+        EXPECT_EQ(got, 1) << "the holder ended before it answered";
         EXPECT_EQ(taken, 1);
         close(ready[0]);
-        close(ready[1]);
     }
     ~InstanceHolder() { Kill(); }
     void Kill() {
