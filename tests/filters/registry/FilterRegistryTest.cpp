@@ -35,8 +35,12 @@ public:
 // family adds its rows.
 const std::vector<String> kRegisteredNames{
     "Copy",
+    "Diffusion (Isotropic and Anisotropic)",
+    "Downsample",
     "Gradient",
     "Gradient Magnitude",
+    "Gradient Vector Flow",
+    "Gradient Vector Flow Snake",
     "Hysteresis Thresholding",
     "Non-Maximal Suppression",
     "Normalize",
