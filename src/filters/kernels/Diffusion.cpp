@@ -6,6 +6,7 @@
 
 #include "filters/kernels/KernelRun.h"
 #include "filters/kernels/KernelVariants.h"
+#include "filters/kernels/ScalarTile.h"
 #include "filters/kernels/ScratchVolume.h"
 #include "gl/compute/ComputeProgram.h"
 #include "gl/shaders/glComputeShader.h"
@@ -34,41 +35,42 @@ const MethodNames& NamesOf(DiffusionMethod method) {
 }
 
 // Every function is defined and one is called. With the empty name (NoOp)
-// each call becomes "(d, ik)", a comma expression worth ik.
-constexpr const char* KernelSource =
-    "#version 430\n"
-    "layout (local_size_x = 8, local_size_y = 8, local_size_z = 4) in;"
-    "layout (r32f, binding = 0) readonly uniform image3D PrimeTexture;"
-    "layout (r32f, binding = 1) writeonly uniform image3D OutputTexture;"
-    "uniform vec3 VoxelWeights;"
-    "uniform float Lambda;"
-    "uniform float Kappa;"
-    "float Isotropic(float d, float ik) { return 1.0; }"
-    "float Exponential(float d, float ik) { return exp(-d * d * ik * ik); }"
-    "float Quadratic(float d, float ik) { return 1.0 / (1.0 + d * d * ik * ik); }"
-    "float Charbonnier(float d, float ik) { return 1.0 / sqrt(1.0 + d * d * ik * ik); }"
-    "float TukeyBiweight(float d, float ik) {"
-    " float s = Kappa * sqrt(2.0);"
-    " if (abs(d) < s) { float r = d / s; return 0.5 * (1.0 - r * r) * (1.0 - r * r); }"
-    " return 0.0;"
-    "}"
-    "float HuberMinMax(float d, float ik) { return abs(d) < Kappa ? ik : 1.0 / abs(d); }"
-    "float Load(ivec3 q) { return imageLoad(PrimeTexture, q).r; }"
-    "void main() {"
-    " ivec3 p = ivec3(gl_GlobalInvocationID);"
-    " float v = Load(p);"
-    " float lt = (Load(p + ivec3(1, 0, 0)) - v) * VoxelWeights.x;"
-    " float rt = (Load(p - ivec3(1, 0, 0)) - v) * VoxelWeights.x;"
-    " float fr = (Load(p + ivec3(0, 1, 0)) - v) * VoxelWeights.y;"
-    " float bk = (Load(p - ivec3(0, 1, 0)) - v) * VoxelWeights.y;"
-    " float up = (Load(p + ivec3(0, 0, 1)) - v) * VoxelWeights.z;"
-    " float dn = (Load(p - ivec3(0, 0, 1)) - v) * VoxelWeights.z;"
-    " float ik = 1.0 / Kappa;"
-    " float value = Diffusion_Function(lt, ik) * lt + Diffusion_Function(rt, ik) * rt"
-    "             + Diffusion_Function(fr, ik) * fr + Diffusion_Function(bk, ik) * bk"
-    "             + Diffusion_Function(up, ik) * up + Diffusion_Function(dn, ik) * dn;"
-    " imageStore(OutputTexture, p, vec4(v + Lambda * value / 6.0));"
-    "}";
+// each call becomes "(d, ik)", a comma expression worth ik. The neighbours
+// come from a shared tile (ScalarTile.h).
+const String& KernelSource() {
+    static const String source =
+        String("#version 430\n") + KernelLocalSizeLayout +
+        "layout (r32f, binding = 0) readonly uniform image3D PrimeTexture;"
+        "layout (r32f, binding = 1) writeonly uniform image3D OutputTexture;"
+        "uniform vec3 VoxelWeights;"
+        "uniform float Lambda;"
+        "uniform float Kappa;"
+        "float Isotropic(float d, float ik) { return 1.0; }"
+        "float Exponential(float d, float ik) { return exp(-d * d * ik * ik); }"
+        "float Quadratic(float d, float ik) { return 1.0 / (1.0 + d * d * ik * ik); }"
+        "float Charbonnier(float d, float ik) { return 1.0 / sqrt(1.0 + d * d * ik * ik); }"
+        "float TukeyBiweight(float d, float ik) {"
+        " float s = Kappa * sqrt(2.0);"
+        " if (abs(d) < s) { float r = d / s; return 0.5 * (1.0 - r * r) * (1.0 - r * r); }"
+        " return 0.0;"
+        "}"
+        "float HuberMinMax(float d, float ik) { return abs(d) < Kappa ? ik : 1.0 / abs(d); }" +
+        ScalarTileDeclarations() + "void main() {" + ScalarTileFill("PrimeTexture") +
+        " float v = TileValue(l);"
+        " float lt = (TileValue(l + ivec3(1, 0, 0)) - v) * VoxelWeights.x;"
+        " float rt = (TileValue(l - ivec3(1, 0, 0)) - v) * VoxelWeights.x;"
+        " float fr = (TileValue(l + ivec3(0, 1, 0)) - v) * VoxelWeights.y;"
+        " float bk = (TileValue(l - ivec3(0, 1, 0)) - v) * VoxelWeights.y;"
+        " float up = (TileValue(l + ivec3(0, 0, 1)) - v) * VoxelWeights.z;"
+        " float dn = (TileValue(l - ivec3(0, 0, 1)) - v) * VoxelWeights.z;"
+        " float ik = 1.0 / Kappa;"
+        " float value = Diffusion_Function(lt, ik) * lt + Diffusion_Function(rt, ik) * rt"
+        "             + Diffusion_Function(fr, ik) * fr + Diffusion_Function(bk, ik) * bk"
+        "             + Diffusion_Function(up, ik) * up + Diffusion_Function(dn, ik) * dn;"
+        " imageStore(OutputTexture, ivec3(gl_GlobalInvocationID), vec4(v + Lambda * value / 6.0));"
+        "}";
+    return source;
+}
 
 }  // namespace
 
@@ -93,7 +95,7 @@ glm::vec3 DiffusionVoxelWeights(const glm::dvec3& spacing) {
 }
 
 String DiffusionKernelSource(DiffusionMethod method) {
-    return String(KernelSource).ReplaceAll("Diffusion_Function", DiffusionFunctionName(method));
+    return KernelSource().ReplaceAll("Diffusion_Function", DiffusionFunctionName(method));
 }
 
 bool GLSLDiffusion::Diffuse(const BasicVolumeTexture::Pointer& input, const BasicVolumeTexture::Pointer& output,
