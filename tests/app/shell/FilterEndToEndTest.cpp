@@ -3,6 +3,7 @@
 // started, adds its result's row to the volume list and draws it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "app/shell/RunningProgram.h"
+#include "filters/library/FilterLibrary.h"
+#include "filters/registry/FilterInterface.h"
 #include "support/ControlMap.h"
 
 namespace {
@@ -36,6 +39,14 @@ bool Eventually(const std::function<bool()>& met, std::chrono::seconds patience 
     return true;
 }
 
+// The line "Gradient" takes in the filter list, which shows every
+// registered filter in the registry's order, the first on line 1.
+int GradientLine() {
+    RegisterLibraryFilters();
+    const std::vector<String> names = FilterInterface::GetFilterNames();
+    return int(std::find(names.begin(), names.end(), String("Gradient")) - names.begin()) + 1;
+}
+
 int VolumeRows(const RunningProgram& program) {
     int rows = 0;
     for (const std::string& path : Shown(program, ".ButtonVisible"))
@@ -55,14 +66,15 @@ TEST(FilterEndToEnd, GradientChosenInTheFilterListAddsItsResultToTheVolumeList) 
     const std::string go = Shown(program, ".ButtonDoFilter").front();
     const int rowsBefore = VolumeRows(program);
 
-    // The list opens below the box: "Copy", then "Gradient", one box height
-    // a line. A click the list missed while it opened is given again.
+    // The list opens below the box, one box height a line. A click the list
+    // missed while it opened is given again.
+    const int line = GradientLine();
     ASSERT_TRUE(Eventually([&] {
         const std::optional<testsupport::ControlRectangle> box = program.Rectangle(filters);
         if (!box) return false;
         if (!program.Click(filters)) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        program.ClickAt(box->left + box->width / 2, box->top + 2 * box->height + box->height / 2);
+        program.ClickAt(box->left + box->width / 2, box->top + line * box->height + box->height / 2);
         if (!program.Click(go)) return false;
         return program.WaitForControl("Doc.FilterName") && !Shown(program, "Gradient1.Value").empty();
     }, std::chrono::seconds(120)))
