@@ -39,12 +39,12 @@ bool Eventually(const std::function<bool()>& met, std::chrono::seconds patience 
     return true;
 }
 
-// The line "Gradient" takes in the filter list, which shows every
+// The line a filter takes in the filter list, which shows every
 // registered filter in the registry's order, the first on line 1.
-int GradientLine() {
+int FilterLine(const char* filter) {
     RegisterLibraryFilters();
     const std::vector<String> names = FilterInterface::GetFilterNames();
-    return int(std::find(names.begin(), names.end(), String("Gradient")) - names.begin()) + 1;
+    return int(std::find(names.begin(), names.end(), String(filter)) - names.begin()) + 1;
 }
 
 int VolumeRows(const RunningProgram& program) {
@@ -54,8 +54,11 @@ int VolumeRows(const RunningProgram& program) {
     return rows;
 }
 
-TEST(FilterEndToEnd, GradientChosenInTheFilterListAddsItsResultToTheVolumeList) {
-    RunningProgram program("filter-gradient", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+// The chest scan's volume list opened, then the filter chosen in its list
+// and its form opened with Go, until the form shows `shownSuffix`. The
+// list opens below the box, one box height a line; a click the list missed
+// while it opened is given again.
+void OpenFilterForm(RunningProgram& program, const char* filter, const std::string& shownSuffix) {
     apptest::StartChest(program);
     if (::testing::Test::HasFatalFailure()) return;
     apptest::ReachToolBar(program);
@@ -64,11 +67,7 @@ TEST(FilterEndToEnd, GradientChosenInTheFilterListAddsItsResultToTheVolumeList) 
     ASSERT_TRUE(Eventually([&] { return !Shown(program, ".DropDownFilters").empty(); })) << program.Log();
     const std::string filters = Shown(program, ".DropDownFilters").front();
     const std::string go = Shown(program, ".ButtonDoFilter").front();
-    const int rowsBefore = VolumeRows(program);
-
-    // The list opens below the box, one box height a line. A click the list
-    // missed while it opened is given again.
-    const int line = GradientLine();
+    const int line = FilterLine(filter);
     ASSERT_TRUE(Eventually([&] {
         const std::optional<testsupport::ControlRectangle> box = program.Rectangle(filters);
         if (!box) return false;
@@ -76,9 +75,16 @@ TEST(FilterEndToEnd, GradientChosenInTheFilterListAddsItsResultToTheVolumeList) 
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         program.ClickAt(box->left + box->width / 2, box->top + line * box->height + box->height / 2);
         if (!program.Click(go)) return false;
-        return program.WaitForControl("Doc.FilterName") && !Shown(program, "Gradient1.Value").empty();
+        return program.WaitForControl("Doc.FilterName") && !Shown(program, shownSuffix).empty();
     }, std::chrono::seconds(120)))
-        << "the filter form shows Gradient's method; " << program.Log();
+        << "the filter form shows " << filter << "; " << program.Log();
+}
+
+TEST(FilterEndToEnd, GradientChosenInTheFilterListAddsItsResultToTheVolumeList) {
+    RunningProgram program("filter-gradient", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    OpenFilterForm(program, "Gradient", "Gradient1.Value");
+    if (::testing::Test::HasFatalFailure()) return;
+    const int rowsBefore = VolumeRows(program);
 
     // The method's list: its second line is the Sobel kernel. The box shows
     // the choice once it is taken; a click the list missed is given again.
@@ -102,6 +108,21 @@ TEST(FilterEndToEnd, GradientChosenInTheFilterListAddsItsResultToTheVolumeList) 
     EXPECT_TRUE(program.WaitForControl("Doc.FilterName", false)) << program.Log();
     EXPECT_TRUE(Eventually([&] { return VolumeRows(program) == rowsBefore + 1; })) << program.Log();
     EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-gradient-added.png"));
+    EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.Log();
+}
+
+// Started with its defaults ("Isotropic", 5 iterations), the diffusion
+// adds its result's row and draws the smoothed scan.
+TEST(FilterEndToEnd, DiffusionWithItsDefaultsAddsTheSmoothedScan) {
+    RunningProgram program("filter-diffusion", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    OpenFilterForm(program, "Diffusion (Isotropic and Anisotropic)", "Diffusion (Isotropic and Anisotropic)4.Value");
+    if (::testing::Test::HasFatalFailure()) return;
+    const int rowsBefore = VolumeRows(program);
+    EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-diffusion-form.png"));
+    ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.Log();
+    EXPECT_TRUE(program.WaitForControl("Doc.FilterName", false)) << program.Log();
+    EXPECT_TRUE(Eventually([&] { return VolumeRows(program) == rowsBefore + 1; })) << program.Log();
+    EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-diffusion-added.png"));
     EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.Log();
 }
 
