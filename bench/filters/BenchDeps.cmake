@@ -1,6 +1,7 @@
 # The gradient kernels compete with ITK's gradient and Sobel filters; the
-# hysteresis with the CPU passes of the tests' reference.
-find_package(ITK REQUIRED COMPONENTS ITKCommon ITKImageGradient ITKImageFeature)
+# hysteresis with the CPU passes of the tests' reference; the diffusion with
+# ITK's gradient anisotropic diffusion.
+find_package(ITK REQUIRED COMPONENTS ITKCommon ITKImageGradient ITKImageFeature ITKAnisotropicSmoothing)
 target_include_directories(velkora_filters_bench SYSTEM PRIVATE ${ITK_INCLUDE_DIRS} ${PROJECT_SOURCE_DIR}/tests)
 target_link_libraries(velkora_filters_bench PRIVATE ${ITK_LIBRARIES})
 # The histogram competes with ITK's ImageToHistogramFilter.

@@ -1,42 +1,27 @@
 #include "filters/kernels/GLSLGradient.h"
 
 #include "filters/kernels/KernelRun.h"
+#include "filters/kernels/ScalarTile.h"
 
 namespace {
 
-// Each group first reads its 8 x 8 x 4 block and a one-voxel border into
-// shared memory (outside the volume as 0), so a voxel is read from the image
-// about twice instead of 6 or 27 times; llvmpipe's image loads are what the
-// kernels spend their time on. Every invocation takes part in the barrier;
-// stores beyond the volume are dropped.
+// The neighbours come from a shared tile (ScalarTile.h).
 String TiledKernel(const char* qualifier, const char* input, const char* output, const char* uniforms,
                    const char* body) {
     return String("#version 430\n") + KernelLocalSizeLayout + "layout (" + qualifier +
            ", binding = 0) readonly uniform image3D " + input + ";"
            "layout (rgba32f, binding = 1) writeonly uniform image3D " + output + ";" + uniforms +
-           "const ivec3 Tile = ivec3(10, 10, 6);"
-           "shared float values[600];"
-           "float F(ivec3 l) { return values[(l.z * Tile.y + l.y) * Tile.x + l.x]; }"
-           "void main() {"
-           " ivec3 size = imageSize(" + input + ");"
-           " ivec3 corner = ivec3(gl_WorkGroupID * gl_WorkGroupSize) - ivec3(1);"
-           " for (int i = int(gl_LocalInvocationIndex); i < 600; i += 256) {"
-           "  ivec3 q = corner + ivec3(i % Tile.x, (i / Tile.x) % Tile.y, i / (Tile.x * Tile.y));"
-           "  bool inside = all(greaterThanEqual(q, ivec3(0))) && all(lessThan(q, size));"
-           "  values[i] = inside ? imageLoad(" + input + ", q).r : 0.0;"
-           " }"
-           " barrier();"
-           " ivec3 l = ivec3(gl_LocalInvocationID) + ivec3(1);"
-           + body +
+           ScalarTileDeclarations() +
+           "void main() {" + ScalarTileFill(input) + body +
            " imageStore(" + output + ", ivec3(gl_GlobalInvocationID), vec4(g, length(g)));"
            "}";
 }
 
 String CentralDifferencesSource(const char* qualifier) {
     return TiledKernel(qualifier, "InputData", "OutputField", "",
-                       " vec3 g = -0.5 * vec3(F(l + ivec3(1, 0, 0)) - F(l - ivec3(1, 0, 0)),"
-                       "                      F(l + ivec3(0, 1, 0)) - F(l - ivec3(0, 1, 0)),"
-                       "                      F(l + ivec3(0, 0, 1)) - F(l - ivec3(0, 0, 1)));");
+                       " vec3 g = -0.5 * vec3(TileValue(l + ivec3(1, 0, 0)) - TileValue(l - ivec3(1, 0, 0)),"
+                       "                      TileValue(l + ivec3(0, 1, 0)) - TileValue(l - ivec3(0, 1, 0)),"
+                       "                      TileValue(l + ivec3(0, 0, 1)) - TileValue(l - ivec3(0, 0, 1)));");
 }
 
 String SobelSource(const char* qualifier) {
@@ -45,7 +30,7 @@ String SobelSource(const char* qualifier) {
                        " for (int k = 0; k < 3; ++k)"
                        "  for (int j = 0; j < 3; ++j)"
                        "   for (int i = 0; i < 3; ++i)"
-                       "    g += Sobel[9 * k + 3 * j + i] * F(l + ivec3(i - 1, j - 1, k - 1));"
+                       "    g += Sobel[9 * k + 3 * j + i] * TileValue(l + ivec3(i - 1, j - 1, k - 1));"
                        " g *= Scaling;");
 }
 

@@ -25,13 +25,26 @@ void RefreshFromDataTexture(BasicVolumeTexture& volume) {
 
 }  // namespace
 
-BasicVolumeTexture::Pointer MakeGpuResult(const BasicVolumeTexture::Pointer& input, const String& suffix,
-                                          GLenum internalFormat) {
-    if (!input) return nullptr;
-    const BasicVolumeTexture::Pointer result = input->MakeDerived(suffix, internalFormat, false);
+namespace {
+
+BasicVolumeTexture::Pointer WithTextures(const BasicVolumeTexture::Pointer& result) {
     result->name = UniqueResultName(result->name);
     if (!result->CreateGLTextures()) return nullptr;
     return result;
+}
+
+}  // namespace
+
+BasicVolumeTexture::Pointer MakeGpuResult(const BasicVolumeTexture::Pointer& input, const String& suffix,
+                                          GLenum internalFormat) {
+    if (!input) return nullptr;
+    return WithTextures(input->MakeDerived(suffix, internalFormat, false));
+}
+
+BasicVolumeTexture::Pointer MakeResizedGpuResult(const BasicVolumeTexture::Pointer& input, const String& suffix,
+                                                 const glm::ivec3& dimensions) {
+    if (!input) return nullptr;
+    return WithTextures(input->MakeDerivedResized(suffix, dimensions));
 }
 
 void AddGpuResult(const BasicVolumeTexture::Pointer& input, const BasicVolumeTexture::Pointer& result) {

@@ -21,6 +21,11 @@
 BasicVolumeTexture::Pointer MakeGpuResult(const BasicVolumeTexture::Pointer& input, const String& suffix,
                                           GLenum internalFormat);
 
+// Step 1 for a result on another grid: MakeDerivedResized (R32F, the same
+// physical size). Null as above.
+BasicVolumeTexture::Pointer MakeResizedGpuResult(const BasicVolumeTexture::Pointer& input, const String& suffix,
+                                                 const glm::ivec3& dimensions);
+
 // Steps 3 and 4, after a kernel that succeeded. Main thread (the
 // transfer-function tables belong to it).
 void AddGpuResult(const BasicVolumeTexture::Pointer& input, const BasicVolumeTexture::Pointer& result);

@@ -142,10 +142,7 @@ const glComputeShader* MakeHysteresisProgram() {
     return program.get();
 }
 
-int HysteresisPassesKept(int iterations) {
-    if (iterations < 1) return 0;
-    return iterations % 2 == 1 ? iterations : iterations - 1;
-}
+int HysteresisPassesKept(int iterations) { return int(AlternatingPassesKept(iterations)); }
 
 bool ComputeHysteresis(const glComputeShader* program, const BasicVolumeTexture::Pointer& input,
                        const BasicVolumeTexture::Pointer& output, int iterations, float upperThreshold,

@@ -4,7 +4,7 @@
 #include "gl/shaders/glComputeShader.h"
 
 bool RunKernel(const glComputeShader* program, const std::vector<KernelImage>& images,
-               const KernelUniforms& uniforms, const glm::ivec3& extent) {
+               const KernelUniforms& uniforms, const glm::ivec3& extent, const glm::ivec3& localSize) {
     // A program that failed to build would draw nothing and report success.
     if (!program || !program->IsLinked()) return false;
     for (const KernelImage& image : images)
@@ -19,10 +19,15 @@ bool RunKernel(const glComputeShader* program, const std::vector<KernelImage>& i
         const KernelImage& image = images[unit];
         glBindImageTexture(GLuint(unit), image.texture, 0, GL_TRUE, 0, image.access, image.format);
     }
-    DispatchCompute(GroupsCovering(extent.x, KernelLocalSize.x), GroupsCovering(extent.y, KernelLocalSize.y),
-                    GroupsCovering(extent.z, KernelLocalSize.z));
+    DispatchCompute(GroupsCovering(extent.x, localSize.x), GroupsCovering(extent.y, localSize.y),
+                    GroupsCovering(extent.z, localSize.z));
     glUseProgram(0);
     glBindImageTextures(0, GLsizei(images.size()), nullptr);
     glMemoryBarrier(GL_ALL_BARRIER_BITS);
     return true;
+}
+
+std::int64_t AlternatingPassesKept(std::int64_t count) {
+    if (count < 1) return 0;
+    return count % 2 == 1 ? count : count - 1;
 }

@@ -14,6 +14,7 @@
 
 #include <glm/vec3.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -39,7 +40,14 @@ struct KernelImage {
 using KernelUniforms = std::function<void(GLuint program)>;
 
 // Runs the program once over extent voxels with images on units 0, 1, ...
-// in list order. False, running nothing, for a missing or unlinked program
-// (its build logged why) or an image without a texture.
+// in list order, in groups of the local size the program declares. False,
+// running nothing, for a missing or unlinked program (its build logged why)
+// or an image without a texture.
 bool RunKernel(const glComputeShader* program, const std::vector<KernelImage>& images,
-               const KernelUniforms& uniforms, const glm::ivec3& extent);
+               const KernelUniforms& uniforms, const glm::ivec3& extent,
+               const glm::ivec3& localSize = KernelLocalSize);
+
+// How many alternating passes keep their result in the output when a
+// working copy is the first pass's source (pass 1 writes the output, pass 2
+// the copy, ...): N for an odd count N, N - 1 for an even one, 0 below 1.
+std::int64_t AlternatingPassesKept(std::int64_t count);

@@ -10,9 +10,11 @@
 
 namespace {
 
-KernelVariants& CopyKernels() {
-    // Made on the first copy, kept for the process.
-    static KernelVariants kernels("Filter::CopyToWorking", GL_R32F, [](const char* qualifier) {
+// One set of programs per target format, made on the first copy into it
+// and kept for the process: a one-channel target takes the source's red
+// channel, a four-channel one all four.
+KernelVariants& CopyKernels(GLenum targetFormat) {
+    static KernelVariants scalar("Filter::CopyToWorking", GL_R32F, [](const char* qualifier) {
         return String("#version 430\n") + KernelLocalSizeLayout + "layout (" + qualifier +
                ", binding = 0) readonly uniform image3D InputData;"
                "layout (r32f, binding = 1) writeonly uniform image3D OutputData;"
@@ -21,7 +23,16 @@ KernelVariants& CopyKernels() {
                " imageStore(OutputData, p, vec4(imageLoad(InputData, p).r));"
                "}";
     });
-    return kernels;
+    static KernelVariants vector("Filter::CopyVectorsToWorking", GL_RGBA32F, [](const char* qualifier) {
+        return String("#version 430\n") + KernelLocalSizeLayout + "layout (" + qualifier +
+               ", binding = 0) readonly uniform image3D InputData;"
+               "layout (rgba32f, binding = 1) writeonly uniform image3D OutputData;"
+               "void main() {"
+               " ivec3 p = ivec3(gl_GlobalInvocationID);"
+               " imageStore(OutputData, p, imageLoad(InputData, p));"
+               "}";
+    });
+    return targetFormat == GL_RGBA32F ? vector : scalar;
 }
 
 }  // namespace
@@ -50,11 +61,14 @@ BasicVolumeTexture::Pointer MakeScratchVolume(const BasicVolumeTexture::Pointer&
 bool CopyVolumeOnGpu(const BasicVolumeTexture::Pointer& source, const BasicVolumeTexture::Pointer& target) {
     if (!source || !target || source->dimensions != target->dimensions) return false;
     const GLuint from = source->GetTextureId(), to = target->GetTextureId();
-    if (DataFormatOf(to) != GL_R32F) return false;
+    const GLenum targetFormat = DataFormatOf(to);
+    if (targetFormat != GL_R32F && targetFormat != GL_RGBA32F) return false;
     const GLenum format = DataFormatOf(from);
     const int channels = GL::ImageFormatOf(format).channels;
-    const glComputeShader* program = channels > 0 ? CopyKernels().For(format, channels) : nullptr;
+    // A four-channel target needs four channels to copy.
+    const bool readable = targetFormat == GL_R32F ? channels > 0 : channels == 4;
+    const glComputeShader* program = readable ? CopyKernels(targetFormat).For(format, channels) : nullptr;
     return RunKernel(program,
-                     {{"InputData", from, format, GL_READ_ONLY}, {"OutputData", to, GL_R32F, GL_WRITE_ONLY}}, {},
-                     source->dimensions);
+                     {{"InputData", from, format, GL_READ_ONLY}, {"OutputData", to, targetFormat, GL_WRITE_ONLY}},
+                     {}, source->dimensions);
 }

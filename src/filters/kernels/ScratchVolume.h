@@ -1,9 +1,9 @@
 #pragma once
 // Volumes a kernel run makes for itself: the scratch volumes of iterative
-// kernels ("Working 1", "Working 2") and the copy kernel that fills one from
-// another volume's data texture. A GPU result has no voxels until its
-// read-back, so a scratch copy "starting with the input's values" is
-// filled on the card, never from the voxels.
+// kernels ("Working 1", "Working 2", a gradient field) and the copy kernel
+// that fills one from another volume's data texture. A GPU result has no
+// voxels until its read-back, so a scratch copy "starting with the input's
+// values" is filled on the card, never from the voxels.
 //
 // Threads: the main thread with the render context current.
 #include <GL/glew.h>
@@ -22,8 +22,9 @@ constexpr const char* Working2 = "Working 2";
 BasicVolumeTexture::Pointer MakeScratchVolume(const BasicVolumeTexture::Pointer& source, const String& suffix,
                                               GLenum internalFormat);
 
-// target's R32F data texture := source's red channel, read in the format
-// its data texture has. False, changing nothing, for a missing volume, a
-// target that is not R32F, sizes that differ or a source format no image
-// reads.
+// target's data texture := source's values, read in the format its data
+// texture has: an R32F target takes the red channel, an RGBA32F target all
+// four channels of a four-channel source. False, changing nothing, for a
+// missing volume, a target of another format, sizes that differ, too few
+// source channels or a source format no image reads.
 bool CopyVolumeOnGpu(const BasicVolumeTexture::Pointer& source, const BasicVolumeTexture::Pointer& target);

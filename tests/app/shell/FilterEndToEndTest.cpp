@@ -4,7 +4,8 @@
 // with its range sliders and adds its result; a sigma the recursive
 // Gaussian refuses shows ITK's reason while the frames go on; the
 // diffusion's warning about its time step reaches the log; "Histogram
-// (Probability)" shows the histogram form with the scan's curve drawn.
+// (Probability)" shows the histogram form with the scan's curve drawn; the
+// diffusion with its defaults adds the smoothed scan.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -214,6 +215,24 @@ TEST(FilterEndToEnd, ProbabilityHistogramOfTheScanShowsItsCurve) {
     const PlotPixels pixels = Probe(*shown, *rectangle);
     EXPECT_TRUE(PlotShown(pixels)) << "curve " << pixels.curve << ", black " << pixels.black << " of " << pixels.inside;
     EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-histogram-shown.png"));
+    EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.Log();
+}
+
+// Started with its defaults ("Isotropic", 5 iterations), the diffusion
+// adds its result's row and draws the smoothed scan.
+TEST(FilterEndToEnd, DiffusionWithItsDefaultsAddsTheSmoothedScan) {
+    RunningProgram program("filter-diffusion", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    apptest::StartChest(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    apptest::ReachToolBar(program);
+    const int rowsBefore = OpenFilterForm(program, "Diffusion (Isotropic and Anisotropic)");
+    if (::testing::Test::HasFailure()) return;
+    EXPECT_FALSE(Shown(program, "Diffusion (Isotropic and Anisotropic)4.Value").empty());
+    EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-isotropic-diffusion-form.png"));
+    ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.Log();
+    EXPECT_TRUE(program.WaitForControl("Doc.FilterName", false)) << program.Log();
+    EXPECT_TRUE(Eventually([&] { return VolumeRows(program) == rowsBefore + 1; })) << program.Log();
+    EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-isotropic-diffusion-added.png"));
     EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.Log();
 }
 
