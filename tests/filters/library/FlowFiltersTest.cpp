@@ -17,27 +17,10 @@ namespace {
 
 using kerneltest::IndexOf;
 
-constexpr glm::ivec3 kSize{16, 16, 12};
+constexpr glm::ivec3 kSize = filtertest::kBallSize;
 
 class FlowFilters : public filtertest::FilterFixture {
 protected:
-    BasicVolumeTexture::Pointer AddBall(const char* name) {
-        std::vector<float> values(std::size_t(kSize.x * kSize.y * kSize.z));
-        for (int z = 0; z < kSize.z; ++z)
-            for (int y = 0; y < kSize.y; ++y)
-                for (int x = 0; x < kSize.x; ++x)
-                    values[IndexOf(kSize, x, y, z)] = glm::length(glm::vec3(x - 7.5f, y - 7.5f, z - 5.5f)) < 5.0f;
-        const auto ball = MakeVoxels(name, kSize, values);
-        Scans()->AddVolume(ball);
-        EXPECT_TRUE(ball->CreateGLTextures());
-        return ball;
-    }
-    void ExpectMessage(const char* caption, const char* message) {
-        EXPECT_TRUE(box->IsShown());
-        EXPECT_EQ(box->GetTitle(), caption);
-        EXPECT_EQ(box->GetMessage(), message);
-        box->OnButtonClick(MessageBoxForm::AnswerOK);
-    }
     static std::vector<float> SobelOf(const BasicVolumeTexture::Pointer& input) {
         const auto field = kerneltest::EmptyLike(input, "Sobel", GL_RGBA32F);
         EXPECT_TRUE(GLSLGradient::Instance().RunSobel(input, field));

@@ -20,30 +20,10 @@ namespace {
 
 using kerneltest::IndexOf;
 
-constexpr glm::ivec3 kSize{16, 16, 12};
+constexpr glm::ivec3 kSize = filtertest::kBallSize;
 
 class GpuFilters : public filtertest::FilterFixture {
 protected:
-    // A ball of radius 5 (1 inside, 0 outside) in the scans, uploaded.
-    BasicVolumeTexture::Pointer AddBall(const char* name) {
-        std::vector<float> values(std::size_t(kSize.x * kSize.y * kSize.z));
-        for (int z = 0; z < kSize.z; ++z)
-            for (int y = 0; y < kSize.y; ++y)
-                for (int x = 0; x < kSize.x; ++x) {
-                    const glm::vec3 p(x - 7.5f, y - 7.5f, z - 5.5f);
-                    values[IndexOf(kSize, x, y, z)] = glm::length(p) < 5.0f ? 1.0f : 0.0f;
-                }
-        const auto ball = MakeVoxels(name, kSize, values);
-        Scans()->AddVolume(ball);
-        EXPECT_TRUE(ball->CreateGLTextures());
-        return ball;
-    }
-    void ExpectMessage(const char* caption, const char* message) {
-        EXPECT_TRUE(box->IsShown());
-        EXPECT_EQ(box->GetTitle(), caption);
-        EXPECT_EQ(box->GetMessage(), message);
-        box->OnButtonClick(MessageBoxForm::AnswerOK);
-    }
     static std::vector<std::uint8_t> ReadMask(const BasicVolumeTexture& volume) {
         std::vector<std::uint8_t> mask(std::size_t(kSize.x * kSize.y * kSize.z), 77);
         glMemoryBarrier(GL_ALL_BARRIER_BITS);

@@ -47,12 +47,6 @@ protected:
         EXPECT_TRUE(colour->CreateGLTextures());
         return colour;
     }
-    void ExpectMessage(const char* caption, const char* message) {
-        EXPECT_TRUE(box->IsShown());
-        EXPECT_EQ(box->GetTitle(), caption);
-        EXPECT_EQ(box->GetMessage(), message);
-        box->OnButtonClick(MessageBoxForm::AnswerOK);
-    }
 };
 
 TEST_F(HistogramFilters, FormIsMadeOnceAndShowsEachRun) {

@@ -60,12 +60,6 @@ protected:
         EXPECT_EQ(Scans()->GetSelected().lock(), result);
         return result;
     }
-    void ExpectMessage(const char* caption, const char* message) {
-        EXPECT_TRUE(box->IsShown());
-        EXPECT_EQ(box->GetTitle(), caption);
-        EXPECT_EQ(box->GetMessage(), message);
-        box->OnButtonClick(MessageBoxForm::AnswerOK);
-    }
 };
 
 std::vector<String> Names(PerVoxelOperator first, PerVoxelOperator last) {

@@ -6,6 +6,8 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <glm/geometric.hpp>
+
 #include <memory>
 #include <vector>
 
@@ -17,6 +19,9 @@
 #include "volumeforms/support/VolumeListFixture.h"
 
 namespace filtertest {
+
+// The size of the fixture's ball volume.
+constexpr glm::ivec3 kBallSize{16, 16, 12};
 
 class FilterFixture : public volumelisttest::VolumeListFixture {
 protected:
@@ -56,6 +61,27 @@ protected:
         const FilterInterface* filter = FilterInterface::Find(filterName);
         ASSERT_NE(filter, nullptr) << filterName;
         RunFilterCallback(*filter, parameters);
+    }
+    // A ball of radius 5 (1 inside, 0 outside) of kBallSize voxels in the
+    // scans, uploaded.
+    BasicVolumeTexture::Pointer AddBall(const char* name) {
+        std::vector<float> values(std::size_t(kBallSize.x) * kBallSize.y * kBallSize.z);
+        std::size_t i = 0;
+        for (int z = 0; z < kBallSize.z; ++z)
+            for (int y = 0; y < kBallSize.y; ++y)
+                for (int x = 0; x < kBallSize.x; ++x)
+                    values[i++] = glm::length(glm::vec3(x - 7.5f, y - 7.5f, z - 5.5f)) < 5.0f ? 1.0f : 0.0f;
+        const auto ball = MakeVoxels(name, kBallSize, values);
+        Scans()->AddVolume(ball);
+        EXPECT_TRUE(ball->CreateGLTextures());
+        return ball;
+    }
+    // The message box shows this caption and message; answered OK.
+    void ExpectMessage(const char* caption, const char* message) {
+        EXPECT_TRUE(box->IsShown());
+        EXPECT_EQ(box->GetTitle(), caption);
+        EXPECT_EQ(box->GetMessage(), message);
+        box->OnButtonClick(MessageBoxForm::AnswerOK);
     }
     // The main set's volume of that name, null when absent.
     BasicVolumeTexture::Pointer Result(const String& name) { return Scans()->FindByName(name).lock(); }
