@@ -3,16 +3,20 @@
 // centre of the full-screen window, sliding back when the mouse reaches the
 // bottom edge; dragging its "LeftScanSlider" fades the scan on the left half
 // of the axial view and leaves the right half as it was; a right click on
-// "3D" and "Lighting Configuration" open the lighting form.
+// "3D" and "Lighting Configuration" open the lighting form. With a head and
+// neck tumour on the right, dragging its "LeftSlider" fades the structures
+// drawn on the left half and leaves the right half.
 // Run alone like the other tests that click through the X server.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/shell/RunningProgram.h"
 
@@ -33,14 +37,6 @@ std::optional<ControlRectangle> WaitForPanel(const RunningProgram& program, Sett
     return apptest::WaitForRectangle(program, kPanel, settled);
 }
 
-// The mouse on the sliver at the bottom edge brings the panel back.
-void RevealPanel(RunningProgram& program) {
-    program.MoveTo(apptest::kProgramWidth / 2, apptest::kProgramHeight - 200);
-    program.MoveTo(apptest::kProgramWidth / 2, apptest::kProgramHeight - 2);
-    program.MoveTo(apptest::kProgramWidth / 2 + 1, apptest::kProgramHeight - 1);
-    WaitForPanel(program, AtTheBottomEdge);
-}
-
 }  // namespace
 
 TEST(ControlsPanelEndToEnd, DockedAtTheBottomCentreItsFaderChangesOneHalfAndItsMenuOpensTheLighting) {
@@ -49,7 +45,7 @@ TEST(ControlsPanelEndToEnd, DockedAtTheBottomCentreItsFaderChangesOneHalfAndItsM
     if (::testing::Test::HasFatalFailure()) return;
 
     ASSERT_TRUE(program.WaitForControl(kPanel + ".LeftSlider")) << program.Log();
-    RevealPanel(program);
+    apptest::RevealControlsPanel(program);
     const std::optional<ControlRectangle> panel = program.Rectangle(kPanel);
     ASSERT_TRUE(panel) << program.Log();
     EXPECT_EQ(panel->top + panel->height, apptest::kProgramHeight) << "its lower edge on the window's";
@@ -111,4 +107,98 @@ TEST(ControlsPanelEndToEnd, DockedAtTheBottomCentreItsFaderChangesOneHalfAndItsM
     program.ClickAt(x3 + 40, y3 + 3 + 3 * line + line / 2);
     EXPECT_TRUE(program.WaitForControl("Doc.LightingForm")) << program.Log();
     ASSERT_TRUE(apptest::SaveScreen(program, "end-to-end-controls-panel-lighting.png"));
+}
+
+namespace {
+
+// A rectangle as the test's messages show it.
+std::string Text(const ControlRectangle& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.width) + "x" +
+           std::to_string(r.height);
+}
+
+// The structures are drawn as a faint tint over the scan: a pixel counts
+// as changed when it changed at all, beyond rounding.
+constexpr int kTint = 9;
+
+// What a docked form leaves on screen once it has slid away.
+constexpr int kSliver = 3;
+
+// Screenshots until two in a row agree on every region and `accept` takes
+// the later one: a scene still loading, a docked form still sliding, or a
+// fader's value still on its way to the scene changes between frames. The
+// last taken after a minute.
+std::optional<Picture> SteadyScreenshot(RunningProgram& program, const std::vector<ControlRectangle>& regions,
+                                        const std::function<bool(const Picture&)>& accept) {
+    std::optional<Picture> previous;
+    return apptest::ScreenshotWhen(program, [&](const Picture& shot) {
+        bool steady = previous.has_value();
+        for (const ControlRectangle& r : regions)
+            steady = steady && apptest::ChangedPixels(*previous, shot, r, kTint) == 0;
+        previous = shot;
+        return steady && accept(shot);
+    });
+}
+
+bool Any(const Picture&) { return true; }
+
+}  // namespace
+
+TEST(ControlsPanelEndToEnd, DraggingTheLeftTemplateFaderChangesTheLeftHalfOfTheAxialViewOnly) {
+    RunningProgram program("controls-panel-template", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    // The tumour on the patient's right: its typical structures are drawn
+    // on the axial view's left half, whose template fader is "LeftSlider"
+    // ("2D Right Half").
+    apptest::StartHeadAndNeckTumour(program, apptest::TumourSide::Right);
+    if (::testing::Test::HasFatalFailure()) return;
+
+    // The panel is shown with the scene and, the mouse being elsewhere (the
+    // panel still counts the selection's last button as the control under
+    // it), slides out in its first frame after a second: at once when the
+    // load held the frames up longer. Moves that reach it while it slides
+    // out are not heeded, and a click aimed at where it was lands on the
+    // scene; the key form, docked at the right edge, slides across the
+    // bottom meanwhile and takes the moves over it. So the test waits until
+    // the panel has slid away and the window stands still, brings the panel
+    // back with the mouse at the bottom edge, and from then on keeps the
+    // mouse on it, which keeps it in.
+    const int hiddenTop = apptest::kProgramHeight - kSliver;
+    const std::optional<ControlRectangle> slidAway =
+        WaitForPanel(program, [&](const ControlRectangle& r) { return r.top == hiddenTop; });
+    ASSERT_TRUE(slidAway && slidAway->top == hiddenTop) << (slidAway ? Text(*slidAway) : "never shown") << program.Log();
+    // All but the window's caption line, which counts the screenshots.
+    const ControlRectangle window{0, 0, apptest::kProgramWidth, apptest::kProgramHeight - 40};
+    ASSERT_TRUE(SteadyScreenshot(program, {window}, Any)) << program.Log();
+    apptest::RevealControlsPanel(program);
+    const std::optional<ControlRectangle> panel = WaitForPanel(program, AtTheBottomEdge);
+    ASSERT_TRUE(panel && AtTheBottomEdge(*panel)) << (panel ? Text(*panel) : "gone") << program.Log();
+    const std::optional<ControlRectangle> fader = apptest::WaitForSteadyRectangle(program, kPanel + ".LeftSlider");
+    ASSERT_TRUE(fader) << program.Log();
+    // Its handle starts in the middle (0.5: the structures at half strength).
+    const int y = fader->top + fader->height / 2, middle = fader->left + fader->width / 2, leftEnd = fader->left + 2;
+    program.MoveTo(middle, y);
+
+    // The halves of the axial view above the panel, left and right of its
+    // middle line.
+    const int viewCentre = 640, viewTop = 250, viewBottom = panel->top - 10;
+    const ControlRectangle leftHalf{viewCentre - 400, viewTop, 380, viewBottom - viewTop};
+    const ControlRectangle rightHalf{viewCentre + 20, viewTop, 380, viewBottom - viewTop};
+    const std::optional<Picture> before = SteadyScreenshot(program, {leftHalf, rightHalf}, Any);
+    ASSERT_TRUE(before) << program.Log();
+    apptest::SavePng("end-to-end-controls-panel-template.png", before->width, before->height, before->pixels);
+    const std::optional<ControlRectangle> held = program.Rectangle(kPanel);
+    ASSERT_TRUE(held && AtTheBottomEdge(*held)) << "the panel stays in under the mouse: " << (held ? Text(*held) : "gone");
+
+    // The handle pressed, moved to the fader's left end in small steps, as a
+    // hand drags it, and let go there: 0, the structures faded out.
+    program.DragWith(1, middle, y, leftEnd, y);
+    const std::optional<Picture> after = SteadyScreenshot(program, {leftHalf, rightHalf}, [&](const Picture& shot) {
+        return apptest::ChangedPixels(*before, shot, leftHalf, kTint) > 0;
+    });
+    ASSERT_TRUE(after) << program.Log();
+    apptest::SavePng("end-to-end-controls-panel-template-faded.png", after->width, after->height, after->pixels);
+    EXPECT_GT(apptest::ChangedPixels(*before, *after, leftHalf, kTint), 5000) << "the structures faded on the left";
+    EXPECT_EQ(apptest::ChangedPixels(*before, *after, rightHalf, kTint), 0) << "the right half as it was";
+    const std::optional<ControlRectangle> stayed = program.Rectangle(kPanel);
+    EXPECT_TRUE(stayed && AtTheBottomEdge(*stayed)) << "the panel stayed in under the mouse";
 }
