@@ -150,16 +150,16 @@ TEST(ControlsPanelEndToEnd, DockedAtTheBottomCentreItsFaderChangesOneHalfAndItsM
     const int x3 = button3D->left + button3D->width / 2, y3 = button3D->top + button3D->height / 2;
     const int line = button3D->height / 3;
     // The fifth entry's row, below where a tooltip of the toggle would show.
-    const ControlRectangle lastEntry{x3 + 10, y3 + 3 + 4 * line, 60, line};
+    const ControlRectangle fifthEntry{x3 + 10, y3 + 3 + 4 * line, 60, line};
     const std::optional<Picture> closed = apptest::TakeScreenshot(program);
     ASSERT_TRUE(closed) << program.Log();
     program.ClickAt(x3, y3, 1, 3);
     const std::optional<Picture> menu = apptest::ScreenshotWhen(program, [&](const Picture& shot) {
-        return apptest::ChangedPixels(*closed, shot, lastEntry) > lastEntry.width * lastEntry.height / 10;
+        return apptest::ChangedPixels(*closed, shot, fifthEntry) > fifthEntry.width * fifthEntry.height / 10;
     });
     ASSERT_TRUE(menu) << program.Log();
     apptest::SavePng("end-to-end-controls-panel-menu.png", menu->width, menu->height, menu->pixels);
-    ASSERT_GT(apptest::ChangedPixels(*closed, *menu, lastEntry), lastEntry.width * lastEntry.height / 10)
+    ASSERT_GT(apptest::ChangedPixels(*closed, *menu, fifthEntry), fifthEntry.width * fifthEntry.height / 10)
         << "the menu opened";
     program.ClickAt(x3 + 40, y3 + 3 + 3 * line + line / 2);
     EXPECT_TRUE(program.WaitForControl("Doc.LightingForm")) << program.Log();
