@@ -3,16 +3,17 @@
 // centre of the full-screen window, sliding back when the mouse reaches the
 // bottom edge; dragging its "LeftScanSlider" fades the scan on the left half
 // of the axial view and leaves the right half as it was; a right click on
-// "3D" and "Lighting Configuration" open the lighting form.
+// "3D" and "Lighting Configuration" open the lighting form. With a head and
+// neck tumour on the right, dragging its "LeftSlider" fades the structures
+// drawn on the left half and leaves the right half.
 // Run alone like the other tests that click through the X server.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "app/shell/RunningProgram.h"
 
@@ -21,10 +22,16 @@ namespace {
 namespace fs = std::filesystem;
 using apptest::Picture;
 using apptest::RunningProgram;
-using apptest::StartChest;
 using testsupport::ControlRectangle;
 
 const std::string kPanel = "Doc.OpacityForm";
+
+// What a docked form leaves on screen once it has slid away.
+constexpr int kSliver = 3;
+
+// The structures are drawn as a faint tint over the scan: a pixel counts
+// as changed when it changed at all, beyond rounding.
+constexpr int kTint = 9;
 
 bool AtTheBottomEdge(const ControlRectangle& r) { return r.top + r.height == apptest::kProgramHeight; }
 
@@ -33,24 +40,61 @@ std::optional<ControlRectangle> WaitForPanel(const RunningProgram& program, Sett
     return apptest::WaitForRectangle(program, kPanel, settled);
 }
 
-// The mouse on the sliver at the bottom edge brings the panel back.
-void RevealPanel(RunningProgram& program) {
-    program.MoveTo(apptest::kProgramWidth / 2, apptest::kProgramHeight - 200);
-    program.MoveTo(apptest::kProgramWidth / 2, apptest::kProgramHeight - 2);
-    program.MoveTo(apptest::kProgramWidth / 2 + 1, apptest::kProgramHeight - 1);
-    WaitForPanel(program, AtTheBottomEdge);
+// A rectangle as the test's messages show it.
+std::string Text(const std::optional<ControlRectangle>& r) {
+    if (!r) return "not shown";
+    return std::to_string(r->left) + "," + std::to_string(r->top) + " " + std::to_string(r->width) + "x" +
+           std::to_string(r->height);
+}
+
+// Screenshots until two in a row agree on every region and `accept` takes
+// the later one: a scene still loading, a docked form still sliding, or a
+// fader's value still on its way to the scene changes between frames. The
+// last taken after a minute.
+std::optional<Picture> SteadyScreenshot(RunningProgram& program, const std::vector<ControlRectangle>& regions,
+                                        const std::function<bool(const Picture&)>& accept) {
+    std::optional<Picture> previous;
+    return apptest::ScreenshotWhen(program, [&](const Picture& shot) {
+        bool steady = previous.has_value();
+        for (const ControlRectangle& r : regions)
+            steady = steady && apptest::ChangedPixels(*previous, shot, r, kTint) == 0;
+        previous = shot;
+        return steady && accept(shot);
+    });
+}
+
+bool Any(const Picture&) { return true; }
+
+// The panel is shown with the scene and, the mouse being elsewhere (the
+// panel still counts the selection's last button as the control under
+// it), slides out a second after its first frame: at once when the load
+// held the frames up longer. Moves that reach it while it slides out are
+// not heeded, and a click aimed at where it was lands on the scene; the key
+// form, docked at the right edge, slides across the bottom meanwhile and
+// takes the moves over it. So this waits until the panel has slid away and
+// the window stands still, then brings the panel back with the mouse at
+// the bottom edge, where the mouse keeps it. The panel's rectangle once it
+// is back at the bottom edge, or as last seen.
+std::optional<ControlRectangle> RevealPanelOnceSettled(RunningProgram& program) {
+    const int hiddenTop = apptest::kProgramHeight - kSliver;
+    const std::optional<ControlRectangle> slidAway =
+        WaitForPanel(program, [&](const ControlRectangle& r) { return r.top == hiddenTop; });
+    if (!slidAway || slidAway->top != hiddenTop) return slidAway;
+    // All but the window's caption line, which counts the screenshots.
+    const ControlRectangle window{0, 0, apptest::kProgramWidth, apptest::kProgramHeight - 40};
+    if (!SteadyScreenshot(program, {window}, Any)) return std::nullopt;
+    apptest::RevealControlsPanel(program);
+    return WaitForPanel(program, AtTheBottomEdge);
 }
 
 }  // namespace
 
 TEST(ControlsPanelEndToEnd, DockedAtTheBottomCentreItsFaderChangesOneHalfAndItsMenuOpensTheLighting) {
     RunningProgram program("controls-panel", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
-    StartChest(program);
+    apptest::StartChest(program);
     if (::testing::Test::HasFatalFailure()) return;
 
-    ASSERT_TRUE(program.WaitForControl(kPanel + ".LeftSlider")) << program.Log();
-    RevealPanel(program);
-    const std::optional<ControlRectangle> panel = program.Rectangle(kPanel);
+    const std::optional<ControlRectangle> panel = RevealPanelOnceSettled(program);
     ASSERT_TRUE(panel) << program.Log();
     EXPECT_EQ(panel->top + panel->height, apptest::kProgramHeight) << "its lower edge on the window's";
     EXPECT_EQ(panel->left, apptest::kProgramWidth / 2 - panel->width / 2) << "centred";
@@ -79,36 +123,87 @@ TEST(ControlsPanelEndToEnd, DockedAtTheBottomCentreItsFaderChangesOneHalfAndItsM
     // right) only. (The template faders fade the structures shown on the
     // slice; the chest shows none until some are ticked.)
     const int viewCentre = 686, viewTop = 250;
+    const int bandHeight = panel->top - 10 - viewTop;
+    const ControlRectangle leftHalf{viewCentre - 400, viewTop, 380, bandHeight};
+    const ControlRectangle rightHalf{viewCentre + 20, viewTop, 380, bandHeight};
     const std::optional<ControlRectangle> fader = program.Rectangle(kPanel + ".LeftScanSlider");
     ASSERT_TRUE(fader);
     const int y = fader->top + fader->height / 2;
     program.MoveTo(fader->left + fader->width - 4, y);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const std::optional<Picture> before = apptest::TakeScreenshot(program);
+    const std::optional<Picture> before = SteadyScreenshot(program, {leftHalf, rightHalf}, Any);
     ASSERT_TRUE(before) << program.Log();
     program.DragWith(1, fader->left + fader->width - 4, y, fader->left - 20, y);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    const std::optional<Picture> after = apptest::TakeScreenshot(program);
+    const std::optional<Picture> after = SteadyScreenshot(program, {leftHalf, rightHalf}, [&](const Picture& shot) {
+        return apptest::ChangedPixels(*before, shot, leftHalf) > 0;
+    });
     ASSERT_TRUE(after) << program.Log();
     apptest::SavePng("end-to-end-controls-panel-faded.png", after->width, after->height, after->pixels);
-    const int bandHeight = panel->top - 10 - viewTop;
-    const ControlRectangle leftHalf{viewCentre - 400, viewTop, 380, bandHeight};
-    const ControlRectangle rightHalf{viewCentre + 20, viewTop, 380, bandHeight};
     EXPECT_GT(apptest::ChangedPixels(*before, *after, leftHalf), 10000) << "the scan faded on the left";
     EXPECT_LT(apptest::ChangedPixels(*before, *after, rightHalf), 20) << "the right half as it was";
 
-    // The 3D switch's menu; its fourth entry opens the lighting form.
+    // The 3D switch's menu; its fourth entry opens the lighting form. The
+    // menu opens at the mouse: six entries one line high (a third of the
+    // toggle's height), inside a margin of 3.
     const std::optional<ControlRectangle> button3D = program.Rectangle(kPanel + ".Button3D");
     ASSERT_TRUE(button3D);
     ASSERT_FALSE(program.Rectangle("Doc.LightingForm")) << "hidden until asked for";
     const int x3 = button3D->left + button3D->width / 2, y3 = button3D->top + button3D->height / 2;
-    program.ClickAt(x3, y3, 1, 3);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    ASSERT_TRUE(apptest::SaveScreen(program, "end-to-end-controls-panel-menu.png"));
-    // The menu opens at the mouse: entries one line high (a third of the
-    // toggle's height), inside a margin of 3.
     const int line = button3D->height / 3;
+    // The fifth entry's row, below where a tooltip of the toggle would show.
+    const ControlRectangle fifthEntry{x3 + 10, y3 + 3 + 4 * line, 60, line};
+    const std::optional<Picture> closed = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(closed) << program.Log();
+    program.ClickAt(x3, y3, 1, 3);
+    const std::optional<Picture> menu = apptest::ScreenshotWhen(program, [&](const Picture& shot) {
+        return apptest::ChangedPixels(*closed, shot, fifthEntry) > fifthEntry.width * fifthEntry.height / 10;
+    });
+    ASSERT_TRUE(menu) << program.Log();
+    apptest::SavePng("end-to-end-controls-panel-menu.png", menu->width, menu->height, menu->pixels);
+    ASSERT_GT(apptest::ChangedPixels(*closed, *menu, fifthEntry), fifthEntry.width * fifthEntry.height / 10)
+        << "the menu opened";
     program.ClickAt(x3 + 40, y3 + 3 + 3 * line + line / 2);
     EXPECT_TRUE(program.WaitForControl("Doc.LightingForm")) << program.Log();
     ASSERT_TRUE(apptest::SaveScreen(program, "end-to-end-controls-panel-lighting.png"));
+}
+
+TEST(ControlsPanelEndToEnd, DraggingTheLeftTemplateFaderChangesTheLeftHalfOfTheAxialViewOnly) {
+    RunningProgram program("controls-panel-template", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    // The tumour on the patient's right: its typical structures are drawn
+    // on the axial view's left half, whose template fader is "LeftSlider"
+    // ("2D Right Half").
+    apptest::StartHeadAndNeckTumour(program, apptest::TumourSide::Right);
+    if (::testing::Test::HasFatalFailure()) return;
+
+    const std::optional<ControlRectangle> panel = RevealPanelOnceSettled(program);
+    ASSERT_TRUE(panel && AtTheBottomEdge(*panel)) << Text(panel) << program.Log();
+    const std::optional<ControlRectangle> fader = apptest::WaitForSteadyRectangle(program, kPanel + ".LeftSlider");
+    ASSERT_TRUE(fader) << program.Log();
+    // Its handle starts in the middle (0.5: the structures at half
+    // strength). The mouse stays on the panel from here on.
+    const int y = fader->top + fader->height / 2, middle = fader->left + fader->width / 2, leftEnd = fader->left + 2;
+    program.MoveTo(middle, y);
+
+    // The halves of the axial view above the panel, left and right of its
+    // middle line.
+    const int viewCentre = 640, viewTop = 250, viewBottom = panel->top - 10;
+    const ControlRectangle leftHalf{viewCentre - 400, viewTop, 380, viewBottom - viewTop};
+    const ControlRectangle rightHalf{viewCentre + 20, viewTop, 380, viewBottom - viewTop};
+    const std::optional<Picture> before = SteadyScreenshot(program, {leftHalf, rightHalf}, Any);
+    ASSERT_TRUE(before) << program.Log();
+    apptest::SavePng("end-to-end-controls-panel-template.png", before->width, before->height, before->pixels);
+    const std::optional<ControlRectangle> held = program.Rectangle(kPanel);
+    ASSERT_TRUE(held && AtTheBottomEdge(*held)) << "the panel stays in under the mouse: " << Text(held);
+
+    // The handle pressed, moved to the fader's left end in small steps, as a
+    // hand drags it, and let go there: 0, the structures faded out.
+    program.DragWith(1, middle, y, leftEnd, y);
+    const std::optional<Picture> after = SteadyScreenshot(program, {leftHalf, rightHalf}, [&](const Picture& shot) {
+        return apptest::ChangedPixels(*before, shot, leftHalf, kTint) > 0;
+    });
+    ASSERT_TRUE(after) << program.Log();
+    apptest::SavePng("end-to-end-controls-panel-template-faded.png", after->width, after->height, after->pixels);
+    EXPECT_GT(apptest::ChangedPixels(*before, *after, leftHalf, kTint), 5000) << "the structures faded on the left";
+    EXPECT_EQ(apptest::ChangedPixels(*before, *after, rightHalf, kTint), 0) << "the right half as it was";
+    const std::optional<ControlRectangle> stayed = program.Rectangle(kPanel);
+    EXPECT_TRUE(stayed && AtTheBottomEdge(*stayed)) << "the panel stayed in under the mouse: " << Text(stayed);
 }

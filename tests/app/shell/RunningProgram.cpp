@@ -188,12 +188,12 @@ void SavePng(const std::string& name, int width, int height, const std::vector<t
         .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-int ChangedPixels(const Picture& a, const Picture& b, const testsupport::ControlRectangle& r) {
+int ChangedPixels(const Picture& a, const Picture& b, const testsupport::ControlRectangle& r, int threshold) {
     int changed = 0;
     for (int y = r.top; y < r.top + r.height; ++y)
         for (int x = r.left; x < r.left + r.width; ++x) {
             const testsupport::Rgba p = a.At(x, y), q = b.At(x, y);
-            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60) ++changed;
+            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > threshold) ++changed;
         }
     return changed;
 }
@@ -278,19 +278,22 @@ void StartChest(RunningProgram& program) {
     std::this_thread::sleep_for(std::chrono::seconds(3));
 }
 
-void StartHeadAndNeckTumourOnTheLeft(RunningProgram& program) {
+void StartHeadAndNeckTumourOnTheLeft(RunningProgram& program) { StartHeadAndNeckTumour(program, TumourSide::Left); }
+
+void StartHeadAndNeckTumour(RunningProgram& program, TumourSide side) {
     ASSERT_TRUE(program.Ready()) << program.Log();
     ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.Log();
     ASSERT_TRUE(program.Click(kSelection + ".ButtonMale")) << program.Log();
     ASSERT_TRUE(program.Click(kSelection + ".ButtonHeadNeck")) << program.Log();
     ASSERT_TRUE(program.Click(kSelection + ".TumorScroll.Tumor.TumorSite_3000001")) << program.Log();
-    // The side box's first row, "Left".
+    // The side box's rows: "Left", then "Right".
     const std::string sideBox = kSelection + ".LeftRight";
     ASSERT_TRUE(program.WaitForControl(sideBox));
     const std::optional<testsupport::ControlRectangle> box = program.Rectangle(sideBox);
     ASSERT_TRUE(box);
     ASSERT_TRUE(program.Click(sideBox)) << program.Log();
-    program.ClickAt(box->left + box->width / 2, box->top + box->height + box->height / 2);
+    const int row = side == TumourSide::Left ? 1 : 2;
+    program.ClickAt(box->left + box->width / 2, box->top + row * box->height + box->height / 2);
     ASSERT_TRUE(program.Click(kSelection + ".ButtonFinish")) << program.Log();
     ASSERT_TRUE(program.WaitFor("Loading Typical Elements")) << program.Log();
     ASSERT_TRUE(program.WaitForControl(kSelection, false)) << program.Log();

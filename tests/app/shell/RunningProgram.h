@@ -104,8 +104,10 @@ bool SaveScreen(RunningProgram& program, const std::string& name);
 
 void SavePng(const std::string& name, int width, int height, const std::vector<testsupport::Rgba>& topRowFirst);
 
-// Pixels of the rectangle that differ clearly between two pictures.
-int ChangedPixels(const Picture& a, const Picture& b, const testsupport::ControlRectangle& r);
+// Pixels of the rectangle that differ between two pictures by more than
+// `threshold` (the sum over red, green and blue): clearly by default; a
+// faint tint coming or going needs a lower one.
+int ChangedPixels(const Picture& a, const Picture& b, const testsupport::ControlRectangle& r, int threshold = 60);
 
 // Pixels of the rectangle that differ clearly from the colour.
 int DifferingFrom(const Picture& picture, const testsupport::ControlRectangle& r, testsupport::Rgba colour);
@@ -138,7 +140,10 @@ void RevealControlsPanel(RunningProgram& program);
 // Accepts the agreement and starts the male chest.
 void StartChest(RunningProgram& program);
 // Accepts the agreement and starts the male head and neck with the first
-// tumour site on the left side.
+// tumour site on the given side; its typical structures are drawn on that
+// side of the patient.
+enum class TumourSide { Left, Right };
+void StartHeadAndNeckTumour(RunningProgram& program, TumourSide side);
 void StartHeadAndNeckTumourOnTheLeft(RunningProgram& program);
 // The mouse at the top edge brings a slid-away tool bar back.
 void ReachToolBar(RunningProgram& program);
