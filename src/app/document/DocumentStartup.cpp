@@ -3,6 +3,7 @@
 // answer, delivered by the agreement form as a render task, makes the scene
 // controller and the tool forms (DocumentForms.cpp).
 #include "app/document/AreaOfInterestFormRow.h"
+#include "app/document/AutoRegistrationFormRow.h"
 #include "app/document/BillboardAlignFormRow.h"
 #include "app/document/BodyAreaSelectionRow.h"
 #include "app/document/BodyAreaTextureRow.h"
@@ -68,6 +69,7 @@ void GLDocument::Initialize() {
     InstallDrillForm();
     InstallProximityForm();
     InstallDisplacementForm();
+    InstallAutoRegistrationForm();
     InstallTextureMaskForm();
     InstallBillboardAlignForm();
     InstallOverlayImportForm();
