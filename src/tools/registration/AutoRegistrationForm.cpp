@@ -14,10 +14,14 @@
 #include "filters/kernels/HistogramEqualization.h"
 #include "filters/kernels/Hysteresis.h"
 #include "filters/kernels/NonMaxSuppression.h"
+#include "filters/kernels/PerVoxel.h"
+#include "filters/kernels/PerVoxelOperator.h"
 #include "foundation/logging/Log.h"
 #include "foundation/threads/RenderTaskQueue.h"
 #include "foundation/threads/TaskQueue.h"
 #include "gl/compute/HistogramEntropy.h"
+#include "gl/textures/TextureHandle.h"
+#include "gl/textures/TextureManager.h"
 #include "gl/window/ThreadContract.h"
 #include "gui/forms/MessageBoxForm.h"
 #include "gui/groups/ControlGroup.h"
@@ -60,6 +64,27 @@ BasicVolumeTexture::Pointer MakeGoalVolume(const BasicVolumeTexture::Pointer& sc
     return goal;
 }
 
+// The equalised map gives each voxel the fraction of voxels at or below it,
+// so the suppressed voxels (0, nearly all of them) would read that fraction,
+// far above the hysteresis' upper threshold, and the edge map would cover
+// the scan. Stretching the suppressed voxels' value back to 0 keeps them out
+// and spreads the rest over 0 to 1 as before. scratch1 is free meanwhile:
+// the hysteresis overwrites it next.
+bool StretchSuppressedToZero(const BasicVolumeTexture::Pointer& equalizedInput,
+                             const BasicVolumeTexture::Pointer& equalized, const BasicVolumeTexture::Pointer& scratch) {
+    // Entry 0 of the table the equalisation just used: the value it gave
+    // the voxels of bin 0.
+    const std::unique_ptr<TextureHandle> table =
+        TextureManager::Instance().Get(EqualizationTableName(equalizedInput->name));
+    if (!table || !table->GetId()) return false;
+    float first[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    glGetTextureSubImage(table->GetId(), 0, 0, 0, 0, 1, 1, 1, GL_RGBA, GL_FLOAT, sizeof first, first);
+    const float suppressed = first[0];
+    if (!(suppressed > 0.0f && suppressed < 1.0f)) return true;
+    return ComputePerVoxel1Arg(equalized, suppressed, scratch, PerVoxelOperatorFromName("Subtract")) &&
+           ComputePerVoxel1Arg(scratch, 1.0f - suppressed, equalized, PerVoxelOperatorFromName("Divide"));
+}
+
 // Each pass in the order the next one reads; a failed pass is logged and the
 // chain stops there, since every later pass would read stale data.
 bool RunPasses(const BasicVolumeTexture::Pointer& scan, const BasicVolumeTexture::Pointer& scratch1,
@@ -74,6 +99,7 @@ bool RunPasses(const BasicVolumeTexture::Pointer& scan, const BasicVolumeTexture
            step(GLSLGradient::Instance().RunSobel(scratch1, gradients), "gradient") &&
            step(ComputeNonMaxSuppression(programs.nonMaxSuppression, gradients, scratch1), "suppression") &&
            step(ComputeHistogramEqualization(programs.equalization, scratch1, scratch2), "equalisation") &&
+           step(StretchSuppressedToZero(scratch1, scratch2, scratch1), "stretch") &&
            step(ComputeHysteresis(programs.hysteresis, scratch2, scratch1, 128, 0.75f, 0.25f), "hysteresis") &&
            step(ComputeGradientVectorFlow(programs.flow, scratch1, gradients, 128, 0.05f), "flow");
 }
