@@ -10,6 +10,7 @@
 
 #include "anatomy/scene/ReportHook.h"
 #include "app/document/AreaOfInterestFormRow.h"
+#include "app/document/AutoRegistrationFormRow.h"
 #include "app/document/DocumentHooks.h"
 #include "app/document/DrawToolsFormRow.h"
 #include "app/document/DrillFormRow.h"
@@ -30,6 +31,7 @@
 #include "tools/drill/DrillForm.h"
 #include "tools/pointer/ScenePointerTools.h"
 #include "tools/proximity/ProximityForm.h"
+#include "tools/registration/AutoRegistrationForm.h"
 #include "anatomy/scene/DataSynk.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/ToggleButtons.h"
@@ -50,6 +52,7 @@ protected:
         RegisterFormRow("DrillForm", {});
         RegisterFormRow("ProximityForm", {});
         RegisterFormRow("PresentationForm", {});
+        RegisterFormRow("AutoRegistrationForm", {});
         ThePresentationForm.Set(nullptr);
         ChangeDocumentHooks([](DocumentHooks& hooks) {
             hooks.previousPresentationPreset = nullptr;
@@ -181,3 +184,16 @@ TEST_F(ToolFormRows, ThePresentationRowHandsKeysDropsAndTheShoulderButtonsToTheF
 }
 
 }  // namespace
+
+TEST_F(ToolFormRows, TheAlignmentQualityRowMakesItsFormHiddenWithAnEmptyList) {
+    InstallAutoRegistrationForm();
+    const FormRowHooks row = FindFormRow("AutoRegistrationForm");
+    ASSERT_TRUE(row.make);
+    const auto form = std::dynamic_pointer_cast<AutoRegistrationForm>(row.make("AutoRegistrationForm", 0, 0, 440, 440));
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->name, "AutoRegistrationForm");
+    EXPECT_EQ(form->GetTop(), 0);
+    EXPECT_EQ(form->GetLeft(), 0);
+    EXPECT_TRUE(form->IsHidden());
+    EXPECT_TRUE(form->GetStructureUids().empty());
+}

@@ -391,4 +391,20 @@ TEST_F(AutoRegistrationFormTest, ClicksOffTheMainThreadPostTheirGLWork) {
     RenderTaskQueue::RunAll();
     EXPECT_NE(form->GetRegistrationGrid()->GetTextureId(), 0u);
     EXPECT_EQ(form->dropTexture->GetCount(), 1);
+
+    // A row click measures as a render task too.
+    Element::FindOrCreate(2000999);
+    form->SetStructureUids({2000999});
+    form->Refresh();
+    form->dropTexture->SelectValue("Head CT", false);
+    form->dropAtlas->SelectValue("Registration Grid", false);
+    form->SetTitle("Waiting");
+    const auto row = Rows()[0];
+    std::thread([&] { row->click(row); }).join();
+    EXPECT_EQ(form->GetSelectedUid(), 2000999);
+    EXPECT_EQ(form->GetText(), "Waiting");
+    const std::vector<String> posted = RenderTaskQueue::WaitingNames();
+    EXPECT_NE(std::find(posted.begin(), posted.end(), String(AutoRegistrationForm::CalculateTaskName)), posted.end());
+    RenderTaskQueue::RunAll();
+    EXPECT_EQ(form->GetText(), "Entropy: 0.000000");
 }
