@@ -23,6 +23,7 @@
 #include "gl/textures/TextureHandle.h"
 #include "gl/textures/TextureManager.h"
 #include "gl/window/ThreadContract.h"
+#include "gui/controls/TreeState.h"
 #include "gui/forms/MessageBoxForm.h"
 #include "gui/groups/ControlGroup.h"
 #include "gui/layouts/ListLayouts.h"
@@ -228,7 +229,10 @@ void AutoRegistrationForm::RefreshHere() {
     FillRows();
     FillVolumeChoice(*dropTexture, volumes);
     FillVolumeChoice(*dropAtlas, synk->GetAuxiliaryVolumeTexture());
-    SetBounds(top, left, width, height);
+    // The scroller places the new rows, then the form its controls.
+    std::lock_guard drawing(DrawLock);
+    scrollElements->Relayout();
+    Relayout();
 }
 
 void AutoRegistrationForm::EnsureGrid(const glm::ivec3& size) {
