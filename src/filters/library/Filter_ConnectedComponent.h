@@ -9,9 +9,9 @@
 
 class Filter_ConnectedComponent : public FilterInterface {
 public:
-  static Filter_ConnectedComponent *CreateInstance();
-  void Process(ParameterMap parameters);
+    static Filter_ConnectedComponent* CreateInstance();
+    void Process(ParameterMap parameters);
 
 private:
-  Filter_ConnectedComponent();
+    Filter_ConnectedComponent();
 };

@@ -8,9 +8,9 @@
 
 class Filter_MarchingCubes : public FilterInterface {
 public:
-  static Filter_MarchingCubes *CreateInstance();
-  void Process(ParameterMap parameters);
+    static Filter_MarchingCubes* CreateInstance();
+    void Process(ParameterMap parameters);
 
 private:
-  Filter_MarchingCubes();
+    Filter_MarchingCubes();
 };

@@ -9,9 +9,9 @@
 
 class Filter_Mark : public FilterInterface {
 public:
-  static Filter_Mark *CreateInstance();
-  void Process(ParameterMap parameters);
+    static Filter_Mark* CreateInstance();
+    void Process(ParameterMap parameters);
 
 private:
-  Filter_Mark();
+    Filter_Mark();
 };

@@ -7,9 +7,9 @@
 
 class Filter_MeshExport : public FilterInterface {
 public:
-  static Filter_MeshExport *CreateInstance();
-  void Process(ParameterMap parameters);
+    static Filter_MeshExport* CreateInstance();
+    void Process(ParameterMap parameters);
 
 private:
-  Filter_MeshExport();
+    Filter_MeshExport();
 };

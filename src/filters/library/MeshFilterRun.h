@@ -12,24 +12,23 @@
 // The mesh export's erosion kernel: per axis, the wall thickness over the
 // voxel spacing, truncated toward zero and raised to at least 2 (the
 // diameter in voxels of the ellipsoid that erodes the inside).
-glm::ivec3 ErosionKernel(double wallMillimetres, const glm::dvec3 &spacing);
+glm::ivec3 ErosionKernel(double wallMillimetres, const glm::dvec3& spacing);
 
 // Mesh points, in the image's millimetres (origin 0), into the volume's
 // frame: h + L(p - h), with h half the physical size and L's rows the
 // model matrix's elements 0-2, 4-6 and 8-10; halfVoxel adds s/2 to p first
 // (the shell's points sit half a voxel off the isosurface's).
-glm::dmat4 MeshPlacement(const BasicVolumeTexture &volume, bool halfVoxel);
+glm::dmat4 MeshPlacement(const BasicVolumeTexture& volume, bool halfVoxel);
 
 struct MeshFilterSettings {
-  // Read from the parameters; wallMillimetres < 0 makes an isosurface.
-  double isoValue = 0.1;
-  bool largestOnly = true;
-  double wallMillimetres = -1.0;
-  String colourHex;
+    // Read from the parameters; wallMillimetres < 0 makes an isosurface.
+    double isoValue = 0.1;
+    bool largestOnly = true;
+    double wallMillimetres = -1.0;
+    String colourHex;
 };
 
 // The whole run of either filter. Nothing without an input; the
 // more-than-one-component message; nothing (and no log line) when the
 // surface is empty.
-void RunMeshFilter(const ParameterMap &parameters,
-                   const MeshFilterSettings &settings);
+void RunMeshFilter(const ParameterMap& parameters, const MeshFilterSettings& settings);
