@@ -353,3 +353,37 @@ TEST_F(MeshFilters, ShellsOuterSkinSitsHalfAVoxelOffTheIsosurface) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- placement
+
+// The slice drawing samples the volume at TextureMatrix * scene position:
+// the mesh of a ball must sit at the scene position whose texture
+// coordinate is the ball's, in a volume turned by its fixed matrix too.
+using MeshPlacementTest = MeshFilters;
+
+TEST_F(MeshPlacementTest, TurnedVolumesBallLandsWhereTheSliceShowsIt) {
+    const glm::dvec3 ballCentre{17.0, 12.0, 12.0};
+    const glm::ivec3 size{24, 24, 24};
+    auto ct = AddPhantom("CT", size, {1, 1, 1}, {{ballCentre, 4.0}});
+    // A quarter turn about z through the volume's centre: read the wrong way
+    // round, the turn would put the mesh at the mirrored place (-x).
+    const glm::dvec3 h = glm::dvec3(size) / 2.0;
+    ct->SetFixedMatrix(glm::translate(glm::dmat4(1.0), h) *
+                       glm::rotate(glm::dmat4(1.0), glm::half_pi<double>(), glm::dvec3(0, 0, 1)) *
+                       glm::translate(glm::dmat4(1.0), -h));
+    RunIsosurface("CT");
+    const auto mesh = MeshOf(*ct, kIsosurfaceName);
+    ASSERT_NE(mesh, nullptr);
+    double centre[3];
+    mesh->GetBounds().GetCenter(centre);
+    const glm::dvec4 texture = ct->GetTextureMatrix() * glm::dvec4(centre[0], centre[1], centre[2], 1.0);
+    // Voxel i's centre is at texture coordinate (i + 0.5) / size, the mesh's
+    // at i mm: half a voxel apart.
+    const glm::dvec3 expected = (ballCentre + 0.5) / glm::dvec3(size);
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_NEAR(texture[axis], expected[axis], 1.0 / size[axis]) << "axis " << axis;
+}
+
+}  // namespace
