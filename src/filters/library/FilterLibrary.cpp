@@ -1,6 +1,7 @@
 #include "filters/library/FilterLibrary.h"
 
 #include "filters/library/Filter_BinomialBlur.h"
+#include "filters/library/Filter_ConnectedComponent.h"
 #include "filters/library/Filter_Copy.h"
 #include "filters/library/Filter_Diffusion.h"
 #include "filters/library/Filter_Downsample.h"
@@ -15,6 +16,9 @@
 #include "filters/library/Filter_HistogramEqualization.h"
 #include "filters/library/Filter_Hysteresis.h"
 #include "filters/library/Filter_JointHistogram.h"
+#include "filters/library/Filter_MarchingCubes.h"
+#include "filters/library/Filter_Mark.h"
+#include "filters/library/Filter_MeshExport.h"
 #include "filters/library/Filter_NonMaxSuppression.h"
 #include "filters/library/Filter_Normalize.h"
 #include "filters/library/Filter_PerVoxel.h"
@@ -25,6 +29,7 @@
 
 void RegisterLibraryFilters() {
     Filter_BinomialBlur::CreateInstance();
+    Filter_ConnectedComponent::CreateInstance();
     Filter_Copy::CreateInstance();
     Filter_Diffusion::CreateInstance();
     Filter_Downsample::CreateInstance();
@@ -39,6 +44,9 @@ void RegisterLibraryFilters() {
     Filter_HistogramEqualization::CreateInstance();
     Filter_Hysteresis::CreateInstance();
     Filter_JointHistogram::CreateInstance();
+    Filter_MarchingCubes::CreateInstance();
+    Filter_Mark::CreateInstance();
+    Filter_MeshExport::CreateInstance();
     Filter_NonMaxSuppression::CreateInstance();
     Filter_Normalize::CreateInstance();
     Filter_PerVoxel1::CreateInstance();

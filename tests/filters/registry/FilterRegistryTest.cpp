@@ -35,6 +35,7 @@ public:
 // family adds its rows.
 const std::vector<String> kRegisteredNames{
     "Binomial Blur",
+    "Connected Components",
     "Copy",
     "Diffusion (Isotropic and Anisotropic)",
     "Downsample",
@@ -50,6 +51,9 @@ const std::vector<String> kRegisteredNames{
     "Histogram (Probability)",
     "Histogram Equalization",
     "Hysteresis Thresholding",
+    "Isosurface (Marching Cubes)",
+    "Mask",
+    "Mesh Export for 3D Printing",
     "Non-Maximal Suppression",
     "Normalize",
     "Per-Voxel Operations (1 Texture)",

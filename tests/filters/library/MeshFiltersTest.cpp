@@ -1,0 +1,389 @@
+// "Isosurface (Marching Cubes)" and "Mesh Export for 3D Printing" on a
+// smooth ball phantom: closed surfaces of the ball's size and volume, the
+// largest-piece switch, the shell's two skins and half-voxel shift, the
+// erosion kernels, the element's name, colour and growth, the empty cases,
+// and the placement of a turned volume.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+#include <vtkBoundingBox.h>
+#include <vtkDataArray.h>
+#include <vtkFeatureEdges.h>
+#include <vtkMassProperties.h>
+#include <vtkPointData.h>
+#include <vtkPolyData.h>
+#include <vtkPolyDataConnectivityFilter.h>
+#include <vtkSmartPointer.h>
+
+#include <glm/gtc/constants.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include <cmath>
+#include <ostream>
+#include <vector>
+
+#include "filters/library/MeshFilterRun.h"
+#include "filters/support/FilterFixture.h"
+#include "gl/meshes/ComplexObject.h"
+#include "volume/elements/Element.h"
+#include "volume/elements/ElementGroup.h"
+
+namespace {
+
+constexpr const char* kIsosurfaceName = "Marching Cubes [Isosurface=0.100000]";
+constexpr const char* kShellName = "Marching Cubes [Isosurface=0.100000, Wall Thickness=6.000000]";
+
+struct Ball {
+    glm::dvec3 centre;  // millimetres, image frame (voxel i at i * spacing)
+    double radius;      // millimetres
+};
+
+// Voxel value falls linearly from 1 to 0 over 2 mm across the ball's
+// surface and is 0.1 exactly on it: the 0.1 isosurface is the sphere itself,
+// found by interpolation rather than at voxel steps. Inside it rises to peak.
+float SmoothBallValue(const glm::dvec3& p, const std::vector<Ball>& balls, double peak) {
+    float value = 0.0f;
+    for (const Ball& ball : balls) {
+        const double v = 0.1 + (ball.radius - glm::length(p - ball.centre)) / 2.0;
+        value = std::max(value, float(std::clamp(v, 0.0, peak)));
+    }
+    return value;
+}
+
+class MeshFilters : public filtertest::FilterFixture {
+protected:
+    // A scalar volume of the given grid and spacing holding the smooth balls.
+    BasicVolumeTexture::Pointer AddPhantom(const char* name, glm::ivec3 size, glm::dvec3 spacing,
+                                           const std::vector<Ball>& balls, double peak = 1.0) {
+        std::vector<float> values(std::size_t(size.x) * size.y * size.z);
+        std::size_t i = 0;
+        for (int z = 0; z < size.z; ++z)
+            for (int y = 0; y < size.y; ++y)
+                for (int x = 0; x < size.x; ++x)
+                    values[i++] = SmoothBallValue(glm::dvec3(x, y, z) * spacing, balls, peak);
+        auto volume = MakeVoxels(name, size, values);
+        volume->spacing = spacing;
+        volume->SetPhysicalSize(glm::dvec3(size) * spacing);
+        Scans()->AddVolume(volume);
+        return volume;
+    }
+    // The element of the volume's group with that name; null when absent.
+    static Element* FindElement(BasicVolumeTexture& volume, const String& name) {
+        for (const auto& [uid, members] : volume.GetElementGroup().GetElements())
+            for (Element* element : members)
+                if (element && element->GetName() == name) return element;
+        return nullptr;
+    }
+    static ComplexObject::Pointer MeshOf(BasicVolumeTexture& volume, const String& name) {
+        Element* element = FindElement(volume, name);
+        return element ? element->GetObject() : nullptr;
+    }
+    static void RunIsosurface(const char* input, const char* iso = "0.1", const char* largest = "1") {
+        Run("Isosurface (Marching Cubes)", {{"Input", input},
+                                            {"Isosurface Value", iso},
+                                            {"Largest Component", largest},
+                                            {"Isosurface Color", "FF8000FF"}});
+    }
+    static void RunShell(const char* input, const char* wallFraction = "0.240000", const char* largest = "1") {
+        Run("Mesh Export for 3D Printing", {{"Input", input},
+                                            {"Isosurface Value", "0.1"},
+                                            {"Wall Thickness", wallFraction},
+                                            {"Largest Component", largest},
+                                            {"Isosurface Color", "FF8000FF"}});
+    }
+};
+
+std::int64_t OpenEdgeCount(vtkPolyData* mesh) {
+    auto edges = vtkSmartPointer<vtkFeatureEdges>::New();
+    edges->SetInputData(mesh);
+    edges->BoundaryEdgesOn();
+    edges->NonManifoldEdgesOn();
+    edges->FeatureEdgesOff();
+    edges->ManifoldEdgesOff();
+    edges->Update();
+    return edges->GetOutput()->GetNumberOfCells();
+}
+
+// The connected pieces.
+int RegionCount(vtkPolyData* mesh) {
+    auto regions = vtkSmartPointer<vtkPolyDataConnectivityFilter>::New();
+    regions->SetInputData(mesh);
+    regions->SetExtractionModeToAllRegions();
+    regions->Update();
+    return regions->GetNumberOfExtractedRegions();
+}
+
+// The mean distance from centre of each connected piece's points.
+std::vector<double> RegionMeanDistances(vtkPolyData* mesh, const glm::dvec3& centre) {
+    auto regions = vtkSmartPointer<vtkPolyDataConnectivityFilter>::New();
+    regions->SetInputData(mesh);
+    regions->SetExtractionModeToAllRegions();
+    regions->ColorRegionsOn();
+    regions->Update();
+    vtkPolyData* out = regions->GetOutput();
+    vtkDataArray* ids = out->GetPointData()->GetArray("RegionId");
+    std::vector<double> sums(std::size_t(regions->GetNumberOfExtractedRegions()), 0.0);
+    std::vector<double> counts(sums.size(), 0.0);
+    if (!ids) return {};
+    for (vtkIdType i = 0; i < out->GetNumberOfPoints(); ++i) {
+        double p[3];
+        out->GetPoint(i, p);
+        const auto region = std::size_t(ids->GetTuple1(i));
+        if (region >= sums.size()) continue;
+        sums[region] += glm::length(glm::dvec3(p[0], p[1], p[2]) - centre);
+        counts[region] += 1.0;
+    }
+    std::vector<double> means;
+    for (std::size_t r = 0; r < sums.size(); ++r)
+        if (counts[r] > 0.0) means.push_back(sums[r] / counts[r]);
+    return means;
+}
+
+// ---- the isosurface of the ball
+
+struct SpacingCase {
+    const char* label;
+    glm::dvec3 spacing;
+    glm::ivec3 size;
+    // Of the analytic volume: coarse slices cut more off the curved surface.
+    double volumeTolerance;
+    // The shell's wall as the slider's fraction of 25 mm, and in millimetres.
+    const char* wallFraction;
+    double wall;
+};
+void PrintTo(const SpacingCase& c, std::ostream* out) { *out << c.label; }
+
+class BallSurface : public MeshFilters, public ::testing::WithParamInterface<SpacingCase> {
+protected:
+    // Radius 10 voxels of the coarsest axis, in the middle of the grid.
+    Ball TheBall() const {
+        const SpacingCase& c = GetParam();
+        const double radius = 10.0 * std::max({c.spacing.x, c.spacing.y, c.spacing.z});
+        return {glm::dvec3(c.size - 1) * c.spacing * 0.5, radius};
+    }
+};
+
+TEST_P(BallSurface, IsClosedWithTheSpheresBoxAndVolume) {
+    const SpacingCase& c = GetParam();
+    const Ball ball = TheBall();
+    const auto ct = AddPhantom("CT", c.size, c.spacing, {ball});
+    RunIsosurface("CT");
+    const auto mesh = MeshOf(*ct, kIsosurfaceName);
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_NE(mesh->GetMesh(), nullptr);
+    EXPECT_EQ(OpenEdgeCount(mesh->GetMesh()), 0);
+    const vtkBoundingBox box = mesh->GetBounds();
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(box.GetMinPoint()[axis], ball.centre[axis] - ball.radius, c.spacing[axis]) << "axis " << axis;
+        EXPECT_NEAR(box.GetMaxPoint()[axis], ball.centre[axis] + ball.radius, c.spacing[axis]) << "axis " << axis;
+    }
+    // Linear interpolation of the ramp cuts a little off the curved surface
+    // between grid points.
+    auto mass = vtkSmartPointer<vtkMassProperties>::New();
+    mass->SetInputData(mesh->GetMesh());
+    mass->Update();
+    const double sphere = 4.0 / 3.0 * glm::pi<double>() * std::pow(ball.radius, 3.0);
+    EXPECT_NEAR(mass->GetVolume(), sphere, c.volumeTolerance * sphere);
+}
+
+TEST_P(BallSurface, ShellHasTwoSkinsTheInnerAWallFurtherIn) {
+    const SpacingCase& c = GetParam();
+    const Ball ball = TheBall();
+    // Below 1 everywhere: the mesh filters' marching cubes also extracts the
+    // level 0, which a core of exactly 1 (0 after the subtraction) would
+    // give surfaces of its own inside the hollow.
+    const auto ct = AddPhantom("CT", c.size, c.spacing, {ball}, 0.9);
+    RunShell("CT", c.wallFraction, "0");
+    const auto mesh =
+        MeshOf(*ct, "Marching Cubes [Isosurface=0.100000, Wall Thickness=" + String::Format("%f", c.wall) + "]");
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(OpenEdgeCount(mesh->GetMesh()), 0);
+    // The outer skin about r and the inner about r - wall / 2 from the
+    // centre (the kernel is the eroding ellipsoid's diameter), within a
+    // voxel of the coarsest axis. The mesh constructors extract the level 0
+    // besides the iso value, which doubles the inner skin (the difference
+    // falls from the wall's values to the core's negative ones through
+    // both), and on coarse slices the wall leaves small crumbs on the outer
+    // sphere: every piece lies on one of the two spheres.
+    const glm::dvec3 shifted = ball.centre + c.spacing * 0.5;
+    const double voxel = std::max({c.spacing.x, c.spacing.y, c.spacing.z});
+    int outer = 0, inner = 0;
+    for (double mean : RegionMeanDistances(mesh->GetMesh(), shifted)) {
+        if (std::abs(mean - ball.radius) < voxel)
+            ++outer;
+        else if (std::abs(mean - (ball.radius - c.wall / 2.0)) < voxel)
+            ++inner;
+        else
+            ADD_FAILURE() << "a piece at mean distance " << mean;
+    }
+    EXPECT_GE(outer, 1);
+    EXPECT_GE(inner, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BallSurface,
+    ::testing::Values(SpacingCase{"Isotropic07", {0.7, 0.7, 0.7}, {28, 28, 28}, 0.03, "0.160000", 4.0},
+                      SpacingCase{"Anisotropic", {0.5, 0.5, 2.0}, {96, 96, 24}, 0.05, "0.240000", 6.0}),
+    [](const ::testing::TestParamInfo<SpacingCase>& info) { return std::string(info.param.label); });
+
+// ---- the largest-piece switch
+
+struct PieceCase {
+    const char* label;
+    const char* largest;
+    int regions;
+};
+void PrintTo(const PieceCase& c, std::ostream* out) { *out << c.label; }
+
+class SecondBlob : public MeshFilters, public ::testing::WithParamInterface<PieceCase> {};
+
+TEST_P(SecondBlob, StaysOnlyWithLargestComponentOff) {
+    const auto ct = AddPhantom("CT", {32, 20, 20}, {1, 1, 1}, {{{10, 10, 10}, 6.0}, {{25, 10, 10}, 3.0}});
+    RunIsosurface("CT", "0.1", GetParam().largest);
+    const auto mesh = MeshOf(*ct, kIsosurfaceName);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(RegionCount(mesh->GetMesh()), GetParam().regions);
+    // The small ball reaches x = 28; without it the box ends near 16.
+    const double right = mesh->GetBounds().GetMaxPoint()[0];
+    if (GetParam().regions == 2)
+        EXPECT_NEAR(right, 28.0, 1.0);
+    else
+        EXPECT_NEAR(right, 16.0, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SecondBlob, ::testing::Values(PieceCase{"Off", "0", 2}, PieceCase{"On", "1", 1}),
+                         [](const ::testing::TestParamInfo<PieceCase>& info) { return std::string(info.param.label); });
+
+// ---- kernels
+
+struct KernelCase {
+    const char* label;
+    double wall;
+    glm::dvec3 spacing;
+    glm::ivec3 kernel;
+};
+void PrintTo(const KernelCase& c, std::ostream* out) { *out << c.label; }
+
+class Kernels : public ::testing::TestWithParam<KernelCase> {};
+
+TEST_P(Kernels, AreTheWallOverTheSpacingTruncatedAndAtLeastTwo) {
+    EXPECT_EQ(ErosionKernel(GetParam().wall, GetParam().spacing), GetParam().kernel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Kernels,
+                         ::testing::Values(KernelCase{"SixOver07", 6.0, {0.7, 0.7, 0.7}, {8, 8, 8}},
+                                           KernelCase{"ZeroWall", 0.0, {0.7, 0.7, 0.7}, {2, 2, 2}},
+                                           KernelCase{"TwentyFiveOver05", 25.0, {0.5, 0.5, 0.5}, {50, 50, 50}},
+                                           KernelCase{"PerAxis", 6.0, {0.5, 0.5, 2.0}, {12, 12, 3}},
+                                           KernelCase{"ThickSlices", 6.0, {1.0, 1.0, 5.0}, {6, 6, 2}}),
+                         [](const ::testing::TestParamInfo<KernelCase>& info) {
+                             return std::string(info.param.label);
+                         });
+
+// ---- the element
+
+TEST_F(MeshFilters, ElementIsNamedColouredShownAndGrowsWithASecondRun) {
+    const auto ct = AddPhantom("CT", {20, 20, 20}, {1, 1, 1}, {{{10, 10, 10}, 5.0}});
+    RunIsosurface("CT");
+    Element* element = FindElement(*ct, kIsosurfaceName);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->GetColor(), Color(255, 128, 0, 255));
+    EXPECT_TRUE(element->shownLeft);
+    EXPECT_TRUE(element->shownRight);
+    EXPECT_EQ(element->GetKind() & 4, 4);
+    const vtkIdType once = element->GetObject()->GetMesh()->GetNumberOfCells();
+    EXPECT_GT(once, 0);
+    RunIsosurface("CT");
+    EXPECT_EQ(FindElement(*ct, kIsosurfaceName), element);
+    EXPECT_EQ(element->GetObject()->GetMesh()->GetNumberOfCells(), 2 * once);
+}
+
+TEST_F(MeshFilters, ShellIsNamedWithTheWallInMillimetres) {
+    const auto ct = AddPhantom("CT", {20, 20, 20}, {1, 1, 1}, {{{10, 10, 10}, 7.0}});
+    RunShell("CT");
+    Element* element = FindElement(*ct, kShellName);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->GetColor(), Color(255, 128, 0, 255));
+}
+
+TEST_F(MeshFilters, ZeroIsoValueAddsNoElement) {
+    const auto ct = AddPhantom("CT", {20, 20, 20}, {1, 1, 1}, {{{10, 10, 10}, 5.0}});
+    const std::size_t before = ct->GetElementGroup().GetElementCount();
+    RunIsosurface("CT", "0.0");
+    EXPECT_EQ(ct->GetElementGroup().GetElementCount(), before);
+    EXPECT_EQ(FindElement(*ct, "Marching Cubes [Isosurface=0.000000]"), nullptr);
+    EXPECT_FALSE(box->IsShown());
+}
+
+TEST_F(MeshFilters, MaskHidingEverythingAddsNoElement) {
+    const auto ct = AddPhantom("CT", {20, 20, 20}, {1, 1, 1}, {{{10, 10, 10}, 5.0}});
+    ASSERT_TRUE(ct->CreateGLTextures());
+    // No voxel reaches the thresholds: the mask texture is all 0.
+    ct->lowerThreshold = 2.0f;
+    ct->upperThreshold = 3.0f;
+    ASSERT_TRUE(ct->ThresholdBinaryProgram());
+    const std::size_t before = ct->GetElementGroup().GetElementCount();
+    RunIsosurface("CT");
+    EXPECT_EQ(ct->GetElementGroup().GetElementCount(), before);
+    EXPECT_EQ(FindElement(*ct, kIsosurfaceName), nullptr);
+}
+
+TEST_F(MeshFilters, ColourInputGetsTheMessageAndNoElement) {
+    Scans()->AddVolume(MakeVoxels("Colour", {4, 4, 4}, std::vector<float>(4 * 4 * 4 * 3, 1.0f), GL_RGB32F));
+    RunIsosurface("Colour");
+    ExpectMessage("Volume Dimensionality Error", "Unable to filter images of more than one component.");
+    EXPECT_EQ(FindElement(*Result("Colour"), kIsosurfaceName), nullptr);
+}
+
+TEST_F(MeshFilters, ShellsOuterSkinSitsHalfAVoxelOffTheIsosurface) {
+    const glm::dvec3 spacing{0.5, 0.7, 1.0};
+    const auto ct = AddPhantom("CT", {44, 32, 24}, spacing, {{{11, 11, 11}, 8.0}});
+    RunIsosurface("CT");
+    RunShell("CT");
+    const auto surface = MeshOf(*ct, kIsosurfaceName);
+    const auto shell = MeshOf(*ct, kShellName);
+    ASSERT_NE(surface, nullptr);
+    ASSERT_NE(shell, nullptr);
+    // The outer skin is the shell's bounding box.
+    const vtkBoundingBox a = surface->GetBounds();
+    const vtkBoundingBox b = shell->GetBounds();
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(b.GetMinPoint()[axis] - a.GetMinPoint()[axis], spacing[axis] / 2.0, 1e-4) << axis;
+        EXPECT_NEAR(b.GetMaxPoint()[axis] - a.GetMaxPoint()[axis], spacing[axis] / 2.0, 1e-4) << axis;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- placement
+
+// The slice drawing samples the volume at TextureMatrix * scene position:
+// the mesh of a ball must sit at the scene position whose texture
+// coordinate is the ball's, in a volume turned by its fixed matrix too.
+using MeshPlacementTest = MeshFilters;
+
+TEST_F(MeshPlacementTest, TurnedVolumesBallLandsWhereTheSliceShowsIt) {
+    const glm::dvec3 ballCentre{17.0, 12.0, 12.0};
+    const glm::ivec3 size{24, 24, 24};
+    auto ct = AddPhantom("CT", size, {1, 1, 1}, {{ballCentre, 4.0}});
+    // A quarter turn about z through the volume's centre: read the wrong way
+    // round, the turn would put the mesh at the mirrored place (-x).
+    const glm::dvec3 h = glm::dvec3(size) / 2.0;
+    ct->SetFixedMatrix(glm::translate(glm::dmat4(1.0), h) *
+                       glm::rotate(glm::dmat4(1.0), glm::half_pi<double>(), glm::dvec3(0, 0, 1)) *
+                       glm::translate(glm::dmat4(1.0), -h));
+    RunIsosurface("CT");
+    const auto mesh = MeshOf(*ct, kIsosurfaceName);
+    ASSERT_NE(mesh, nullptr);
+    double centre[3];
+    mesh->GetBounds().GetCenter(centre);
+    const glm::dvec4 texture = ct->GetTextureMatrix() * glm::dvec4(centre[0], centre[1], centre[2], 1.0);
+    // Voxel i's centre is at texture coordinate (i + 0.5) / size, the mesh's
+    // at i mm: half a voxel apart.
+    const glm::dvec3 expected = (ballCentre + 0.5) / glm::dvec3(size);
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_NEAR(texture[axis], expected[axis], 1.0 / size[axis]) << "axis " << axis;
+}
+
+}  // namespace
