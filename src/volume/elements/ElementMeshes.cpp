@@ -7,7 +7,9 @@
 #include <vtkSmartPointer.h>
 
 #include <algorithm>
+#include <array>
 #include <mutex>
+#include <utility>
 
 #include "gl/meshes/MeshArrays.h"
 #include "volume/elements/Element.h"
@@ -16,8 +18,11 @@
 void Element::AttachObject(Element* element, const ComplexObject::Pointer& mesh, std::uint8_t kind) {
     if (!element || !mesh) return;
     ElementProcessState& state = ElementState();
+    // The meshes replaced here end after the lock (see DetachObject).
+    std::array<ComplexObject::Pointer, 3> replaced;
     {
         std::lock_guard guard(state.meshLock);
+        replaced = {element->mesh, element->drawnMesh, element->workingMesh};
         if (element->mesh) {
             auto append = vtkSmartPointer<vtkAppendPolyData>::New();
             append->AddInputData(element->mesh->GetMesh());
@@ -41,11 +46,13 @@ void Element::AttachObject(Element* element, const ComplexObject::Pointer& mesh,
 void Element::DetachObject(Element* element) {
     if (!element) return;
     ElementProcessState& state = ElementState();
+    // A mesh's last owner posts the release of its GL names to the render
+    // queue, whose drain may be running a task that waits for this lock: the
+    // meshes end only once the lock is let go.
+    std::array<ComplexObject::Pointer, 3> released;
     {
         std::lock_guard guard(state.meshLock);
-        element->mesh.reset();
-        element->drawnMesh.reset();
-        element->workingMesh.reset();
+        released = {std::move(element->mesh), std::move(element->drawnMesh), std::move(element->workingMesh)};
     }
     std::lock_guard guard(state.meshListLock);
     std::erase(state.meshList, element);
@@ -53,14 +60,16 @@ void Element::DetachObject(Element* element) {
 
 void Element::SetWorkingObject(Element* element, const ComplexObject::Pointer& mesh) {
     if (!element) return;
+    ComplexObject::Pointer replaced;  // ends after the lock (see DetachObject)
     std::lock_guard guard(ElementState().meshLock);
-    element->workingMesh = mesh;
+    replaced = std::exchange(element->workingMesh, mesh);
 }
 
 void Element::ResetWorkingObject(Element* element) {
     if (!element) return;
+    ComplexObject::Pointer replaced;  // ends after the lock (see DetachObject)
     std::lock_guard guard(ElementState().meshLock);
-    element->workingMesh = element->mesh;
+    replaced = std::exchange(element->workingMesh, element->mesh);
 }
 
 ComplexObject::Pointer Element::CopyMesh(ComplexObject::Pointer Element::*which) const {
