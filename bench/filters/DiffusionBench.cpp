@@ -43,15 +43,7 @@ std::int64_t Voxels(int side) { return std::int64_t(side) * side * side; }
 void BM_ItkGradientAnisotropicDiffusion(benchmark::State& state) {
     itk::MultiThreaderBase::SetGlobalDefaultNumberOfThreads(filterbench::Threads());
     const int side = SideOf(state.range(0));
-    auto image = Image::New();
-    Image::RegionType region;
-    region.SetSize({std::size_t(side), std::size_t(side), std::size_t(side)});
-    image->SetRegions(region);
-    image->Allocate();
-    float* out = image->GetBufferPointer();
-    for (int z = 0; z < side; ++z)
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x) *out++ = filterbench::Ball(side, x, y, z);
+    const Image::Pointer image = filterbench::BallImage<Image>(side);
     ThroughputTimer timer(state);
     for (auto _ : state) {
         auto filter = itk::GradientAnisotropicDiffusionImageFilter<Image, Image>::New();

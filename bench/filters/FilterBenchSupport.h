@@ -7,6 +7,7 @@
 #include "support/ProcessorLoop.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <string>
 
 namespace filterbench {
@@ -28,6 +29,22 @@ inline float Ball(int side, int x, int y, int z) {
 inline float HardBall(int side, int x, int y, int z) {
     const float c = float(side) / 2.0f;
     return glm::length(glm::vec3(float(x) - c, float(y) - c, float(z) - c)) < float(side) / 3.0f ? 1.0f : 0.0f;
+}
+
+// The smooth ball as a float ITK image of side³ voxels (Image is
+// itk::Image<float, 3>; a template, so this header needs no ITK).
+template <class Image>
+typename Image::Pointer BallImage(int side) {
+    auto image = Image::New();
+    typename Image::RegionType region;
+    region.SetSize({std::size_t(side), std::size_t(side), std::size_t(side)});
+    image->SetRegions(region);
+    image->Allocate();
+    float* out = image->GetBufferPointer();
+    for (int z = 0; z < side; ++z)
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) *out++ = Ball(side, x, y, z);
+    return image;
 }
 
 }  // namespace filterbench

@@ -27,24 +27,11 @@ constexpr std::int64_t BytesPerVoxel = 20;
 int SideOf(std::int64_t index) { return index == 0 ? 128 : 256; }
 std::int64_t Voxels(int side) { return std::int64_t(side) * side * side; }
 
-Image::Pointer BallImage(int side) {
-    auto image = Image::New();
-    Image::RegionType region;
-    region.SetSize({std::size_t(side), std::size_t(side), std::size_t(side)});
-    image->SetRegions(region);
-    image->Allocate();
-    float* out = image->GetBufferPointer();
-    for (int z = 0; z < side; ++z)
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x) *out++ = filterbench::Ball(side, x, y, z);
-    return image;
-}
-
 template <class Filter>
 void RunItk(benchmark::State& state, const char* name) {
     itk::MultiThreaderBase::SetGlobalDefaultNumberOfThreads(filterbench::Threads());
     const int side = SideOf(state.range(0));
-    const Image::Pointer image = BallImage(side);
+    const Image::Pointer image = filterbench::BallImage<Image>(side);
     ThroughputTimer timer(state);
     for (auto _ : state) {
         auto filter = Filter::New();
