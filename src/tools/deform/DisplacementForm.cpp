@@ -31,6 +31,7 @@
 #include "gui/widgets/Slider.h"
 #include "gui/widgets/ToggleButtons.h"
 #include "tools/deform/DeformField.h"
+#include "tools/deform/DisplacementGrid.h"
 #include "volume/data/BasicVolumeTexture.h"
 #include "volume/elements/Element.h"
 #include "volume/set/VolumeTexture.h"
@@ -236,15 +237,7 @@ void DisplacementForm::EnsureDeformVolume() {
         }
         return;
     }
-    grid = std::make_shared<BasicVolumeTexture>(GridName);
-    grid->name = GridName;
-    grid->spacing = glm::dvec3(1.0);
-    grid->dimensions = size;
-    grid->pixelType = GL_FLOAT;
-    grid->pixelFormat = GL_RGBA;
-    grid->internalFormat = GL_RGBA16F;
-    grid->levelCount = 1;
-    grid->programIndex = GridProgramIndex;
+    grid = deform::MakeDisplacementGrid(GridName, size);
     grid->CreateGLTextures();
     {
         std::lock_guard hold(gridLock_);

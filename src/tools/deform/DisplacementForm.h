@@ -42,7 +42,6 @@ public:
     static constexpr int PreviewPicture = 193;
     static constexpr int ImprintPicture = 198;
     static constexpr const char* GridName = "Deform Grid";
-    static constexpr std::int32_t GridProgramIndex = 4;
     static constexpr const char* InfoCaption = "Deform Tool Info";
     static constexpr const char* InfoText =
         "Cannot imprint unless changes have been made.  Perform some smudging before trying to imprint.";

@@ -63,9 +63,7 @@ TextureMaskForm::TextureMaskForm(String formName, int topValue, int leftValue, i
     SetTitle("Volume Mask Tool");
     for (const mask::Shape shape : {mask::Shape::Sphere, mask::Shape::Cube})
         for (const mask::Mode mode : {mask::Mode::Add, mask::Mode::Subtract}) {
-            std::shared_ptr<glComputeShader> program = shape == mask::Shape::Cube && mode == mask::Mode::Subtract
-                                                           ? mask::MakeMaskerSubtractCubeProgram()
-                                                           : mask::MakeMaskerProgram(shape, mode);
+            std::shared_ptr<glComputeShader> program = mask::MakeMaskerProgram(shape, mode);
             if (!program->IsLinked()) {
                 Log(String("TextureMaskForm: ") + mask::ProgramLabel(shape, mode) + " did not build");
                 program.reset();

@@ -35,6 +35,7 @@
 #include "gui/widgets/Label.h"
 #include "gui/widgets/ListItemControl.h"
 #include "tools/deform/DeformField.h"
+#include "tools/deform/DisplacementGrid.h"
 #include "volume/data/BasicVolumeTexture.h"
 #include "volume/elements/Element.h"
 #include "volume/set/VolumeTexture.h"
@@ -258,15 +259,7 @@ void AutoRegistrationForm::EnsureGrid(const glm::ivec3& size) {
         {
             std::lock_guard hold(gridLock_);
             // A fresh object per size: a volume makes its textures once.
-            grid_ = std::make_shared<BasicVolumeTexture>(GridName);
-            grid_->name = GridName;
-            grid_->spacing = glm::dvec3(1.0);
-            grid_->dimensions = size;
-            grid_->pixelType = GL_FLOAT;
-            grid_->pixelFormat = GL_RGBA;
-            grid_->internalFormat = GL_RGBA16F;
-            grid_->levelCount = 1;
-            grid_->programIndex = GridKind;
+            grid_ = deform::MakeDisplacementGrid(GridName, size);
         }
         const std::shared_ptr<BasicVolumeTexture> fresh = GetRegistrationGrid();
         fresh->CreateGLTextures();

@@ -38,7 +38,6 @@ public:
     static constexpr const char* RefreshTaskName = "AutoRegistrationForm::Refresh";
     static constexpr const char* CalculateTaskName = "AutoRegistrationForm::Calculate";
     static constexpr const char* GridName = "Registration Grid";
-    static constexpr std::int32_t GridKind = 4;
     static constexpr const char* RowPrefix = "ValidElement_";
     static constexpr const char* Description = "Please select an Element to Calculate the registration quality for";
     static constexpr const char* TooLargeCaption = "Registration Grid";
