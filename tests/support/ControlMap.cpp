@@ -7,6 +7,8 @@
 #include <sstream>
 #include <thread>
 
+#include "support/Patience.h"
+
 namespace testsupport {
 
 std::optional<ControlRectangle> FindShownControl(const std::filesystem::path& map, const std::string& path) {
@@ -37,7 +39,7 @@ std::vector<std::string> ShownPathsEndingWith(const std::filesystem::path& map, 
 
 bool WaitForControl(const std::filesystem::path& map, const std::string& path, pid_t pid, bool shown,
                     std::chrono::seconds patience) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
+    const auto deadline = testsupport::DeadlineAfter(patience);
     while (std::chrono::steady_clock::now() < deadline) {
         if (FindShownControl(map, path).has_value() == shown) return true;
         if (pid > 0 && kill(pid, 0) != 0) return false;

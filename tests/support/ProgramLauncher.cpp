@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "support/LogCapture.h"
+#include "support/Patience.h"
 
 extern char** environ;
 
@@ -65,7 +66,7 @@ pid_t StartProgram(const ProgramStart& start) {
 }
 
 bool WaitForLogLine(const fs::path& folder, const std::string& line, pid_t pid, std::chrono::seconds patience) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
+    const auto deadline = testsupport::DeadlineAfter(patience);
     while (std::chrono::steady_clock::now() < deadline) {
         // The main thread's log is named "View".
         if (ReadThreadLog(folder, "View").find(line) != std::string::npos) return true;
@@ -79,7 +80,7 @@ bool WaitForLogLine(const fs::path& folder, const std::string& line, pid_t pid, 
 }
 
 int WaitForExit(pid_t pid, std::chrono::seconds patience) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
+    const auto deadline = testsupport::DeadlineAfter(patience);
     int status = 0;
     while (std::chrono::steady_clock::now() < deadline) {
         if (waitpid(pid, &status, WNOHANG) == pid) return status;

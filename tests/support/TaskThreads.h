@@ -8,11 +8,12 @@
 #include <thread>
 
 #include "foundation/threads/WorkerThreads.h"
+#include "support/Patience.h"
 
 namespace testsupport {
 
 inline void WaitForTaskThreads(const char* test) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(60));
     while (RunningAsyncTasks() > 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     if (const std::size_t left = RunningAsyncTasks())

@@ -8,11 +8,13 @@
 #include <cstddef>
 #include <thread>
 
+#include "support/Patience.h"
+
 namespace testsupport {
 
 template <typename Condition>
 bool WaitUntil(Condition condition, std::chrono::seconds patience = std::chrono::seconds(10)) {
-    const auto deadline = std::chrono::steady_clock::now() + patience;
+    const auto deadline = testsupport::DeadlineAfter(patience);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -8,13 +8,15 @@
 #include <cstdlib>
 #include <thread>
 
+#include "support/Patience.h"
+
 namespace testsupport {
 
 class Watchdog {
 public:
     explicit Watchdog(std::chrono::seconds limit)
         : thread_([this, limit] {
-              const auto end = std::chrono::steady_clock::now() + limit;
+              const auto end = testsupport::DeadlineAfter(limit);
               while (!done_ && std::chrono::steady_clock::now() < end)
                   std::this_thread::sleep_for(std::chrono::milliseconds(20));
               if (!done_) {

@@ -71,7 +71,7 @@ std::string ScaleOf(const std::string& document) { return AttributeOf(document, 
 template <typename Done>
 std::string WaitForScale(const RunningProgram& program, Done done) {
     std::string scale;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto end = testsupport::DeadlineAfter(std::chrono::seconds(30));
     while (std::chrono::steady_clock::now() < end) {
         scale = ScaleOf(BillboardDocument(program));
         if (done(scale)) return scale;
@@ -122,7 +122,7 @@ TEST(BillboardEndToEnd, APictureImportedIntoTheBodyAreaOpensTheFormCentredAndADr
     const int x = view->left + view->width / 2, y = view->top + view->height * 3 / 4;
     program.DragWith(1, x, y, x + 60, y);
     std::string moved;
-    const auto rewritten = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto rewritten = testsupport::DeadlineAfter(std::chrono::seconds(30));
     while (std::chrono::steady_clock::now() < rewritten) {
         moved = AttributeOf(BillboardDocument(program), "Offset");
         if (!moved.empty() && moved != placedOffset) break;
@@ -159,7 +159,7 @@ TEST(BillboardEndToEnd, APictureImportedIntoTheBodyAreaOpensTheFormCentredAndADr
     ASSERT_TRUE(program.Click(kForm + ".CloseBox")) << program.Log();
     ASSERT_TRUE(program.WaitForControl(kForm, false)) << program.Log();
     int changed = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto end = testsupport::DeadlineAfter(std::chrono::seconds(30));
     while (changed < 512 * 64 && std::chrono::steady_clock::now() < end) {
         const std::optional<Picture> closed = apptest::TakeScreenshot(program);
         ASSERT_TRUE(closed);

@@ -90,7 +90,7 @@ TEST(BodyAreaSelectionEndToEnd, MaleHeadAndNeckTumourOnTheLeftStartsBodyAreaOne)
     // over the lower right with its own tinted slices and slides out to the
     // right edge.
     program.MoveTo(1500, 250);
-    std::this_thread::sleep_for(std::chrono::seconds(6));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(6)));
     const std::optional<apptest::Picture> scene = apptest::TakeScreenshot(program);
     ASSERT_TRUE(scene) << program.Log();
     apptest::SavePng("end-to-end-scene-head-and-neck.png", scene->width, scene->height, scene->pixels);

@@ -51,7 +51,7 @@ int YellowNear(const Picture& picture, int x, int y, int reach) {
 // Waits for the line in the OpenGL worker's log, where the save form's
 // savers and its message run.
 bool WaitForWorkerLine(const RunningProgram& program, const std::string& line) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(60));
     while (std::chrono::steady_clock::now() < deadline) {
         if (testsupport::ReadThreadLog(program.Folder(), "OpenGL").find(line) != std::string::npos) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -74,7 +74,7 @@ void OutlineWithTheMouse(const std::vector<std::pair<int, int>>& points) {
 }
 
 bool WaitForFile(const fs::path& path) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(60));
     while (std::chrono::steady_clock::now() < deadline) {
         std::error_code error;
         if (fs::exists(path, error) && fs::file_size(path, error) > 0) return true;

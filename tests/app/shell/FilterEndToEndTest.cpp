@@ -34,7 +34,7 @@ std::vector<std::string> Shown(const RunningProgram& program, const std::string&
 
 // Polls until `met` holds or the patience runs out; whether it held.
 bool Eventually(const std::function<bool()>& met, std::chrono::seconds patience = std::chrono::seconds(60)) {
-    const auto end = std::chrono::steady_clock::now() + patience;
+    const auto end = testsupport::DeadlineAfter(patience);
     while (!met()) {
         if (std::chrono::steady_clock::now() > end) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -60,20 +60,20 @@ TEST(HypertextEndToEnd, ACtrlClickOnAStructureOpensItsWaitingPageTitledWithItsNa
     RunningProgram program("hypertext-page", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
     apptest::StartHeadAndNeckTumourOnTheLeft(program);
     if (::testing::Test::HasFatalFailure()) return;
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(3)));
     EXPECT_FALSE(program.Rectangle(kPageForm)) << "hidden until a page is opened";
 
     program.MoveTo(kBrainX, kBrainY);
     program.MoveTo(kBrainX + 2, kBrainY + 1);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
     program.ClickHolding("ctrl", kBrainX + 2, kBrainY + 1);
     ASSERT_TRUE(program.WaitFor("Object Clicked - URL=", std::chrono::seconds(30))) << program.Log();
     ASSERT_TRUE(program.WaitFor("Navigate To URL (UID=", std::chrono::seconds(30))) << program.Log();
     ASSERT_TRUE(program.WaitForControl(kPageForm)) << program.Log();
     // The page is laid out by the task after the navigation.
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(2)));
     program.MoveTo(1800, 100);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
     const std::optional<Picture> shot = apptest::TakeScreenshot(program);
     ASSERT_TRUE(shot) << program.Log();
     apptest::SavePng("end-to-end-hypertext-waiting-page.png", shot->width, shot->height, shot->pixels);

@@ -67,7 +67,7 @@ std::vector<Row> ReadRows(const fs::path& map) {
 // Waits until the map lists a row count the test wants.
 std::vector<Row> WaitForRows(const fs::path& map, const std::function<bool(std::size_t)>& wanted) {
     std::vector<Row> rows;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 100 * testsupport::PatienceFactor(); ++i) {
         rows = ReadRows(map);
         if (wanted(rows.size())) return rows;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -89,14 +89,14 @@ int tabX = 1900, tabY = 300;
 void BringIn(RunningProgram& program) {
     program.MoveTo(tabX, tabY);
     program.MoveTo(tabX + 1, tabY + 1);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(2)));
     program.MoveTo(restX, restY);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
 std::optional<Picture> Shot(RunningProgram& program, const std::string& name) {
     program.MoveTo(restX, restY);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(2)));
     std::optional<Picture> shot = apptest::TakeScreenshot(program);
     if (shot) apptest::SavePng(name, shot->width, shot->height, shot->pixels);
     return shot;
@@ -137,7 +137,7 @@ TEST(InformationFormEndToEnd, TreeTickSaveClearAndReplaceOnHeadAndNeck) {
     // slides away once the mouse rests on other controls, and back in when
     // the mouse comes over its tab.
     ASSERT_TRUE(program.WaitForControl(kForm + ".ButtonClear")) << program.Log();
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(3)));
     const std::optional<testsupport::ControlRectangle> docked = program.Rectangle(kForm);
     ASSERT_TRUE(docked);
     tabX = std::min(docked->left, apptest::kProgramWidth) - 8;
@@ -145,7 +145,7 @@ TEST(InformationFormEndToEnd, TreeTickSaveClearAndReplaceOnHeadAndNeck) {
     program.MoveTo(tabX - 40, tabY);
     program.MoveTo(tabX, tabY);
     program.MoveTo(tabX + 1, tabY + 1);
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(3)));
     if (const std::optional<testsupport::ControlRectangle> in = program.Rectangle(kForm)) {
         restX = in->left + in->width - 40;
         restY = in->top + 30;

@@ -143,7 +143,7 @@ TEST(KeyFormEndToEnd, DockedAtTheBottomItsQuadViewOpensTheWorkspaceWhereADragMov
     const int cx = axial.left + axial.width / 2, cy = axial.top + axial.height / 2;
     program.DragWith(1, cx, cy, cx + 120, cy + 60);
     std::vector<double> moved;
-    for (int attempt = 0; attempt < 150; ++attempt) {
+    for (int attempt = 0; attempt < 150 * testsupport::PatienceFactor(); ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         moved = GlobalTranslation(*document);
         if (moved.size() == 4 && (moved[0] != 0.0 || moved[1] != 0.0 || moved[2] != 0.0)) break;

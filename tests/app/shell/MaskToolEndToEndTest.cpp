@@ -48,7 +48,7 @@ int MaskFiles(const fs::path& folder) {
 }
 
 bool WaitForMaskFile(const fs::path& folder) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(60));
     while (std::chrono::steady_clock::now() < deadline) {
         if (MaskFiles(folder) > 0) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -104,7 +104,7 @@ TEST(MaskToolEndToEnd, ADragAndFinishSaveTheMaskAndTheNextRunDrawsTheHoleAgain) 
     EXPECT_TRUE(WaitForMaskFile(program.Folder())) << program.Log();
     EXPECT_EQ(MaskFiles(program.Folder()), 1);
     program.MoveTo(x0, y + 400);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
     const std::optional<Picture> finished = apptest::TakeScreenshot(program);
     ASSERT_TRUE(finished);
     apptest::SavePng("end-to-end-mask-finished.png", finished->width, finished->height, finished->pixels);

@@ -59,7 +59,7 @@ void ToggleBrowser(RunningProgram& program, bool shown) {
 // The scene as it looks with no form over it, the mouse out of the way.
 std::optional<Picture> SceneShot(RunningProgram& program, const std::string& name) {
     program.MoveTo(960, 1000);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(2)));
     return Shot(program, name);
 }
 
@@ -93,7 +93,7 @@ TEST(NiftiTabEndToEnd, DiscViewPlusAndAppendPutTheVolumeIntoTheSceneAndMNI152The
     ASSERT_TRUE(program.Click(view)) << program.Log();
     const std::string plus = apptest::WaitForShownPath(program, "Doc.NiftiCollectionForm", ".ButtonImport");
     ASSERT_FALSE(plus.empty()) << program.Log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
     ASSERT_TRUE(Shot(program, "end-to-end-nifti-collection.png"));
 
     // "+" and "Append To Images": the volume is made and uploaded.

@@ -127,7 +127,7 @@ TEST(PatientBrowserEndToEnd, DiscListsTheFolderAndTheCTTilesAppendAddsTheSeriesT
     ASSERT_TRUE(program.Click(view)) << program.Log();
     const std::string import = apptest::WaitForShownPath(program, "", ".ButtonImport");
     ASSERT_FALSE(import.empty()) << program.Log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
     ASSERT_TRUE(Shot(program, "end-to-end-patient-browser-study.png"));
 
     // The tile's import button and "Append To Images" load the series.
@@ -154,13 +154,13 @@ TEST(PatientBrowserEndToEnd, DiscListsTheFolderAndTheCTTilesAppendAddsTheSeriesT
     for (int attempt = 0; attempt < 2 && !program.Rectangle("Doc.VolumeForm"); ++attempt) {
         apptest::ReachToolBar(program);
         ASSERT_TRUE(program.Click("Doc.SearchForm.VolumesButton")) << program.Log();
-        const auto opened = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto opened = testsupport::DeadlineAfter(std::chrono::seconds(20));
         while (!program.Rectangle("Doc.VolumeForm") && std::chrono::steady_clock::now() < opened)
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     ASSERT_TRUE(program.Rectangle("Doc.VolumeForm")) << program.Log();
     std::vector<std::string> rows;
-    const auto listed = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto listed = testsupport::DeadlineAfter(std::chrono::seconds(30));
     while (rows.size() < 2 && std::chrono::steady_clock::now() < listed) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         rows.clear();
@@ -169,7 +169,7 @@ TEST(PatientBrowserEndToEnd, DiscListsTheFolderAndTheCTTilesAppendAddsTheSeriesT
             if (path.rfind("Doc.VolumeForm.", 0) == 0) rows.push_back(path);
     }
     EXPECT_EQ(rows.size(), 2u) << "the chest's scan and the appended series";
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
     ASSERT_TRUE(Shot(program, "end-to-end-patient-browser-volumes.png"));
     apptest::ReachToolBar(program);
     ASSERT_TRUE(program.Click("Doc.SearchForm.VolumesButton")) << program.Log();
@@ -180,7 +180,7 @@ TEST(PatientBrowserEndToEnd, DiscListsTheFolderAndTheCTTilesAppendAddsTheSeriesT
     ASSERT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.Log();
     ASSERT_TRUE(program.Click(kBrowser + ".ToggleImage")) << program.Log();
     ASSERT_TRUE(program.Click(kBrowser + ".ImageSelectionForm.LoadPatients")) << program.Log();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto end = testsupport::DeadlineAfter(std::chrono::seconds(60));
     std::vector<std::string> thumbnails;
     while (thumbnails.size() < 2 && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -221,7 +221,7 @@ TEST(PatientBrowserEndToEnd, StorescuToTheProgramListsThePatientOnThePACSTabAndR
     ASSERT_TRUE(program.Click("Doc.PACSPromptForm.Button_1")) << program.Log();
     EXPECT_TRUE(program.WaitFor("Loading Series: " + documenttest::Root + ".2.90")) << program.Log();
     EXPECT_TRUE(program.WaitFor("Uploaded " + kSeriesDescription + " Sucessfullly")) << program.Log();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(2)));
     EXPECT_TRUE(Shot(program, "end-to-end-patient-browser-pacs-imported.png"));
 }
 
@@ -232,7 +232,7 @@ namespace {
 std::string ArchivedPatientRow(RunningProgram& program) {
     apptest::ReachToolBar(program);
     if (!program.Click("Doc.SearchForm.PACSPreviewButton") || !program.Click(kBrowser + ".ToggleArchive")) return {};
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto end = testsupport::DeadlineAfter(std::chrono::seconds(60));
     while (std::chrono::steady_clock::now() < end) {
         for (const std::string& path :
              testsupport::ShownPathsEndingWith(program.Folder() / "controls.txt", ".ButtonView"))

@@ -46,7 +46,7 @@ std::string AllLogs(const RunningProgram& program) {
 
 // Waits for a log line matching the pattern in any thread's log.
 bool WaitForLogMatch(const RunningProgram& program, const std::regex& pattern) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(60));
     while (std::chrono::steady_clock::now() < deadline) {
         if (std::regex_search(AllLogs(program), pattern)) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));

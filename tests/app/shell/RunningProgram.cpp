@@ -168,7 +168,7 @@ std::optional<Picture> TakeScreenshot(RunningProgram& program) {
     program.Keys("Print");
     if (!program.WaitFor("Screenshot signalled")) return std::nullopt;
     std::optional<Picture> shot;
-    for (int attempt = 0; attempt < 50 && !shot; ++attempt) {
+    for (int attempt = 0; attempt < 50 * testsupport::PatienceFactor() && !shot; ++attempt) {
         shot = ReadScreenshot(program.Folder());
         if (!shot) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
@@ -212,7 +212,7 @@ std::optional<testsupport::ControlRectangle> WaitForRectangle(
     const RunningProgram& program, const std::string& path,
     const std::function<bool(const testsupport::ControlRectangle&)>& settled) {
     std::optional<testsupport::ControlRectangle> rectangle;
-    for (int attempt = 0; attempt < 150; ++attempt) {
+    for (int attempt = 0; attempt < 150 * testsupport::PatienceFactor(); ++attempt) {
         rectangle = program.Rectangle(path);
         if (rectangle && settled(*rectangle)) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -221,7 +221,7 @@ std::optional<testsupport::ControlRectangle> WaitForRectangle(
 }
 
 std::optional<Picture> ScreenshotWhen(RunningProgram& program, const std::function<bool(const Picture&)>& accept) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(60));
     std::optional<Picture> last;
     while (std::chrono::steady_clock::now() < deadline) {
         last = TakeScreenshot(program);
@@ -251,7 +251,7 @@ std::optional<testsupport::ControlRectangle> WaitForSteadyRectangle(const Runnin
 }
 
 std::string WaitForShownPath(const RunningProgram& program, const std::string& prefix, const std::string& suffix) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto end = testsupport::DeadlineAfter(std::chrono::seconds(60));
     while (std::chrono::steady_clock::now() < end) {
         for (const std::string& path : testsupport::ShownPathsEndingWith(program.Folder() / "controls.txt", suffix))
             if (path.rfind(prefix, 0) == 0) return path;
@@ -275,7 +275,7 @@ void StartChest(RunningProgram& program) {
     ASSERT_TRUE(program.Click(kSelection + ".ButtonChest")) << program.Log();
     ASSERT_TRUE(program.Click(kSelection + ".ButtonFinish")) << program.Log();
     ASSERT_TRUE(program.WaitFor("Uploaded Series Sucessfullly")) << program.Log();
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(3)));
 }
 
 void StartHeadAndNeckTumourOnTheLeft(RunningProgram& program) { StartHeadAndNeckTumour(program, TumourSide::Left); }
@@ -302,7 +302,7 @@ void StartHeadAndNeckTumour(RunningProgram& program, TumourSide side) {
 void ReachToolBar(RunningProgram& program) {
     program.MoveTo(960, 0);
     program.MoveTo(961, 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::milliseconds(1500)));
 }
 
 }  // namespace apptest

@@ -3,7 +3,8 @@
 // a window of 1920 x 1080 at 100 % GUI scale, started as a user starts it,
 // its window found and focused, typed at and clicked on through the X
 // server (xdotool), its controls found by name through the control map it
-// keeps (VELKORA_CONTROL_MAP), its screenshots read back.
+// keeps (VELKORA_CONTROL_MAP), its screenshots read back. Every wait and
+// settling pause here stretches in sanitizer builds (support/Patience.h).
 #include <sys/types.h>
 
 #include <chrono>
@@ -16,6 +17,7 @@
 
 #include "support/ControlMap.h"
 #include "support/PngWriter.h"
+#include "support/Patience.h"
 #include "support/ProgramLauncher.h"
 
 namespace apptest {

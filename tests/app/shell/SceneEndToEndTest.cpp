@@ -39,7 +39,7 @@ void ChooseRegion(RunningProgram& program, const std::string& region) {
 void WaitForScene(RunningProgram& program) {
     EXPECT_TRUE(program.WaitFor("Loading Typical Elements")) << program.Log();
     EXPECT_TRUE(program.WaitFor("Uploaded Series Sucessfullly")) << program.Log();
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(3)));
 }
 
 // Shift+Escape, then "Yes".
@@ -76,7 +76,7 @@ int LitPixels(const Picture& picture, Band band) {
 
 std::optional<Picture> ScreenAfterKey(RunningProgram& program, const std::string& key) {
     program.Keys(key);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
     return TakeScreenshot(program);
 }
 

@@ -106,7 +106,7 @@ TEST(SceneMouseEndToEnd, HoverHighlightsTheBrainADragPansARightDragStepsTheSlice
     ASSERT_TRUE(program.Click(kForm + ".ButtonFinish")) << program.Log();
     ASSERT_TRUE(program.WaitFor("Loading Typical Elements")) << program.Log();
     ASSERT_TRUE(program.WaitForControl(kForm, false)) << program.Log();
-    std::this_thread::sleep_for(std::chrono::seconds(3));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(3)));
 
     program.MoveTo(kEmptyX, kEmptyY);
     const std::optional<Picture> still = Shot(program, "end-to-end-mouse-still.png");

@@ -72,7 +72,7 @@ void OpenVolumeList(RunningProgram& program) {
     ReachToolBar(program);
     ASSERT_TRUE(program.Click(kToolBar + ".VolumesButton")) << program.Log();
     ASSERT_TRUE(program.WaitForControl("Doc.VolumeForm")) << program.Log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
 }
 
 void QuitWithYes(RunningProgram& program) {
@@ -112,7 +112,7 @@ TEST(ToolBarEndToEnd, AfterTheChestTheRenderingToggleOpensTheWindowingFormAndQui
     EXPECT_FALSE(program.Rectangle("Doc.WindowForm")) << "hidden until asked for";
     ASSERT_TRUE(program.Click(kToolBar + ".VolumeRenderButton")) << program.Log();
     EXPECT_TRUE(program.WaitForControl("Doc.WindowForm")) << program.Log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
     const std::optional<Picture> opened = apptest::TakeScreenshot(program);
     ASSERT_TRUE(opened);
     apptest::SavePng("end-to-end-tool-bar-windowing.png", opened->width, opened->height, opened->pixels);
@@ -147,7 +147,7 @@ TEST(ToolBarEndToEnd, VolumesAndQuadViewOpenTheVolumeListAndTheAlignmentWorkspac
     for (const char* projection : {"Sagittal", "Coronal"}) {
         ASSERT_TRUE(program.Click(column + ".Toggle" + projection)) << program.Log();
         ASSERT_TRUE(program.WaitForControl(column + ".Key" + projection + "Quad")) << program.Log();
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
         const std::optional<Picture> shot = apptest::TakeScreenshot(program);
         ASSERT_TRUE(shot) << program.Log();
         apptest::SavePng(std::string("end-to-end-volume-preview-") + projection + ".png", shot->width, shot->height,
@@ -195,7 +195,7 @@ TEST(ToolBarEndToEnd, TheSearchBoxListsWhatATypedPrefixMatchesAndEnterSearchesOr
     // both rows in the list under it.
     program.Keys("b r a i");
     ASSERT_TRUE(program.WaitFor("Key Pressed (105, 'i')", std::chrono::seconds(10))) << program.Log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
     const std::optional<Picture> listed = apptest::TakeScreenshot(program);
     ASSERT_TRUE(listed) << program.Log();
     apptest::SavePng("end-to-end-search-list.png", listed->width, listed->height, listed->pixels);
@@ -211,7 +211,7 @@ TEST(ToolBarEndToEnd, TheSearchBoxListsWhatATypedPrefixMatchesAndEnterSearchesOr
     program.Keys("Return");
     EXPECT_TRUE(program.WaitFor("Start: SearchBox::Submit", std::chrono::seconds(10))) << program.Log();
     EXPECT_TRUE(program.WaitForControl("Doc.HTMLForm")) << program.Log();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(2)));
     EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-search-results.png")) << program.Log();
 
     // "Reset" empties the box; "heart" lists one row, and Enter opens the
@@ -226,7 +226,7 @@ TEST(ToolBarEndToEnd, TheSearchBoxListsWhatATypedPrefixMatchesAndEnterSearchesOr
     EXPECT_TRUE(program.WaitFor("Enter Key Hit - Navigating to URL", std::chrono::seconds(10))) << program.Log();
     EXPECT_TRUE(program.WaitFor("Navigate To URL (UID=" + std::to_string(heart) + ")", std::chrono::seconds(30)))
         << program.Log();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(2)));
     EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-search-page.png")) << program.Log();
 
     QuitWithYes(program);
@@ -259,7 +259,7 @@ TEST(ToolBarEndToEnd, GoWithCopyOnTheChestsScanAddsItsCopyToTheVolumeList) {
     ASSERT_TRUE(list);
     ASSERT_TRUE(program.Click(go)) << program.Log();
     ASSERT_TRUE(program.WaitForControl("Doc.FilterName")) << program.Log();
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
     const std::optional<Picture> form = apptest::TakeScreenshot(program);
     ASSERT_TRUE(form);
     apptest::SavePng("end-to-end-filter-form.png", form->width, form->height, form->pixels);
@@ -273,7 +273,7 @@ TEST(ToolBarEndToEnd, GoWithCopyOnTheChestsScanAddsItsCopyToTheVolumeList) {
     ASSERT_TRUE(program.Click(PathEndingWith(program, ".ButtonStart"))) << program.Log();
     EXPECT_TRUE(program.WaitForControl("Doc.FilterName", false)) << program.Log();
     bool secondRow = false;
-    for (int i = 0; i < 40 && !secondRow; ++i) {
+    for (int i = 0; i < 40 * testsupport::PatienceFactor() && !secondRow; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         secondRow = CountEndingWith(program, ".ButtonDoFilter") == 2;
     }

@@ -70,7 +70,7 @@ TEST(TransferFunctionEndToEnd, CtrlF8ShowsTheFormWhoseEditorTakesPointsInEditMod
     ASSERT_TRUE(program.Click(kForm + ".ButtonChest")) << program.Log();
     ASSERT_TRUE(program.Click(kForm + ".ButtonFinish")) << program.Log();
     ASSERT_TRUE(program.WaitFor("Uploaded Series Sucessfullly", std::chrono::seconds(300))) << program.Log();
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(2)));
 
     const std::optional<Picture> scene = apptest::TakeScreenshot(program);
     ASSERT_TRUE(scene) << program.Log();
@@ -84,7 +84,7 @@ TEST(TransferFunctionEndToEnd, CtrlF8ShowsTheFormWhoseEditorTakesPointsInEditMod
     ASSERT_TRUE(editor);
     const int x0 = editor->left, y0 = editor->top, w = editor->width, h = editor->height;
     EXPECT_GT(y0, form->top + form->height / 3) << "the rows above the editor";
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
     const std::optional<Picture> before = apptest::TakeScreenshot(program);
     ASSERT_TRUE(before) << program.Log();
     apptest::SavePng("end-to-end-transfer-function-window.png", before->width, before->height, before->pixels);
@@ -112,7 +112,7 @@ TEST(TransferFunctionEndToEnd, CtrlF8ShowsTheFormWhoseEditorTakesPointsInEditMod
     const int top = y0 + h / 20;
     program.ClickAt(x0 + w * 3 / 10, top);
     program.ClickAt(x0 + w * 7 / 10, top);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
     const std::optional<Picture> after = apptest::TakeScreenshot(program);
     ASSERT_TRUE(after) << program.Log();
     apptest::SavePng("end-to-end-transfer-function-points.png", after->width, after->height, after->pixels);

@@ -110,7 +110,7 @@ BoxPlace QuitBoxPlace() {
 // busy machine may delay.
 testsupport::CursorPicture CursorChangedFrom(const testsupport::CursorPicture& before) {
     testsupport::CursorPicture now = testsupport::ShownXCursor();
-    for (int attempt = 0; attempt < 100 && now == before; ++attempt) {
+    for (int attempt = 0; attempt < 100 * testsupport::PatienceFactor() && now == before; ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         now = testsupport::ShownXCursor();
     }
@@ -185,7 +185,7 @@ TEST(WindowInputEndToEnd, TheFrameShowsTheBackgroundAroundTheGui) {
     program.Keys("Print");
     ASSERT_TRUE(program.WaitFor("Screenshot signalled")) << program.Log();
     std::optional<Picture> shot;
-    for (int attempt = 0; attempt < 50 && !shot; ++attempt) {
+    for (int attempt = 0; attempt < 50 * testsupport::PatienceFactor() && !shot; ++attempt) {
         shot = ReadScreenshot(program.Folder());
         if (!shot) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
