@@ -3,8 +3,9 @@
 #include <itkCastImageFilter.h>
 #include <itkCovariantVector.h>
 #include <itkImage.h>
-#include <itkImageRegionConstIterator.h>
-#include <itkImageRegionIterator.h>
+#include <itkDivideImageFilter.h>
+#include <itkJoinImageFilter.h>
+#include <itkMaskImageFilter.h>
 #include <itkRGBAPixel.h>
 #include <itkRGBPixel.h>
 #include <itkVectorGradientMagnitudeImageFilter.h>
@@ -15,29 +16,31 @@ RGBVolume::RGBAImagePointer NormalizeColourField(const RGBVolume::RGBImagePointe
     using VectorImage = itk::Image<itk::CovariantVector<float, 3>, 3>;
     using ToVectors = itk::CastImageFilter<RGBVolume::RGBImage, VectorImage>;
     using Magnitude = itk::VectorGradientMagnitudeImageFilter<VectorImage>;
+    using MagnitudeImage = Magnitude::OutputImageType;
+    using Divide = itk::DivideImageFilter<VectorImage, MagnitudeImage, VectorImage>;
+    using ZeroWhereFlat = itk::MaskImageFilter<VectorImage, MagnitudeImage, VectorImage>;
+    using Join = itk::JoinImageFilter<VectorImage, MagnitudeImage>;
+    using ToRGBA = itk::CastImageFilter<Join::OutputImageType, RGBVolume::RGBAImage>;
+
     const auto cast = ToVectors::New();
     cast->SetInput(colours);
     const auto magnitude = Magnitude::New();
     magnitude->SetInput(cast->GetOutput());
-    magnitude->Update();
-
-    auto result = RGBVolume::RGBAImage::New();
-    result->CopyInformation(colours);
-    result->SetRegions(colours->GetBufferedRegion());
-    result->Allocate();
-    itk::ImageRegionConstIterator<RGBVolume::RGBImage> colour(colours, colours->GetBufferedRegion());
-    itk::ImageRegionConstIterator<Magnitude::OutputImageType> length(magnitude->GetOutput(),
-                                                                     colours->GetBufferedRegion());
-    itk::ImageRegionIterator<RGBVolume::RGBAImage> out(result, colours->GetBufferedRegion());
-    for (; !out.IsAtEnd(); ++colour, ++length, ++out) {
-        const float m = length.Get();
-        const itk::RGBPixel<float> c = colour.Get();
-        itk::RGBAPixel<float> value;
-        for (unsigned i = 0; i < 3; ++i) value[i] = m != 0.0f ? c[i] / m : 0.0f;
-        value[3] = m;
-        out.Set(value);
-    }
-    return result;
+    const auto divide = Divide::New();
+    divide->SetInput1(cast->GetOutput());
+    divide->SetInput2(magnitude->GetOutput());
+    // The division writes the largest float where the magnitude is 0; the
+    // mask (which keeps voxels whose magnitude is not 0) writes 0 there.
+    const auto zeroWhereFlat = ZeroWhereFlat::New();
+    zeroWhereFlat->SetInput(divide->GetOutput());
+    zeroWhereFlat->SetMaskImage(magnitude->GetOutput());
+    const auto join = Join::New();
+    join->SetInput1(zeroWhereFlat->GetOutput());
+    join->SetInput2(magnitude->GetOutput());
+    const auto toRGBA = ToRGBA::New();
+    toRGBA->SetInput(join->GetOutput());
+    toRGBA->Update();
+    return toRGBA->GetOutput();
 }
 
 void NormalizeHomogeneous(VoxelVector& voxels) {
