@@ -49,14 +49,14 @@ int HistogramCollection::PlotWidth() { return std::max(1, GetWidth() - int(LeftM
 
 int HistogramCollection::PlotHeight() { return std::max(1, GetHeight() - int(TopMargin + BottomMargin)); }
 
-double HistogramCollection::DoseSpan() {
-    const Ranges r = GetRanges();
-    const double span = r.maximumDose - r.minimumDose;
-    // A range of zero width would divide every dose by zero.
-    return span == 0.0 ? 1.0 : span;
+double HistogramCollection::RightEdgeDose() {
+    const double maximum = GetRanges().maximumDose;
+    // A range that ends at 0 (every dose 0, or no records) would divide
+    // every dose by zero.
+    return maximum > 0.0 ? maximum : 1.0;
 }
 
-double HistogramCollection::DoseToX(double dose) { return dose * PlotWidth() / DoseSpan(); }
+double HistogramCollection::DoseToX(double dose) { return dose * PlotWidth() / RightEdgeDose(); }
 
 double HistogramCollection::ValueToY(double value) { return PlotHeight() - value * PlotHeight(); }
 
@@ -64,9 +64,9 @@ double HistogramCollection::ToPlotFraction(const MouseEventArgs& e) {
     return (e.x - (GetLeft() + LeftMargin)) / PlotWidth();
 }
 
-// Curves and labels put dose 0 at the plot's left edge, so the dose under the
-// mouse is the probe's fraction of the span, not of the range from its minimum.
-double HistogramCollection::ProbedDose() { return probe_ * DoseSpan(); }
+// Curves and labels put dose 0 at the plot's left edge and the maximum at its
+// right edge, so the dose under the mouse is the probe's fraction of that.
+double HistogramCollection::ProbedDose() { return probe_ * RightEdgeDose(); }
 
 double HistogramCollection::ProbedValue(const DoseVolumeHistogram& record) {
     const double dose = ProbedDose();
@@ -79,10 +79,10 @@ int HistogramCollection::DoseTickCount() { return std::max(1, PlotWidth() / Dose
 
 std::vector<String> HistogramCollection::DoseTickLabels() {
     const int pw = PlotWidth();
-    const double span = DoseSpan();
+    const double rightEdge = RightEdgeDose();
     std::vector<String> labels;
     for (int i = 0; i < DoseTickCount(); ++i)
-        labels.push_back(String::Format("%3.1f", double(float(DoseTickStep * i * span / pw))));
+        labels.push_back(String::Format("%3.1f", double(float(DoseTickStep * i * rightEdge / pw))));
     return labels;
 }
 

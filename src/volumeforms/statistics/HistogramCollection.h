@@ -6,9 +6,11 @@
 // read-out of the volume at the dose under the mouse.
 //
 // The plot area is the control less the margins (80 left, 10 right, 40 top,
-// 60 bottom). A dose d lies at x = d * pw / span from the plot's left edge,
-// span being the dose range's width: the left edge is dose 0, whatever the
-// range's minimum. A range of zero width is drawn as one of width 1.
+// 60 bottom). Its left edge is dose 0 and its right edge the range's maximum
+// dose: a dose d lies at x = d * pw / maximum. Curves, dose labels and probe
+// share that scale, so a range whose minimum is above 0 still ends at the
+// right edge (a scale of the range's width alone would carry its curves a
+// minimum's worth past it). A maximum of 0 or less is drawn as 1.
 //
 // Threads: drawing and OnUpdate on the main thread, mouse handlers on the
 // mouse input thread, SetRanges and SetHistograms on the thread of the form
@@ -73,8 +75,9 @@ public:
     // The plot area in whole pixels (at least 1, so nothing divides by 0).
     int PlotWidth();
     int PlotHeight();
-    // The dose range's width, 1 for a range of zero width.
-    double DoseSpan();
+    // The dose at the plot's right edge: the range's maximum, or 1 when
+    // that is 0 or less (nothing divides by 0).
+    double RightEdgeDose();
     // Plot-area coordinates of a dose and of a value (0 at the bottom, 1 at
     // the top).
     double DoseToX(double dose);
@@ -85,7 +88,7 @@ public:
     int DoseTickCount();
     std::vector<String> DoseTickLabels();
     std::vector<String> VolumeTickLabels();
-    // The dose under the probe: the probe's fraction of the span.
+    // The dose under the probe: the probe's fraction of the right edge's dose.
     double ProbedDose();
     // The read-out for the selected record at the probed dose; empty without one.
     String ProbeText();

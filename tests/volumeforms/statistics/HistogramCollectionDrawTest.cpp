@@ -1,7 +1,8 @@
 // What the dose-volume plot draws, read back from a screen larger than the
 // test window: the empty plot, the curves of both modes and their colours,
-// the dose ticks, the probe's guide line, a zero-width range, and a mode
-// switch at the next frame. Each test saves its picture.
+// the dose ticks, a range above 0 kept inside the plot, the probe's guide
+// line, a zero-width range, and a mode switch at the next frame. Each test
+// saves its picture.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
@@ -204,6 +205,24 @@ TEST_F(PlotDrawing, AModeSwitchChangesCurveTitleAndAxisAtTheNextFrame) {
     EXPECT_TRUE(changedIn(Left + 2, Top + 40, Left + 28, Top + 40 + PH));   // the turned axis title
 }
 
+// Doses 10 to 60: dose 0 at the left edge and 60 at the right one, so
+// x(d) = d * 400 / 60. The curve ends on the right edge, not past it.
+TEST_F(PlotDrawing, ARangeAbove0KeepsItsCurveInsideThePlot) {
+    plot->SetRanges(10.0, 60.0, 1.0);
+    plot->SetHistograms({Record({{10.0, 1.0}, {20.0, 0.8}, {30.0, 0.6}, {60.0, 0.0}})});
+    Draw("dvh-range-above-0");
+    // Dose 30 (0.6) at (200, 80); dose 20 (0.8) at (133, 40); dose 60 at the
+    // bottom-right corner.
+    EXPECT_TRUE(Near(200, 80, kRed)) << Text(PlotPixel(200, 80));
+    EXPECT_TRUE(Near(133, 40, kRed)) << Text(PlotPixel(133, 40));
+    EXPECT_TRUE(Near(67, 2, kRed)) << "the first dose at the top: " << Text(PlotPixel(67, 2));
+    EXPECT_TRUE(Near(PW - 10, PH - 6, kRed, 2)) << Text(PlotPixel(PW - 10, PH - 6));
+    // Right of the frame's right edge, no pixel of the curve.
+    for (int y = -40; y < PH + 60; ++y)
+        for (int x = PW + 2; x < GL::WindowWidth - Left - 80; ++x)
+            ASSERT_FALSE(Same(PlotPixel(x, y), kRed)) << "curve past the right edge at " << x << "," << y;
+}
+
 TEST_F(PlotDrawing, TheGuideLineMeetsTheCurveAtTheProbedDose) {
     plot->SetRanges(10.0, 60.0, 1.0);
     plot->SetHistograms({Record({{10.0, 1.0}, {20.0, 0.8}, {30.0, 0.6}, {60.0, 0.0}})});
@@ -213,16 +232,18 @@ TEST_F(PlotDrawing, TheGuideLineMeetsTheCurveAtTheProbedDose) {
     plot->OnMouseMove(e);
     Control::SetMouseOver(plot);
     Draw("dvh-probe");
-    // Dose 25 at x = 200, volume 0.7 at y = 60: the vertical guide from the
-    // axis up to the curve, the horizontal one from the left edge.
+    // Half way across reads dose 30, volume 0.6 at y = 80: the vertical
+    // guide from the axis up to the curve, the horizontal one from the left
+    // edge to it; the curve passes the point.
+    EXPECT_TRUE(Near(200, 80, kRed)) << Text(PlotPixel(200, 80));
     EXPECT_TRUE(Near(200, 150, kProbe)) << Text(PlotPixel(200, 150));
-    EXPECT_TRUE(Near(200, 70, kProbe));
-    EXPECT_FALSE(Near(200, 40, kProbe)) << "the guide goes past the curve";
-    EXPECT_TRUE(Near(100, 60, kProbe)) << Text(PlotPixel(100, 60));
-    EXPECT_FALSE(Near(260, 60, kProbe));
+    EXPECT_TRUE(Near(200, 90, kProbe));
+    EXPECT_FALSE(Near(200, 60, kProbe)) << "the guide goes past the curve";
+    EXPECT_TRUE(Near(100, 80, kProbe)) << Text(PlotPixel(100, 80));
+    EXPECT_FALSE(Near(260, 80, kProbe));
     // The read-out's pale yellow box right above the point.
     bool box = false;
-    for (int y = 30; y < 60 && !box; ++y)
+    for (int y = 50; y < 80 && !box; ++y)
         for (int x = 205; x < 300 && !box; ++x) box = Same(PlotPixel(x, y), Rgba{255, 255, 224, 255});
     EXPECT_TRUE(box);
 }
@@ -231,7 +252,7 @@ TEST_F(PlotDrawing, ProbingLeftOfTheFirstKeyPutsTheGuideOnTheAxis) {
     plot->SetRanges(10.0, 60.0, 1.0);
     plot->SetHistograms({Record({{10.0, 1.0}, {60.0, 0.0}})});
     StatisticsSelection = structure;
-    MouseEventArgs e(Left + 80 + 40, Top + 100, 0);  // dose 5
+    MouseEventArgs e(Left + 80 + 40, Top + 100, 0);  // dose 6
     e.type = MouseEventType::Move;
     plot->OnMouseMove(e);
     Control::SetMouseOver(plot);
@@ -243,7 +264,7 @@ TEST_F(PlotDrawing, ProbingLeftOfTheFirstKeyPutsTheGuideOnTheAxis) {
 }
 
 TEST_F(PlotDrawing, AZeroWidthRangeStillDrawsTheCurveAndTheAxes) {
-    plot->SetRanges(5.0, 5.0, 1.0);
+    plot->SetRanges(0.0, 0.0, 1.0);
     plot->SetHistograms({Record({{0.25, 1.0}, {0.75, 0.0}})});
     Draw("dvh-zero-width");
     // Drawn as a range of width 1: 0.25 at x = 100, 0.75 at x = 300.

@@ -1,11 +1,13 @@
 // The dose-volume plot's data and mouse: the selected record, the texts it
 // labels its axes and its read-out with, the probe under the mouse (dose 0
-// at the plot's left edge), a dose range of zero width, and what a move, a
+// at the plot's left edge, the maximum at its right edge, shared by curves,
+// labels and probe), a dose range of zero width, and what a move, a
 // click and a released drag do.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -124,10 +126,51 @@ using PlotTexts = HistogramCollectionFixture;
 
 TEST_F(PlotTexts, DoseLabelsAreTheTickPositionsInDose) {
     plot->SetRanges(10.0, 60.0, 1.0);
-    // 45 pixels of 400 are 5.625 Gy of a 50 Gy span.
+    // 45 pixels of 400 are 6.75 Gy of a plot from dose 0 to 60 Gy.
     EXPECT_EQ(Texts(plot->DoseTickLabels()),
-              (std::vector<std::string>{"0.0", "5.6", "11.2", "16.9", "22.5", "28.1", "33.8", "39.4", "45.0"}));
+              (std::vector<std::string>{"0.0", "6.8", "13.5", "20.2", "27.0", "33.8", "40.5", "47.2", "54.0"}));
 }
+
+// Curves, dose labels and probe share one scale, from dose 0 at the plot's
+// left edge to the range's maximum at its right edge, so every curve of the
+// range lies inside the plot.
+struct ScaleCase {
+    const char* name;
+    double minimum, maximum;
+    double rightEdge;  // the dose at the right edge
+};
+
+void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
+
+class PlotScale : public HistogramCollectionFixture, public ::testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(PlotScale, CurvesLabelsAndProbeAgreeAndTheRangeFitsThePlot) {
+    const ScaleCase& c = GetParam();
+    plot->SetRanges(c.minimum, c.maximum, 1.0);
+    EXPECT_DOUBLE_EQ(plot->DoseToX(0.0), 0.0);
+    EXPECT_DOUBLE_EQ(plot->DoseToX(c.rightEdge), 400.0);
+    EXPECT_LE(plot->DoseToX(c.maximum), 400.0) << "the range's top inside the plot";
+    EXPECT_GE(plot->DoseToX(c.minimum), 0.0);
+    const std::vector<String> labels = plot->DoseTickLabels();
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const double x = 45.0 * double(i);
+        // The label names the dose a curve puts under its tick (to the
+        // label's tenth, a half rounded either way), and the probe there
+        // reads that dose.
+        EXPECT_NEAR(std::stod(std::string(labels[i])), x * c.rightEdge / 400.0, 0.0500001) << "tick " << i;
+        MouseEventArgs e = At(x);
+        plot->OnMouseMove(e);
+        EXPECT_NEAR(plot->DoseToX(plot->ProbedDose()), x, 1e-9) << "tick " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranges, PlotScale,
+                         ::testing::Values(ScaleCase{"From0To50", 0.0, 50.0, 50.0},
+                                           ScaleCase{"From10To60", 10.0, 60.0, 60.0},
+                                           ScaleCase{"From55To60", 55.0, 60.0, 60.0},
+                                           ScaleCase{"From5To5", 5.0, 5.0, 5.0},
+                                           ScaleCase{"From0To0", 0.0, 0.0, 1.0}),
+                         [](const ::testing::TestParamInfo<ScaleCase>& info) { return info.param.name; });
 
 TEST_F(PlotTexts, VolumeLabelsAreARunningSumUpToTheTopValue) {
     HistogramMode = HistogramModes::Cumulative;
@@ -153,7 +196,7 @@ TEST_F(PlotTexts, AVolumeScaleOfZeroLabelsEveryDifferentialTickZero) {
 
 using PlotProbe = HistogramCollectionFixture;
 
-TEST_F(PlotProbe, HalfWayAcrossADoseRangeFrom10To60ReadsDose25) {
+TEST_F(PlotProbe, HalfWayAcrossADoseRangeFrom10To60ReadsDose30) {
     plot->SetRanges(10.0, 60.0, 2.0);
     StatisticsSelection = structure;
     auto record = Record(structure, {{10.0, 1.0}, {20.0, 0.8}, {30.0, 0.6}, {60.0, 0.0}});
@@ -162,24 +205,24 @@ TEST_F(PlotProbe, HalfWayAcrossADoseRangeFrom10To60ReadsDose25) {
     MouseEventArgs e = At(200.0);
     plot->OnMouseMove(e);
     EXPECT_DOUBLE_EQ(plot->GetProbe(), 0.5);
-    EXPECT_DOUBLE_EQ(plot->ProbedDose(), 25.0);
+    EXPECT_DOUBLE_EQ(plot->ProbedDose(), 30.0);
     EXPECT_DOUBLE_EQ(plot->DoseToX(plot->ProbedDose()), 200.0);
-    EXPECT_EQ(plot->ProbeText(), "70.000% -> 25.000000");
+    EXPECT_EQ(plot->ProbeText(), "60.000% -> 30.000000");
     HistogramMode = HistogramModes::Differential;
-    // 0.2 + 0.6 * 15 / 30 of 2 cm^3, in mm^3.
-    EXPECT_EQ(plot->ProbeText(), "1000.000 mm^3 -> 25.000000");
+    // 0.2 + 0.6 * 20 / 30 of 2 cm^3, in mm^3.
+    EXPECT_EQ(plot->ProbeText(), "1200.000 mm^3 -> 30.000000");
 }
 
 TEST_F(PlotProbe, OutsideTheKeysTheProbeReadsZero) {
     plot->SetRanges(10.0, 60.0, 1.0);
     StatisticsSelection = structure;
     plot->SetHistograms({Record(structure, {{10.0, 1.0}, {20.0, 0.5}, {30.0, 0.2}})});
-    MouseEventArgs left = At(40.0);  // dose 5
+    MouseEventArgs left = At(40.0);  // dose 6
     plot->OnMouseMove(left);
-    EXPECT_EQ(plot->ProbeText(), "0.000% -> 5.000000");
-    MouseEventArgs right = At(320.0);  // dose 40
+    EXPECT_EQ(plot->ProbeText(), "0.000% -> 6.000000");
+    MouseEventArgs right = At(320.0);  // dose 48
     plot->OnMouseMove(right);
-    EXPECT_EQ(plot->ProbeText(), "0.000% -> 40.000000");
+    EXPECT_EQ(plot->ProbeText(), "0.000% -> 48.000000");
 }
 
 TEST_F(PlotProbe, WithoutASelectedRecordThereIsNoReadOut) {
@@ -188,9 +231,9 @@ TEST_F(PlotProbe, WithoutASelectedRecordThereIsNoReadOut) {
     EXPECT_EQ(plot->ProbeText(), "");
 }
 
-TEST_F(PlotProbe, AZeroWidthRangeMapsAsAWidthOfOne) {
-    plot->SetRanges(5.0, 5.0, 1.0);
-    EXPECT_DOUBLE_EQ(plot->DoseSpan(), 1.0);
+TEST_F(PlotProbe, AZeroWidthRangeAt0MapsAsAWidthOfOne) {
+    plot->SetRanges(0.0, 0.0, 1.0);
+    EXPECT_DOUBLE_EQ(plot->RightEdgeDose(), 1.0);
     EXPECT_DOUBLE_EQ(plot->DoseToX(0.5), 200.0);
     for (const String& label : plot->DoseTickLabels()) EXPECT_EQ(label.find("nan"), std::string::npos) << label;
     EXPECT_EQ(plot->DoseTickLabels()[1], "0.1");  // 45 / 400
