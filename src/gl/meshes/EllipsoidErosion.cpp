@@ -12,6 +12,8 @@
 #include <numeric>
 #include <vector>
 
+#include "foundation/threads/ParallelFor.h"
+
 namespace {
 
 // One axis of VTK's kernel: K voxels, the middle at K / 2, so the kernel
@@ -71,7 +73,8 @@ bool IntegerWeights(const glm::ivec3& size, std::int64_t limitOfL, std::int64_t&
 // One axis of the distance transform: out(x) = min over the kernel's reach
 // t along the axis, x + t inside the image, of in(x + t) + cost(t), capped
 // at `far`. Rows along x are the inner loops, so every axis runs over
-// contiguous memory.
+// contiguous memory. Each output row reads input rows only, so the slices
+// run on all processors.
 template <class T>
 void MinPlusPass(const std::vector<T>& in, std::vector<T>& out, const int dims[3], int axis, const KernelAxis& kernel,
                  std::int64_t weight, T far) {
@@ -83,7 +86,8 @@ void MinPlusPass(const std::vector<T>& in, std::vector<T>& out, const int dims[3
     const std::int64_t rowLength = dims[0];
     const std::int64_t sliceLength = rowLength * dims[1];
     out.assign(in.size(), far);
-    for (int z = 0; z < dims[2]; ++z)
+    ParallelFor(std::size_t(dims[2]), [&](std::size_t slice) {
+        const int z = int(slice);
         for (int y = 0; y < dims[1]; ++y) {
             const std::int64_t row = z * sliceLength + y * rowLength;
             T* const target = out.data() + row;
@@ -106,6 +110,7 @@ void MinPlusPass(const std::vector<T>& in, std::vector<T>& out, const int dims[3
             }
             for (std::int64_t x = 0; x < rowLength; ++x) target[x] = std::min(target[x], far);
         }
+    });
 }
 
 // 0 at the image's 0 voxels, `far` at its 1 voxels; false for any other value.
