@@ -7,3 +7,6 @@ target_link_libraries(velkora_filters_bench PRIVATE ${ITK_LIBRARIES})
 # The histogram competes with ITK's ImageToHistogramFilter.
 find_package(ITK REQUIRED COMPONENTS ITKStatistics)
 target_link_libraries(velkora_filters_bench PRIVATE ${ITK_LIBRARIES})
+# The mesh export's erosion competes with VTK's vtkImageContinuousErode3D.
+find_package(VTK REQUIRED COMPONENTS CommonCore CommonDataModel ImagingMorphological)
+target_link_libraries(velkora_filters_bench PRIVATE ${VTK_LIBRARIES})

@@ -11,6 +11,7 @@
 #include <vtkTransformPolyDataFilter.h>
 
 #include "gl/meshes/ComplexObjectState.h"
+#include "gl/meshes/EllipsoidErosion.h"
 
 ComplexObject::ComplexObject(vtkImageData* image, double isoValue, vtkTransform* transform, bool largestOnly)
     : vtk(std::make_unique<VtkState>()) {
@@ -57,10 +58,19 @@ void ComplexObject::BuildIsosurface(vtkImageData* image, double isoValue, const 
         mask->SetOutValue(0.0);
         mask->ReplaceInOn();
         mask->ReplaceOutOn();
-        eroded->SetInputConnection(mask->GetOutputPort());
-        eroded->SetKernelSize(kernelSize->x, kernelSize->y, kernelSize->z);
+        // The distance transform gives VTK's eroded voxels in seconds where
+        // VTK's own filter takes minutes for a thick wall; VTK's filter
+        // remains for the kernels the transform cannot express exactly.
+        mask->Update();
+        const vtkSmartPointer<vtkImageData> fast = ErodeByEllipsoid(mask->GetOutput(), *kernelSize);
         difference->SetInputConnection(0, padded->GetOutputPort());
-        difference->SetInputConnection(1, eroded->GetOutputPort());
+        if (fast) {
+            difference->SetInputData(1, fast);
+        } else {
+            eroded->SetInputConnection(mask->GetOutputPort());
+            eroded->SetKernelSize(kernelSize->x, kernelSize->y, kernelSize->z);
+            difference->SetInputConnection(1, eroded->GetOutputPort());
+        }
         difference->SetOperationToSubtract();
         last = difference;
     }

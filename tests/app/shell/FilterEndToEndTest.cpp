@@ -5,7 +5,9 @@
 // Gaussian refuses shows ITK's reason while the frames go on; the
 // diffusion's warning about its time step reaches the log; "Histogram
 // (Probability)" shows the histogram form with the scan's curve drawn; the
-// diffusion with its defaults adds the smoothed scan.
+// diffusion with its defaults adds the smoothed scan; "Isosurface (Marching
+// Cubes)" and "Mesh Export for 3D Printing" put an orange mesh of the scan
+// into the scene.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -234,6 +236,65 @@ TEST(FilterEndToEnd, DiffusionWithItsDefaultsAddsTheSmoothedScan) {
     EXPECT_TRUE(Eventually([&] { return VolumeRows(program) == rowsBefore + 1; })) << program.Log();
     EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-isotropic-diffusion-added.png"));
     EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.Log();
+}
+
+// Shaded orange (the mesh filters' default FF8000): red well lit, green
+// about half the red, next to no blue.
+bool Orange(const testsupport::Rgba& p) {
+    return p.r > 90 && p.g * 10 > p.r * 3 && p.g * 10 < p.r * 7 && p.b * 4 < p.r;
+}
+
+int OrangePixels(const Picture& picture) {
+    int orange = 0;
+    for (const testsupport::Rgba& p : picture.pixels) orange += Orange(p);
+    return orange;
+}
+
+// Runs the mesh filter on the chest scan with its form's defaults, closes
+// the volume list and waits until the scene shows the orange mesh: many
+// more orange pixels than the scene had before.
+void MeshAppearsInTheScene(const std::string& name, const String& filterName, const std::string& picture) {
+    RunningProgram program(name, {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    apptest::StartChest(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    apptest::ReachToolBar(program);
+    const std::optional<Picture> before = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(before) << program.Log();
+    const int orangeBefore = OrangePixels(*before);
+    OpenFilterForm(program, filterName);
+    if (::testing::Test::HasFailure()) return;
+    EXPECT_TRUE(apptest::SaveScreen(program, picture + "-form.png"));
+
+    ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.Log();
+    EXPECT_TRUE(program.WaitForControl("Doc.FilterName", false)) << program.Log();
+    // The mesh is made on the main context after the form has gone, the
+    // frames held meanwhile (most of it VTK's surface and locator building:
+    // tens of seconds on a loaded machine); its log line tells it is done.
+    ASSERT_TRUE(Eventually([&] { return program.Log().find("Object: [(") != std::string::npos; },
+                           std::chrono::seconds(600)))
+        << program.Log();
+    apptest::ReachToolBar(program);
+    ASSERT_TRUE(program.Click(kToolBar + ".VolumesButton")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl("Doc.VolumeForm", false)) << program.Log();
+    // The slice shows the mesh's inside in its colour: the isosurface's
+    // body fills much of the scene, the shell's largest piece (the lungs'
+    // speckle, whose surface outnumbers the body's skin) less. A few of the
+    // chest's own structures may be orange-ish already.
+    const int enough = orangeBefore + apptest::kProgramWidth * apptest::kProgramHeight / 200;
+    const std::optional<Picture> after =
+        apptest::ScreenshotWhen(program, [&](const Picture& p) { return OrangePixels(p) > enough; });
+    ASSERT_TRUE(after) << program.Log();
+    apptest::SavePng(picture + "-scene.png", after->width, after->height, after->pixels);
+    EXPECT_GT(OrangePixels(*after), enough) << "orange before: " << orangeBefore << "; " << program.Log();
+    EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.Log();
+}
+
+TEST(FilterEndToEnd, MarchingCubesPutsTheScansSurfaceIntoTheScene) {
+    MeshAppearsInTheScene("filter-marching-cubes", "Isosurface (Marching Cubes)", "end-to-end-marching-cubes");
+}
+
+TEST(FilterEndToEnd, MeshExportPutsTheScansShellIntoTheScene) {
+    MeshAppearsInTheScene("filter-mesh-export", "Mesh Export for 3D Printing", "end-to-end-mesh-export");
 }
 
 }  // namespace

@@ -1,0 +1,139 @@
+// A mesh the isosurface filters made, written by the structure menu's STL
+// export and read back by VTK's STL reader: the same triangles, still
+// closed, in the same place.
+#include <gtest/gtest.h>
+
+#include <vtkBoundingBox.h>
+#include <vtkFeatureEdges.h>
+#include <vtkPolyData.h>
+#include <vtkSTLReader.h>
+#include <vtkSmartPointer.h>
+
+#include <glm/geometric.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/document/GLDocument.h"
+#include "filters/support/FilterFixture.h"
+#include "foundation/paths/NativePath.h"
+#include "gl/meshes/ComplexObject.h"
+#include "support/WorkingDirectoryScope.h"
+#include "volume/elements/Element.h"
+#include "volume/elements/ElementGroup.h"
+
+namespace {
+
+struct FilterCase {
+    const char* label;
+    const char* filter;
+    ParameterMap parameters;
+    const char* element;
+};
+void PrintTo(const FilterCase& c, std::ostream* out) { *out << c.label; }
+
+class FilterMeshStl : public filtertest::FilterFixture, public ::testing::WithParamInterface<FilterCase> {
+protected:
+    void SetUp() override {
+        scope = std::make_unique<testsupport::WorkingDirectoryScope>();
+        folder = String(WorkingDirectory) + "\\";
+        FilterFixture::SetUp();
+    }
+    void TearDown() override {
+        FilterFixture::TearDown();
+        scope.reset();
+    }
+    // A ball of radius 7 mm whose values fall from 1 to 0 over 2 mm across
+    // its surface, on a 0.7 mm grid.
+    BasicVolumeTexture::Pointer AddSmoothBall() {
+        const glm::ivec3 size{30, 30, 30};
+        const glm::dvec3 spacing{0.7, 0.7, 0.7};
+        const glm::dvec3 centre = glm::dvec3(size - 1) * spacing * 0.5;
+        std::vector<float> values;
+        for (int z = 0; z < size.z; ++z)
+            for (int y = 0; y < size.y; ++y)
+                for (int x = 0; x < size.x; ++x) {
+                    const double d = glm::length(glm::dvec3(x, y, z) * spacing - centre);
+                    values.push_back(float(std::clamp(0.1 + (7.0 - d) / 2.0, 0.0, 0.9)));
+                }
+        auto volume = MakeVoxels("CT", size, values);
+        volume->spacing = spacing;
+        volume->SetPhysicalSize(glm::dvec3(size) * spacing);
+        Scans()->AddVolume(volume);
+        return volume;
+    }
+    static Element* FindElement(BasicVolumeTexture& volume, const String& name) {
+        for (const auto& [uid, members] : volume.GetElementGroup().GetElements())
+            for (Element* element : members)
+                if (element && element->GetName() == name) return element;
+        return nullptr;
+    }
+
+    std::unique_ptr<testsupport::WorkingDirectoryScope> scope;
+    String folder;
+};
+
+std::int64_t OpenEdgeCount(vtkPolyData* mesh) {
+    auto edges = vtkSmartPointer<vtkFeatureEdges>::New();
+    edges->SetInputData(mesh);
+    edges->BoundaryEdgesOn();
+    edges->NonManifoldEdgesOn();
+    edges->FeatureEdgesOff();
+    edges->ManifoldEdgesOff();
+    edges->Update();
+    return edges->GetOutput()->GetNumberOfCells();
+}
+
+TEST_P(FilterMeshStl, ExportReadsBackWithTheSameTrianglesClosedAndInPlace) {
+    const FilterCase& c = GetParam();
+    const auto ct = AddSmoothBall();
+    Run(c.filter, c.parameters);
+    Element* element = FindElement(*ct, c.element);
+    ASSERT_NE(element, nullptr);
+    const ComplexObject::Pointer mesh = element->GetObject();
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(OpenEdgeCount(mesh->GetMesh()), 0) << "the filter's own mesh";
+
+    GLDocument::WriteStructureSTL(element, folder + "ball");
+    ExpectMessage("STL File Save Success", ("Successfully saved output to file (" + folder + "ball.stl)").c_str());
+
+    auto reader = vtkSmartPointer<vtkSTLReader>::New();
+    reader->SetFileName(ToNativePath(folder + "ball.stl").c_str());
+    reader->Update();
+    vtkPolyData* read = reader->GetOutput();
+    const vtkIdType triangles = mesh->GetMesh()->GetNumberOfPolys();
+    EXPECT_GT(triangles, 500);
+    EXPECT_EQ(read->GetNumberOfPolys(), triangles);
+    EXPECT_EQ(OpenEdgeCount(read), 0);
+    // STL keeps single-precision corners.
+    double bounds[6];
+    read->GetBounds(bounds);
+    const vtkBoundingBox box = mesh->GetBounds();
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(bounds[2 * axis], box.GetMinPoint()[axis], 1e-4) << "axis " << axis;
+        EXPECT_NEAR(bounds[2 * axis + 1], box.GetMaxPoint()[axis], 1e-4) << "axis " << axis;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FilterMeshStl,
+                         ::testing::Values(FilterCase{"Isosurface",
+                                                      "Isosurface (Marching Cubes)",
+                                                      {{"Input", "CT"},
+                                                       {"Isosurface Value", "0.1"},
+                                                       {"Largest Component", "1"},
+                                                       {"Isosurface Color", "FF8000FF"}},
+                                                      "Marching Cubes [Isosurface=0.100000]"},
+                                           FilterCase{"Shell",
+                                                      "Mesh Export for 3D Printing",
+                                                      {{"Input", "CT"},
+                                                       {"Isosurface Value", "0.1"},
+                                                       {"Wall Thickness", "0.120000"},
+                                                       {"Largest Component", "0"},
+                                                       {"Isosurface Color", "FF8000FF"}},
+                                                      "Marching Cubes [Isosurface=0.100000, Wall Thickness=3.000000]"}),
+                         [](const ::testing::TestParamInfo<FilterCase>& info) { return std::string(info.param.label); });
+
+}  // namespace
