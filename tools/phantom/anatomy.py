@@ -56,6 +56,17 @@ class Element:
 
 
 @dataclass
+class HierarchyGroup:
+    """A tree node that gathers structures of one body area under a name of
+    its own, as the real tree gathers the eyes or the vertebrae. It names no
+    element: it stands for the element of its own uid."""
+    uid: int
+    area: int
+    name: str
+    members: list  # structure names
+
+
+@dataclass
 class MeshRecord:
     uid: int
     structure: object  # a Structure, or None for a record without points
@@ -220,7 +231,28 @@ def _catalogue(profile_areas, structures, rng, extra_count):
     return elements
 
 
-def _assembled(name, areas, structures, rng, extra_elements, search_count, oversampling):
+def _hierarchy(areas, structures, groups):
+    """The tree: the root, each body area below it, and below each area its
+    structures in list order; a group sits where its first member would and
+    holds its members in list order."""
+    area_uid = {a.number: a.group_uid for a in areas}
+    hierarchy = [(0, ROOT_UID, 0, 0, 0, "Anatomy")]
+    for area in areas:
+        hierarchy.append((ROOT_UID, area.group_uid, ROOT_UID, area.group_uid, area.number, area.name))
+    parent_of = {}
+    for group in groups:
+        members = [i for i, x in enumerate(structures) if x.area == group.area and x.name in group.members]
+        assert len(members) == len(group.members), "every member of %s is a structure" % group.name
+        parent = area_uid[group.area]
+        hierarchy.append((parent, group.uid, parent, 0, members[0], group.name))
+        parent_of.update((structures[i].uid, group.uid) for i in members)
+    for i, x in enumerate(structures):
+        parent = parent_of.get(x.uid, area_uid[x.area])
+        hierarchy.append((parent, 5000000 + i, parent, x.uid, i, x.name))
+    return hierarchy
+
+
+def _assembled(name, areas, structures, rng, extra_elements, search_count, oversampling, groups=()):
     records = {area.number: [MeshRecord(x.uid, x) for x in structures if x.area == area.number] for area in areas}
     elements = _catalogue(areas, structures, rng, extra_elements)
     # Every structure is found by its own name, as in real reference data;
@@ -228,12 +260,7 @@ def _assembled(name, areas, structures, rng, extra_elements, search_count, overs
     search_names = [(x.uid, x.name) for x in structures]
     search_names += [(elements[i % len(elements)].uid, "Search Name %d" % i)
                      for i in range(max(0, search_count - len(search_names)))]
-    hierarchy = [(0, ROOT_UID, 0, 0, 0, "Anatomy")]
-    for area in areas:
-        hierarchy.append((ROOT_UID, area.group_uid, ROOT_UID, area.group_uid, area.number, area.name))
-    for i, x in enumerate(structures):
-        group = next(a.group_uid for a in areas if a.number == x.area)
-        hierarchy.append((group, 5000000 + i, group, x.uid, i, x.name))
+    hierarchy = _hierarchy(areas, structures, groups)
     phrases = [(x.uid, 0, 10, ("The %LeftRightUpDownSideways " if x.paired else "The ") + x.name.lower()
                 + " is unremarkable.", 0) for x in structures]
     roots = [a.group_uid for a in sorted(areas, key=lambda a: a.number)]
@@ -331,7 +358,11 @@ def default():
     chest = BodyArea(2, "Chest", 5004002, 1, 150, 2.0, (350.0, 350.0, 300.0), list(range(1, 151)))
     rng = random.Random(2)
     structures = _head_and_neck(8500) + _chest(11000)
-    return _assembled("default", [head, chest], structures, rng, 10, 150, oversampling=2)
+    eyes = [side + part for side in ("Left ", "Right ") for part in ("Eye", "Lens", "Optic Nerve")]
+    vertebrae = ["Vertebra C%d" % level for level in range(1, 8)]
+    groups = [HierarchyGroup(4001001, head.number, "Eyes", eyes),
+              HierarchyGroup(4001002, head.number, "Cervical Vertebrae", vertebrae)]
+    return _assembled("default", [head, chest], structures, rng, 10, 150, oversampling=2, groups=groups)
 
 
 def bench():

@@ -1,13 +1,18 @@
 // The information form as a user works with it, in the program itself on
 // the default dataset's Head and Neck opened through its "Tumour" site: the
 // form comes up with the body area's structure tree (brought in over its
-// tab); ticking a row's left box draws its structure in the scene (pixel
-// probe); two ticked
+// tab); a click on a group's arrow turns the arrow from right to down and
+// brings the group's rows in below it (icon and rows read back); ticking a
+// row's left box draws its structure in the scene (pixel probe); two ticked
 // structures are saved through the save form (the dialog answered by
-// script), Clear takes them away, and Load with Replace draws them again.
+// script), Clear takes them away, a second click closes the group, and Load
+// with Replace draws the two again and opens the group as it was saved.
 // Each step is saved as a screenshot. Run alone like the other tests that
 // click through the X server.
 #include <gtest/gtest.h>
+
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -34,7 +40,7 @@ const std::string kRow = kForm + ".TumorScroll.InfoList.HierarchyItemControl";
 
 // One tree row as the control map lists its cells, window pixels.
 struct Row {
-    testsupport::ControlRectangle row, left;
+    testsupport::ControlRectangle row, left, arrow, label;
 };
 
 testsupport::ControlRectangle ReadRectangle(std::istringstream& in) {
@@ -58,6 +64,8 @@ std::vector<Row> ReadRows(const fs::path& map) {
         } else if (!rows.empty() && path.rfind(kRow + ".", 0) == 0) {
             const std::string cell = path.substr(path.rfind('.') + 1);
             if (cell == "LeftCheck") rows.back().left = ReadRectangle(numbers);
+            if (cell == "ChildArrow") rows.back().arrow = ReadRectangle(numbers);
+            if (cell == "LabelText") rows.back().label = ReadRectangle(numbers);
         }
     }
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.row.top < b.row.top; });
@@ -73,6 +81,68 @@ std::vector<Row> WaitForRows(const fs::path& map, const std::function<bool(std::
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     return rows;
+}
+
+// The first group among the top rows of the Head and Neck tree, as the
+// default dataset's generator worked the tree out in its manifest: its
+// place among those rows and how many rows it holds.
+struct Group {
+    std::size_t index = 0, children = 0;
+};
+
+std::optional<Group> FirstHeadAndNeckGroup() {
+    using Path = boost::property_tree::ptree::path_type;
+    boost::property_tree::ptree manifest;
+    boost::property_tree::read_json(std::string(VELKORA_PHANTOM_DEFAULT_DIR) + "/phantom-manifest.json", manifest);
+    // Hierarchies.dat lists the body areas' roots, area 1 (Head and Neck) first.
+    const std::string root = manifest.get_child(Path("files/Hierarchies.dat/roots", '/')).front().second.data();
+    const boost::property_tree::ptree& tree = manifest.get_child(Path("files/Hierarchies.ykd/loaded/tree", '/'));
+    std::size_t index = 0;
+    for (const auto& [unnamed, child] : tree.get_child(Path(root + "/children", '/'))) {
+        const std::size_t children = tree.get_child(Path(child.data() + "/children", '/')).size();
+        if (children > 0) return Group{index, children};
+        ++index;
+    }
+    return std::nullopt;
+}
+
+// Which way a group's arrow icon points, read from its green pixels in the
+// upper half of its cell: the collapsed icon, pointing right, widens
+// downwards to its tip at the middle; the expanded one, pointing down,
+// narrows. The connector line the cell draws under an expanded group runs
+// in the lower half only.
+enum class Pointing { Right, Down, Unclear };
+
+Pointing ArrowPointing(const Picture& picture, const testsupport::ControlRectangle& arrow) {
+    std::vector<int> widths;  // of the rows with green pixels, top first
+    for (int y = arrow.top; y < arrow.top + arrow.height / 2; ++y) {
+        int green = 0;
+        for (int x = arrow.left; x < arrow.left + arrow.width; ++x) {
+            const testsupport::Rgba p = picture.At(x, y);
+            if (p.g > p.r + 60 && p.g > p.b + 60) ++green;
+        }
+        if (green > 0) widths.push_back(green);
+    }
+    if (widths.size() < 2) return Pointing::Unclear;
+    if (widths.back() > widths.front() + 1) return Pointing::Right;
+    if (widths.front() > widths.back() + 1) return Pointing::Down;
+    return Pointing::Unclear;
+}
+
+void PrintTo(Pointing p, std::ostream* out) {
+    *out << (p == Pointing::Right ? "right" : p == Pointing::Down ? "down" : "unclear");
+}
+
+// Pixels of the rectangle bright in some channel: a name written in white,
+// link blue or its structure's colour on the form's dark grey.
+int WrittenPixels(const Picture& picture, const testsupport::ControlRectangle& r) {
+    int written = 0;
+    for (int y = r.top; y < r.top + r.height; ++y)
+        for (int x = r.left; x < r.left + r.width; ++x) {
+            const testsupport::Rgba p = picture.At(x, y);
+            if (std::max({p.r, p.g, p.b}) >= 150) ++written;
+        }
+    return written;
 }
 
 // The scene, left of the forms.
@@ -153,15 +223,43 @@ TEST(InformationFormEndToEnd, TreeTickSaveClearAndReplaceOnHeadAndNeck) {
     const fs::path map = program.Folder() / "controls.txt";
     std::vector<Row> rows = WaitForRows(map, [](std::size_t n) { return n > 1; });
     ASSERT_GT(rows.size(), 1u) << program.Log();
-    ASSERT_TRUE(Shot(program, "end-to-end-information-form-tree.png"));
+    const std::optional<Picture> tree = Shot(program, "end-to-end-information-form-tree.png");
+    ASSERT_TRUE(tree);
     const std::optional<testsupport::ControlRectangle> form = program.Rectangle(kForm);
     ASSERT_TRUE(form);
     EXPECT_LT(form->left + form->width, apptest::kProgramWidth + 1) << "the form is on screen";
 
-    // Clear: no structure of the tree is drawn.
+    // A group comes up collapsed, its arrow pointing right; a click on the
+    // arrow expands it: the arrow points down and the group's rows come in
+    // right below it, indented, each with its name.
+    const std::optional<Group> group = FirstHeadAndNeckGroup();
+    ASSERT_TRUE(group) << "the default dataset's Head and Neck tree has a group";
+    ASSERT_LT(group->index, rows.size());
+    const Row groupRow = rows[group->index];
+    EXPECT_EQ(ArrowPointing(*tree, groupRow.arrow), Pointing::Right);
+    ASSERT_TRUE(WhollyIn(program));
+    program.ClickAt(groupRow.arrow.left + groupRow.arrow.width / 2, groupRow.arrow.top + groupRow.arrow.height / 2);
+    const std::size_t collapsedRows = rows.size();
+    const std::vector<Row> expanded =
+        WaitForRows(map, [&](std::size_t n) { return n == collapsedRows + group->children; });
+    ASSERT_EQ(expanded.size(), collapsedRows + group->children) << program.Log();
+    const std::optional<Picture> open = Shot(program, "end-to-end-information-form-group-expanded.png");
+    ASSERT_TRUE(open);
+    EXPECT_EQ(expanded[group->index].row.top, groupRow.row.top) << "the group's row stays where it was";
+    EXPECT_EQ(ArrowPointing(*open, expanded[group->index].arrow), Pointing::Down);
+    EXPECT_GT(ChangedPixels(*tree, *open, groupRow.arrow), 10) << "the arrow is drawn anew";
+    for (std::size_t i = 1; i <= group->children; ++i) {
+        const Row& child = expanded[group->index + i];
+        EXPECT_GT(child.label.left, groupRow.label.left) << "row " << i << " of the group is indented";
+        EXPECT_GT(WrittenPixels(*open, child.label), 20) << "row " << i << " of the group has its name written";
+    }
+    EXPECT_GT(ChangedPixels(*tree, *open, expanded[group->index + 1].label), 20) << "a new row where the next was";
+
+    // Clear: no structure of the tree is drawn; the group stays open.
     ASSERT_TRUE(ClickOnForm(program, kForm + ".ButtonClear")) << program.Log();
     const std::optional<Picture> cleared = Shot(program, "end-to-end-information-form-cleared.png");
     ASSERT_TRUE(cleared);
+    EXPECT_EQ(ReadRows(map).size(), collapsedRows + group->children);
 
     // Tick the left boxes of the first two rows.
     const Row first = rows[0], second = rows[1];
@@ -193,14 +291,28 @@ TEST(InformationFormEndToEnd, TreeTickSaveClearAndReplaceOnHeadAndNeck) {
     EXPECT_LT(ChangedScenePixels(*cleared, *gone), twoDrawn / 10) << "Clear takes them away";
     EXPECT_LE(ChangedPixels(*cleared, *gone, second.left), 2) << "and unticks the boxes";
 
-    // Load with Replace: both are drawn again.
+    // A second click on the arrow closes the group: the arrow points right
+    // again and the group's rows go.
+    ASSERT_TRUE(WhollyIn(program));
+    program.ClickAt(groupRow.arrow.left + groupRow.arrow.width / 2, groupRow.arrow.top + groupRow.arrow.height / 2);
+    ASSERT_EQ(WaitForRows(map, [&](std::size_t n) { return n == collapsedRows; }).size(), collapsedRows)
+        << program.Log();
+    const std::optional<Picture> closed = Shot(program, "end-to-end-information-form-group-collapsed.png");
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(ArrowPointing(*closed, groupRow.arrow), Pointing::Right);
+
+    // Load with Replace: both are drawn again, and the group, open when
+    // the document was saved, opens again.
     BringIn(program);
     ASSERT_TRUE(ClickOnForm(program, kForm + ".ButtonLoad")) << program.Log();
     ASSERT_TRUE(program.Click("Doc.LoadForm.ButtonLoadReplace")) << program.Log();
     Dismiss(program);
     BringIn(program);
+    EXPECT_EQ(WaitForRows(map, [&](std::size_t n) { return n == collapsedRows + group->children; }).size(),
+              collapsedRows + group->children);
     const std::optional<Picture> replaced = Shot(program, "end-to-end-information-form-replaced.png");
     ASSERT_TRUE(replaced);
+    EXPECT_EQ(ArrowPointing(*replaced, groupRow.arrow), Pointing::Down);
     EXPECT_GT(ChangedScenePixels(*cleared, *replaced), twoDrawn * 8 / 10) << "the two are drawn again";
     EXPECT_LT(ChangedScenePixels(*two, *replaced), twoDrawn / 5) << "as they were saved";
 }
