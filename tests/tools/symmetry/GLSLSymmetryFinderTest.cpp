@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "filters/support/KernelVolumes.h"
@@ -71,6 +72,9 @@ glm::vec4 March(const std::vector<float>& voxels, const glm::ivec3& d, const Vie
     return {std::abs((last - first) / 2.0f - weighted), weighted, sum / hits, 1.0f};
 }
 
+// Texture names are process-wide: one per test.
+std::string UniqueName() { return ::testing::UnitTest::GetInstance()->current_test_info()->name(); }
+
 GLuint MakeView(int width, int height, GLenum format = GL_RGBA32F) {
     GLuint texture = 0;
     glCreateTextures(GL_TEXTURE_2D, 1, &texture);
@@ -90,7 +94,7 @@ class SymmetryFinderViews : public widgettest::WidgetFixture, public ::testing::
 TEST_P(SymmetryFinderViews, MatchTheRayMarchAndHoldZerosWhereNothingIsHit) {
     const View view = GetParam();
     const glm::ivec3 d(Side);
-    const auto volume = kerneltest::ScalarVolume("Ball", d, BallValue);
+    const auto volume = kerneltest::ScalarVolume(UniqueName().c_str(), d, BallValue);
     std::vector<float> voxels(std::size_t(Side) * Side * Side);
     for (int z = 0; z < Side; ++z)
         for (int y = 0; y < Side; ++y)
@@ -116,7 +120,7 @@ TEST_P(SymmetryFinderViews, MatchTheRayMarchAndHoldZerosWhereNothingIsHit) {
         }
     EXPECT_GT(hits, 100) << "the ball is in view";
     EXPECT_GT(misses, 100) << "and so are rays past it";
-    EXPECT_LE(differing, ViewSide * ViewSide / 50) << "of " << ViewSide * ViewSide;
+    EXPECT_LE(differing, ViewSide * ViewSide / 200) << "of " << ViewSide * ViewSide;
     // Well inside the ball's shadow and well outside it the answer is sure.
     EXPECT_EQ(got[0], glm::vec4(0, 0, 0, 1)) << "a corner ray meets nothing";
 }
@@ -131,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
 class SymmetryFinderTest : public widgettest::WidgetFixture {};
 
 TEST_F(SymmetryFinderTest, RenderRefusesTextureZeroAndEmptySizes) {
-    const auto volume = kerneltest::ScalarVolume("Ball", glm::ivec3(8), BallValue);
+    const auto volume = kerneltest::ScalarVolume("Small ball", glm::ivec3(8), BallValue);
     const GLuint output = MakeView(ViewSide, ViewSide);
     const GLuint noStorage = MakeView(0, 0);
     const GLuint halfFloats = MakeView(ViewSide, ViewSide, GL_RGBA16F);

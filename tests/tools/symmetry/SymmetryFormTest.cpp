@@ -59,7 +59,7 @@ protected:
         WidgetFixture::TearDown();
     }
     void AddBall() {
-        volumes->AddVolume(kerneltest::ScalarVolume("Ball", glm::ivec3(32), [](int x, int y, int z) {
+        volumes->AddVolume(kerneltest::ScalarVolume(::testing::UnitTest::GetInstance()->current_test_info()->name(), glm::ivec3(32), [](int x, int y, int z) {
             const float r = glm::length(glm::vec3(x, y, z) - glm::vec3(16.0f));
             return r < 10.0f ? 1.0f - r / 20.0f : 0.0f;
         }));
