@@ -1,4 +1,4 @@
-// The symmetry finder's view against a ray march on the processor: a 32³
+// The symmetry finder's view against the same march on the processor: a 32³
 // ball seen from a table of directions into a 64 × 64 view, the rays that
 // meet nothing holding (0, 0, 0, 1); the refusals of Render; the exact sum
 // of a known texture.
@@ -17,6 +17,7 @@
 #include "gui/support/WidgetFixture.h"
 #include "tools/symmetry/GLSLSymmetryFinder.h"
 #include "tools/symmetry/SumTextureValues.h"
+#include "tools/symmetry/SymmetryRayMarch.h"
 
 namespace {
 
@@ -38,38 +39,6 @@ struct View {
 void PrintTo(const View& v, std::ostream* out) {
     *out << "theta " << v.direction.x << " phi " << v.direction.y << " spacing " << v.spacing.x << ","
          << v.spacing.y << "," << v.spacing.z;
-}
-
-// The kernel's march for output pixel o, in single precision.
-glm::vec4 March(const std::vector<float>& voxels, const glm::ivec3& d, const View& view, glm::ivec2 o) {
-    const float cameraDistance = GLSLSymmetryFinder::CameraDistance(view.spacing, d);
-    const glm::vec2 ab = glm::vec2(o - glm::ivec2(ViewSide) / 2) / 2.0f;
-    const float theta = view.direction.x, phi = view.direction.y;
-    const glm::vec3 eye =
-        cameraDistance * glm::vec3(std::sin(phi) * std::cos(theta), std::sin(phi) * std::sin(theta), std::cos(phi));
-    const glm::vec3 dir = glm::normalize(-eye);
-    const glm::vec3 u = glm::normalize(glm::cross(glm::vec3(0, 1, 0), dir));
-    const glm::vec3 v = glm::normalize(glm::cross(dir, u));
-    glm::vec3 point = eye + ab.x * u + ab.y * v;
-    const float maxDepth = 2.0f * cameraDistance;
-    float weighted = 0, first = maxDepth, last = 0, sum = 0, hits = 0;
-    for (float depth = 0; depth < maxDepth; depth += 1.0f) {
-        point += dir;
-        const glm::ivec3 voxel(glm::floor(point / view.spacing + glm::vec3(d) / 2.0f + 0.5f));
-        const bool inside = voxel.x >= 0 && voxel.y >= 0 && voxel.z >= 0 && voxel.x < d.x && voxel.y < d.y && voxel.z < d.z;
-        const float value = inside ? voxels[kerneltest::IndexOf(d, voxel.x, voxel.y, voxel.z)] : 0.0f;
-        if (value <= 0.15f) continue;
-        first = std::min(first, depth);
-        last = std::max(last, depth);
-        weighted += depth * value;
-        sum += value;
-        hits += 1;
-    }
-    if (hits == 0) return {0, 0, 0, 1};
-    weighted = weighted / sum / maxDepth;
-    first /= maxDepth;
-    last /= maxDepth;
-    return {std::abs((last - first) / 2.0f - weighted), weighted, sum / hits, 1.0f};
 }
 
 // Texture names are process-wide: one per test.
@@ -111,7 +80,8 @@ TEST_P(SymmetryFinderViews, MatchTheRayMarchAndHoldZerosWhereNothingIsHit) {
     int hits = 0, misses = 0, differing = 0;
     for (int y = 0; y < ViewSide; ++y)
         for (int x = 0; x < ViewSide; ++x) {
-            const glm::vec4 expected = March(voxels, d, view, {x, y});
+            const glm::vec4 expected =
+                symmetry::MarchPixel(voxels, d, view.spacing, view.direction, glm::ivec2(ViewSide), {x, y});
             const glm::vec4 texel = got[std::size_t(y) * ViewSide + x];
             ASSERT_FALSE(std::isnan(texel.x) || std::isnan(texel.y) || std::isnan(texel.z)) << x << ", " << y;
             ASSERT_EQ(texel.w, 1.0f);
