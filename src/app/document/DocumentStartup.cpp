@@ -19,7 +19,9 @@
 #include "app/document/HTMLFormRow.h"
 #include "app/document/InfoFormRow.h"
 #include "app/document/SearchFormRow.h"
+#include "app/document/SmudgeFormRow.h"
 #include "app/document/StandInForms.h"
+#include "app/document/SymmetryFormRow.h"
 #include "app/document/KeyAlignFormRow.h"
 #include "app/document/KeyFormRow.h"
 #include "app/document/OpacityFormRow.h"
@@ -69,8 +71,10 @@ void GLDocument::Initialize() {
     InstallDrillForm();
     InstallProximityForm();
     InstallDisplacementForm();
+    InstallSmudgeForm();
     InstallAutoRegistrationForm();
     InstallTextureMaskForm();
+    InstallSymmetryForm();
     InstallBillboardAlignForm();
     InstallOverlayImportForm();
     InstallPresentationForm();
