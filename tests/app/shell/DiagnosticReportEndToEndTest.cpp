@@ -61,7 +61,7 @@ void PutOnClipboard(const std::string& text) {
 // text read after a minute.
 template <typename Accept>
 std::string ClipboardWhen(Accept accept) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(60));
     std::string text = ReadClipboard();
     while (!accept(text) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -71,7 +71,7 @@ std::string ClipboardWhen(Accept accept) {
 }
 
 bool WaitForWorkerLine(const RunningProgram& program, const std::string& line) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(60));
     while (std::chrono::steady_clock::now() < deadline) {
         if (testsupport::ReadThreadLog(program.Folder(), "OpenGL").find(line) != std::string::npos) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
