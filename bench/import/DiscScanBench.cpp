@@ -10,7 +10,11 @@
 //
 // Reports files per second of each side, the scan's time over the bare
 // filing's ("vs_bare", goal at most 1.3), and the frames drawn during the
-// scan: their count, median and longest.
+// scan: their count, median and longest. To tell the rows' cost from the
+// frames' (which share the processors with the parse), the same scan also
+// runs with no frames drawn ("undrawn_vs_bare"), and the processor time of
+// the thread that files (and makes the rows) is given for the bare filing and
+// for the undrawn scan ("bare_thread_ms", "undrawn_thread_ms").
 #include <benchmark/benchmark.h>
 #include <itkGDCMSeriesFileNames.h>
 
@@ -18,6 +22,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -70,6 +75,15 @@ const Folder& FolderOf(int index) {
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// The calling thread's processor time in seconds: the filing (and, in the
+// tab, the rows) runs on it, and on a shared machine its processor time
+// varies less than the wall time.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 double TimeItkSeriesScan(benchmark::State& state, const Folder& folder) {
     const auto start = Clock::now();
     auto names = itk::GDCMSeriesFileNames::New();
@@ -81,15 +95,24 @@ double TimeItkSeriesScan(benchmark::State& state, const Folder& folder) {
     return seconds;
 }
 
-double TimeBareFiling(benchmark::State& state, const Folder& folder) {
+struct Timing {
+    double seconds = 0;
+    double threadSeconds = 0;  // the filing thread's processor time
+    std::vector<double> frameSeconds;
+};
+
+Timing TimeBareFiling(benchmark::State& state, const Folder& folder) {
     const String path(PathOf(folder).string() + "\\");
     auto directory = std::make_shared<DicomDirectory>();
+    Timing timing;
     const auto start = Clock::now();
+    const double thread = ThreadSeconds();
     const std::size_t filed = FileDicomFolder(*directory, path, true, FilingReadLength);
-    const double seconds = Seconds(start);
+    timing.threadSeconds = ThreadSeconds() - thread;
+    timing.seconds = Seconds(start);
     if (filed != folder.files || directory->GetPatientCount() != folder.patients)
         state.SkipWithError("the bare filing filed another tree");
-    return seconds;
+    return timing;
 }
 
 // The program's window as far as the tab needs it: the document, a browser
@@ -141,25 +164,22 @@ public:
     std::shared_ptr<ImportPatientSelectionForm> panel;
 };
 
-struct ScanTiming {
-    double seconds = 0;
-    std::vector<double> frameSeconds;
-};
-
 // The tab emptied outside the time, then the scan on its own thread with
-// frames drawn here until it ends.
-ScanTiming TimeDiscScan(benchmark::State& state, DiscTab& tab, const Folder& folder) {
+// frames drawn here until it ends (or, without `drawing`, this thread idle).
+Timing TimeDiscScan(benchmark::State& state, DiscTab& tab, const Folder& folder, bool drawing) {
     tab.panel->DoClearPatients();
     tab.DrawFrame();
-    ScanTiming timing;
+    Timing timing;
     std::atomic<bool> done{false};
     const String path(PathOf(folder).string());
     const auto start = Clock::now();
     std::thread scan([&] {
+        const double thread = ThreadSeconds();
         tab.panel->ProcessFolderThread(path);
+        timing.threadSeconds = ThreadSeconds() - thread;
         done = true;
     });
-    while (!done) {
+    while (drawing && !done) {
         const auto frame = Clock::now();
         tab.DrawFrame();
         timing.frameSeconds.push_back(Seconds(frame));
@@ -178,13 +198,18 @@ void BM_DiscScan(benchmark::State& state) {
     // Each side once untimed, so that none is measured cold.
     TimeItkSeriesScan(state, folder);
     TimeBareFiling(state, folder);
-    TimeDiscScan(state, tab, folder);
-    std::vector<double> itk, bare, scan, frames;
+    TimeDiscScan(state, tab, folder, true);
+    std::vector<double> itk, bare, scan, undrawn, bareThread, scanThread, frames;
     double longestFrame = 0;
     for (auto _ : state) {
         itk.push_back(TimeItkSeriesScan(state, folder));
-        bare.push_back(TimeBareFiling(state, folder));
-        const ScanTiming timing = TimeDiscScan(state, tab, folder);
+        const Timing bareTiming = TimeBareFiling(state, folder);
+        bare.push_back(bareTiming.seconds);
+        bareThread.push_back(bareTiming.threadSeconds);
+        const Timing undrawnTiming = TimeDiscScan(state, tab, folder, false);
+        undrawn.push_back(undrawnTiming.seconds);
+        scanThread.push_back(undrawnTiming.threadSeconds);
+        const Timing timing = TimeDiscScan(state, tab, folder, true);
         scan.push_back(timing.seconds);
         state.SetIterationTime(timing.seconds);
         for (const double frame : timing.frameSeconds) {
@@ -200,11 +225,14 @@ void BM_DiscScan(benchmark::State& state) {
     state.counters["bare_files_per_s"] = files / bareMedian;
     state.counters["itk_files_per_s"] = files / itkMedian;
     state.counters["vs_bare"] = scanMedian / bareMedian;
+    state.counters["undrawn_vs_bare"] = Percentile(undrawn, 50) / bareMedian;
+    state.counters["bare_thread_ms"] = Percentile(bareThread, 50) * 1000;
+    state.counters["undrawn_thread_ms"] = Percentile(scanThread, 50) * 1000;
     state.counters["frames_per_scan"] = double(frames.size()) / double(state.iterations());
     state.counters["frame_median_ms"] = Percentile(frames, 50) * 1000;
     state.counters["frame_longest_ms"] = longestFrame * 1000;
 }
 
-BENCHMARK(BM_DiscScan)->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiscScan)->Arg(0)->Arg(1)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
