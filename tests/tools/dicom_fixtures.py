@@ -6,8 +6,9 @@ make the compressed and colour variants from them. Nothing made here is
 committed: the tests run this as a CTest fixture set-up into the build tree.
 
 Usage: dicom_fixtures.py OUT_DIR              the test files (series <= 64x64x20)
-       dicom_fixtures.py --benchmark OUT_DIR  300 CT slices of 512x512, and a
-                                              3,000-file folder of 3 series
+       dicom_fixtures.py --benchmark OUT_DIR  300 CT slices of 512x512, a
+                                              3,000-file folder of 3 series,
+                                              and 300 patients of 10 images
 
 As a module, write_series() writes one series from voxels and geometry, and
 write_image() one file from its attributes.
@@ -364,7 +365,8 @@ def test_files(out):
 
 
 def benchmark_files(out):
-    """300 CT slices of 512x512, and a folder of 3,000 files in 3 series."""
+    """300 CT slices of 512x512, a folder of 3,000 files in 3 series, and a
+    folder of 300 patients with one 10-image series of 32x32 each."""
     base = ramp_volume(1, 512, 512)[0]
     write_series(os.path.join(out, 'ct300'), np.broadcast_to(base, (300, 512, 512)),
                  Geometry(spacing=(0.7, 0.7, 1.0)), Identity(patient_id='FX-BENCH', study_uid=uid(20),
@@ -376,6 +378,12 @@ def benchmark_files(out):
         write_series(os.path.join(out, 'folder3000'), np.broadcast_to(small, (1000, 128, 128)),
                      Geometry(spacing=(1.0, 1.0, 1.0), origin=(0, 0, index * 2000)), identity,
                      name=f'series{index + 1}-{{:04d}}.dcm')
+    tiny = ramp_volume(1, 32, 32)[0]
+    for index in range(300):
+        identity = Identity(patient_id=f'FX-P{index:03d}', patient_name=f'Bench^Patient{index:03d}',
+                            study_uid=uid(22, index), series_uid=uid(22, index, 1))
+        write_series(os.path.join(out, 'patients300'), np.broadcast_to(tiny, (10, 32, 32)), Geometry(), identity,
+                     name=f'patient{index:03d}-{{:02d}}.dcm')
 
 
 def main(argv):

@@ -32,12 +32,14 @@ inline void WarmPageCache(const std::filesystem::path& folder) {
 }
 
 // The folder the fixture writer's benchmark mode fills ("ct300": 300 CT
-// slices of 512 x 512; "folder3000": 3,000 small files of three series) in
-// the temporary folder, written on first use and kept for later runs.
+// slices of 512 x 512; "folder3000": 3,000 small files of three series;
+// "patients300": 300 patients of ten 32 x 32 images) in the temporary
+// folder, written on first use and kept for later runs.
 inline const std::filesystem::path& BenchmarkFilesRoot() {
     static const std::filesystem::path root = [] {
         const std::filesystem::path folder = std::filesystem::temp_directory_path() / "velkora-dicom-bench";
-        if (CountFiles(folder / "ct300") != 300 || CountFiles(folder / "folder3000") != 3000) {
+        if (CountFiles(folder / "ct300") != 300 || CountFiles(folder / "folder3000") != 3000 ||
+            CountFiles(folder / "patients300") != 3000) {
             const std::string command = std::string(VELKORA_PYTHON) + " " + VELKORA_DICOM_FIXTURES_SCRIPT +
                                         " --benchmark '" + folder.string() + "'";
             if (std::system(command.c_str()) != 0) std::abort();

@@ -15,7 +15,9 @@ struct RowKeys {
 // The three label texts, lower-cased; none when the control is not a row
 // or lacks one of the labels.
 std::optional<RowKeys> KeysOf(const Control::ControlPtr& control) {
-    const auto row = std::dynamic_pointer_cast<PatientSummary>(control);
+    // A plain cast: sorting compares every pair of rows at each layout, and
+    // a shared pointer's count would be touched twice per comparison.
+    const auto* row = dynamic_cast<const PatientSummary*>(control.get());
     if (!row || !row->patientId || !row->patientInfo || !row->archiveDate) return std::nullopt;
     return RowKeys{row->patientId->GetText().ToLower(), row->patientInfo->GetText().ToLower(),
                    row->archiveDate->GetText().ToLower()};

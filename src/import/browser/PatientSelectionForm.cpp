@@ -68,8 +68,10 @@ std::shared_ptr<PatientSummary> PatientSelectionForm::MakeRow(const ImportDicomP
 void PatientSelectionForm::OnPatientAdded(const ImportDicomPatient::Pointer& patient) {
     // The row is made before any lock: it lays itself out.
     const std::shared_ptr<PatientSummary> row = patient ? MakeRow(patient) : nullptr;
+    // One hold of DrawLock for the row and the layouts: let go in between,
+    // the main thread would draw a whole frame before they could start.
+    std::lock_guard draw(DrawLock);
     {
-        std::lock_guard draw(DrawLock);
         std::lock_guard hold(patientsLock);
         if (!patient) {
             patients.clear();

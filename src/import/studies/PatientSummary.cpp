@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gui/controls/TreeState.h"
+#include "gui/fonts/StartupFonts.h"
 #include "gui/layouts/ListLayouts.h"
 #include "gui/layouts/SharedSpacers.h"
 #include "gui/widgets/Button.h"
@@ -82,11 +83,18 @@ std::shared_ptr<PatientSummary> PatientSummary::Create(String rowName, std::shar
 void PatientSummary::SetBounds(int topValue, int leftValue, int widthValue, int heightValue) {
     if (!content) return;
     const int p = margin;
-    const int w = std::max(content->GetWidth() + 2 * p, widthValue);
-    const int h = content->GetHeight() + 2 * p;
+    const int contentWidth = content->GetWidth(), contentHeight = content->GetHeight();
+    const int w = std::max(contentWidth + 2 * p, widthValue);
+    const int h = contentHeight + 2 * p;
     Control::SetBounds(topValue, leftValue, w, h);
-    content->SetBounds(p, p, w - 2 * p, h - 2 * p);
     (void)heightValue;
+    const ContentLayout wanted{w, h, contentWidth, contentHeight, DefaultFont ? DefaultFont->GetLineHeight() : 0};
+    {
+        std::lock_guard hold(layoutLock);
+        if (wanted == laidOut) return;
+        laidOut = wanted;
+    }
+    content->SetBounds(p, p, w - 2 * p, h - 2 * p);
 }
 
 void PatientSummary::OnStudyAdded(const std::shared_ptr<ImportDicomStudy>&) {

@@ -63,6 +63,18 @@ public:
     std::shared_ptr<Label> patientInfo;
 
 private:
+    // What the content was last laid out for. A list places every row again
+    // at each of its layouts, nearly always at the same size; the content's
+    // place within the row depends only on the row's size, the content's
+    // own (its labels keep their widths, and a new text wraps itself) and
+    // the line height, so it is laid out again only when one of them changed.
+    struct ContentLayout {
+        int width = -1, height = -1, contentWidth = -1, contentHeight = -1, lineHeight = -1;
+        bool operator==(const ContentLayout&) const = default;
+    };
+    std::mutex layoutLock;
+    ContentLayout laidOut;  // guarded by layoutLock
+
     mutable std::mutex formLock;
     std::shared_ptr<PACSStudyForm> studyForm;  // guarded by formLock
     boost::signals2::connection studyConnection;

@@ -1,5 +1,6 @@
 // A patient row: its labels and their widths, with and without an archive
-// date; the height it keeps; the study count following studies filed on
+// date; the height it keeps; its content placed again as a fresh row's and
+// following a wider label; the study count following studies filed on
 // another thread; and "View": the study form's name and place counted over
 // every row, the form reused and put back into the root after a close, and
 // taken out of the root when the row goes.
@@ -101,6 +102,38 @@ TEST_F(PatientRow, KeepsItsContentHeightPlusTwentyWhateverItIsAsked) {
         EXPECT_EQ(row->left.load(), 7);
         EXPECT_EQ(row->width.load(), std::max(w, row->content->GetWidth() + 20));
     }
+}
+
+// Each child's place within the row: left, top, width, height.
+std::vector<std::vector<int>> ChildPlaces(Control& row) {
+    std::vector<std::vector<int>> places;
+    for (const auto& child : row.CopyChildren())
+        places.push_back({child->left.load(), child->top.load(), child->width.load(), child->height.load()});
+    return places;
+}
+
+TEST_F(PatientRow, PlacedAgainItsContentLiesWhereAFreshRowPlacedThereHasItAndFollowsAWiderLabel) {
+    const auto row = PatientSummary::Create("PatientSummary", MakePatient("ID7", "Doe^Jane"));
+    const int least = row->content->GetWidth() + 20;
+    struct Step {
+        int top, left, width;
+    };
+    // Wider, moved at the same size, back to its least width and the same
+    // again: each time as a row made and laid out only there.
+    for (const Step& step : std::vector<Step>{{0, 0, least + 400}, {50, 9, least + 400}, {50, 9, 0}, {50, 9, 0}}) {
+        SCOPED_TRACE("width " + std::to_string(step.width) + " at " + std::to_string(step.top));
+        row->SetBounds(step.top, step.left, step.width, 0);
+        const auto fresh = PatientSummary::Create("PatientSummary", MakePatient("ID7", "Doe^Jane"));
+        fresh->SetBounds(step.top, step.left, step.width, 0);
+        EXPECT_EQ(ChildPlaces(*row), ChildPlaces(*fresh));
+    }
+    // A wider ID label at the same offered size: the label after it moves
+    // right by as much, and the row widens.
+    const int infoLeft = row->patientInfo->left, rowWidth = row->width;
+    row->patientId->SetWidth(row->patientId->width + 100);
+    row->SetBounds(50, 9, 0, 0);
+    EXPECT_EQ(row->patientInfo->left.load(), infoLeft + 100);
+    EXPECT_EQ(row->width.load(), rowWidth + 100);
 }
 
 TEST_F(PatientRow, TheCountFollowsStudiesFiledOnAnotherThread) {
