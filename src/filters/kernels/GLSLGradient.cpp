@@ -1,37 +1,49 @@
 #include "filters/kernels/GLSLGradient.h"
 
+#include <string>
+
 #include "filters/kernels/KernelRun.h"
-#include "filters/kernels/ScalarTile.h"
 
 namespace {
 
-// The neighbours come from a shared tile (ScalarTile.h).
-String TiledKernel(const char* qualifier, const char* input, const char* output, const char* uniforms,
-                   const char* body) {
-    return String("#version 430\n") + KernelLocalSizeLayout + "layout (" + qualifier +
+// Each invocation reads its neighbours straight from the image (outside the
+// volume they read 0) in groups that are long along x. On llvmpipe both
+// matter: a group's invocations run as SIMD rows along x, so long rows read
+// and write memory in order, and a barrier suspends and resumes every row
+// of its group, which costs more than the image loads that a shared tile
+// would save (a tiled version took several times as long).
+constexpr glm::ivec3 GradientLocalSize{64, 2, 2};
+
+String GradientKernel(const char* qualifier, const char* input, const char* output, const char* uniforms,
+                      const char* body) {
+    return String("#version 430\n"
+                  "layout (local_size_x = ") +
+           std::to_string(GradientLocalSize.x) + ", local_size_y = " + std::to_string(GradientLocalSize.y) +
+           ", local_size_z = " + std::to_string(GradientLocalSize.z) + ") in;" + "layout (" + qualifier +
            ", binding = 0) readonly uniform image3D " + input + ";"
            "layout (rgba32f, binding = 1) writeonly uniform image3D " + output + ";" + uniforms +
-           ScalarTileDeclarations() +
-           "void main() {" + ScalarTileFill(input) + body +
-           " imageStore(" + output + ", ivec3(gl_GlobalInvocationID), vec4(g, length(g)));"
+           "float Value(ivec3 q) { return imageLoad(" + input + ", q).r; }"
+           "void main() {"
+           " ivec3 p = ivec3(gl_GlobalInvocationID);" + body +
+           " imageStore(" + output + ", p, vec4(g, length(g)));"
            "}";
 }
 
 String CentralDifferencesSource(const char* qualifier) {
-    return TiledKernel(qualifier, "InputData", "OutputField", "",
-                       " vec3 g = -0.5 * vec3(TileValue(l + ivec3(1, 0, 0)) - TileValue(l - ivec3(1, 0, 0)),"
-                       "                      TileValue(l + ivec3(0, 1, 0)) - TileValue(l - ivec3(0, 1, 0)),"
-                       "                      TileValue(l + ivec3(0, 0, 1)) - TileValue(l - ivec3(0, 0, 1)));");
+    return GradientKernel(qualifier, "InputData", "OutputField", "",
+                          " vec3 g = -0.5 * vec3(Value(p + ivec3(1, 0, 0)) - Value(p - ivec3(1, 0, 0)),"
+                          "                      Value(p + ivec3(0, 1, 0)) - Value(p - ivec3(0, 1, 0)),"
+                          "                      Value(p + ivec3(0, 0, 1)) - Value(p - ivec3(0, 0, 1)));");
 }
 
 String SobelSource(const char* qualifier) {
-    return TiledKernel(qualifier, "ImageData", "OutputTexture", "uniform vec3 Sobel[27];uniform float Scaling;",
-                       " vec3 g = vec3(0.0);"
-                       " for (int k = 0; k < 3; ++k)"
-                       "  for (int j = 0; j < 3; ++j)"
-                       "   for (int i = 0; i < 3; ++i)"
-                       "    g += Sobel[9 * k + 3 * j + i] * TileValue(l + ivec3(i - 1, j - 1, k - 1));"
-                       " g *= Scaling;");
+    return GradientKernel(qualifier, "ImageData", "OutputTexture", "uniform vec3 Sobel[27];uniform float Scaling;",
+                          " vec3 g = vec3(0.0);"
+                          " for (int k = 0; k < 3; ++k)"
+                          "  for (int j = 0; j < 3; ++j)"
+                          "   for (int i = 0; i < 3; ++i)"
+                          "    g += Sobel[9 * k + 3 * j + i] * Value(p + ivec3(i - 1, j - 1, k - 1));"
+                          " g *= Scaling;");
 }
 
 String MagnitudeSource(const char* qualifier) {
@@ -96,7 +108,7 @@ bool GLSLGradient::RunCentralDifferences(const BasicVolumeTexture::Pointer& inpu
     return RunKernel(program,
                      {{"InputData", input->GetTextureId(), format, GL_READ_ONLY},
                       {"OutputField", output->GetTextureId(), GL_RGBA32F, GL_WRITE_ONLY}},
-                     {}, input->dimensions);
+                     {}, input->dimensions, GradientLocalSize);
 }
 
 bool GLSLGradient::RunSobel(const BasicVolumeTexture::Pointer& input, const BasicVolumeTexture::Pointer& output) {
@@ -111,7 +123,7 @@ bool GLSLGradient::RunSobel(const BasicVolumeTexture::Pointer& input, const Basi
             glUniform3fv(glGetUniformLocation(id, "Sobel"), 27, SobelTable().data());
             glUniform1f(glGetUniformLocation(id, "Scaling"), SobelScaling);
         },
-        input->dimensions);
+        input->dimensions, GradientLocalSize);
 }
 
 bool ComputeGradientCentralDifferences(const BasicVolumeTexture::Pointer& input,
