@@ -160,10 +160,7 @@ void DisplacementForm::LayOut() {
     SetBounds(top, left, width, height);
 }
 
-std::shared_ptr<BasicVolumeTexture> DisplacementForm::GetDeformVolume() const {
-    std::lock_guard hold(gridLock_);
-    return grid_;
-}
+std::shared_ptr<BasicVolumeTexture> DisplacementForm::GetDeformVolume() const { return grid_.Get(); }
 
 void DisplacementForm::OnPickLocation(MouseEventArgs& e, const glm::dvec4& point) {
     if (e.consumed || IsHidden() || !enableDisplacement->IsChecked()) return;
@@ -210,41 +207,12 @@ void DisplacementForm::EnsureDeformVolume() {
     const std::shared_ptr<BodyArea> area = synk ? synk->GetBodyArea() : nullptr;
     const std::shared_ptr<VolumeTexture> tools = synk ? synk->GetAuxiliaryVolumeTexture() : nullptr;
     if (!area || !synk->GetVolumeTexture() || !tools || !deformProgram_) return;
-    const glm::ivec3 size = TemplateSize(*area);
-
-    std::shared_ptr<BasicVolumeTexture> grid = GetDeformVolume();
-    if (grid && grid->dimensions == size) {
-        // "Remove All Objects" empties the tool set; the grid goes back in.
-        if (!tools->Contains(grid)) {
-            tools->AddVolume(grid);
-            tools->HideVolume(grid);
-        }
-        return;
-    }
-    if (grid) {
-        tools->RemoveVolume(grid);
-        std::lock_guard hold(gridLock_);
-        grid_.reset();
-    }
-    if (!deform::GridFits(size)) {
-        if (size != refusedSize_) {
-            refusedSize_ = size;
-            const String text = "The template is too large for a deform grid (" +
-                                std::to_string(deform::GridBytes(size) >> 20) + " MiB, at most " +
-                                std::to_string(deform::MaximumGridBytes >> 20) + " MiB).";
-            Log("DisplacementForm: " + text);
-            if (const std::shared_ptr<MessageBoxForm> box = TheMessageBoxForm) box->ShowMessage(TooLargeCaption, text);
-        }
-        return;
-    }
-    grid = deform::MakeDisplacementGrid(GridName, size);
-    grid->CreateGLTextures();
-    {
-        std::lock_guard hold(gridLock_);
-        grid_ = grid;
-    }
-    tools->AddVolume(grid);
-    tools->HideVolume(grid);
+    grid_.Ensure(*tools, TemplateSize(*area), [](std::size_t mebibytes) {
+        const String text = "The template is too large for a deform grid (" + std::to_string(mebibytes) +
+                            " MiB, at most " + std::to_string(deform::MaximumGridBytes >> 20) + " MiB).";
+        Log("DisplacementForm: " + text);
+        if (const std::shared_ptr<MessageBoxForm> box = TheMessageBoxForm) box->ShowMessage(TooLargeCaption, text);
+    });
 }
 
 void DisplacementForm::Dispatch(unsigned program, const BasicVolumeTexture& grid) {
@@ -309,13 +277,7 @@ void DisplacementForm::OnReset() {
 }
 
 void DisplacementForm::ShowOrHideGrid() {
-    const std::shared_ptr<VolumeTexture> tools = ToolVolumes();
-    if (!tools) return;
-    const std::shared_ptr<BasicVolumeTexture> grid = GetDeformVolume();
-    if (toggleView->IsChecked())
-        tools->ShowVolume(grid);
-    else
-        tools->HideVolume(grid);
+    if (const std::shared_ptr<VolumeTexture> tools = ToolVolumes()) grid_.ShowOrHide(*tools, toggleView->IsChecked());
 }
 
 void DisplacementForm::OnPreviewToggle() {

@@ -26,6 +26,7 @@
 
 #include "gl/window/MouseEventArgs.h"
 #include "gui/frames/Form.h"
+#include "tools/deform/DisplacementGridSlot.h"
 
 class BasicVolumeTexture;
 class Label;
@@ -103,10 +104,7 @@ private:
 
     std::shared_ptr<glComputeShader> deformProgram_;
     std::shared_ptr<glComputeShader> clearProgram_;
-    mutable std::mutex gridLock_;
-    std::shared_ptr<BasicVolumeTexture> grid_;
-    // The size refused last, so a refusal is told once, not every frame.
-    glm::ivec3 refusedSize_{0, 0, 0};
+    deform::DisplacementGridSlot grid_{GridName};
     std::atomic<bool> changed_{false};
     // Main thread (OnUpdate).
     float lastMassEffect_ = 0.0f;

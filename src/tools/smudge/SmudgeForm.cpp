@@ -144,10 +144,7 @@ void SmudgeForm::LayOut() {
     SetBounds(top, left, width, height);
 }
 
-std::shared_ptr<BasicVolumeTexture> SmudgeForm::GetGrid() const {
-    std::lock_guard hold(gridLock_);
-    return grid_;
-}
+std::shared_ptr<BasicVolumeTexture> SmudgeForm::GetGrid() const { return grid_.Get(); }
 
 glm::dvec4 SmudgeForm::GetCurrentPosition() const {
     std::lock_guard hold(positionsLock_);
@@ -169,49 +166,13 @@ void SmudgeForm::EnsureGrid() {
     const std::shared_ptr<BodyArea> area = synk ? synk->GetBodyArea() : nullptr;
     const std::shared_ptr<VolumeTexture> grids = synk ? synk->GetAuxiliaryVolumeTexture() : nullptr;
     if (!area || !synk->GetVolumeTexture() || !grids || !smudgeProgram_) return;
-    const glm::ivec3 size = TruncatePoint(area->GetGrid().extent);
-
-    std::shared_ptr<BasicVolumeTexture> grid = GetGrid();
-    if (grid && grid->dimensions == size) {
-        // "Remove All Objects" empties the grid set; the grid goes back in.
-        if (!grids->Contains(grid)) {
-            grids->AddVolume(grid);
-            grids->HideVolume(grid);
-        }
-        return;
-    }
-    if (grid) {
-        grids->RemoveVolume(grid);
-        std::lock_guard hold(gridLock_);
-        grid_.reset();
-    }
-    // A template far too large for the card would be asked for every frame.
-    if (!deform::GridFits(size)) {
-        if (size != refusedSize_) {
-            refusedSize_ = size;
-            Log("SmudgeForm: the template is too large for a smudge grid (" +
-                std::to_string(deform::GridBytes(size) >> 20) + " MiB)");
-        }
-        return;
-    }
-    grid = deform::MakeDisplacementGrid(GridName, size);
-    grid->CreateGLTextures();
-    {
-        std::lock_guard hold(gridLock_);
-        grid_ = grid;
-    }
-    grids->AddVolume(grid);
-    grids->HideVolume(grid);
+    grid_.Ensure(*grids, TruncatePoint(area->GetGrid().extent), [](std::size_t mebibytes) {
+        Log("SmudgeForm: the template is too large for a smudge grid (" + std::to_string(mebibytes) + " MiB)");
+    });
 }
 
 void SmudgeForm::ShowOrHideGrid() {
-    const std::shared_ptr<VolumeTexture> grids = GridSet();
-    if (!grids) return;
-    const std::shared_ptr<BasicVolumeTexture> grid = GetGrid();
-    if (toggleView->IsChecked())
-        grids->ShowVolume(grid);
-    else
-        grids->HideVolume(grid);
+    if (const std::shared_ptr<VolumeTexture> grids = GridSet()) grid_.ShowOrHide(*grids, toggleView->IsChecked());
 }
 
 void SmudgeForm::ShowGrid() {

@@ -27,6 +27,7 @@
 
 #include "gl/window/MouseEventArgs.h"
 #include "gui/frames/Form.h"
+#include "tools/deform/DisplacementGridSlot.h"
 #include "tools/smudge/GridWritesFence.h"
 
 class BasicVolumeTexture;
@@ -105,9 +106,7 @@ private:
     mutable std::mutex positionsLock_;
     glm::dvec4 currentPosition_{0.0, 0.0, 0.0, 1.0};
     glm::dvec4 previousPosition_{0.0, 0.0, 0.0, 1.0};
-    mutable std::mutex gridLock_;
-    std::shared_ptr<BasicVolumeTexture> grid_;
-    glm::ivec3 refusedSize_{0, 0, 0};
+    deform::DisplacementGridSlot grid_{GridName};
     std::atomic<bool> changes_{false};
     GridWritesFence fence_;
     std::vector<boost::signals2::scoped_connection> connections_;
