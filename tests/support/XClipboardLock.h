@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -36,5 +37,19 @@ public:
 private:
     int fd_ = -1;
 };
+
+// The clipboard's text as another program (xclip) reads it, line ends
+// untouched; empty when no owner answered within 20 s. A reader in the
+// clipboard owner's own process must keep its event loop turning meanwhile.
+inline std::string ReadClipboardWithXclip() {
+    std::string text;
+    if (FILE* pipe = popen("timeout 20 xclip -o -selection clipboard 2>/dev/null", "r")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+        pclose(pipe);
+    }
+    return text;
+}
 
 }  // namespace testsupport

@@ -37,19 +37,6 @@ const std::string kReport = "Doc.DiagnosticForm";
 const std::string kHeartSection = "\r\nFindings\r\n";
 const std::string kHeartEntry = "\tThe heart is unremarkable.\r\n";
 
-// The clipboard's text as another program reads it, line ends untouched;
-// empty when no owner answered.
-std::string ReadClipboard() {
-    std::string text;
-    if (FILE* pipe = popen("timeout 20 xclip -o -selection clipboard 2>/dev/null", "r")) {
-        char buffer[4096];
-        std::size_t n = 0;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-        pclose(pipe);
-    }
-    return text;
-}
-
 // Another program takes the clipboard with `text`; it gives it up (and
 // ends) when the next owner takes it, after two minutes at the latest.
 void PutOnClipboard(const std::string& text) {
@@ -62,35 +49,12 @@ void PutOnClipboard(const std::string& text) {
 template <typename Accept>
 std::string ClipboardWhen(Accept accept) {
     const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(60));
-    std::string text = ReadClipboard();
+    std::string text = testsupport::ReadClipboardWithXclip();
     while (!accept(text) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        text = ReadClipboard();
+        text = testsupport::ReadClipboardWithXclip();
     }
     return text;
-}
-
-bool WaitForWorkerLine(const RunningProgram& program, const std::string& line) {
-    const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(60));
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (testsupport::ReadThreadLog(program.Folder(), "OpenGL").find(line) != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return false;
-}
-
-// The left button held along the points, in steps as a hand moves.
-void OutlineWithTheMouse(const std::vector<std::pair<int, int>>& points) {
-    const auto at = [](const std::pair<int, int>& p) { return std::to_string(p.first) + " " + std::to_string(p.second); };
-    apptest::Run("xdotool mousemove --sync " + at(points.front()) + " mousedown 1");
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        const auto [xa, ya] = points[i - 1];
-        const auto [xb, yb] = points[i];
-        for (int step = 1; step <= 4; ++step)
-            apptest::Run("xdotool sleep 0.05 mousemove --sync " +
-                         at({xa + (xb - xa) * step / 4, ya + (yb - ya) * step / 4}));
-    }
-    apptest::Run("xdotool sleep 0.05 mouseup 1");
 }
 
 // The report's header, then the heading, then the heart's entry in its
@@ -118,8 +82,8 @@ TEST(DiagnosticReportEndToEnd, AnOutlineOverTheHeartAndReportListTheHeartAndPutT
 
     // An outline inside the heart's cross-section in the axial view (the
     // bright disc in front of the spine, between the lungs).
-    OutlineWithTheMouse({{668, 612}, {716, 612}, {716, 654}, {668, 654}, {668, 616}});
-    ASSERT_TRUE(WaitForWorkerLine(program, "Start: AreaOfInterestForm::AreaCreatedCallback")) << program.Log();
+    apptest::OutlineWithTheMouse({{668, 612}, {716, 612}, {716, 654}, {668, 654}, {668, 616}});
+    ASSERT_TRUE(program.WaitForWorkerLine("Start: AreaOfInterestForm::AreaCreatedCallback")) << program.Log();
     ASSERT_TRUE(program.WaitForControl(kReport)) << program.Log();
 
     // Another program owns the clipboard now: only the report that "Report"

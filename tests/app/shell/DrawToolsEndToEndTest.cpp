@@ -48,31 +48,6 @@ int YellowNear(const Picture& picture, int x, int y, int reach) {
     return count;
 }
 
-// Waits for the line in the OpenGL worker's log, where the save form's
-// savers and its message run.
-bool WaitForWorkerLine(const RunningProgram& program, const std::string& line) {
-    const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(60));
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (testsupport::ReadThreadLog(program.Folder(), "OpenGL").find(line) != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return false;
-}
-
-// The left button held along the points, in steps as a hand moves.
-void OutlineWithTheMouse(const std::vector<std::pair<int, int>>& points) {
-    const auto at = [](const std::pair<int, int>& p) { return std::to_string(p.first) + " " + std::to_string(p.second); };
-    apptest::Run("xdotool mousemove --sync " + at(points.front()) + " mousedown 1");
-    for (std::size_t i = 1; i < points.size(); ++i) {
-        const auto [xa, ya] = points[i - 1];
-        const auto [xb, yb] = points[i];
-        for (int step = 1; step <= 4; ++step)
-            apptest::Run("xdotool sleep 0.05 mousemove --sync " +
-                         at({xa + (xb - xa) * step / 4, ya + (yb - ya) * step / 4}));
-    }
-    apptest::Run("xdotool sleep 0.05 mouseup 1");
-}
-
 bool WaitForFile(const fs::path& path) {
     const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(60));
     while (std::chrono::steady_clock::now() < deadline) {
@@ -132,8 +107,8 @@ TEST(DrawToolsEndToEnd, DrawOpensTheFormADragDrawsOnTheAxialViewAndSaveWritesThe
     ASSERT_TRUE(program.Click("Doc.SaveForm.ButtonSave")) << program.Log();
     const fs::path file = saved.string() + ".draw";
     ASSERT_TRUE(WaitForFile(file)) << program.Log();
-    EXPECT_TRUE(WaitForWorkerLine(program, "Saving: " + file.string()));
-    EXPECT_TRUE(WaitForWorkerLine(program, "MESSAGE = Your work was saved successfully. (" + file.string()))
+    EXPECT_TRUE(program.WaitForWorkerLine("Saving: " + file.string()));
+    EXPECT_TRUE(program.WaitForWorkerLine("MESSAGE = Your work was saved successfully. (" + file.string()))
         << "the save form tells the drawing was saved";
     const testsupport::ToolRun run = testsupport::RunPythonTool("draw_file.py", "read '" + file.string() + "'");
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -154,8 +129,8 @@ TEST(DrawToolsEndToEnd, DrawOpensTheFormADragDrawsOnTheAxialViewAndSaveWritesThe
     // An outline around the heart and the patient's left lung: the check
     // runs on the OpenGL worker and the report lists what it crosses.
     ASSERT_FALSE(program.Rectangle("Doc.DiagnosticForm")) << "no report before an area";
-    OutlineWithTheMouse({{680, 600}, {860, 600}, {860, 720}, {680, 720}, {680, 605}});
-    EXPECT_TRUE(WaitForWorkerLine(program, "Start: AreaOfInterestForm::AreaCreatedCallback")) << program.Log();
+    apptest::OutlineWithTheMouse({{680, 600}, {860, 600}, {860, 720}, {680, 720}, {680, 605}});
+    EXPECT_TRUE(program.WaitForWorkerLine("Start: AreaOfInterestForm::AreaCreatedCallback")) << program.Log();
     EXPECT_TRUE(program.WaitForControl("Doc.DiagnosticForm")) << program.Log();
     ASSERT_TRUE(apptest::SaveScreen(program, "end-to-end-draw-tools-quv-report.png"));
 }

@@ -133,6 +133,15 @@ bool RunningProgram::WaitFor(const std::string& line, std::chrono::seconds patie
     return testsupport::WaitForLogLine(folder_, line, pid_, patience);
 }
 
+bool RunningProgram::WaitForWorkerLine(const std::string& line) {
+    const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(60));
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (testsupport::ReadThreadLog(folder_, "OpenGL").find(line) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
 int RunningProgram::WaitForExit() {
     ended_ = true;
     return testsupport::WaitForExit(pid_, std::chrono::seconds(60));
@@ -248,6 +257,18 @@ std::optional<testsupport::ControlRectangle> WaitForSteadyRectangle(const Runnin
         previous = r;
         return steady;
     });
+}
+
+void OutlineWithTheMouse(const std::vector<std::pair<int, int>>& points) {
+    const auto at = [](const std::pair<int, int>& p) { return std::to_string(p.first) + " " + std::to_string(p.second); };
+    Run("xdotool mousemove --sync " + at(points.front()) + " mousedown 1");
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const auto [xa, ya] = points[i - 1];
+        const auto [xb, yb] = points[i];
+        for (int step = 1; step <= 4; ++step)
+            Run("xdotool sleep 0.05 mousemove --sync " + at({xa + (xb - xa) * step / 4, ya + (yb - ya) * step / 4}));
+    }
+    Run("xdotool sleep 0.05 mouseup 1");
 }
 
 std::string WaitForShownPath(const RunningProgram& program, const std::string& prefix, const std::string& suffix) {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/ControlMap.h"
@@ -71,6 +72,9 @@ public:
     // The control map's rectangle of `path`; nothing while it is not shown.
     std::optional<testsupport::ControlRectangle> Rectangle(const std::string& path) const;
     bool WaitFor(const std::string& line, std::chrono::seconds patience = std::chrono::seconds(60));
+    // The same for the OpenGL worker's log ("OpenGL"), where savers, their
+    // messages and the tools' callbacks run.
+    bool WaitForWorkerLine(const std::string& line);
     int WaitForExit();
     // Starts the program again in the same folder once it has ended, as a
     // user starts it a second time; the earlier run's logs are moved aside
@@ -128,6 +132,9 @@ std::optional<testsupport::ControlRectangle> WaitForSteadyRectangle(const Runnin
 
 // The first shown control path that starts with `prefix` and ends with
 // `suffix`, once one is shown; empty when none came within a minute.
+// The left button held along the points, in steps as a hand moves.
+void OutlineWithTheMouse(const std::vector<std::pair<int, int>>& points);
+
 std::string WaitForShownPath(const RunningProgram& program, const std::string& prefix, const std::string& suffix);
 
 // Screenshots until `accept` takes one; the last taken after a minute.

@@ -131,12 +131,7 @@ protected:
         std::string text;
         std::atomic<bool> done{false};
         std::thread reader([&] {
-            if (FILE* pipe = popen("timeout 20 xclip -o -selection clipboard", "r")) {
-                char buffer[4096];
-                std::size_t n = 0;
-                while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-                pclose(pipe);
-            }
+            text = testsupport::ReadClipboardWithXclip();
             done = true;
         });
         while (!done) {
