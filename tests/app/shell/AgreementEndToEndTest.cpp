@@ -92,8 +92,13 @@ TEST(AgreementEndToEnd, AcceptMakesTheFormsWhileTheStorageServerAnswers) {
     // In full screen the tool bar slides away once the mouse has left it for
     // a second; the mouse at the top edge brings it back.
     program.MoveTo(960, 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    const std::optional<apptest::Picture> accepted = apptest::TakeScreenshot(program);
+    const auto litStripOf = [&lit](const apptest::Picture& picture) {
+        int count = 0;
+        for (int x = 5; x < apptest::kProgramWidth - 5; x += 7) count += lit(picture.At(x, 10));
+        return count;
+    };
+    const std::optional<apptest::Picture> accepted =
+        apptest::ScreenshotWhen(program, [&litStripOf](const apptest::Picture& p) { return litStripOf(p) > 200; });
     ASSERT_TRUE(accepted) << program.Log();
     apptest::SavePng("end-to-end-accepted.png", accepted->width, accepted->height, accepted->pixels);
     int litAfter = 0;
@@ -106,9 +111,7 @@ TEST(AgreementEndToEnd, AcceptMakesTheFormsWhileTheStorageServerAnswers) {
         for (int x = selection->left + 5; x < selection->left + selection->width - 5; x += 7)
             litSelection += lit(accepted->At(x, y));
     EXPECT_GT(litSelection, 500) << "the body-area selection is drawn";
-    int litStrip = 0;
-    for (int x = 5; x < apptest::kProgramWidth - 5; x += 7) litStrip += lit(accepted->At(x, 10));
-    EXPECT_GT(litStrip, 200) << "the tool bar strip is drawn";
+    EXPECT_GT(litStripOf(*accepted), 200) << "the tool bar strip is drawn";
 
     // Shift+Escape asks; "Yes" ends the program with 0.
     program.Keys("shift+Escape");

@@ -161,7 +161,7 @@ void BringIn(RunningProgram& program) {
     program.MoveTo(tabX + 1, tabY + 1);
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(2)));
     program.MoveTo(restX, restY);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::milliseconds(500)));
 }
 
 std::optional<Picture> Shot(RunningProgram& program, const std::string& name) {

@@ -138,7 +138,7 @@ TEST(KeyFormEndToEnd, DockedAtTheBottomItsQuadViewOpensTheWorkspaceWhereADragMov
     // "Images", then a drag in the axial view: the scans move and the
     // document is written again.
     ASSERT_TRUE(program.Click(kQuad + ".ButtonAlignTextureMode")) << program.Log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::milliseconds(500)));
     const testsupport::ControlRectangle& axial = *views[0];
     const int cx = axial.left + axial.width / 2, cy = axial.top + axial.height / 2;
     program.DragWith(1, cx, cy, cx + 120, cy + 60);

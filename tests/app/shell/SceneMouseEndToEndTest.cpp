@@ -81,7 +81,7 @@ int LitCount(const Picture& a) {
 
 std::optional<Picture> Shot(RunningProgram& program, const std::string& name) {
     // A few frames for the mouse thread's change to be drawn.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::milliseconds(1500)));
     std::optional<Picture> shot = TakeScreenshot(program);
     if (shot) SavePng(name, shot->width, shot->height, shot->pixels);
     return shot;

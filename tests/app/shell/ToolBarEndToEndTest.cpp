@@ -187,7 +187,7 @@ TEST(ToolBarEndToEnd, TheSearchBoxListsWhatATypedPrefixMatchesAndEnterSearchesOr
     const std::optional<testsupport::ControlRectangle> box = program.Rectangle(kToolBar + ".Searchbox");
     ASSERT_TRUE(box);
     ASSERT_TRUE(program.Click(kToolBar + ".Searchbox")) << program.Log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::milliseconds(500)));
     const std::optional<Picture> empty = apptest::TakeScreenshot(program);
     ASSERT_TRUE(empty) << program.Log();
 
@@ -221,7 +221,7 @@ TEST(ToolBarEndToEnd, TheSearchBoxListsWhatATypedPrefixMatchesAndEnterSearchesOr
     ASSERT_TRUE(program.Click(kToolBar + ".Searchbox")) << program.Log();
     program.Keys("h e a r t");
     ASSERT_TRUE(program.WaitFor("Key Pressed (116, 't')", std::chrono::seconds(10))) << program.Log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::milliseconds(500)));
     program.Keys("Return");
     EXPECT_TRUE(program.WaitFor("Enter Key Hit - Navigating to URL", std::chrono::seconds(10))) << program.Log();
     EXPECT_TRUE(program.WaitFor("Navigate To URL (UID=" + std::to_string(heart) + ")", std::chrono::seconds(30)))
@@ -249,10 +249,10 @@ TEST(ToolBarEndToEnd, GoWithCopyOnTheChestsScanAddsItsCopyToTheVolumeList) {
     const std::optional<testsupport::ControlRectangle> box = program.Rectangle(filters);
     ASSERT_TRUE(box);
     ASSERT_TRUE(program.Click(filters)) << program.Log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::milliseconds(700)));
     EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-filter-list.png"));
     program.ClickAt(box->left + box->width / 2, box->top + copyLine * box->height + box->height / 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::milliseconds(700)));
 
     // "Go" opens the filter form over the volume list, with Copy's input.
     const std::optional<Picture> list = apptest::TakeScreenshot(program);

@@ -106,9 +106,9 @@ TEST(TransferFunctionEndToEnd, CtrlF8ShowsTheFormWhoseEditorTakesPointsInEditMod
     // The normal menu at the editor's centre; its first entry turns edit
     // mode on. Then two points near the top.
     program.ClickAt(x0 + w / 2, y0 + h / 2, 1, 3);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::milliseconds(500)));
     program.ClickAt(x0 + w / 2 + 30, y0 + h / 2 + 3 + 8);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::milliseconds(500)));
     const int top = y0 + h / 20;
     program.ClickAt(x0 + w * 3 / 10, top);
     program.ClickAt(x0 + w * 7 / 10, top);
@@ -131,7 +131,7 @@ TEST(TransferFunctionEndToEnd, CtrlF8ShowsTheFormWhoseEditorTakesPointsInEditMod
     // A second Ctrl+F8 hides the form.
     program.Keys("ctrl+F8");
     ASSERT_TRUE(program.WaitForControl(kWindowing, false)) << program.Log();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::milliseconds(500)));
     const std::optional<Picture> hidden = apptest::TakeScreenshot(program);
     ASSERT_TRUE(hidden) << program.Log();
     apptest::SavePng("end-to-end-windowing-hidden.png", hidden->width, hidden->height, hidden->pixels);
