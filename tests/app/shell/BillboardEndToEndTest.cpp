@@ -80,6 +80,28 @@ std::string WaitForScale(const RunningProgram& program, Done done) {
     return scale;
 }
 
+// The value `read` gives once a drag has changed it from `before` and it
+// has stopped changing: the program rewrites the document as the drag goes
+// on, so the first changed value can be a step on the way.
+template <typename Read>
+std::string SettledChange(Read read, const std::string& before) {
+    const auto end = testsupport::DeadlineAfter(std::chrono::seconds(30));
+    std::string last = read();
+    auto lastChange = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::string now = read();
+        if (now != last) {
+            last = now;
+            lastChange = std::chrono::steady_clock::now();
+        } else if (!last.empty() && last != before &&
+                   std::chrono::steady_clock::now() - lastChange >= testsupport::Stretched(std::chrono::seconds(1))) {
+            return last;
+        }
+    }
+    return last;
+}
+
 }  // namespace
 
 TEST(BillboardEndToEnd, APictureImportedIntoTheBodyAreaOpensTheFormCentredAndADragRewritesItsDocument) {
@@ -121,13 +143,8 @@ TEST(BillboardEndToEnd, APictureImportedIntoTheBodyAreaOpensTheFormCentredAndADr
     ASSERT_TRUE(view) << program.Log();
     const int x = view->left + view->width / 2, y = view->top + view->height * 3 / 4;
     program.DragWith(1, x, y, x + 60, y);
-    std::string moved;
-    const auto rewritten = testsupport::DeadlineAfter(std::chrono::seconds(30));
-    while (std::chrono::steady_clock::now() < rewritten) {
-        moved = AttributeOf(BillboardDocument(program), "Offset");
-        if (!moved.empty() && moved != placedOffset) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
+    const std::string moved =
+        SettledChange([&program] { return AttributeOf(BillboardDocument(program), "Offset"); }, placedOffset);
     ASSERT_NE(moved, placedOffset) << program.Log();
     EXPECT_NEAR(std::stod(moved), std::stod(placedOffset) + 10.0, 1e-3) << moved << " from " << placedOffset;
     EXPECT_EQ(moved.substr(moved.find('\\')), placedOffset.substr(placedOffset.find('\\'))) << "only along x";
@@ -145,7 +162,7 @@ TEST(BillboardEndToEnd, APictureImportedIntoTheBodyAreaOpensTheFormCentredAndADr
     ASSERT_TRUE(handle) << program.Log();
     const int hx = handle->left + handle->width / 2, hy = handle->top + handle->height / 2;
     program.DragWith(1, hx, hy, hx + 60, hy);
-    const std::string stretched = WaitForScale(program, [&](const std::string& s) { return s != placed; });
+    const std::string stretched = SettledChange([&program] { return ScaleOf(BillboardDocument(program)); }, placed);
     ASSERT_NE(stretched, placed) << program.Log();
     EXPECT_NEAR(std::stod(stretched), 1.953125 + 0.2, 1e-6) << stretched;
     EXPECT_EQ(stretched.substr(stretched.find('\\')), placed.substr(placed.find('\\'))) << "only along x";
