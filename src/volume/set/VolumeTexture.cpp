@@ -220,6 +220,10 @@ String VolumeTexture::GetFirstHash() {
 }
 
 void VolumeTexture::UploadAll() {
+    if (UploadPass()) TexturesModified();
+}
+
+bool VolumeTexture::UploadPass() {
     const VolumeTexture::Pointer self = shared_from_this();
     VolumePointer newFailure;
     // The pass is retried every frame while a volume fails: what uploaded
@@ -258,7 +262,7 @@ void VolumeTexture::UploadAll() {
     if (newFailure)
         platform::ShowSystemMessageBox("OpenGL Error", "Unable to upload to OpenGL, please quit and try again.",
                                        platform::MessageBoxButtons::Ok);
-    if (uploadedNow) TexturesModified();
+    return uploadedNow;
 }
 
 void VolumeTexture::RefreshHistograms() {

@@ -129,6 +129,9 @@ public:
     // keeps failing) logs and posts nothing but a first failure. Main
     // thread, with the render context current.
     virtual void UploadAll();
+    // The same pass without the post: whether a volume uploaded in it, so
+    // that a caller holding the upload lock posts only once it is free.
+    bool UploadPass();
     // Whether the last upload pass created every volume's textures; false
     // from each add until then.
     bool IsAllUploaded() const { return allUploaded.load(); }

@@ -27,10 +27,15 @@ void VolumeTexture::Update() {
     CHECK_MAIN_THREAD();
     CHECK_CURRENT_CONTEXT();
     for (const VolumePointer& volume : GetVolumes()) volume->UpdateTransform();
+    bool uploaded = false;
     {
         Guard upload(UploadLock());
-        if (!allUploaded) UploadAll();
+        if (!allUploaded) uploaded = UploadPass();
     }
+    // Posted once the upload lock is free: the render queue's lock comes
+    // before it, and the drain holds that lock while a task may wait for
+    // the upload lock.
+    if (uploaded) TexturesModified();
     Element::CreateElementFBO();
 
     const glm::dmat4 inverse = glm::inverse(ComposeAlignment());

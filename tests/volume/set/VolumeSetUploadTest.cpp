@@ -8,12 +8,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/threads/RenderTaskQueue.h"
 #include "platform/dialogs/MessageBox.h"
 #include "support/LogCapture.h"
+#include "support/Waiting.h"
+#include "support/Watchdog.h"
 #include "volume/set/VolumeTexture.h"
 #include "volume/support/GpuVolumes.h"
 #include "volume/support/SetVolumes.h"
@@ -183,6 +187,49 @@ TEST_F(VolumeSetUpload, PassOverUploadedVolumesHandsThemOverAgainButPostsNothing
     EXPECT_EQ(Count(log, "Uploaded " + a->name + " Sucessfullly"), 0);
     set->AddVolume(Tried());
     EXPECT_FALSE(set->IsAllUploaded());
+}
+
+// A volume whose upload waits until another thread drains the render queue
+// (and so holds the queue's lock), then lets that drain's task go on.
+class UploadWhileDraining : public TriedVolume {
+public:
+    using TriedVolume::TriedVolume;
+    bool CreateGLTextures() override {
+        testsupport::WaitUntil([this] { return draining.load(); });
+        uploading = true;
+        return TriedVolume::CreateGLTextures();
+    }
+    std::atomic<bool> draining{false};
+    std::atomic<bool> uploading{false};
+};
+
+// The drain holds the queue's lock while its tasks run, and a task may take
+// the upload lock: the frame's upload pass must not post while it holds
+// that lock, or each thread waits for the other's lock.
+TEST_F(VolumeSetUpload, TheFramePostsItsTaskAfterLettingTheUploadLockGo) {
+    const testsupport::Watchdog watchdog(std::chrono::seconds(60));
+    auto set = std::make_shared<VolumeTexture>();
+    const auto volume = std::make_shared<UploadWhileDraining>(testvolumes::UniqueName("Upload"));
+    set->AddVolume(volume);
+    RenderTaskQueue::RunAll();
+
+    std::atomic<bool> taskTookTheUploadLock{false};
+    RenderTaskQueue::Post(
+        [&] {
+            volume->draining = true;
+            testsupport::WaitUntil([&] { return volume->uploading.load(); });
+            // The frame holds the upload lock now; its pass is about to end.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const std::lock_guard<std::recursive_mutex> upload(VolumeTexture::UploadLock());
+            taskTookTheUploadLock = true;
+        },
+        "Drain waiting for the upload lock");
+    std::thread drain([] { RenderTaskQueue::RunAll(); });
+    set->Update();
+    drain.join();
+    EXPECT_TRUE(taskTookTheUploadLock);
+    EXPECT_TRUE(set->IsAllUploaded());
+    EXPECT_EQ(setvolumes::Waiting(), std::vector<std::string>{"VolumeTexture::TexturesModified"});
 }
 
 }  // namespace
