@@ -10,6 +10,12 @@ namespace smudge {
 
 // The launch covers the grid in whole groups: invocations past an edge
 // return at once rather than load zero and store nothing.
+// A voxel whose T comes to zero or less would have zeros added to it, which
+// leaves its value as it is: it returns before its load and store (about
+// half the grid, all that lies behind the drag), and those behind the drag
+// before the exponential too. This halves the memory traffic of a step,
+// which bounds it on large grids. T can only be NaN through a NaN in the
+// direction, which passes both tests and is stored as before.
 const char* const SmudgeSource = R"(#version 430
 layout(local_size_x = 8, local_size_y = 8, local_size_z = 4) in;
 uniform float Wavelength;
@@ -24,11 +30,13 @@ void main() {
     vec3 d = vec3(p) - CurrentPosition;
     float len = length(d);
     if (!(len > 0.0)) return;
-    float distance = length(d / VolumeSize);
     vec3 n = d / len;
+    float along = dot(CurrentVector / VolumeSize, n);
+    if (along <= 0.0) return;
+    float distance = length(d / VolumeSize);
     float T = Amplitude * exp(-distance / Wavelength);
-    T = T * dot(CurrentVector / VolumeSize, n);
-    if (T < 0.0) T = 0.0;
+    T = T * along;
+    if (T <= 0.0) return;
     vec3 m = clamp(n * T, -1.0, 1.0);
     imageStore(OutputTexture, p, imageLoad(OutputTexture, p) + vec4(m, T));
 }

@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "anatomy/scene/BodyArea.h"
@@ -29,6 +32,8 @@
 #include "gui/widgets/PictureButtons.h"
 #include "gui/widgets/Slider.h"
 #include "gui/widgets/ToggleButtons.h"
+#include "platform/window/GLWindow.h"
+#include "support/GLTestWindow.h"
 #include "support/LogCapture.h"
 #include "support/WorkingDirectoryScope.h"
 #include "tools/smudge/SmudgeForm.h"
@@ -176,6 +181,7 @@ protected:
         return step;
     }
 
+    void ImprintOnTheWorkerThread();
     static std::vector<String> DrainWorker() {
         PostGLTask("Sentinel", [] {});
         std::vector<String> names;
@@ -183,6 +189,21 @@ protected:
             names.push_back(task.name);
             task.body();
         }
+        return names;
+    }
+    // The worker's tasks as the OpenGL worker runs them: on a thread of
+    // their own with the background context, which shares objects with the
+    // render context but not its vertex arrays or its command stream.
+    static std::vector<String> DrainWorkerOnBackgroundContext() {
+        std::vector<String> names;
+        bool current = false;
+        std::thread([&] {
+            current = testsupport::TestWindow().MakeBackgroundContextCurrent();
+            if (current) names = DrainWorker();
+            glFinish();
+            platform::GLWindow::ReleaseCurrentContext();
+        }).join();
+        EXPECT_TRUE(current) << "the background context";
         return names;
     }
     std::shared_ptr<ComplexObject> AddBoxStructure(const glm::dvec3& lo, const glm::dvec3& hi) {
@@ -462,7 +483,25 @@ TEST_F(SmudgeFormTest, TheGridIsMadeInTheGridSetHiddenUnlessPreviewAndRemadeForA
     EXPECT_TRUE(remade->hidden);
 }
 
+// The imprint runs where the program runs it: on a thread of its own with
+// the background context. This test program's window does not outlive that:
+// a thread that merely makes the background context current and releases
+// it (no task at all) leaves the render context so that the next test's
+// set-up crashes inside the driver at glBindFramebuffer(GL_FRAMEBUFFER, 0).
+// So the imprint runs in a child process (the test program started again
+// for this one test), which ends with its checks' outcome.
 TEST_F(SmudgeFormTest, ImprintMovesTheVerticesByTheGridAndASecondOneIsRefused) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ImprintOnTheWorkerThread();
+            std::fflush(nullptr);
+            std::_Exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+void SmudgeFormTest::ImprintOnTheWorkerThread() {
     const std::shared_ptr<BasicVolumeTexture> grid = ShownWithGrid();
     ASSERT_TRUE(grid);
     const auto mesh = AddBoxStructure({10.5, 10.5, 5.5}, {16.5, 14.5, 8.5});
@@ -475,7 +514,7 @@ TEST_F(SmudgeFormTest, ImprintMovesTheVerticesByTheGridAndASecondOneIsRefused) {
     }
 
     form->buttonStamp->click(form->buttonStamp);
-    EXPECT_EQ(DrainWorker(), (std::vector<String>{"SmudgeForm::DoPerformStamp"}));
+    EXPECT_EQ(DrainWorkerOnBackgroundContext(), (std::vector<String>{"SmudgeForm::DoPerformStamp"}));
     EXPECT_TRUE(form->enableDisplacement->IsChecked()) << "the toggle comes back as it was";
     EXPECT_FALSE(form->enableDisplacement->disabled);
     EXPECT_FALSE(form->buttonReset->disabled);
