@@ -24,14 +24,6 @@ using testsupport::ControlRectangle;
 const std::string kPanel = "Doc.OpacityForm";
 const std::string kDeform = "Doc.DisplacementForm";
 
-// A click near the right end of a slider's track: the strength near its top.
-bool RaiseSlider(RunningProgram& program, const std::string& path) {
-    const std::optional<ControlRectangle> r = program.Rectangle(path);
-    if (!r) return false;
-    program.ClickAt(r->left + r->width - 3, r->top + r->height / 2);
-    return true;
-}
-
 }  // namespace
 
 TEST(DeformEndToEnd, APickBothStrengthsAndPreviewDrawTheGridAndTheLabelShowsThePoint) {
@@ -61,8 +53,8 @@ TEST(DeformEndToEnd, APickBothStrengthsAndPreviewDrawTheGridAndTheLabelShowsTheP
     EXPECT_TRUE(labelled(*picked)) << "the label shows the point";
     apptest::SavePng("end-to-end-deform-picked.png", picked->width, picked->height, picked->pixels);
 
-    ASSERT_TRUE(RaiseSlider(program, kDeform + ".Amplitude"));
-    ASSERT_TRUE(RaiseSlider(program, kDeform + ".Infiltration"));
+    ASSERT_TRUE(apptest::RaiseSlider(program, kDeform + ".Amplitude"));
+    ASSERT_TRUE(apptest::RaiseSlider(program, kDeform + ".Infiltration"));
     program.MoveTo(x, y + 300);
     const std::optional<Picture> before = apptest::TakeScreenshot(program);
     ASSERT_TRUE(before);

@@ -259,6 +259,13 @@ std::optional<testsupport::ControlRectangle> WaitForSteadyRectangle(const Runnin
     });
 }
 
+bool RaiseSlider(RunningProgram& program, const std::string& path) {
+    const std::optional<testsupport::ControlRectangle> r = program.Rectangle(path);
+    if (!r) return false;
+    program.ClickAt(r->left + r->width - 3, r->top + r->height / 2);
+    return true;
+}
+
 void OutlineWithTheMouse(const std::vector<std::pair<int, int>>& points) {
     const auto at = [](const std::pair<int, int>& p) { return std::to_string(p.first) + " " + std::to_string(p.second); };
     Run("xdotool mousemove --sync " + at(points.front()) + " mousedown 1");

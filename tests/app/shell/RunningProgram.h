@@ -132,6 +132,10 @@ std::optional<testsupport::ControlRectangle> WaitForSteadyRectangle(const Runnin
 
 // The first shown control path that starts with `prefix` and ends with
 // `suffix`, once one is shown; empty when none came within a minute.
+// A click near the right end of a slider's track, which puts its handle near
+// the top; false when the slider is not shown.
+bool RaiseSlider(RunningProgram& program, const std::string& path);
+
 // The left button held along the points, in steps as a hand moves.
 void OutlineWithTheMouse(const std::vector<std::pair<int, int>>& points);
 

@@ -23,14 +23,6 @@ using testsupport::ControlRectangle;
 const std::string kPanel = "Doc.OpacityForm";
 const std::string kSmudge = "Doc.SmudgeForm";
 
-// A click near the right end of a slider's track: its handle near the top.
-bool RaiseSlider(RunningProgram& program, const std::string& path) {
-    const std::optional<ControlRectangle> r = program.Rectangle(path);
-    if (!r) return false;
-    program.ClickAt(r->left + r->width - 3, r->top + r->height / 2);
-    return true;
-}
-
 }  // namespace
 
 TEST(SmudgeEndToEnd, ADragAndPreviewDrawTheGridAndASecondImprintIsRefused) {
@@ -55,8 +47,8 @@ TEST(SmudgeEndToEnd, ADragAndPreviewDrawTheGridAndASecondImprintIsRefused) {
     const std::optional<ControlRectangle> form = program.Rectangle(kSmudge);
     const std::optional<ControlRectangle> label = program.Rectangle(kSmudge + ".CurrentPositionLabel");
     ASSERT_TRUE(form && label);
-    ASSERT_TRUE(RaiseSlider(program, kSmudge + ".Amplitude"));
-    ASSERT_TRUE(RaiseSlider(program, kSmudge + ".Infiltration"));
+    ASSERT_TRUE(apptest::RaiseSlider(program, kSmudge + ".Amplitude"));
+    ASSERT_TRUE(apptest::RaiseSlider(program, kSmudge + ".Infiltration"));
 
     // Across the chest's upper half in the axial view, above the form.
     const int y = 450, x0 = 480, x1 = 640;
