@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "app/shell/RunningProgram.h"
-#include "support/Waiting.h"
 
 namespace {
 
@@ -118,15 +117,8 @@ TEST(BillboardEndToEnd, APictureImportedIntoTheBodyAreaOpensTheFormCentredAndADr
     ASSERT_TRUE(program.Click(kBrowser + ".ImageSelectionForm.LoadPatients")) << program.Log();
     const std::string import = apptest::WaitForShownPath(program, kBrowser + ".ImageSelectionForm.", ".ButtonImport");
     ASSERT_FALSE(import.empty()) << program.Log();
-    // A click that lands while the new thumbnail is still being set up is
-    // lost; the prompt shows for the next one.
-    bool prompted = false;
-    for (int attempt = 0; attempt < 3 && !prompted; ++attempt) {
-        ASSERT_TRUE(program.Click(import)) << program.Log();
-        prompted = testsupport::WaitUntil([&program] { return program.Rectangle("Doc.ImagePromptForm").has_value(); },
-                                          std::chrono::seconds(20));
-    }
-    ASSERT_TRUE(prompted) << program.Log();
+    // A click while the new thumbnail is still being set up is lost.
+    ASSERT_TRUE(apptest::ClickUntilShown(program, import, "Doc.ImagePromptForm")) << program.Log();
     ASSERT_TRUE(program.Click("Doc.ImagePromptForm.Button_0")) << program.Log();
 
     // Centred: 512 x 512 about the window's middle.

@@ -34,8 +34,8 @@ TEST(DeformEndToEnd, APickBothStrengthsAndPreviewDrawTheGridAndTheLabelShowsTheP
     ASSERT_TRUE(program.WaitForControl(kPanel + ".ButtonDeform")) << program.Log();
     apptest::RevealControlsPanel(program);
     ASSERT_FALSE(program.Rectangle(kDeform)) << "hidden until asked for";
-    ASSERT_TRUE(program.Click(kPanel + ".ButtonDeform")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kDeform + ".EnableDisplacement")) << program.Log();
+    ASSERT_TRUE(apptest::ClickUntilShown(program, kPanel + ".ButtonDeform", kDeform + ".EnableDisplacement"))
+        << program.Log();
     const std::optional<ControlRectangle> form = program.Rectangle(kDeform);
     const std::optional<ControlRectangle> label = program.Rectangle(kDeform + ".SelectPositionLabel");
     ASSERT_TRUE(form && label);

@@ -259,6 +259,18 @@ std::optional<testsupport::ControlRectangle> WaitForSteadyRectangle(const Runnin
     });
 }
 
+bool ClickUntilShown(RunningProgram& program, const std::string& control, const std::string& shown) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!program.Click(control)) return false;
+        const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(20));
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (program.Rectangle(shown)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }
+    return false;
+}
+
 bool RaiseSlider(RunningProgram& program, const std::string& path) {
     const std::optional<testsupport::ControlRectangle> r = program.Rectangle(path);
     if (!r) return false;

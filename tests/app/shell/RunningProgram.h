@@ -132,6 +132,12 @@ std::optional<testsupport::ControlRectangle> WaitForSteadyRectangle(const Runnin
 
 // The first shown control path that starts with `prefix` and ends with
 // `suffix`, once one is shown; empty when none came within a minute.
+// Clicks `control` until `shown` is in the control map, at most three
+// times, each wait 20 s (stretched in sanitizer builds): a click that lands
+// while the control is still sliding in or being set up is lost, and a
+// user clicks again. False when `shown` never came.
+bool ClickUntilShown(RunningProgram& program, const std::string& control, const std::string& shown);
+
 // A click near the right end of a slider's track, which puts its handle near
 // the top; false when the slider is not shown.
 bool RaiseSlider(RunningProgram& program, const std::string& path);
