@@ -175,11 +175,14 @@ std::optional<Picture> TakeScreenshot(RunningProgram& program) {
     for (const auto& entry : std::filesystem::directory_iterator(program.Folder()))
         if (entry.path().filename().string().rfind("Screen ", 0) == 0) std::filesystem::remove(entry.path());
     program.Keys("Print");
-    if (!program.WaitFor("Screenshot signalled")) return std::nullopt;
-    std::optional<Picture> shot;
-    for (int attempt = 0; attempt < 50 * testsupport::PatienceFactor() && !shot; ++attempt) {
+    // The file is written at the end of a frame, which can be long while a
+    // scan uploads. (The log's "Screenshot signalled" line does not tell
+    // this shot from an earlier one.)
+    const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(60));
+    std::optional<Picture> shot = ReadScreenshot(program.Folder());
+    while (!shot && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
         shot = ReadScreenshot(program.Folder());
-        if (!shot) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return shot;
 }
