@@ -139,7 +139,10 @@ TEST(SceneMouseEndToEnd, HoverHighlightsTheBrainADragPansARightDragStepsTheSlice
 
     // The wheel zooms the slice in: the lit head grows.
     program.Wheel(kEmptyX + 300, kEmptyY, 1);
-    const std::optional<Picture> zoomed = Shot(program, "end-to-end-mouse-wheel.png");
+    const int steppedLit = LitCount(*stepped);
+    const std::optional<Picture> zoomed = apptest::ScreenshotWhen(
+        program, [steppedLit](const Picture& p) { return LitCount(p) > steppedLit * 1.2; });
     ASSERT_TRUE(zoomed) << program.Log();
+    SavePng("end-to-end-mouse-wheel.png", zoomed->width, zoomed->height, zoomed->pixels);
     EXPECT_GT(LitCount(*zoomed), LitCount(*stepped) * 1.2);
 }

@@ -94,7 +94,9 @@ TEST(ToolBarEndToEnd, AfterTheChestTheRenderingToggleOpensTheWindowingFormAndQui
     // The tool bar along the top, its buttons drawn.
     ReachToolBar(program);
     ASSERT_TRUE(program.WaitForControl(kToolBar + ".QuitButton")) << program.Log();
-    const std::optional<testsupport::ControlRectangle> bar = program.Rectangle(kToolBar);
+    // It slides in from above the edge.
+    const std::optional<testsupport::ControlRectangle> bar =
+        apptest::WaitForRectangle(program, kToolBar, [](const testsupport::ControlRectangle& r) { return r.top == 0; });
     ASSERT_TRUE(bar);
     EXPECT_EQ(bar->top, 0) << "shown at the top edge";
     EXPECT_EQ(bar->width, apptest::kProgramWidth);
