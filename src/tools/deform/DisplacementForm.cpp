@@ -221,8 +221,9 @@ void DisplacementForm::Dispatch(unsigned program, const BasicVolumeTexture& grid
     glBindImageTexture(0, grid.GetTextureId(), 0, GL_TRUE, 0, GL_READ_WRITE, GL_RGBA16F);
     const glm::uvec3 groups = deform::GroupCounts(grid.dimensions);
     DispatchCompute(groups.x, groups.y, groups.z);
-    // The next pass, the volume drawing and the imprint read what this wrote.
-    glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    // The next pass, the volume drawing and the imprint on the OpenGL
+    // worker read what this wrote.
+    fence_.Mark();
 }
 
 void DisplacementForm::PerformClear(bool resetMeshes) {
@@ -320,9 +321,13 @@ void DisplacementForm::DoPerformStamp() {
     enableDisplacement->Uncheck();
     enableDisplacement->Disable();
     buttonReset->Disable();
-    if (const std::shared_ptr<BasicVolumeTexture> grid = GetDeformVolume(); grid && grid->GetTextureId())
+    if (const std::shared_ptr<BasicVolumeTexture> grid = GetDeformVolume(); grid && grid->GetTextureId()) {
+        // The passes ran on the main context; this one sees their writes
+        // only once their commands completed.
+        fence_.Wait();
         area->GetAnatomicalStructures().ApplyDisplacement(grid->GetTextureId(),
                                                           glm::dvec3(grid->dimensions) * grid->spacing);
+    }
     ElementManager::ClearGroupMaps();
     if (wasChecked) enableDisplacement->Check(false);
     enableDisplacement->Enable();

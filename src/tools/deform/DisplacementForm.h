@@ -27,6 +27,7 @@
 #include "gl/window/MouseEventArgs.h"
 #include "gui/frames/Form.h"
 #include "tools/deform/DisplacementGridSlot.h"
+#include "tools/deform/GridWritesFence.h"
 
 class BasicVolumeTexture;
 class Label;
@@ -105,6 +106,7 @@ private:
     std::shared_ptr<glComputeShader> deformProgram_;
     std::shared_ptr<glComputeShader> clearProgram_;
     deform::DisplacementGridSlot grid_{GridName};
+    GridWritesFence fence_;
     std::atomic<bool> changed_{false};
     // Main thread (OnUpdate).
     float lastMassEffect_ = 0.0f;

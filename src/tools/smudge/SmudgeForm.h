@@ -28,7 +28,7 @@
 #include "gl/window/MouseEventArgs.h"
 #include "gui/frames/Form.h"
 #include "tools/deform/DisplacementGridSlot.h"
-#include "tools/smudge/GridWritesFence.h"
+#include "tools/deform/GridWritesFence.h"
 
 class BasicVolumeTexture;
 class Label;

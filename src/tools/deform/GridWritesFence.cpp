@@ -1,4 +1,4 @@
-#include "tools/smudge/GridWritesFence.h"
+#include "tools/deform/GridWritesFence.h"
 
 #include <GL/glew.h>
 
