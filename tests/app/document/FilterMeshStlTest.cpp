@@ -4,12 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <vtkBoundingBox.h>
-#include <vtkFeatureEdges.h>
 #include <vtkPolyData.h>
 #include <vtkSTLReader.h>
 #include <vtkSmartPointer.h>
-
-#include <glm/geometric.hpp>
 
 #include <filesystem>
 #include <memory>
@@ -18,14 +15,15 @@
 #include <vector>
 
 #include "app/document/GLDocument.h"
-#include "filters/support/FilterFixture.h"
+#include "filters/support/MeshFilterFixture.h"
 #include "foundation/paths/NativePath.h"
 #include "gl/meshes/ComplexObject.h"
 #include "support/WorkingDirectoryScope.h"
 #include "volume/elements/Element.h"
-#include "volume/elements/ElementGroup.h"
 
 namespace {
+
+using filtertest::OpenEdgeCount;
 
 struct FilterCase {
     const char* label;
@@ -35,57 +33,28 @@ struct FilterCase {
 };
 void PrintTo(const FilterCase& c, std::ostream* out) { *out << c.label; }
 
-class FilterMeshStl : public filtertest::FilterFixture, public ::testing::WithParamInterface<FilterCase> {
+class FilterMeshStl : public filtertest::MeshFilterFixture, public ::testing::WithParamInterface<FilterCase> {
 protected:
     void SetUp() override {
         scope = std::make_unique<testsupport::WorkingDirectoryScope>();
         folder = String(WorkingDirectory) + "\\";
-        FilterFixture::SetUp();
+        MeshFilterFixture::SetUp();
     }
     void TearDown() override {
-        FilterFixture::TearDown();
+        MeshFilterFixture::TearDown();
         scope.reset();
     }
-    // A ball of radius 7 mm whose values fall from 1 to 0 over 2 mm across
+    // A ball of radius 7 mm whose values fall from 0.9 to 0 over 2 mm across
     // its surface, on a 0.7 mm grid.
     BasicVolumeTexture::Pointer AddSmoothBall() {
         const glm::ivec3 size{30, 30, 30};
         const glm::dvec3 spacing{0.7, 0.7, 0.7};
-        const glm::dvec3 centre = glm::dvec3(size - 1) * spacing * 0.5;
-        std::vector<float> values;
-        for (int z = 0; z < size.z; ++z)
-            for (int y = 0; y < size.y; ++y)
-                for (int x = 0; x < size.x; ++x) {
-                    const double d = glm::length(glm::dvec3(x, y, z) * spacing - centre);
-                    values.push_back(float(std::clamp(0.1 + (7.0 - d) / 2.0, 0.0, 0.9)));
-                }
-        auto volume = MakeVoxels("CT", size, values);
-        volume->spacing = spacing;
-        volume->SetPhysicalSize(glm::dvec3(size) * spacing);
-        Scans()->AddVolume(volume);
-        return volume;
-    }
-    static Element* FindElement(BasicVolumeTexture& volume, const String& name) {
-        for (const auto& [uid, members] : volume.GetElementGroup().GetElements())
-            for (Element* element : members)
-                if (element && element->GetName() == name) return element;
-        return nullptr;
+        return AddPhantom("CT", size, spacing, {{glm::dvec3(size - 1) * spacing * 0.5, 7.0}}, 0.9);
     }
 
     std::unique_ptr<testsupport::WorkingDirectoryScope> scope;
     String folder;
 };
-
-std::int64_t OpenEdgeCount(vtkPolyData* mesh) {
-    auto edges = vtkSmartPointer<vtkFeatureEdges>::New();
-    edges->SetInputData(mesh);
-    edges->BoundaryEdgesOn();
-    edges->NonManifoldEdgesOn();
-    edges->FeatureEdgesOff();
-    edges->ManifoldEdgesOff();
-    edges->Update();
-    return edges->GetOutput()->GetNumberOfCells();
-}
 
 TEST_P(FilterMeshStl, ExportReadsBackWithTheSameTrianglesClosedAndInPlace) {
     const FilterCase& c = GetParam();
