@@ -160,7 +160,9 @@ public:
 
     std::uint32_t GetVertexArray() const { return vao; }
     std::int32_t GetIndexCount() const { return indexCount; }
-    // The index list of the last upload: each polygon's triangles, then 0xFFFFFFFF.
+    // The index list of the last upload: each polygon's triangles, then
+    // 0xFFFFFFFF. The index buffer drawn holds the same triangles without
+    // the restart indices.
     std::vector<std::uint32_t> GetIndices() const;
 
 private:
@@ -195,6 +197,8 @@ private:
     std::thread::id glOwner{};
     std::vector<std::uint32_t> indices;
     std::atomic<std::int32_t> indexCount{0};
+    // The index buffer's length: the list's triangles alone.
+    std::atomic<std::int32_t> drawnIndexCount{0};
     std::unique_ptr<VtkState> vtk;
     bool closed = true;
     double surfaceArea = 0.0;

@@ -8,6 +8,7 @@
 #include <vtkPolygon.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "foundation/logging/Log.h"
 #include "gl/meshes/ComplexObjectState.h"
@@ -39,6 +40,14 @@ void AppendPolygonTriangles(vtkIdType count, const vtkIdType* ids, vtkPoints* po
         indices.push_back(static_cast<std::uint32_t>(ids[i]));
         indices.push_back(static_cast<std::uint32_t>(ids[i + 1]));
     }
+}
+
+std::vector<std::uint32_t> TrianglesOnly(const std::vector<std::uint32_t>& polygons) {
+    std::vector<std::uint32_t> triangles;
+    triangles.reserve(polygons.size());
+    std::copy_if(polygons.begin(), polygons.end(), std::back_inserter(triangles),
+                 [](std::uint32_t index) { return index != GL::MeshRestartIndex; });
+    return triangles;
 }
 
 std::uint32_t MakeBuffer(GLenum target, std::size_t bytes, const void* data) {
@@ -86,6 +95,7 @@ void ComplexObject::UploadBuffers() {
     indices.shrink_to_fit();
     if (indices.empty()) {
         indexCount = 0;
+        drawnIndexCount = 0;
         Clear();
         return;
     }
@@ -109,7 +119,13 @@ void ComplexObject::UploadBuffers() {
                                   normals->GetVoidPointer(0));
         glNormalPointer(GL_FLOAT, 0, nullptr);
     }
-    indexBuffer = MakeBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.size() * sizeof(std::uint32_t), indices.data());
+    // The card gets the triangles without the restart indices: every polygon
+    // is whole triangles, so the restarts change nothing drawn, while Mesa's
+    // software pipeline cuts a draw at each one and would shade every
+    // triangle alone, its shared corners once per triangle.
+    const std::vector<std::uint32_t> drawn = TrianglesOnly(indices);
+    indexBuffer = MakeBuffer(GL_ELEMENT_ARRAY_BUFFER, drawn.size() * sizeof(std::uint32_t), drawn.data());
+    drawnIndexCount = static_cast<std::int32_t>(drawn.size());
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glOwner = std::this_thread::get_id();
@@ -120,7 +136,7 @@ void ComplexObject::DrawElements() const {
     const GLuint array = vao;
     if (array == 0) return;
     glBindVertexArray(array);
-    glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+    glDrawElements(GL_TRIANGLES, drawnIndexCount, GL_UNSIGNED_INT, nullptr);
     glBindVertexArray(0);
 }
 

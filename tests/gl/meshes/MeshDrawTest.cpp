@@ -3,8 +3,11 @@
 // released on other threads.
 #include <gtest/gtest.h>
 
+#include <vtkDataArray.h>
+#include <vtkPointData.h>
 #include <vtkPolyData.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <thread>
@@ -97,6 +100,98 @@ TEST_F(MeshDraw, IndexListEndsEachPolygonWithTheRestartIndex) {
     // Every triangle of the quad and the pentagon uses only their own points.
     for (std::size_t i = 4; i < 10; ++i) EXPECT_LE(indices[i], 3u) << i;
     for (std::size_t i = 11; i < 20; ++i) EXPECT_NE(indices[i], R) << i;
+}
+
+// The element buffer bound in the object's vertex array, read back.
+std::vector<std::uint32_t> DrawnIndices(const ComplexObject& object) {
+    glBindVertexArray(object.GetVertexArray());
+    GLint buffer = 0;
+    glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &buffer);
+    glBindVertexArray(0);
+    GLint bytes = 0;
+    glGetNamedBufferParameteriv(GLuint(buffer), GL_BUFFER_SIZE, &bytes);
+    std::vector<std::uint32_t> indices(std::size_t(bytes) / sizeof(std::uint32_t));
+    glGetNamedBufferSubData(GLuint(buffer), 0, bytes, indices.data());
+    return indices;
+}
+
+TEST_F(MeshDraw, IndexBufferHoldsTheListsTrianglesWithoutRestarts) {
+    // A triangle, a quad and a pentagon: the buffer drawn is the index list
+    // with its restart indices taken out, in the list's order.
+    auto mesh = meshtest::Polygons({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 1.5, 0}},
+                                   {{0, 1, 2}, {0, 1, 2, 3}, {0, 1, 2, 4, 3}});
+    ComplexObject object(mesh, false);
+    object.UploadBuffers();
+    ASSERT_NE(object.GetVertexArray(), 0u);
+    std::vector<std::uint32_t> expected = object.GetIndices();
+    ASSERT_EQ(expected.size(), 4u + 7u + 10u);
+    std::erase(expected, R);
+    EXPECT_EQ(DrawnIndices(object), expected);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(MeshDraw, DrawsThePixelsOfItsIndexListWithRestarts) {
+    // Each fragment coloured by its interpolated normal, nearest surface in
+    // front: a triangle with a wrong corner would change colours.
+    glShader program("#version 430 compatibility\nout vec3 N;\n"
+                     "void main() { N = gl_Normal; gl_Position = ftransform(); }",
+                     nullptr,
+                     "#version 430 compatibility\nin vec3 N;\n"
+                     "void main() { gl_FragColor = vec4(normalize(N) * 0.5 + 0.5, 1.0); }");
+    ASSERT_TRUE(program.IsLinked());
+    glUseProgram(program.GetProgram());
+    CurrentProgramId = program.GetProgram();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glMatrixMode(GL_MODELVIEW);
+    glTranslated(0.5, 0.5, 0);
+    glRotated(30.0, 1.0, 1.0, 0.0);
+
+    ComplexObject sphere(meshtest::Sphere(0.4, 12), false);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    Draw(sphere, Red);
+    const std::vector<std::uint8_t> object = testsupport::ReadPixelsRGBA(0, 0, 64, 64);
+
+    // The same points and normals drawn from the index list itself, with
+    // primitive restart on as the mesh arrays set it.
+    const std::vector<std::uint32_t> list = sphere.GetIndices();
+    ASSERT_NE(std::count(list.begin(), list.end(), R), 0);
+    vtkDataArray* normals = sphere.GetMesh()->GetPointData()->GetNormals();
+    ASSERT_NE(normals, nullptr);
+    GLuint array = 0, buffers[3] = {};
+    glGenVertexArrays(1, &array);
+    glGenBuffers(3, buffers);
+    glBindVertexArray(array);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sphere.GetPointBytes()), sphere.GetPointData(), GL_STATIC_DRAW);
+    glVertexPointer(3, GL_FLOAT, 0, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[1]);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sphere.GetPointBytes()), normals->GetVoidPointer(0), GL_STATIC_DRAW);
+    glNormalPointer(GL_FLOAT, 0, nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[2]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(list.size() * sizeof(std::uint32_t)), list.data(),
+                 GL_STATIC_DRAW);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    GL::BeginMeshArrays();
+    glDrawElements(GL_TRIANGLES, sphere.GetIndexCount(), GL_UNSIGNED_INT, nullptr);
+    GL::EndMeshArrays();
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    const std::vector<std::uint8_t> reference = testsupport::ReadPixelsRGBA(0, 0, 64, 64);
+    glDeleteBuffers(3, buffers);
+    glDeleteVertexArrays(1, &array);
+    glDisable(GL_DEPTH_TEST);
+
+    // The sphere covers a good part of the square in more than one colour.
+    std::size_t covered = 0;
+    for (std::size_t i = 0; i < reference.size(); i += 4) covered += reference[i] + reference[i + 1] != 0;
+    EXPECT_GT(covered, 1500u);
+    const auto rgb = [&](int x, int y) {
+        const std::size_t at = 4 * std::size_t(y * 64 + x);
+        return std::array<std::uint8_t, 3>{reference[at], reference[at + 1], reference[at + 2]};
+    };
+    EXPECT_NE(rgb(32, 32), rgb(20, 32));
+    EXPECT_TRUE(object == reference);
 }
 
 TEST_F(MeshDraw, PolygonsOfFewerThanThreePointsUploadAndDrawNothing) {
