@@ -34,14 +34,30 @@ std::unique_ptr<TextureHandle>& Scratch() {
     return handle;
 }
 
+ScratchMaker& InjectedScratchMaker() {
+    static ScratchMaker maker;
+    return maker;
+}
+
+// A failed allocation leaves the name unregistered, and the manager then
+// hands out its default record, GL name 0.
+std::unique_ptr<TextureHandle> AllocateScratch() {
+    TextureManager& textures = TextureManager::Instance();
+    (void)textures.Allocate(SymmetryForm::ScratchName, 2);
+    return textures.Get(SymmetryForm::ScratchName);
+}
+
 }  // namespace
+
+void SetScratchMaker(ScratchMaker maker) {
+    InjectedScratchMaker() = std::move(maker);
+    Scratch().reset();
+}
 
 GLuint EnsureScratchTexture() {
     std::unique_ptr<TextureHandle>& scratch = Scratch();
     if (!scratch) {
-        TextureManager& textures = TextureManager::Instance();
-        (void)textures.Allocate(SymmetryForm::ScratchName, 2);
-        std::unique_ptr<TextureHandle> handle = textures.Get(SymmetryForm::ScratchName);
+        std::unique_ptr<TextureHandle> handle = InjectedScratchMaker() ? InjectedScratchMaker()() : AllocateScratch();
         if (!handle || handle->GetId() == 0) {
             Log("Unable to make scratch!");
             return 0;

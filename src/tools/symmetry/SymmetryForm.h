@@ -9,6 +9,7 @@
 //
 // Threads: made and updated on the main thread with the render context
 // current; "Go" is switched on the mouse input thread and read here.
+#include <functional>
 #include <memory>
 
 #include <GL/glew.h>
@@ -19,6 +20,7 @@
 class GLSLHistogram;
 class GLSLSymmetryFinder;
 class Label;
+class TextureHandle;
 class TextureViewerControl;
 class ToggleButton;
 
@@ -48,6 +50,13 @@ private:
 };
 
 namespace symmetry {
+
+// Makes the scratch texture's handle: by default allocates "Symmetry" in the
+// texture manager and gets its handle. Tests give one that fails; an empty
+// one restores the default. Either empties the process-wide slot, so the
+// next step makes the texture anew. Main thread.
+using ScratchMaker = std::function<std::unique_ptr<TextureHandle>()>;
+void SetScratchMaker(ScratchMaker maker);
 
 // The GL name of the scratch texture, made on the first call (512 × 512
 // GL_RGBA32F, nearest, clamped to the border, without data); 0 when it

@@ -1,11 +1,13 @@
 // The symmetry finder's search step by step: with draws given by the test,
 // the first candidate by the draws, the status text, the best entropy
 // replaced by the first candidate and not by an equal one, "Go" off
-// resetting the search, the scratch texture made once and shown.
+// resetting the search, the scratch texture made once and shown, and a
+// scratch texture that cannot be made stopping every step before its search.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <deque>
 #include <memory>
 
@@ -13,6 +15,7 @@
 #include "filters/support/KernelVolumes.h"
 #include "foundation/text/VectorText.h"
 #include "gl/textures/TextureManager.h"
+#include "support/LogCapture.h"
 #include "gui/support/WidgetFixture.h"
 #include "gui/textureviewer/TextureViewerControl.h"
 #include "gui/widgets/Label.h"
@@ -53,6 +56,7 @@ protected:
     }
     void TearDown() override {
         symmetry::SetDraw({});
+        symmetry::SetScratchMaker({});
         symmetry::ResetSearch(symmetry::TheSearchState());
         form.reset();
         TheDataSynk.Set(nullptr);
@@ -177,6 +181,52 @@ TEST_F(SymmetryFormTest, GoOffResetsTheSearchAndNoMainSetDoesNothing) {
     form->OnUpdate();
     EXPECT_EQ(Status(), "");
     EXPECT_EQ(symmetry::TheSearchState().stepDivisor, 1.0f);
+}
+
+TEST_F(SymmetryFormTest, AScratchTextureThatCannotBeMadeStopsEveryStepBeforeItsSearch) {
+    AddBall();
+    form->go->Check(false);
+    struct Case {
+        const char* name;
+        symmetry::ScratchMaker maker;
+    };
+    const Case cases[] = {
+        // What the manager hands out when the allocation failed.
+        {"a handle on the manager's default record", [] { return TextureManager::Instance().Get("Never allocated"); }},
+        {"no handle at all", [] { return std::unique_ptr<TextureHandle>(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int tries = 0;
+        symmetry::SetScratchMaker([&] {
+            ++tries;
+            return c.maker();
+        });
+        form->labelValues->SetText("Before");
+        const testsupport::LogCapture log;
+        draws = {};  // a draw taken would fail the test
+        form->OnUpdate();
+        form->OnUpdate();
+        EXPECT_EQ(tries, 2) << "tried again each frame";
+        const std::vector<std::string> messages = log.Messages();
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), "Unable to make scratch!"), 2);
+        EXPECT_EQ(Status(), "Before") << "no status written";
+        const symmetry::SearchState state = symmetry::TheSearchState();
+        EXPECT_EQ(state.stepDivisor, 1.0f) << "no step taken";
+        EXPECT_EQ(state.bestEntropy, (std::array<float, 4>{1000000.0f, 1000000.0f, 1000000.0f, 1000000.0f}));
+        EXPECT_EQ(state.bestDirection, glm::vec2(0.0f));
+        EXPECT_EQ(form->symmetryPreview->texture.load(), 0u) << "nothing to show";
+    }
+
+    // The manager's own maker again: the next step makes the texture and searches.
+    symmetry::SetScratchMaker({});
+    draws = {32767};
+    form->OnUpdate();
+    EXPECT_TRUE(draws.empty());
+    const GLuint scratch = TextureManager::Instance().Get(SymmetryForm::ScratchName)->GetId();
+    EXPECT_NE(scratch, 0u);
+    EXPECT_EQ(form->symmetryPreview->texture.load(), scratch);
+    EXPECT_EQ(symmetry::TheSearchState().bestDirection, glm::vec2(TwoPi, 0.0f));
 }
 
 }  // namespace
