@@ -5,7 +5,6 @@
 #include <vtkDataArray.h>
 #include <vtkIdList.h>
 #include <vtkErrorCode.h>
-#include <vtkFeatureEdges.h>
 #include <vtkFloatArray.h>
 #include <vtkImageData.h>
 #include <vtkImageStencil.h>
@@ -26,6 +25,7 @@
 #include "foundation/files/File.h"
 #include "foundation/logging/Log.h"
 #include "foundation/paths/NativePath.h"
+#include "gl/meshes/BoundaryEdges.h"
 #include "gl/meshes/ComplexObjectState.h"
 #include "gl/meshes/MeshFileChecks.h"
 #include "gl/meshes/MeshGeometryCheck.h"
@@ -209,14 +209,11 @@ void ComplexObject::SetMeshFrom(vtkPolyData* polyData, bool closedKnown, const S
         mesh->GetNumberOfPoints() > 0 && mesh->GetNumberOfPolys() > 0 && DiagonalIsNumber(vtk->bounds);
     vtk->DropSearchStructures();
     if (searchable) {
-        vtk->bspTree = vtkSmartPointer<vtkModifiedBSPTree>::New();
-        vtk->bspTree->SetDataSet(mesh);
-        vtk->bspTree->AutomaticOff();
-        vtk->bspTree->LazyEvaluationOff();
-        vtk->bspTree->BuildLocator();
-        vtk->cellLocator = vtkSmartPointer<vtkStaticCellLocator>::New();
-        vtk->cellLocator->SetDataSet(mesh);
-        vtk->cellLocator->BuildLocator();
+        vtk->searchable = true;
+        // The search structures wait for their first use (BspTree,
+        // CellLocator). Building them would make the cell map the mesh then
+        // keeps: it is made now, while no other thread sees the mesh.
+        mesh->BuildCells();
         // Measured with the closedness the object had before this call: a new
         // object counts as closed, so its volume always comes from the filter.
         ComputeMeasures();
@@ -243,16 +240,28 @@ void ComplexObject::ComputeMeasures() {
     volume = closed ? mass->GetVolume() : 0.01;
 }
 
-bool ComplexObject::TestClosed() const {
-    auto edges = vtkSmartPointer<vtkFeatureEdges>::New();
-    edges->SetInputData(vtk->mesh);
-    edges->BoundaryEdgesOn();
-    edges->FeatureEdgesOff();
-    edges->NonManifoldEdgesOff();
-    edges->ManifoldEdgesOff();
-    edges->Update();
-    vtkPolyData* output = edges->GetOutput();
-    return !output || output->GetNumberOfLines() == 0;
+bool ComplexObject::TestClosed() const { return !HasBoundaryEdges(vtk->mesh); }
+
+vtkModifiedBSPTree* ComplexObject::VtkState::BspTree() {
+    if (!searchable) return nullptr;
+    if (!bspTree) {
+        bspTree = vtkSmartPointer<vtkModifiedBSPTree>::New();
+        bspTree->SetDataSet(mesh);
+        bspTree->AutomaticOff();
+        bspTree->LazyEvaluationOff();
+        bspTree->BuildLocator();
+    }
+    return bspTree;
+}
+
+vtkStaticCellLocator* ComplexObject::VtkState::CellLocator() {
+    if (!searchable) return nullptr;
+    if (!cellLocator) {
+        cellLocator = vtkSmartPointer<vtkStaticCellLocator>::New();
+        cellLocator->SetDataSet(mesh);
+        cellLocator->BuildLocator();
+    }
+    return cellLocator;
 }
 
 void ComplexObject::Clear() {

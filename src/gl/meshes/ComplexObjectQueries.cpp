@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <set>
 #include <utility>
@@ -68,6 +69,23 @@ glm::dvec3 LeaveBox(const vtkBoundingBox& bounds, const glm::dvec3& p, const glm
         leave = std::min(leave, (wall - p[axis]) / direction[axis]);
     }
     return p + direction * std::max(leave, 0.0);
+}
+
+// Whether the line through a and b meets the bounds grown by a hundredth of
+// their diagonal, by the test the BSP tree puts to its nodes' boxes. The
+// tree's root box is the mesh's bounds, and growing a box only widens the
+// test's intervals: a line this refuses, the tree refuses too.
+bool LineMeetsBox(const vtkBoundingBox& bounds, const double a[3], const double b[3]) {
+    if (!bounds.IsValid()) return true;
+    vtkBoundingBox grown(bounds);
+    grown.Inflate(0.01 * bounds.GetDiagonalLength() + 0.001);
+    double box[6];
+    grown.GetBounds(box);
+    const double direction[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    // The test narrows the interval it is given: the whole line's is the
+    // widest, wider than any the tree asks about.
+    double tMin = -std::numeric_limits<double>::max(), tMax = std::numeric_limits<double>::max();
+    return BSPNode::RayMinMaxT(box, a, direction, tMin, tMax);
 }
 
 // Calls f(a, b) with the two point ids of every line of the edge list.
@@ -143,12 +161,16 @@ std::vector<std::array<std::int64_t, 2>> ComplexObject::GetEdgeIds() const {
 bool ComplexObject::IntersectWithLine(const glm::dvec3& p0, const glm::dvec3& p1, glm::dvec3& x,
                                       double& t) const {
     std::lock_guard<std::recursive_mutex> guard(lock);
-    if (!vtk->bspTree) return false;
+    if (!vtk->searchable) return false;
     double a[3] = {p0.x, p0.y, p0.z}, b[3] = {p1.x, p1.y, p1.z};
+    // A line that passes by the mesh's bounds crosses none of its cells:
+    // the tree, whose root box they are, answers so without testing a cell.
+    // Asked first, the tree is built only for meshes a segment comes near.
+    if (!LineMeetsBox(vtk->bounds, a, b)) return false;
     double hit[3], parametric[3];
     int subId = 0;
     double along = 0.0;
-    if (!vtk->bspTree->IntersectWithLine(a, b, 0.001, along, hit, parametric, subId)) return false;
+    if (!vtk->BspTree()->IntersectWithLine(a, b, 0.001, along, hit, parametric, subId)) return false;
     x = glm::dvec3(hit[0], hit[1], hit[2]);
     t = along;
     return true;
@@ -159,7 +181,7 @@ bool ComplexObject::IntersectWithLine(const glm::dvec3& p0, const glm::dvec3& p1
 // other, or in both, and either way give one even count.
 bool ComplexObject::IsInside(const glm::dvec3& p) const {
     std::lock_guard<std::recursive_mutex> guard(lock);
-    if (!vtk->bspTree || !closed || !WithinBounds(vtk->bounds, p)) return false;
+    if (!vtk->searchable || !closed || !WithinBounds(vtk->bounds, p)) return false;
     const double tolerance = SurfaceTolerance(vtk->bounds);
     for (std::size_t i = 0; i < vtk->parityGrids.size(); ++i) {
         std::unique_ptr<RayParityGrid>& grid = vtk->parityGrids[i];
@@ -183,7 +205,7 @@ bool ComplexObject::IsInsideByTreeSearch(const glm::dvec3& p, double tolerance) 
         const glm::dvec3 end = LeaveBox(vtk->bounds, p, far, tolerance);
         double a[3] = {p.x, p.y, p.z}, b[3] = {end.x, end.y, end.z};
         hits->Reset();
-        vtk->bspTree->IntersectWithLine(a, b, tolerance, hits, nullptr);
+        vtk->BspTree()->IntersectWithLine(a, b, tolerance, hits, nullptr);
         return CountDistinctHits(hits, SameCrossing * tolerance);
     };
     if (crossings(FarLow) % 2 == 0) return false;
@@ -192,7 +214,7 @@ bool ComplexObject::IsInsideByTreeSearch(const glm::dvec3& p, double tolerance) 
 
 glm::dvec3 ComplexObject::FindClosestPoint(const glm::dvec3& p, double& squaredDistance) const {
     std::lock_guard<std::recursive_mutex> guard(lock);
-    if (!vtk->cellLocator) return NoPoint;
+    if (!vtk->searchable) return NoPoint;
     // A point inside a solid is its own closest point. Asked first, the
     // inside test spares those points the locator's search; a surface it
     // finds inside always has cells, so the locator would have found one.
@@ -202,18 +224,18 @@ glm::dvec3 ComplexObject::FindClosestPoint(const glm::dvec3& p, double& squaredD
     }
     glm::dvec3 closest;
     double found = 0.0;
-    if (!ClosestOnSurface(vtk->cellLocator, p, closest, found)) return NoPoint;
+    if (!ClosestOnSurface(vtk->CellLocator(), p, closest, found)) return NoPoint;
     squaredDistance = found;
     return closest;
 }
 
 bool ComplexObject::IsWithinDistance(const glm::dvec3& p, double squaredLimit) const {
     std::lock_guard<std::recursive_mutex> guard(lock);
-    if (!vtk->cellLocator) return false;
+    if (!vtk->searchable) return false;
     if (closed) return WithinBounds(vtk->bounds, p) && IsInside(p);
     glm::dvec3 closest;
     double found = 0.0;
-    return ClosestOnSurface(vtk->cellLocator, p, closest, found) && squaredLimit > found;
+    return ClosestOnSurface(vtk->CellLocator(), p, closest, found) && squaredLimit > found;
 }
 
 std::vector<glm::dvec3> ComplexObject::CopyMeshPoints() const {
