@@ -9,6 +9,7 @@
 #include "gl/textures/TextureHandle.h"
 #include "gl/window/GLState.h"
 #include "gui/controls/Control.h"
+#include "gui/controls/DrawnArea.h"
 #include "gui/controls/MouseThread.h"
 #include "gui/controls/StencilClipControl.h"
 #include "platform/window/GLWindow.h"
@@ -42,7 +43,10 @@ void Control::Draw() {
         std::lock_guard lock(DrawLock);
         const ChildList list = CopyChildren();
         // Back to front: the front child ends on top.
-        for (auto it = list.rbegin(); it != list.rend(); ++it) (*it)->Draw();
+        // A child out of a scrolled view is skipped, unless it is expanded
+        // (an open drop-down list reaches beyond the child's rectangle).
+        for (auto it = list.rbegin(); it != list.rend(); ++it)
+            if (!DrawnArea::HidesChild(*this, **it) || (*it)->IsExpanded()) (*it)->Draw();
     }
     if (!drawBeforeChildren) OnDraw();
     OnDrawOverlay();

@@ -37,16 +37,18 @@ void ControlGroup::AddItemDirect(const ControlPtr& item) {
 }
 
 void ControlGroup::AddItems(const std::vector<ControlPtr>& items) {
-    const ControlPtr self = GetShared();
-    {
-        // One hold of the list lock for the batch; the adds below re-enter it.
-        std::lock_guard lock(ChildListLock);
-        for (const ControlPtr& item : items) {
-            EnterLayout(item);
-            item->AddToParent(self);
-        }
-    }
+    AppendItems(items);
     Relayout();
+}
+
+void ControlGroup::AppendItems(const std::vector<ControlPtr>& items) {
+    const ControlPtr self = GetShared();
+    // One hold of the list lock for the batch; the adds below re-enter it.
+    std::lock_guard lock(ChildListLock);
+    for (const ControlPtr& item : items) {
+        EnterLayout(item);
+        item->AddToParent(self);
+    }
 }
 
 void ControlGroup::SetSortFunction(SortFunction function) {

@@ -40,6 +40,9 @@ public:
     // As AddItem for each item in turn, with one layout pass at the end; the
     // final layout is the same as after adding them one by one.
     void AddItems(const std::vector<ControlPtr>& items);
+    // As AddItems without the pass: for a caller that lays the group out
+    // (or an ancestor that lays it out) right after, under DrawLock.
+    void AppendItems(const std::vector<ControlPtr>& items);
 
     // Takes effect at the next layout pass; none keeps the order of addition.
     void SetSortFunction(SortFunction function);

@@ -3,8 +3,11 @@
 // grey shade of a disabled control. Main thread only.
 #include <GL/glew.h>
 
+#include <optional>
+
 #include "gl/view/Viewport.h"
 #include "gl/window/GLState.h"
+#include "gui/controls/DrawnArea.h"
 #include "gui/controls/TreeState.h"
 #include "gui/scrolling/ScrollingControl.h"
 #include "gui/widgets/ScissorGuard.h"
@@ -47,7 +50,14 @@ void ScrollingControl::DrawContent(const ControlPtr& c, int& visibleWidth, int& 
                     int(float(visibleHeight) * sy));
     }
     glTranslatef(-x0, -y0, 0.0f);
+    // Only the content's items near the visible area draw: the scissor
+    // would discard the others, which a long list has by the hundred. The
+    // area is in the content's frame, which sits at its left and top.
+    std::optional<DrawnArea> area;
+    if (clip)
+        area.emplace(*c, int(x0) - c->left, int(y0) - c->top, visibleWidth, visibleHeight);
     c->Draw();
+    area.reset();
     scissor.End();
 }
 

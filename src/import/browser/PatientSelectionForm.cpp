@@ -78,7 +78,9 @@ void PatientSelectionForm::OnPatientAdded(const ImportDicomPatient::Pointer& pat
             patientList->ClearChildren();
         } else {
             patients.push_back(patient);
-            patientList->AddItem(row);
+            // The relayouts below place it; a pass of the list's own here
+            // would be a fourth walk over every row.
+            patientList->AppendItems({row});
         }
     }
     RelayoutPanelAndBrowser(*this);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gl/window/GLState.h"
+#include "gui/controls/DrawnArea.h"
 #include "gui/controls/TreeState.h"
 #include "gui/scrolling/ScrollingControl.h"
 #include "gui/support/LayoutStandIns.h"
@@ -37,6 +38,19 @@ Color Stripe(int i) { return Color(std::uint8_t(40 + 20 * i), std::uint8_t(220 -
     const Color c = Stripe(i);
     return Near(actual, c.r, c.g, c.b);
 }
+
+// A stripe that counts its draws.
+class CountedStripe : public Control {
+public:
+    using Control::Control;
+    void Draw() override {
+        ++draws;
+        Control::Draw();
+    }
+    bool IsExpanded() override { return expanded; }
+    int draws = 0;
+    bool expanded = false;
+};
 
 class ScrollingDraw : public widgettest::WidgetDrawFixture {
 protected:
@@ -121,4 +135,31 @@ TEST_F(ScrollingDraw, ADisabledViewIsShadedGrey) {
     EXPECT_TRUE(Near(ViewPixel(60, 10), shaded(enabled.r), shaded(enabled.g), shaded(enabled.b), 2));
     EXPECT_TRUE(Near(ViewPixel(60, 10), shaded(Stripe(0).r), shaded(Stripe(0).g), shaded(Stripe(0).b), 2));
     EXPECT_EQ(GuiOpacity, 255) << "the opacity is restored";
+}
+
+TEST_F(ScrollingDraw, OnlyTheItemsNearTheVisibleAreaAreDrawn) {
+    // 40 stripes of 50 in a view of 200: scrolled to 300, the view shows
+    // stripes 6 to 9; stripes 5 and 10 are within the margin, and stripe 1
+    // is expanded (an open list may reach into view).
+    const auto content = guitest::Keeps(150, 40 * StripeHeight);
+    std::vector<std::shared_ptr<CountedStripe>> stripes;
+    for (int i = 0; i < 40; ++i) {
+        stripes.push_back(std::make_shared<CountedStripe>("Stripe", i * StripeHeight, 0, 150, StripeHeight));
+        stripes.back()->drawBackground = true;
+        stripes.back()->backgroundColor = Stripe(i % 10);
+        content->AddChild(stripes.back());
+    }
+    stripes[1]->expanded = true;
+    view->SetContent(content);
+    const float scrolled = 300.0f / float(40 * StripeHeight - ViewSize);
+    view->verticalScrollbar->SetPosition(scrolled + 0.0001f, false);
+    ASSERT_EQ(view->GetScrollY(), 300.0f);
+    Redraw();
+    ASSERT_GE(DrawnArea::Margin, 0);
+    ASSERT_LT(DrawnArea::Margin, StripeHeight);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(stripes[i]->draws, i == 1 || (i >= 5 && i <= 10) ? 1 : 0) << "stripe " << i;
+    EXPECT_TRUE(IsStripe(ViewPixel(60, 10), 6)) << "the view still shows what it showed";
+    EXPECT_TRUE(IsStripe(ViewPixel(60, 198), 9));
+
+    EXPECT_FALSE(DrawnArea::HidesChild(*content, *stripes[0])) << "the area ends with the draw";
 }
