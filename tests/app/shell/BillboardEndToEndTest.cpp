@@ -112,7 +112,7 @@ TEST(BillboardEndToEnd, APictureImportedIntoTheBodyAreaOpensTheFormCentredAndADr
     if (::testing::Test::HasFatalFailure()) return;
 
     apptest::ReachToolBar(program);
-    ASSERT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.Log();
+    ASSERT_TRUE(apptest::ClickUntilShown(program, "Doc.SearchForm.PACSPreviewButton", kBrowser + ".ToggleImage")) << program.Log();
     ASSERT_TRUE(program.Click(kBrowser + ".ToggleImage")) << program.Log();
     ASSERT_TRUE(program.Click(kBrowser + ".ImageSelectionForm.LoadPatients")) << program.Log();
     const std::string import = apptest::WaitForShownPath(program, kBrowser + ".ImageSelectionForm.", ".ButtonImport");

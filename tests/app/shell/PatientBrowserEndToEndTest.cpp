@@ -109,8 +109,8 @@ TEST(PatientBrowserEndToEnd, DiscListsTheFolderAndTheCTTilesAppendAddsTheSeriesT
 
     // "Import" opens the browser on its "Disc" tab.
     apptest::ReachToolBar(program);
-    ASSERT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kBrowser + ".ImportPatientSelectionForm.LoadPatients")) << program.Log();
+    ASSERT_TRUE(apptest::ClickUntilShown(program, "Doc.SearchForm.PACSPreviewButton", kBrowser + ".ImportPatientSelectionForm.LoadPatients"))
+        << program.Log();
     EXPECT_TRUE(program.Rectangle(kBrowser + ".DescriptiveLabel"));
     EXPECT_TRUE(program.Rectangle(kBrowser + ".ToggleArchive"));
     EXPECT_FALSE(program.Rectangle(kBrowser + ".StorePatientSelectionForm")) << "only the shown tab's panel";
@@ -177,7 +177,7 @@ TEST(PatientBrowserEndToEnd, DiscListsTheFolderAndTheCTTilesAppendAddsTheSeriesT
 
     // The "Image" tab lists the picture folder's thumbnails.
     apptest::ReachToolBar(program);
-    ASSERT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.Log();
+    ASSERT_TRUE(apptest::ClickUntilShown(program, "Doc.SearchForm.PACSPreviewButton", kBrowser + ".ToggleImage")) << program.Log();
     ASSERT_TRUE(program.Click(kBrowser + ".ToggleImage")) << program.Log();
     ASSERT_TRUE(program.Click(kBrowser + ".ImageSelectionForm.LoadPatients")) << program.Log();
     const auto end = testsupport::DeadlineAfter(std::chrono::seconds(60));
@@ -205,7 +205,7 @@ TEST(PatientBrowserEndToEnd, StorescuToTheProgramListsThePatientOnThePACSTabAndR
     ASSERT_EQ(apptest::Run(send), "sent") << program.Log();
 
     apptest::ReachToolBar(program);
-    ASSERT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.Log();
+    ASSERT_TRUE(apptest::ClickUntilShown(program, "Doc.SearchForm.PACSPreviewButton", kBrowser + ".TogglePACS")) << program.Log();
     ASSERT_TRUE(program.Click(kBrowser + ".TogglePACS")) << program.Log();
     ASSERT_TRUE(program.WaitForControl(kBrowser + ".StorePatientSelectionForm")) << program.Log();
     const std::string view = apptest::WaitForShownPath(program, "", ".ButtonView");
@@ -231,7 +231,8 @@ namespace {
 // patient row there; the row's "View" path, empty when none came.
 std::string ArchivedPatientRow(RunningProgram& program) {
     apptest::ReachToolBar(program);
-    if (!program.Click("Doc.SearchForm.PACSPreviewButton") || !program.Click(kBrowser + ".ToggleArchive")) return {};
+    if (!apptest::ClickUntilShown(program, "Doc.SearchForm.PACSPreviewButton", kBrowser + ".ToggleArchive") || !program.Click(kBrowser + ".ToggleArchive"))
+        return {};
     const auto end = testsupport::DeadlineAfter(std::chrono::seconds(60));
     while (std::chrono::steady_clock::now() < end) {
         for (const std::string& path :
@@ -266,7 +267,8 @@ TEST(PatientBrowserEndToEnd, ArchiveWithAnIDAndADescriptionIsListedOnTheArchiveT
     // "Import" opens the browser on "Disc", which lists the folder's
     // patient; "View" opens the study.
     apptest::ReachToolBar(program);
-    ASSERT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.Log();
+    ASSERT_TRUE(apptest::ClickUntilShown(program, "Doc.SearchForm.PACSPreviewButton", kBrowser + ".ImportPatientSelectionForm.LoadPatients"))
+        << program.Log();
     ASSERT_TRUE(program.Click(kBrowser + ".ImportPatientSelectionForm.LoadPatients")) << program.Log();
     const std::string view = apptest::WaitForShownPath(program, "", ".ButtonView");
     ASSERT_FALSE(view.empty()) << program.Log();
