@@ -29,11 +29,51 @@ String GradientKernel(const char* qualifier, const char* input, const char* outp
            "}";
 }
 
+// Central differences: each invocation computes a block of voxels, 2 along
+// y by 4 along z, and reuses the values it has loaded: the block's own
+// values are the y and z neighbours of the others, and a window of three
+// slices slides along z. That takes a voxel from six image loads to four
+// and a half, which are most of a voxel's time on llvmpipe. The block
+// stays one voxel wide along x so that an invocation row still loads and
+// stores its rows in order. Each voxel's arithmetic is as before, so the
+// results are the same to the bit; blocks past an edge load 0 and their
+// stores are dropped, as for any invocation there.
+constexpr glm::ivec3 CentralDifferencesBlock{1, 2, 4};
+constexpr glm::ivec3 CentralDifferencesLocalSize{64, 1, 2};
+
 String CentralDifferencesSource(const char* qualifier) {
-    return GradientKernel(qualifier, "InputData", "OutputField", "",
-                          " vec3 g = -0.5 * vec3(Value(p + ivec3(1, 0, 0)) - Value(p - ivec3(1, 0, 0)),"
-                          "                      Value(p + ivec3(0, 1, 0)) - Value(p - ivec3(0, 1, 0)),"
-                          "                      Value(p + ivec3(0, 0, 1)) - Value(p - ivec3(0, 0, 1)));");
+    const auto text = [](int n) { return std::to_string(n); };
+    const glm::ivec3 local = CentralDifferencesLocalSize;
+    return String("#version 430\n"
+                  "layout (local_size_x = ") +
+           text(local.x) + ", local_size_y = " + text(local.y) + ", local_size_z = " + text(local.z) +
+           ") in;"
+           "layout (" + qualifier + ", binding = 0) readonly uniform image3D InputData;"
+           "layout (rgba32f, binding = 1) writeonly uniform image3D OutputField;"
+           "const int Rows = " + text(CentralDifferencesBlock.y) + ";"
+           "const int Slices = " + text(CentralDifferencesBlock.z) + ";"
+           "float Value(ivec3 q) { return imageLoad(InputData, q).r; }"
+           "void main() {"
+           " ivec3 first = ivec3(gl_GlobalInvocationID) * ivec3(1, Rows, Slices);"
+           " float below[Rows], here[Rows], above[Rows];"
+           " for (int j = 0; j < Rows; ++j) {"
+           "  below[j] = Value(first + ivec3(0, j, -1));"
+           "  here[j] = Value(first + ivec3(0, j, 0));"
+           " }"
+           " for (int k = 0; k < Slices; ++k) {"
+           "  for (int j = 0; j < Rows; ++j) above[j] = Value(first + ivec3(0, j, k + 1));"
+           "  for (int j = 0; j < Rows; ++j) {"
+           "   ivec3 p = first + ivec3(0, j, k);"
+           "   float front = j > 0 ? here[j - 1] : Value(p - ivec3(0, 1, 0));"
+           "   float back = j + 1 < Rows ? here[j + 1] : Value(p + ivec3(0, 1, 0));"
+           "   vec3 g = -0.5 * vec3(Value(p + ivec3(1, 0, 0)) - Value(p - ivec3(1, 0, 0)), back - front,"
+           "                        above[j] - below[j]);"
+           "   imageStore(OutputField, p, vec4(g, length(g)));"
+           "  }"
+           "  below = here;"
+           "  here = above;"
+           " }"
+           "}";
 }
 
 String SobelSource(const char* qualifier) {
@@ -108,7 +148,8 @@ bool GLSLGradient::RunCentralDifferences(const BasicVolumeTexture::Pointer& inpu
     return RunKernel(program,
                      {{"InputData", input->GetTextureId(), format, GL_READ_ONLY},
                       {"OutputField", output->GetTextureId(), GL_RGBA32F, GL_WRITE_ONLY}},
-                     {}, input->dimensions, GradientLocalSize);
+                     {}, (input->dimensions + CentralDifferencesBlock - 1) / CentralDifferencesBlock,
+                     CentralDifferencesLocalSize);
 }
 
 bool GLSLGradient::RunSobel(const BasicVolumeTexture::Pointer& input, const BasicVolumeTexture::Pointer& output) {

@@ -156,6 +156,54 @@ TEST_F(GradientKernels, MissingVolumesAndOtherSizesAreRefused) {
     EXPECT_EQ(kerneltest::ReadVolume(output, 4), std::vector<float>(256, 0.0f));
 }
 
+struct VolumeSize {
+    glm::ivec3 d;
+};
+void PrintTo(const VolumeSize& size, std::ostream* out) { *out << size.d.x << "x" << size.d.y << "x" << size.d.z; }
+
+class CentralDifferencesCoverage : public GradientKernels, public ::testing::WithParamInterface<VolumeSize> {};
+
+// Sizes that leave part of a kernel's block or group past the edge along
+// each axis: every voxel is written once, with the differences of its
+// neighbours (zeros outside) over stale values that a missed voxel keeps.
+TEST_P(CentralDifferencesCoverage, EveryVoxelHoldsTheDifferencesOfItsNeighbours) {
+    const glm::ivec3 d = GetParam().d;
+    std::mt19937 random(unsigned(d.x * 10000 + d.y * 100 + d.z));
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    std::vector<float> values(std::size_t(d.x) * std::size_t(d.y) * std::size_t(d.z));
+    for (float& v : values) v = value(random);
+    const auto input =
+        kerneltest::ScalarVolume("Random", d, [&](int x, int y, int z) { return values[IndexOf(d, x, y, z)]; });
+    const auto output = kerneltest::EmptyLike(input, "Gradients", GL_RGBA32F);
+    const float stale[4] = {-7.0f, -7.0f, -7.0f, -7.0f};
+    glClearTexImage(output->GetTextureId(), 0, GL_RGBA, GL_FLOAT, stale);
+    ASSERT_TRUE(ComputeGradientCentralDifferences(input, output));
+    const std::vector<float> ours = kerneltest::ReadVolume(output, 4);
+    const auto v = [&](int x, int y, int z) {
+        const bool inside = x >= 0 && y >= 0 && z >= 0 && x < d.x && y < d.y && z < d.z;
+        return inside ? values[IndexOf(d, x, y, z)] : 0.0f;
+    };
+    int wrong = 0;
+    for (int z = 0; z < d.z; ++z)
+        for (int y = 0; y < d.y; ++y)
+            for (int x = 0; x < d.x; ++x) {
+                const glm::vec3 expected = -0.5f * glm::vec3(v(x + 1, y, z) - v(x - 1, y, z),
+                                                             v(x, y + 1, z) - v(x, y - 1, z),
+                                                             v(x, y, z + 1) - v(x, y, z - 1));
+                const glm::vec4 o = At(ours, d, x, y, z);
+                const bool same = glm::vec3(o) == expected &&
+                                  std::abs(o.w - glm::length(expected)) <= 1e-6f * glm::length(expected);
+                if (!same && ++wrong <= 5)
+                    ADD_FAILURE() << "voxel " << x << "," << y << "," << z << ": (" << o.x << ", " << o.y << ", "
+                                  << o.z << ", " << o.w << ")";
+            }
+    EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CentralDifferencesCoverage,
+                         ::testing::Values(VolumeSize{{17, 16, 15}}, VolumeSize{{100, 100, 10}},
+                                           VolumeSize{{65, 3, 9}}, VolumeSize{{5, 1, 1}}, VolumeSize{{1, 7, 6}}));
+
 TEST(SobelTable, EntriesAreTheDerivativeSmoothedAcrossTheOtherAxes) {
     const auto& t = GLSLGradient::SobelTable();
     const auto entry = [&](int n) { return glm::vec3(t[std::size_t(n) * 3], t[std::size_t(n) * 3 + 1], t[std::size_t(n) * 3 + 2]); };
