@@ -86,6 +86,8 @@ struct TextureHandle::Upload {
     GLenum internalFormat;
     GLint filter;
     GLint wrap;
+    // New storage without data is cleared unless the caller writes it all.
+    bool clearNewStorage = true;
 };
 
 namespace {
@@ -96,6 +98,14 @@ bool WithinLimit(int extent, int limit) {
 
 bool ValidComponents(int components) {
     return components >= 1 && components <= 4;
+}
+
+// 3D textures have a limit of their own, far below the 2D one on some
+// drivers; storage beyond it would fail only after the fact.
+bool Fits3D(int width, int height, int depth, int components) {
+    const int limit = GL::GetMax3DTextureSize();
+    return WithinLimit(width, limit) && WithinLimit(height, limit) && WithinLimit(depth, limit) &&
+           ValidComponents(components);
 }
 
 std::array<int, 3> AbsoluteSize(std::array<int, 3> size) {
@@ -155,7 +165,7 @@ int TextureHandle::Store(const Upload& upload) {
         Storage(id, upload.dimensions, upload.size, upload.internalFormat);
         if (upload.data)
             SubImage(id, upload.dimensions, upload.size, upload.pixelFormat, upload.pixelType, upload.data);
-        else
+        else if (upload.clearNewStorage)
             glClearTexImage(id, 0, upload.pixelFormat, upload.pixelType, nullptr);
         if (AbsoluteSize(GL::GetTextureSize(id)) != upload.size) return TextureResult::WrongSize;
         record_->width = upload.size[0];
@@ -186,14 +196,16 @@ int TextureHandle::Upload2D(const void* data, int components, int width, int hei
 
 int TextureHandle::Upload3D(const void* data, int components, int width, int height, int depth, GLenum pixelType,
                             GLenum pixelFormat, GLenum internalFormat) {
-    // 3D textures have a limit of their own, far below the 2D one on some
-    // drivers; storage beyond it would fail only after the fact.
-    const int limit = GL::GetMax3DTextureSize();
-    if (!WithinLimit(width, limit) || !WithinLimit(height, limit) || !WithinLimit(depth, limit) ||
-        !ValidComponents(components))
-        return TextureResult::BadArgument;
+    if (!Fits3D(width, height, depth, components)) return TextureResult::BadArgument;
     return Store(Upload{3, data, {width, height, depth}, components, pixelType, pixelFormat, internalFormat,
                         GL_LINEAR, GL_CLAMP_TO_BORDER});
+}
+
+int TextureHandle::Reserve3D(int components, int width, int height, int depth, GLenum pixelType, GLenum pixelFormat,
+                             GLenum internalFormat) {
+    if (!Fits3D(width, height, depth, components)) return TextureResult::BadArgument;
+    return Store(Upload{3, nullptr, {width, height, depth}, components, pixelType, pixelFormat, internalFormat,
+                        GL_LINEAR, GL_CLAMP_TO_BORDER, false});
 }
 
 String TextureHandle::GetHash(bool recompute) {

@@ -80,6 +80,11 @@ public:
                  GLenum internalFormat, GLint filter, GLint wrap);
     [[nodiscard]] int Upload3D(const void* data, int components, int width, int height, int depth, GLenum pixelType,
                  GLenum pixelFormat, GLenum internalFormat);
+    // Upload3D without data, except that new storage is not cleared: for a
+    // texture the caller writes whole next. Clearing hundreds of megabytes
+    // that a kernel overwrites at once costs as much as the kernel.
+    [[nodiscard]] int Reserve3D(int components, int width, int height, int depth, GLenum pixelType,
+                                GLenum pixelFormat, GLenum internalFormat);
 
     // SHA-1 (upper-case hex) of level 0 as read back from the graphics card.
     // Without recompute a cached value is returned without reading; there is

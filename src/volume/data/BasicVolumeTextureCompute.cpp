@@ -122,15 +122,15 @@ constexpr float SobelScaling = 0.0625f;
 // Starts a kernel of the family on a one-component volume: the data texture
 // on image unit 0 (read in its own format), the output on unit 1, the
 // program current. Null, with nothing changed, when the volume lacks either
-// texture or no program of the family reads its data format (or, when
-// linked is asked for, the program failed to link).
+// texture, no program of the family reads its data format or the program
+// failed to link: then the kernel writes nothing.
 const glComputeShader* BeginKernel(const BasicVolumeTexture& volume, GLuint output, GLenum outputFormat,
-                                   const KernelFamily& family, bool needLinked) {
+                                   const KernelFamily& family) {
     const GLuint data = volume.GetTextureId();
     if (GL::ComponentCount(volume.pixelFormat) != 1 || data == 0 || output == 0) return nullptr;
     const GLenum format = GL::GetTextureInternalFormat(data);
     const glComputeShader* program = family.For(format);
-    if (!program || (needLinked && !program->IsLinked())) return nullptr;
+    if (!program || !program->IsLinked()) return nullptr;
     glMemoryBarrier(GL_ALL_BARRIER_BITS);
     glUseProgram(program->GetProgram());
     glUniform1i(glGetUniformLocation(program->GetProgram(), "ImageData"), 0);
@@ -151,8 +151,7 @@ void FinishKernel(const glm::ivec3& dimensions) {
 
 bool BasicVolumeTexture::ComputeGradients() {
     // Every voxel of the gradient is written, so it needs no clearing first.
-    const glComputeShader* program =
-        BeginKernel(*this, GetGradientTextureId(), GL_RGBA16F, GradientKernels(), false);
+    const glComputeShader* program = BeginKernel(*this, GetGradientTextureId(), GL_RGBA16F, GradientKernels());
     if (!program) return false;
     const GLuint id = program->GetProgram();
     glUniform1i(glGetUniformLocation(id, "OutputTexture"), 1);
@@ -164,7 +163,7 @@ bool BasicVolumeTexture::ComputeGradients() {
 }
 
 bool BasicVolumeTexture::ThresholdBinaryProgram() {
-    const glComputeShader* program = BeginKernel(*this, GetMaskTextureId(), GL_R8, ThresholdKernels(), true);
+    const glComputeShader* program = BeginKernel(*this, GetMaskTextureId(), GL_R8, ThresholdKernels());
     if (!program) return false;
     const GLuint id = program->GetProgram();
     glUniform1i(glGetUniformLocation(id, "MaskTexture"), 1);

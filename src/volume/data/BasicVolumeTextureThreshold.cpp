@@ -10,10 +10,12 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <type_traits>
 
 #include "foundation/logging/Log.h"
 #include "foundation/text/VectorText.h"
 #include "volume/data/BasicVolumeTexture.h"
+#include "volume/data/ThresholdHistogram.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ constexpr float HighestAutomaticThreshold = 0.5f;
 
 using HistogramFilter = itk::Statistics::ImageToHistogramFilter<BasicVolumeTexture::ItkImage>;
 using Histogram = HistogramFilter::HistogramType;
+static_assert(std::is_same_v<Histogram, ThresholdHistogramType>);
 
 // ITK's triangle calculator answers with the bin after the one it picks, and
 // reads past the end of the histogram when the peak and the 1% and 99%
@@ -47,8 +50,11 @@ bool TriangleStaysInside(const Histogram& histogram) {
     return !(peak == last && quantileBin(0.01) == last && quantileBin(0.99) == last);
 }
 
-// The triangle threshold of the image's values; empty where it is not defined.
-std::optional<float> TriangleThreshold(const BasicVolumeTexture::ItkImagePointer& image) {
+// ITK's histogram of the image's values, counted directly where it can be.
+Histogram::ConstPointer ValueHistogram(const BasicVolumeTexture::ItkImagePointer& image) {
+    Histogram::ConstPointer counted = CountThresholdHistogram(
+        image->GetBufferPointer(), image->GetBufferedRegion().GetNumberOfPixels(), ThresholdHistogramBins);
+    if (counted) return counted;
     auto histogramFilter = HistogramFilter::New();
     histogramFilter->SetInput(image);
     HistogramFilter::HistogramSizeType size(1);
@@ -56,10 +62,16 @@ std::optional<float> TriangleThreshold(const BasicVolumeTexture::ItkImagePointer
     histogramFilter->SetHistogramSize(size);
     histogramFilter->SetAutoMinimumMaximum(true);
     histogramFilter->Update();
-    if (!TriangleStaysInside(*histogramFilter->GetOutput())) return std::nullopt;
+    return histogramFilter->GetOutput();
+}
+
+// The triangle threshold of the image's values; empty where it is not defined.
+std::optional<float> TriangleThreshold(const BasicVolumeTexture::ItkImagePointer& image) {
+    const Histogram::ConstPointer histogram = ValueHistogram(image);
+    if (!TriangleStaysInside(*histogram)) return std::nullopt;
     using Calculator = itk::TriangleThresholdCalculator<Histogram, float>;
     auto calculator = Calculator::New();
-    calculator->SetInput(histogramFilter->GetOutput());
+    calculator->SetInput(histogram);
     calculator->Update();
     return calculator->GetThreshold();
 }

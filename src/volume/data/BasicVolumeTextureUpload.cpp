@@ -79,10 +79,12 @@ bool BasicVolumeTexture::CreateGLTextures() {
     if (!AcquireTexture(dataTexture, "Texture3D ")) return false;
     bool stored = UploadData();
     if (!AcquireTexture(gradientTexture, "Gradient3D ")) return false;
-    stored = (gradientTexture->Upload3D(nullptr, 4, d.x, d.y, d.z, GL_FLOAT, GL_RGBA, GL_RGBA16F) ==
+    // The gradient and the mask are written whole below (or cleared when
+    // their kernel cannot run): their storage starts uncleared.
+    stored = (gradientTexture->Reserve3D(4, d.x, d.y, d.z, GL_FLOAT, GL_RGBA, GL_RGBA16F) ==
               TextureResult::Done) || stored;
     if (!AcquireTexture(maskTexture, "Mask3D ")) return false;
-    stored = (maskTexture->Upload3D(nullptr, 4, d.x, d.y, d.z, GL_UNSIGNED_BYTE, GL_RED, GL_R8) ==
+    stored = (maskTexture->Reserve3D(4, d.x, d.y, d.z, GL_UNSIGNED_BYTE, GL_RED, GL_R8) ==
               TextureResult::Done) || stored;
     SetPhysicalSize(glm::dvec3(d) * spacing);
 
@@ -98,8 +100,8 @@ bool BasicVolumeTexture::CreateGLTextures() {
     if (hadVoxels && GL::ComponentCount(pixelFormat) == 1) SelectLowerThreshold();
     UpdateBoundingBox();
     if (stored) {
-        static_cast<void>(ComputeGradients());
-        if (!LoadMask()) static_cast<void>(ThresholdBinaryProgram());
+        if (!ComputeGradients()) static_cast<void>(gradientTexture->Clear());
+        if (!LoadMask() && !ThresholdBinaryProgram()) static_cast<void>(maskTexture->Clear());
     }
     if (!(lowerThreshold < upperThreshold)) upperThreshold = 1.0f;
     // The render context sees another context's texture writes only once
