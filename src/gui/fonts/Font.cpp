@@ -1,6 +1,7 @@
 #include "gui/fonts/Font.h"
 
 #include <algorithm>
+#include <array>
 
 #include "foundation/logging/Log.h"
 #include "gl/drawing/RectanglePacker.h"
@@ -10,6 +11,7 @@
 #include "gui/fonts/DistanceField.h"
 #include "gui/fonts/FaceLookup.h"
 #include "gui/fonts/GlyphCells.h"
+#include "gui/fonts/GlyphTrim.h"
 #include "gui/fonts/TextProgram.h"
 
 namespace {
@@ -46,7 +48,11 @@ std::int32_t PlaceCells(GlyphSet& glyphs) {
         owners.push_back(c);
         largest = std::max({largest, cell.width + 2 * kGlyphMargin, cell.rows + 2 * kGlyphMargin});
     }
-    const std::int32_t side = std::max(256, 16 * (largest + 1));
+    // A power of two: texel positions and steps are then exact in the
+    // texture coordinates, and a glyph's quad cut to its lit part samples
+    // exactly what the whole quad samples there.
+    std::int32_t side = 256;
+    while (side < 16 * (largest + 1)) side *= 2;
     RectanglePacker packer;
     std::vector<std::vector<std::int32_t>> pages;
     GL::PackRectangles(packer, sizes, pages, side);
@@ -60,27 +66,49 @@ std::int32_t PlaceCells(GlyphSet& glyphs) {
     return side;
 }
 
-// Storage for the atlas, all zeros, then each cell's distance texels made
-// in one buffer, reused from glyph to glyph, and sent to their place.
-void UploadAtlas(GLuint texture, const GlyphSet& glyphs, std::int32_t side) {
-    glTextureStorage2D(texture, 1, GL_R32F, side, side);
-    const float zero = 0.0f;
-    glClearTexImage(texture, 0, GL_RED, GL_FLOAT, &zero);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+// Each cell's distance texels, made in one buffer reused from glyph to
+// glyph, and the box its quad may light. With `upload`, the atlas gets its
+// storage, all zeros, and each cell's texels in their place.
+std::array<TexelBox, 256> MakeCells(GLuint texture, const GlyphSet& glyphs, std::int32_t side, bool upload) {
+    if (upload) {
+        glTextureStorage2D(texture, 1, GL_R32F, side, side);
+        const float zero = 0.0f;
+        glClearTexImage(texture, 0, GL_RED, GL_FLOAT, &zero);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    }
+    std::array<TexelBox, 256> lit{};
     DistanceScratch scratch;
     std::vector<float> texels;
-    for (const GlyphCell& cell : glyphs.cells) {
+    for (std::size_t c = 0; c < glyphs.cells.size(); ++c) {
+        const GlyphCell& cell = glyphs.cells[c];
         if (!cell.HasImage()) continue;
         const std::int32_t cellWidth = cell.width + 2 * kGlyphMargin, cellRows = cell.rows + 2 * kGlyphMargin;
         texels.resize(std::max(texels.size(), std::size_t(cellWidth) * std::size_t(cellRows)));
         WriteGlyphCell(cell.Bitmap(), cell.left, texels.data(), std::size_t(cellWidth), scratch);
-        glTextureSubImage2D(texture, 0, cell.x, cell.y, cellWidth, cellRows, GL_RED, GL_FLOAT, texels.data());
+        lit[c] = LitTexelBox(texels.data(), cellWidth, cellRows, std::size_t(cellWidth));
+        if (upload)
+            glTextureSubImage2D(texture, 0, cell.x, cell.y, cellWidth, cellRows, GL_RED, GL_FLOAT, texels.data());
     }
-    glTextureParameteri(texture, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTextureParameteri(texture, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTextureParameteri(texture, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTextureParameteri(texture, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (upload) {
+        glTextureParameteri(texture, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTextureParameteri(texture, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTextureParameteri(texture, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTextureParameteri(texture, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    return lit;
+}
+
+// Whether the atlas's last texel, which glyphs without an image sample, is
+// cleared space: no cell covers it.
+bool LastTexelCleared(const GlyphSet& glyphs, std::int32_t side) {
+    for (const GlyphCell& cell : glyphs.cells) {
+        if (!cell.HasImage()) continue;
+        const std::int32_t right = cell.x + cell.width + 2 * kGlyphMargin;
+        const std::int32_t bottom = cell.y + cell.rows + 2 * kGlyphMargin;
+        if (right >= side && bottom >= side) return false;
+    }
+    return true;
 }
 
 GlyphQuad MakeQuad(const GlyphCell& cell, std::int32_t side) {
@@ -96,6 +124,20 @@ GlyphQuad MakeQuad(const GlyphCell& cell, std::int32_t side) {
     const float x0 = -margin, x1 = float(cell.width) + margin;
     const float y0 = -float(cell.top) - margin, y1 = float(cell.rows - cell.top) + margin;
     return GlyphQuad{{{x0, y0, s0, t0}, {x0, y1, s0, t1}, {x1, y1, s1, t1}, {x1, y0, s1, t0}}};
+}
+
+// The whole quad cut to the cell texels `lit`: the quad's units are texels,
+// its corner (-margin, -top - margin) cell texel (0, 0).
+GlyphQuad CutQuad(const GlyphCell& cell, std::int32_t side, const TexelBox& lit) {
+    if (lit.Empty()) return GlyphQuad{};
+    const float texel = 1.0f / float(side);
+    const float s0 = float(cell.x) * texel, t0 = float(cell.y) * texel;
+    const float left = -float(kGlyphMargin), top = -float(cell.top) - float(kGlyphMargin);
+    const float x0 = left + float(lit.x0), x1 = left + float(lit.x1);
+    const float y0 = top + float(lit.y0), y1 = top + float(lit.y1);
+    const float u0 = s0 + float(lit.x0) * texel, u1 = s0 + float(lit.x1) * texel;
+    const float v0 = t0 + float(lit.y0) * texel, v1 = t0 + float(lit.y1) * texel;
+    return GlyphQuad{{{x0, y0, u0, v0}, {x0, y1, u0, v1}, {x1, y1, u1, v1}, {x1, y0, u1, v0}}};
 }
 
 }  // namespace
@@ -178,10 +220,20 @@ bool Font::BuildAtlas(const String& name, std::int32_t size) {
     // The cells go straight to the texture: a side-squared image on the
     // way (and the content hash an upload through the handle computes)
     // would cost more than the glyphs themselves at the large sizes.
-    if (allocated == TextureResult::Done) UploadAtlas(atlas_->GetId(), *glyphs, side);
+    const std::array<TexelBox, 256> lit =
+        MakeCells(atlas_->GetId(), *glyphs, side, allocated == TextureResult::Done);
 
-    for (std::size_t c = 0; c < quads_.size(); ++c)
-        quads_[c] = glyphs->cells[c].valid ? MakeQuad(glyphs->cells[c], side) : GlyphQuad{};
+    // A glyph without an image samples the last texel all over its quad;
+    // over cleared space it lights nothing anywhere.
+    const bool imagelessDark = LastTexelCleared(*glyphs, side);
+    for (std::size_t c = 0; c < quads_.size(); ++c) {
+        const GlyphCell& cell = glyphs->cells[c];
+        quads_[c] = cell.valid ? MakeQuad(cell, side) : GlyphQuad{};
+        if (!cell.valid || (!cell.HasImage() && imagelessDark))
+            cutQuads_[c] = GlyphQuad{};
+        else
+            cutQuads_[c] = cell.HasImage() ? CutQuad(cell, side, lit[c]) : quads_[c];
+    }
     TextProgram();
 
     glGenVertexArrays(1, &vertexArray_);

@@ -122,6 +122,11 @@ private:
     std::size_t runFill_ = 0;  // quads written since the buffer's front
     int textStateDepth_ = 0;   // drawing calls in progress that bound the text state
     std::array<GlyphQuad, 256> quads_{};
+    // The quads cut to where they can light a pixel (GlyphTrim.h), drawn in
+    // runs while the outermost drawing call found a pixel to span few
+    // enough texels; the whole quads otherwise.
+    std::array<GlyphQuad, 256> cutQuads_{};
+    bool runsCut_ = false;
     std::int32_t size_ = 0;
     std::int32_t lineHeight_ = 0;
     std::int32_t atlasSide_ = 0;

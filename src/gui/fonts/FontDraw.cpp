@@ -1,6 +1,8 @@
 // Drawing: a run's glyph quads, moved along the pen by the advances, are
 // drawn with one draw; the caret is its glyph's quad from the font's static
-// vertex buffer. Nothing is allocated.
+// vertex buffer. Nothing is allocated. At the GUI's scales the runs' quads
+// are cut to where they can light a pixel (GlyphTrim.h): shading the
+// discarded margins cost more than the glyphs.
 //
 // The atlas and the text program are bound once for a whole drawing call
 // (all lines of DrawLines, all parts of a selection), not per piece: a
@@ -9,6 +11,7 @@
 // than the glyphs.
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "gl/shaders/CurrentProgram.h"
 #include "gl/shaders/glShader.h"
@@ -16,6 +19,7 @@
 #include "gl/window/GLState.h"
 #include "gui/fonts/CaretBlink.h"
 #include "gui/fonts/Font.h"
+#include "gui/fonts/GlyphTrim.h"
 #include "gui/fonts/TabStops.h"
 #include "gui/fonts/TextProgram.h"
 
@@ -26,6 +30,35 @@ constexpr std::uint8_t kCaretGlyph = '|';
 void SetTextColor(float r, float g, float b, float a) { glUniform4f(textprogram::kColorLocation, r, g, b, a); }
 
 void DrawGlyph(std::uint8_t byte) { glDrawArrays(GL_QUADS, GLint(byte) * 4, 4); }
+
+// The most glyph quad units (atlas texels) one step of a window pixel
+// crosses, along x and y together, under the current matrices and viewport;
+// infinite under a perspective projection, where it changes over the text.
+double TexelsPerPixelStep() {
+    std::array<GLdouble, 16> model{}, projection{};
+    std::array<GLint, 4> viewport{};
+    glGetDoublev(GL_MODELVIEW_MATRIX, model.data());
+    glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
+    glGetIntegerv(GL_VIEWPORT, viewport.data());
+    // Row `row`, column `column` of projection x model (column-major).
+    const auto product = [&](int row, int column) {
+        double sum = 0;
+        for (int k = 0; k < 4; ++k) sum += projection[std::size_t(k * 4 + row)] * model[std::size_t(column * 4 + k)];
+        return sum;
+    };
+    constexpr double kInfinite = 1e300;
+    const double w = product(3, 3);
+    if (product(3, 0) != 0 || product(3, 1) != 0 || w == 0) return kInfinite;
+    // Window pixels per unit: (px, py) = J (x, y).
+    const double halfWidth = viewport[2] / 2.0, halfHeight = viewport[3] / 2.0;
+    const double jxx = product(0, 0) / w * halfWidth, jxy = product(0, 1) / w * halfWidth;
+    const double jyx = product(1, 0) / w * halfHeight, jyy = product(1, 1) / w * halfHeight;
+    const double det = jxx * jyy - jxy * jyx;
+    if (det == 0) return kInfinite;
+    // Units per pixel step: the columns of J's inverse.
+    const double ux = jyy / det, vx = -jyx / det, uy = -jxy / det, vy = jxx / det;
+    return std::max(std::abs(ux) + std::abs(uy), std::abs(vx) + std::abs(vy));
+}
 
 Font::Text Part(Font::Text text, std::int32_t from, std::int32_t to) {
     return text.substr(std::size_t(from), std::size_t(to - from));
@@ -52,6 +85,7 @@ std::int32_t Font::DrawRun(Color color, double x, double y, Text run, std::int32
         glBindVertexArray(runArray_);
         glBindBuffer(GL_ARRAY_BUFFER, runBuffer_);
         std::int32_t pen = 0;
+        const std::array<GlyphQuad, 256>& runQuads = runsCut_ ? cutQuads_ : quads_;
         std::array<GlyphQuad, kRunChunk> placed;
         for (std::size_t first = 0; first < run.size(); first += kRunChunk) {
             const std::size_t count = std::min(kRunChunk, run.size() - first);
@@ -59,7 +93,7 @@ std::int32_t Font::DrawRun(Color color, double x, double y, Text run, std::int32
             // the program's state) stays the same from run to run.
             for (std::size_t i = 0; i < count; ++i) {
                 const std::uint8_t byte = std::uint8_t(run[first + i]);
-                GlyphQuad quad = quads_[byte];
+                GlyphQuad quad = runQuads[byte];
                 for (auto& vertex : quad.vertices) {
                     vertex[0] = float(x + pen + vertex[0]);
                     vertex[1] = float(baseline + vertex[1]);
@@ -91,6 +125,8 @@ class Font::TextState {
 public:
     explicit TextState(Font& font) : font_(font), active_(font.vertexArray_ != 0 && font.measured_) {
         if (!active_ || font_.textStateDepth_++ > 0) return;
+        // Moves between lines and runs keep the scale.
+        font_.runsCut_ = TexelsPerPixelStep() <= kTrimmedTexelsPerPixel;
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, font_.GetAtlasTexture());
         CurrentProgramId = TextProgram().GetProgram();
@@ -99,6 +135,7 @@ public:
     }
     ~TextState() {
         if (!active_ || --font_.textStateDepth_ > 0) return;
+        font_.runsCut_ = false;
         glBindVertexArray(0);
         glUseProgram(0);
         glBindTexture(GL_TEXTURE_2D, 0);
