@@ -66,6 +66,11 @@ public:
     const ControlPtr corner;
     std::atomic<bool> fitWidth{false};
     std::atomic<bool> fitHeight{false};
+    // Whether the content's items wholly out of view are left undrawn. Only
+    // for contents whose items' drawing has no effect beyond their pixels:
+    // some controls record what they learn while drawing (a texture's size),
+    // and an undrawn one would never learn it.
+    std::atomic<bool> drawsOnlyItemsInView{false};
 
 private:
     // Which bars the content needs in a view of the control's size.

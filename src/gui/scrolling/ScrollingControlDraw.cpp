@@ -54,7 +54,7 @@ void ScrollingControl::DrawContent(const ControlPtr& c, int& visibleWidth, int& 
     // would discard the others, which a long list has by the hundred. The
     // area is in the content's frame, which sits at its left and top.
     std::optional<DrawnArea> area;
-    if (clip)
+    if (clip && drawsOnlyItemsInView)
         area.emplace(*c, int(x0) - c->left, int(y0) - c->top, visibleWidth, visibleHeight);
     c->Draw();
     area.reset();

@@ -20,6 +20,8 @@ PatientSelectionForm::PatientSelectionForm(String formName, int topValue, int le
     contextMenu = MakeClearMenu();
     patientList->SetSortFunction(ComparePatientRows);
     patientList->contextMenu = contextMenu;
+    // A disc or archive can list hundreds of patients; their rows only draw.
+    scrollPatients->drawsOnlyItemsInView = true;
     scrollPatients->SetContent(patientList);
 }
 

@@ -137,7 +137,7 @@ TEST_F(ScrollingDraw, ADisabledViewIsShadedGrey) {
     EXPECT_EQ(GuiOpacity, 255) << "the opacity is restored";
 }
 
-TEST_F(ScrollingDraw, OnlyTheItemsNearTheVisibleAreaAreDrawn) {
+TEST_F(ScrollingDraw, OnlyTheItemsNearTheVisibleAreaAreDrawnWhenTheViewAsks) {
     // 40 stripes of 50 in a view of 200: scrolled to 300, the view shows
     // stripes 6 to 9; stripes 5 and 10 are within the margin, and stripe 1
     // is expanded (an open list may reach into view).
@@ -154,6 +154,11 @@ TEST_F(ScrollingDraw, OnlyTheItemsNearTheVisibleAreaAreDrawn) {
     const float scrolled = 300.0f / float(40 * StripeHeight - ViewSize);
     view->verticalScrollbar->SetPosition(scrolled + 0.0001f, false);
     ASSERT_EQ(view->GetScrollY(), 300.0f);
+    Redraw();
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(stripes[i]->draws, 1) << "by default every item draws: stripe " << i;
+
+    for (const auto& stripe : stripes) stripe->draws = 0;
+    view->drawsOnlyItemsInView = true;
     Redraw();
     ASSERT_GE(DrawnArea::Margin, 0);
     ASSERT_LT(DrawnArea::Margin, StripeHeight);
