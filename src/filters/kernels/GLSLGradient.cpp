@@ -14,15 +14,24 @@ namespace {
 // would save (a tiled version took several times as long).
 constexpr glm::ivec3 GradientLocalSize{64, 2, 2};
 
-String GradientKernel(const char* qualifier, const char* input, const char* output, const char* uniforms,
-                      const char* body) {
+// A gradient program's declarations up to its main: the local size, the
+// input read in its own format, the RGBA32F field written, the uniforms and
+// Value, the input at a voxel.
+String GradientDeclarations(const glm::ivec3& local, const char* qualifier, const char* input, const char* output,
+                            const char* uniforms) {
     return String("#version 430\n"
                   "layout (local_size_x = ") +
-           std::to_string(GradientLocalSize.x) + ", local_size_y = " + std::to_string(GradientLocalSize.y) +
-           ", local_size_z = " + std::to_string(GradientLocalSize.z) + ") in;" + "layout (" + qualifier +
+           std::to_string(local.x) + ", local_size_y = " + std::to_string(local.y) +
+           ", local_size_z = " + std::to_string(local.z) + ") in;" + "layout (" + qualifier +
            ", binding = 0) readonly uniform image3D " + input + ";"
            "layout (rgba32f, binding = 1) writeonly uniform image3D " + output + ";" + uniforms +
-           "float Value(ivec3 q) { return imageLoad(" + input + ", q).r; }"
+           "float Value(ivec3 q) { return imageLoad(" + input + ", q).r; }";
+}
+
+// One voxel per invocation: the body computes g at p.
+String GradientKernel(const char* qualifier, const char* input, const char* output, const char* uniforms,
+                      const char* body) {
+    return GradientDeclarations(GradientLocalSize, qualifier, input, output, uniforms) +
            "void main() {"
            " ivec3 p = ivec3(gl_GlobalInvocationID);" + body +
            " imageStore(" + output + ", p, vec4(g, length(g)));"
@@ -43,16 +52,9 @@ constexpr glm::ivec3 CentralDifferencesLocalSize{64, 1, 2};
 
 String CentralDifferencesSource(const char* qualifier) {
     const auto text = [](int n) { return std::to_string(n); };
-    const glm::ivec3 local = CentralDifferencesLocalSize;
-    return String("#version 430\n"
-                  "layout (local_size_x = ") +
-           text(local.x) + ", local_size_y = " + text(local.y) + ", local_size_z = " + text(local.z) +
-           ") in;"
-           "layout (" + qualifier + ", binding = 0) readonly uniform image3D InputData;"
-           "layout (rgba32f, binding = 1) writeonly uniform image3D OutputField;"
+    return GradientDeclarations(CentralDifferencesLocalSize, qualifier, "InputData", "OutputField", "") +
            "const int Rows = " + text(CentralDifferencesBlock.y) + ";"
            "const int Slices = " + text(CentralDifferencesBlock.z) + ";"
-           "float Value(ivec3 q) { return imageLoad(InputData, q).r; }"
            "void main() {"
            " ivec3 first = ivec3(gl_GlobalInvocationID) * ivec3(1, Rows, Slices);"
            " float below[Rows], here[Rows], above[Rows];"

@@ -68,7 +68,9 @@ std::int32_t PlaceCells(GlyphSet& glyphs) {
 
 // Each cell's distance texels, made in one buffer reused from glyph to
 // glyph, and the box its quad may light. With `upload`, the atlas gets its
-// storage, all zeros, and each cell's texels in their place.
+// storage, all zeros, and each cell's texels in their place; without, the
+// atlas is another font's of the same face and size, and only the boxes
+// are wanted.
 std::array<TexelBox, 256> MakeCells(GLuint texture, const GlyphSet& glyphs, std::int32_t side, bool upload) {
     if (upload) {
         glTextureStorage2D(texture, 1, GL_R32F, side, side);
