@@ -3,5 +3,9 @@
 // returning into the static destructors.
 #include "app/shell/Startup.h"
 #include "platform/system/EndProcess.h"
+#include "platform/system/HeapReuse.h"
 
-int main(int argc, char** argv) { platform::EndProcess(WinMain(argc, argv)); }
+int main(int argc, char** argv) {
+    platform::KeepFreedHeapForReuse();
+    platform::EndProcess(WinMain(argc, argv));
+}
