@@ -4,8 +4,10 @@
 #include "app/shell/Startup.h"
 #include "platform/system/EndProcess.h"
 #include "platform/system/HeapReuse.h"
+#include "platform/system/OpenFileLimit.h"
 
 int main(int argc, char** argv) {
     platform::KeepFreedHeapForReuse();
+    platform::RaiseOpenFileLimit();
     platform::EndProcess(WinMain(argc, argv));
 }
