@@ -5,14 +5,15 @@
 // a DicomImage made from the file, its window set and its 8-bit output made.
 // Reports the time per step of both passes, their ratio to the floor
 // ("vs_baseline" for the first pass) and the resident memory after each.
-// Later iterations place their pictures in memory the heap kept from the
-// previous iteration's, so the first iteration's pass is reported on its
+// Later iterations (and repetitions) place their pictures in memory the
+// heap kept from earlier ones, so the process's first pass is reported on its
 // own ("cold_first_ms_per_step"), with what the kept pictures made resident
-// there ("RSS_kept_cold_MB") and the heap they hold ("heap_kept_MB").
+// there ("RSS_kept_cold_MB"), and each pass's pictures by the heap they hold
+// ("heap_kept_MB").
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
+#include <malloc.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -129,7 +130,9 @@ void BM_PreviewStep_WheelThroughPreviewForm(benchmark::State& state) {
     NeedContext();
     benchfolders::WarmPageCache(Folder());
     double first = 0, second = 0, firstCpu = 0, secondCpu = 0, residentStart = 0, residentFirst = 0, residentSecond = 0;
-    double coldFirst = -1, residentKeptCold = 0, heapKept = 0;
+    double heapKept = 0;
+    // The process's first pass: every picture it keeps meets fresh memory.
+    static double coldFirst = -1, residentKeptCold = 0;
     for (auto _ : state) {
         Filed filed = FileFolder();
         auto form = std::make_shared<DicomSeriesPreviewForm>("DicomSeriesPreviewForm", 0, 300, 550, 550);
