@@ -5,9 +5,15 @@
 // a DicomImage made from the file, its window set and its 8-bit output made.
 // Reports the time per step of both passes, their ratio to the floor
 // ("vs_baseline" for the first pass) and the resident memory after each.
+// Later iterations (and repetitions) place their pictures in memory the
+// heap kept from earlier ones, so the process's first pass is reported on its
+// own ("cold_first_ms_per_step"), with what the kept pictures made resident
+// there ("RSS_kept_cold_MB"), and each pass's pictures by the heap they hold
+// ("heap_kept_MB").
 #include <benchmark/benchmark.h>
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
+#include <malloc.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -41,6 +47,10 @@ double ThreadCpuSeconds() {
 }
 
 std::string Folder() { return (benchfolders::BenchmarkFilesRoot() / "ct300").string(); }
+
+// Megabytes in use on the heap of the calling thread's arena (the main
+// one: pictures are made on the thread that renders).
+double HeapInUseMegabytes() { return double(mallinfo2().uordblks) / (1024.0 * 1024.0); }
 
 double ResidentMegabytes() {
     std::ifstream statm("/proc/self/statm");
@@ -120,14 +130,23 @@ void BM_PreviewStep_WheelThroughPreviewForm(benchmark::State& state) {
     NeedContext();
     benchfolders::WarmPageCache(Folder());
     double first = 0, second = 0, firstCpu = 0, secondCpu = 0, residentStart = 0, residentFirst = 0, residentSecond = 0;
+    double heapKept = 0;
+    // The process's first pass: every picture it keeps meets fresh memory.
+    static double coldFirst = -1, residentKeptCold = 0;
     for (auto _ : state) {
         Filed filed = FileFolder();
         auto form = std::make_shared<DicomSeriesPreviewForm>("DicomSeriesPreviewForm", 0, 300, 550, 550);
         filed.series->SetCurrentImageIndex(0);
         residentStart = ResidentMegabytes();
+        const double heapStart = HeapInUseMegabytes();
         form->SetSeries(filed.series);  // renders image 0
         const double firstPass = Pass(*form->GetView(), true, firstCpu);
         residentFirst = ResidentMegabytes();
+        heapKept = HeapInUseMegabytes() - heapStart;
+        if (coldFirst < 0) {
+            coldFirst = firstPass;
+            residentKeptCold = residentFirst - residentStart;
+        }
         const double secondPass = Pass(*form->GetView(), false, secondCpu);
         residentSecond = ResidentMegabytes();
         first += firstPass;
@@ -144,6 +163,9 @@ void BM_PreviewStep_WheelThroughPreviewForm(benchmark::State& state) {
     state.counters["RSS_start_MB"] = residentStart;
     state.counters["RSS_after_first_MB"] = residentFirst;
     state.counters["RSS_after_second_MB"] = residentSecond;
+    state.counters["cold_first_ms_per_step"] = coldFirst / (Slices - 1) * 1000.0;
+    state.counters["RSS_kept_cold_MB"] = residentKeptCold;
+    state.counters["heap_kept_MB"] = heapKept;
     ReportAgainstBaseline(state, "preview step", 0, steps / first);
     ReportAgainstBaseline(state, "preview step", 0, steps / second, "second_vs_baseline");
     ReportAgainstBaseline(state, "preview step cpu", 0, steps / firstCpu, "cpu_vs_baseline");
