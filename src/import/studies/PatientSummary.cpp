@@ -80,10 +80,36 @@ std::shared_ptr<PatientSummary> PatientSummary::Create(String rowName, std::shar
     return row;
 }
 
+PatientSummary::ContentSize PatientSummary::KnownContentSize() {
+    const int lineHeight = DefaultFont ? DefaultFont->GetLineHeight() : 0;
+    std::uint64_t changes = 0;
+    {
+        std::lock_guard hold(layoutLock);
+        if (measured.changes == sizeChanges && measured.lineHeight == lineHeight)
+            return ContentSize{measured.width, measured.height};
+        changes = sizeChanges;
+    }
+    // Measured outside the lock, which is never held around the content;
+    // a change meanwhile leaves the measure unkept, so it is taken again.
+    const ContentSize size{content->GetWidth(), content->GetHeight()};
+    std::lock_guard hold(layoutLock);
+    if (changes == sizeChanges) measured = MeasuredContent{size.width, size.height, lineHeight, changes};
+    return size;
+}
+
+void PatientSummary::MarkContentSizeChanged() {
+    std::lock_guard hold(layoutLock);
+    ++sizeChanges;
+}
+
+int PatientSummary::GetWidth() { return content ? KnownContentSize().width : Panel::GetWidth(); }
+
+int PatientSummary::GetHeight() { return content ? KnownContentSize().height : Panel::GetHeight(); }
+
 void PatientSummary::SetBounds(int topValue, int leftValue, int widthValue, int heightValue) {
     if (!content) return;
     const int p = margin;
-    const int contentWidth = content->GetWidth(), contentHeight = content->GetHeight();
+    const auto [contentWidth, contentHeight] = KnownContentSize();
     const int w = std::max(contentWidth + 2 * p, widthValue);
     const int h = contentHeight + 2 * p;
     Control::SetBounds(topValue, leftValue, w, h);
@@ -95,10 +121,13 @@ void PatientSummary::SetBounds(int topValue, int leftValue, int widthValue, int 
         laidOut = wanted;
     }
     content->SetBounds(p, p, w - 2 * p, h - 2 * p);
+    // The layout may have resized the labels (a text wrapped anew).
+    MarkContentSizeChanged();
 }
 
 void PatientSummary::OnStudyAdded(const std::shared_ptr<ImportDicomStudy>&) {
     studyCount->SetText(std::to_string(patient->GetStudyCount()));
+    MarkContentSizeChanged();
 }
 
 std::shared_ptr<PACSStudyForm> PatientSummary::GetStudyForm() const {

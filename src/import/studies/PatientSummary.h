@@ -43,6 +43,10 @@ public:
     // The asked top, left and width (at least the content's + 20), and
     // always the content's height + 20.
     void SetBounds(int topValue, int leftValue, int widthValue, int heightValue) override;
+    // The content's preferred size, as Panel answers it, measured again only
+    // after something that may change it (see MeasuredContent).
+    int GetWidth() override;
+    int GetHeight() override;
 
     // The new-study slot: the count again, from the patient's list.
     void OnStudyAdded(const std::shared_ptr<ImportDicomStudy>& study);
@@ -72,8 +76,26 @@ private:
         int width = -1, height = -1, contentWidth = -1, contentHeight = -1, lineHeight = -1;
         bool operator==(const ContentLayout&) const = default;
     };
+    // The content's preferred size as last measured. A list asks every row
+    // for its size several times at each of its layouts, and measuring walks
+    // the row's labels; the size changes only when a label's text does (the
+    // study count), when the content is laid out again, or with the line
+    // height, so each of those marks it stale.
+    struct MeasuredContent {
+        int width = 0, height = 0, lineHeight = -1;
+        std::uint64_t changes = 0;  // sizeChanges when measured
+    };
+    struct ContentSize {
+        int width = 0, height = 0;
+    };
+    ContentSize KnownContentSize();
+    // After a change that may resize the content's children.
+    void MarkContentSizeChanged();
+
     std::mutex layoutLock;
-    ContentLayout laidOut;  // guarded by layoutLock
+    ContentLayout laidOut;       // guarded by layoutLock
+    MeasuredContent measured;    // guarded by layoutLock
+    std::uint64_t sizeChanges = 1;  // guarded by layoutLock; 0 is never current
 
     mutable std::mutex formLock;
     std::shared_ptr<PACSStudyForm> studyForm;  // guarded by formLock
