@@ -48,6 +48,9 @@ PatientSummary::PatientSummary(String rowName, std::shared_ptr<ImportDicomPatien
     for (const ControlPtr& child : {DefaultSpacer, ControlPtr(patientId), DefaultSpacer, ControlPtr(patientInfo)})
         row->AddChild(child);
     content = row;
+    // As the layout places them: a shared spacer not made yet is left out.
+    for (const ControlPtr& item : row->CopyChildren())
+        if (item) contentItems.push_back(item);
     // No shared pointer owns the row yet; the layout only adds its children
     // to it and keeps no pointer, so a non-owning one serves.
     content->AddToParent(ControlPtr(ControlPtr(), this));
@@ -80,26 +83,30 @@ std::shared_ptr<PatientSummary> PatientSummary::Create(String rowName, std::shar
     return row;
 }
 
-PatientSummary::ContentSize PatientSummary::KnownContentSize() {
-    const int lineHeight = DefaultFont ? DefaultFont->GetLineHeight() : 0;
-    std::uint64_t changes = 0;
-    {
-        std::lock_guard hold(layoutLock);
-        if (measured.changes == sizeChanges && measured.lineHeight == lineHeight)
-            return ContentSize{measured.width, measured.height};
-        changes = sizeChanges;
-    }
-    // Measured outside the lock, which is never held around the content;
-    // a change meanwhile leaves the measure unkept, so it is taken again.
-    const ContentSize size{content->GetWidth(), content->GetHeight()};
-    std::lock_guard hold(layoutLock);
-    if (changes == sizeChanges) measured = MeasuredContent{size.width, size.height, lineHeight, changes};
-    return size;
+bool PatientSummary::ItemsKeepSizes(const std::vector<int>& itemSizes) const {
+    if (itemSizes.size() != 2 * contentItems.size()) return false;
+    for (std::size_t i = 0; i < contentItems.size(); ++i)
+        if (contentItems[i]->GetWidth() != itemSizes[2 * i] || contentItems[i]->GetHeight() != itemSizes[2 * i + 1])
+            return false;
+    return true;
 }
 
-void PatientSummary::MarkContentSizeChanged() {
+PatientSummary::ContentSize PatientSummary::KnownContentSize() {
+    {
+        std::lock_guard hold(layoutLock);
+        if (ItemsKeepSizes(measured.itemSizes)) return ContentSize{measured.width, measured.height};
+    }
+    // The items' sizes are taken before the content is measured: an item
+    // resized meanwhile no longer matches them, so the next ask measures.
+    std::vector<int> itemSizes;
+    for (const ControlPtr& item : contentItems) {
+        itemSizes.push_back(item->GetWidth());
+        itemSizes.push_back(item->GetHeight());
+    }
+    const ContentSize size{content->GetWidth(), content->GetHeight()};
     std::lock_guard hold(layoutLock);
-    ++sizeChanges;
+    measured = MeasuredContent{std::move(itemSizes), size.width, size.height};
+    return size;
 }
 
 int PatientSummary::GetWidth() { return content ? KnownContentSize().width : Panel::GetWidth(); }
@@ -121,13 +128,10 @@ void PatientSummary::SetBounds(int topValue, int leftValue, int widthValue, int 
         laidOut = wanted;
     }
     content->SetBounds(p, p, w - 2 * p, h - 2 * p);
-    // The layout may have resized the labels (a text wrapped anew).
-    MarkContentSizeChanged();
 }
 
 void PatientSummary::OnStudyAdded(const std::shared_ptr<ImportDicomStudy>&) {
     studyCount->SetText(std::to_string(patient->GetStudyCount()));
-    MarkContentSizeChanged();
 }
 
 std::shared_ptr<PACSStudyForm> PatientSummary::GetStudyForm() const {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <boost/signals2/connection.hpp>
 
@@ -76,26 +77,25 @@ private:
         int width = -1, height = -1, contentWidth = -1, contentHeight = -1, lineHeight = -1;
         bool operator==(const ContentLayout&) const = default;
     };
-    // The content's preferred size as last measured. A list asks every row
-    // for its size several times at each of its layouts, and measuring walks
-    // the row's labels; the size changes only when a label's text does (the
-    // study count), when the content is laid out again, or with the line
-    // height, so each of those marks it stale.
+    // The content's preferred size as last measured, with the sizes of the
+    // content's items then. A list asks every row for its size several
+    // times at each of its layouts, and measuring walks the content's
+    // layout; the content is a line of the items made here, so its size
+    // follows theirs and is measured again only when one of them changed.
     struct MeasuredContent {
-        int width = 0, height = 0, lineHeight = -1;
-        std::uint64_t changes = 0;  // sizeChanges when measured
+        std::vector<int> itemSizes;  // width and height of each item in turn
+        int width = 0, height = 0;
     };
     struct ContentSize {
         int width = 0, height = 0;
     };
     ContentSize KnownContentSize();
-    // After a change that may resize the content's children.
-    void MarkContentSizeChanged();
+    bool ItemsKeepSizes(const std::vector<int>& itemSizes) const;
 
+    std::vector<ControlPtr> contentItems;  // the content's children, fixed once made
     std::mutex layoutLock;
-    ContentLayout laidOut;       // guarded by layoutLock
-    MeasuredContent measured;    // guarded by layoutLock
-    std::uint64_t sizeChanges = 1;  // guarded by layoutLock; 0 is never current
+    ContentLayout laidOut;     // guarded by layoutLock
+    MeasuredContent measured;  // guarded by layoutLock
 
     mutable std::mutex formLock;
     std::shared_ptr<PACSStudyForm> studyForm;  // guarded by formLock
