@@ -44,8 +44,8 @@ public:
     // The asked top, left and width (at least the content's + 20), and
     // always the content's height + 20.
     void SetBounds(int topValue, int leftValue, int widthValue, int heightValue) override;
-    // The content's preferred size, as Panel answers it, measured again only
-    // after something that may change it (see MeasuredContent).
+    // The content's preferred size, as Panel answers it; measured again only
+    // once one of the content's items changed size (see MeasuredContent).
     int GetWidth() override;
     int GetHeight() override;
 

@@ -156,12 +156,14 @@ TEST_F(PatientRow, ItsSizeFollowsAnItemResizedAfterTheRowWasMeasured) {
         const auto row = PatientSummary::Create("PatientSummary", MakePatient("ID7", "Doe^Jane"));
         const int width = row->GetWidth(), height = row->GetHeight();
         change.apply(*row);
-        EXPECT_NE(std::make_pair(row->content->GetWidth(), row->content->GetHeight()), std::make_pair(width, height));
-        EXPECT_EQ(row->GetWidth(), row->content->GetWidth());
-        EXPECT_EQ(row->GetHeight(), row->content->GetHeight());
+        const int contentWidth = row->content->GetWidth(), contentHeight = row->content->GetHeight();
+        EXPECT_NE(std::make_pair(contentWidth, contentHeight), std::make_pair(width, height));
+        EXPECT_EQ(row->GetWidth(), contentWidth);
+        EXPECT_EQ(row->GetHeight(), contentHeight);
+        // Placed, the row takes the content's size at the time it is asked.
         row->SetBounds(0, 0, 0, 0);
-        EXPECT_EQ(row->height.load(), row->content->GetHeight() + 20);
-        EXPECT_EQ(row->width.load(), row->content->GetWidth() + 20);
+        EXPECT_EQ(row->height.load(), contentHeight + 20);
+        EXPECT_EQ(row->width.load(), contentWidth + 20);
     }
 }
 
