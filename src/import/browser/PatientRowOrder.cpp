@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <typeinfo>
 
 #include "gui/widgets/Label.h"
 #include "import/studies/PatientSummary.h"
@@ -14,10 +15,15 @@ struct RowKeys {
 
 // The three label texts, lower-cased; none when the control is not a row
 // or lacks one of the labels.
-std::optional<RowKeys> KeysOf(const Control::ControlPtr& control) {
+std::optional<RowKeys> KeysOf(const Control::ControlPtr& item) {
     // A plain cast: sorting compares every pair of rows at each layout, and
-    // a shared pointer's count would be touched twice per comparison.
-    const auto* row = dynamic_cast<const PatientSummary*>(control.get());
+    // a shared pointer's count would be touched twice per comparison. A row
+    // of exactly this class, as every list holds, is told by its type alone,
+    // which costs far less than the search of a dynamic cast.
+    const Control* control = item.get();
+    const auto* row = control && typeid(*control) == typeid(PatientSummary)
+                          ? static_cast<const PatientSummary*>(control)
+                          : dynamic_cast<const PatientSummary*>(control);
     if (!row || !row->patientId || !row->patientInfo || !row->archiveDate) return std::nullopt;
     return RowKeys{row->patientId->GetText().ToLower(), row->patientInfo->GetText().ToLower(),
                    row->archiveDate->GetText().ToLower()};

@@ -48,6 +48,9 @@ PatientSummary::PatientSummary(String rowName, std::shared_ptr<ImportDicomPatien
     for (const ControlPtr& child : {DefaultSpacer, ControlPtr(patientId), DefaultSpacer, ControlPtr(patientInfo)})
         row->AddChild(child);
     content = row;
+    // As the layout places them: a shared spacer not made yet is left out.
+    for (const ControlPtr& item : row->CopyChildren())
+        if (item) contentItems.push_back(item);
     // No shared pointer owns the row yet; the layout only adds its children
     // to it and keeps no pointer, so a non-owning one serves.
     content->AddToParent(ControlPtr(ControlPtr(), this));
@@ -80,10 +83,40 @@ std::shared_ptr<PatientSummary> PatientSummary::Create(String rowName, std::shar
     return row;
 }
 
+bool PatientSummary::ItemsKeepSizes(const std::vector<int>& itemSizes) const {
+    if (itemSizes.size() != 2 * contentItems.size()) return false;
+    for (std::size_t i = 0; i < contentItems.size(); ++i)
+        if (contentItems[i]->GetWidth() != itemSizes[2 * i] || contentItems[i]->GetHeight() != itemSizes[2 * i + 1])
+            return false;
+    return true;
+}
+
+PatientSummary::ContentSize PatientSummary::KnownContentSize() {
+    {
+        std::lock_guard hold(layoutLock);
+        if (ItemsKeepSizes(measured.itemSizes)) return ContentSize{measured.width, measured.height};
+    }
+    // The items' sizes are taken before the content is measured: an item
+    // resized meanwhile no longer matches them, so the next ask measures.
+    std::vector<int> itemSizes;
+    for (const ControlPtr& item : contentItems) {
+        itemSizes.push_back(item->GetWidth());
+        itemSizes.push_back(item->GetHeight());
+    }
+    const ContentSize size{content->GetWidth(), content->GetHeight()};
+    std::lock_guard hold(layoutLock);
+    measured = MeasuredContent{std::move(itemSizes), size.width, size.height};
+    return size;
+}
+
+int PatientSummary::GetWidth() { return content ? KnownContentSize().width : Panel::GetWidth(); }
+
+int PatientSummary::GetHeight() { return content ? KnownContentSize().height : Panel::GetHeight(); }
+
 void PatientSummary::SetBounds(int topValue, int leftValue, int widthValue, int heightValue) {
     if (!content) return;
     const int p = margin;
-    const int contentWidth = content->GetWidth(), contentHeight = content->GetHeight();
+    const auto [contentWidth, contentHeight] = KnownContentSize();
     const int w = std::max(contentWidth + 2 * p, widthValue);
     const int h = contentHeight + 2 * p;
     Control::SetBounds(topValue, leftValue, w, h);

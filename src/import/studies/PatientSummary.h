@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include <boost/signals2/connection.hpp>
 
@@ -43,6 +44,10 @@ public:
     // The asked top, left and width (at least the content's + 20), and
     // always the content's height + 20.
     void SetBounds(int topValue, int leftValue, int widthValue, int heightValue) override;
+    // The content's preferred size, as Panel answers it; measured again only
+    // once one of the content's items changed size (see MeasuredContent).
+    int GetWidth() override;
+    int GetHeight() override;
 
     // The new-study slot: the count again, from the patient's list.
     void OnStudyAdded(const std::shared_ptr<ImportDicomStudy>& study);
@@ -72,8 +77,25 @@ private:
         int width = -1, height = -1, contentWidth = -1, contentHeight = -1, lineHeight = -1;
         bool operator==(const ContentLayout&) const = default;
     };
+    // The content's preferred size as last measured, with the sizes of the
+    // content's items then. A list asks every row for its size several
+    // times at each of its layouts, and measuring walks the content's
+    // layout; the content is a line of the items made here, so its size
+    // follows theirs and is measured again only when one of them changed.
+    struct MeasuredContent {
+        std::vector<int> itemSizes;  // width and height of each item in turn
+        int width = 0, height = 0;
+    };
+    struct ContentSize {
+        int width = 0, height = 0;
+    };
+    ContentSize KnownContentSize();
+    bool ItemsKeepSizes(const std::vector<int>& itemSizes) const;
+
+    std::vector<ControlPtr> contentItems;  // the content's children, fixed once made
     std::mutex layoutLock;
-    ContentLayout laidOut;  // guarded by layoutLock
+    ContentLayout laidOut;     // guarded by layoutLock
+    MeasuredContent measured;  // guarded by layoutLock
 
     mutable std::mutex formLock;
     std::shared_ptr<PACSStudyForm> studyForm;  // guarded by formLock

@@ -2,7 +2,8 @@
 // new disc tree, one row per patient, dot files and other files skipped,
 // rows shown while the scan runs with "Disc" disabled; a second scan and
 // "Clear" empty the list and free the old tree; a "Clear" during a scan
-// leaves the rest of the folder in the new tree. And the filter.
+// leaves the rest of the folder in the new tree. And the filter; rows
+// announced one by one lie where rows made at once are laid out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -227,6 +228,37 @@ TEST_F(DiscPanel, TheFilterMatchesNameOrIdIgnoringCaseFromTwoCharactersAndKeepsT
     panel->SetFilter("zzz");
     EXPECT_TRUE(RowIds(*panel).empty());
     EXPECT_EQ(panel->GetFilter(), "zzz");
+}
+
+// Each row's Patient ID and place within the list: top, left, width, height.
+std::vector<std::pair<std::string, std::vector<int>>> RowPlaces(const PatientSelectionForm& panel) {
+    std::vector<std::pair<std::string, std::vector<int>>> places;
+    for (const auto& child : panel.patientList->CopyChildren())
+        if (const auto row = std::dynamic_pointer_cast<PatientSummary>(child))
+            places.push_back({row->patientId->GetText(),
+                              {row->top.load(), row->left.load(), row->width.load(), row->height.load()}});
+    return places;
+}
+
+TEST_F(DiscPanel, RowsAnnouncedOneByOneLieWhereRowsMadeAtOnceAreLaidOut) {
+    const auto tree = FolderPatientsSlot.Get();
+    // IDs out of order and a study count that changes after its row was
+    // laid out: disc rows keep arrival order, whatever their IDs.
+    const std::vector<std::string> ids = {"P-07", "P-02", "P-11", "P-01", "P-09", "P-03",
+                                          "P-12", "P-05", "P-04", "P-10", "P-06", "P-08"};
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const auto patient = studiestest::MakePatient(ids[i], "Name^" + ids[i]);
+        tree->AddPatient(patient);
+        if (i == 4) studiestest::AddStudyTo(patient, "1.2.3");
+    }
+    const auto announced = RowPlaces(*panel);
+    ASSERT_EQ(announced.size(), ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) EXPECT_EQ(announced[i].first, ids[i]);
+    for (std::size_t i = 1; i < announced.size(); ++i)
+        EXPECT_EQ(announced[i].second[0], announced[i - 1].second[0] + announced[i - 1].second[3]);
+    // An empty filter makes every row anew and lays the list out once.
+    panel->SetFilter("");
+    EXPECT_EQ(RowPlaces(*panel), announced);
 }
 
 }  // namespace

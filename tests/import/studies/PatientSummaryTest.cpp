@@ -3,7 +3,8 @@
 // following a wider label; the study count following studies filed on
 // another thread; and "View": the study form's name and place counted over
 // every row, the form reused and put back into the root after a close, and
-// taken out of the root when the row goes.
+// taken out of the root when the row goes. The row's size follows an item
+// resized after it was measured.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -134,6 +135,36 @@ TEST_F(PatientRow, PlacedAgainItsContentLiesWhereAFreshRowPlacedThereHasItAndFol
     row->SetBounds(50, 9, 0, 0);
     EXPECT_EQ(row->patientInfo->left.load(), infoLeft + 100);
     EXPECT_EQ(row->width.load(), rowWidth + 100);
+}
+
+// A row answers its size without measuring its content each time: after
+// any of its items changed size, the row's size is still its content's.
+TEST_F(PatientRow, ItsSizeFollowsAnItemResizedAfterTheRowWasMeasured) {
+    struct Change {
+        std::string what;
+        void (*apply)(PatientSummary& row);
+    };
+    const std::vector<Change> changes = {
+        {"a count long enough to wrap",
+         [](PatientSummary& row) { row.studyCount->SetText("11 22 33 44 55 66 77 88 99"); }},
+        {"a wider ID label", [](PatientSummary& row) { row.patientId->SetWidth(row.patientId->width + 60); }},
+        {"a taller info label",
+         [](PatientSummary& row) { row.patientInfo->SetHeight(row.patientInfo->height + 30); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const auto row = PatientSummary::Create("PatientSummary", MakePatient("ID7", "Doe^Jane"));
+        const int width = row->GetWidth(), height = row->GetHeight();
+        change.apply(*row);
+        const int contentWidth = row->content->GetWidth(), contentHeight = row->content->GetHeight();
+        EXPECT_NE(std::make_pair(contentWidth, contentHeight), std::make_pair(width, height));
+        EXPECT_EQ(row->GetWidth(), contentWidth);
+        EXPECT_EQ(row->GetHeight(), contentHeight);
+        // Placed, the row takes the content's size at the time it is asked.
+        row->SetBounds(0, 0, 0, 0);
+        EXPECT_EQ(row->height.load(), contentHeight + 20);
+        EXPECT_EQ(row->width.load(), contentWidth + 20);
+    }
 }
 
 TEST_F(PatientRow, TheCountFollowsStudiesFiledOnAnotherThread) {
