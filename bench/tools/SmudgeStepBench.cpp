@@ -3,7 +3,7 @@
 // change. Against it, the same step added on the processor over the whole
 // float grid by as many threads as llvmpipe runs. Throughput is counted
 // against 16 bytes a voxel of the whole grid: its load and store of four
-// half floats each.
+// half floats each; voxels_launched is the share of the grid in the boxes.
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
@@ -78,6 +78,9 @@ void BM_SmudgeStepGpu(benchmark::State& state) {
     const double throughput = timer.Finish(Voxels(d) * BytesPerVoxelStep);
     ReportAgainstBaseline(state, "smudge step", state.range(0), throughput);
     state.counters["GB/s"] = throughput / 1e9;
+    std::int64_t launched = 0;
+    for (const smudge::Box& box : smudge::ChangedBoxes(d, step)) launched += Voxels(box.end - box.begin);
+    state.counters["voxels_launched"] = double(launched) / double(Voxels(d));
     state.SetLabel(benchsupport::ThreadsLabel());
     glDeleteTextures(1, &texture);
 }
