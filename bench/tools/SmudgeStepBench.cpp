@@ -1,8 +1,9 @@
-// One smudge step (the kernel's load, add and store over the whole grid,
-// finished) on the GPU at 128³ and 256³, against the same step added on
-// the processor into a float grid by as many threads as llvmpipe runs.
-// Throughput is counted against 16 bytes a voxel: the grid's load and store
-// of four half floats each.
+// One smudge step (the kernel's load, add and store, finished) on the GPU at
+// 128³ and 256³, as the form runs it: over the boxes of voxels the step can
+// change. Against it, the same step added on the processor over the whole
+// float grid by as many threads as llvmpipe runs. Throughput is counted
+// against 16 bytes a voxel of the whole grid: its load and store of four
+// half floats each; voxels_launched is the share of the grid in the boxes.
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
@@ -12,12 +13,10 @@
 #include <vector>
 
 #include "gl/compute/ComputeProgram.h"
-#include "gl/compute/DispatchCompute.h"
 #include "gl/shaders/glComputeShader.h"
 #include "support/BaselineRatio.h"
 #include "support/BenchWindow.h"
 #include "support/ProcessorLoop.h"
-#include "tools/deform/DeformField.h"
 #include "tools/smudge/SmudgeKernels.h"
 
 namespace {
@@ -67,19 +66,11 @@ void BM_SmudgeStepGpu(benchmark::State& state) {
     glCreateTextures(GL_TEXTURE_3D, 1, &texture);
     glTextureStorage3D(texture, 1, GL_RGBA16F, d.x, d.y, d.z);
     glBindImageTexture(0, texture, 0, GL_TRUE, 0, GL_READ_WRITE, GL_RGBA16F);
-    const glm::uvec3 groups = deform::GroupCounts(d);
     const GLuint id = program->GetProgram();
     ThroughputTimer timer(state);
     for (auto _ : state) {
         glUseProgram(id);
-        glUniform1f(glGetUniformLocation(id, "Wavelength"), step.wavelength);
-        glUniform1f(glGetUniformLocation(id, "Amplitude"), step.amplitude);
-        SetUniformVec3D(glGetUniformLocation(id, "VolumeSize"), d.x, d.y, d.z);
-        SetUniformVec3D(glGetUniformLocation(id, "CurrentPosition"), step.currentPosition.x, step.currentPosition.y,
-                        step.currentPosition.z);
-        SetUniformVec3D(glGetUniformLocation(id, "CurrentVector"), step.currentVector.x, step.currentVector.y,
-                        step.currentVector.z);
-        DispatchCompute(groups.x, groups.y, groups.z);
+        smudge::RunStep(id, d, step);
         glMemoryBarrier(GL_SHADER_IMAGE_ACCESS_BARRIER_BIT | GL_TEXTURE_FETCH_BARRIER_BIT);
         glUseProgram(0);
         glFinish();
@@ -87,6 +78,9 @@ void BM_SmudgeStepGpu(benchmark::State& state) {
     const double throughput = timer.Finish(Voxels(d) * BytesPerVoxelStep);
     ReportAgainstBaseline(state, "smudge step", state.range(0), throughput);
     state.counters["GB/s"] = throughput / 1e9;
+    std::int64_t launched = 0;
+    for (const smudge::Box& box : smudge::ChangedBoxes(d, step)) launched += Voxels(box.end - box.begin);
+    state.counters["voxels_launched"] = double(launched) / double(Voxels(d));
     state.SetLabel(benchsupport::ThreadsLabel());
     glDeleteTextures(1, &texture);
 }

@@ -221,11 +221,10 @@ void SmudgeForm::OnSceneMouseEvent(MouseEventArgs& e, const glm::dvec4& point) {
     e.consumed = true;
 }
 
-void SmudgeForm::Dispatch(unsigned program, const BasicVolumeTexture& grid) {
+void SmudgeForm::Dispatch(unsigned program, const BasicVolumeTexture& grid, const std::function<void()>& run) {
     glUniform1i(glGetUniformLocation(program, "OutputTexture"), 0);
     glBindImageTexture(0, grid.GetTextureId(), 0, GL_TRUE, 0, GL_READ_WRITE, GL_RGBA16F);
-    const glm::uvec3 groups = deform::GroupCounts(grid.dimensions);
-    DispatchCompute(groups.x, groups.y, groups.z);
+    run();
     glUseProgram(0);
     glBindImageTexture(0, 0, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RGBA16F);
     // The next pass, the volume drawing and the imprint on the OpenGL
@@ -242,15 +241,15 @@ void SmudgeForm::PerformSmudge() {
     if (!grid || !smudgeProgram_ || !grid->GetTextureId()) return;
     const glm::dvec4 current = GetCurrentPosition();
     const glm::dvec4 step = current - GetPreviousPosition();
+    smudge::Step pass;
+    pass.amplitude = amplitudeNow;
+    pass.wavelength = wavelength;
+    pass.volumeSize = glm::vec3(glm::dvec3(grid->dimensions) * grid->spacing);
+    pass.currentPosition = glm::vec3(current);
+    pass.currentVector = glm::vec3(step);
     const GLuint program = smudgeProgram_->GetProgram();
     glUseProgram(program);
-    glUniform1f(glGetUniformLocation(program, "Wavelength"), wavelength);
-    glUniform1f(glGetUniformLocation(program, "Amplitude"), amplitudeNow);
-    const glm::dvec3 extent = glm::dvec3(grid->dimensions) * grid->spacing;
-    SetUniformVec3D(glGetUniformLocation(program, "VolumeSize"), extent.x, extent.y, extent.z);
-    SetUniformVec3D(glGetUniformLocation(program, "CurrentPosition"), current.x, current.y, current.z);
-    SetUniformVec3D(glGetUniformLocation(program, "CurrentVector"), step.x, step.y, step.z);
-    Dispatch(program, *grid);
+    Dispatch(program, *grid, [&] { smudge::RunStep(program, grid->dimensions, pass); });
     changes_ = true;
     ElementManager::ClearGroupMaps();
 }
@@ -259,7 +258,10 @@ void SmudgeForm::PerformClear(bool resetMeshes) {
     const std::shared_ptr<BasicVolumeTexture> grid = GetGrid();
     if (!grid || !clearProgram_ || !grid->GetTextureId()) return;
     glUseProgram(clearProgram_->GetProgram());
-    Dispatch(clearProgram_->GetProgram(), *grid);
+    Dispatch(clearProgram_->GetProgram(), *grid, [&] {
+        const glm::uvec3 groups = deform::GroupCounts(grid->dimensions);
+        DispatchCompute(groups.x, groups.y, groups.z);
+    });
     {
         std::lock_guard hold(positionsLock_);
         previousPosition_ = currentPosition_;

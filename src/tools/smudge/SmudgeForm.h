@@ -17,6 +17,7 @@
 // grid pointer has its own lock; the changes flag and the slider values are
 // atomics.
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -95,9 +96,9 @@ private:
     void LayOut();
     void ShowGrid();
     void ShowOrHideGrid();
-    // Binds the grid as image unit 0 and runs the program in use over it,
-    // then marks the fence.
-    void Dispatch(unsigned program, const BasicVolumeTexture& grid);
+    // Binds the grid as image unit 0, has run launch the program in use over
+    // it, then marks the fence.
+    void Dispatch(unsigned program, const BasicVolumeTexture& grid, const std::function<void()>& run);
 
     std::shared_ptr<glComputeShader> smudgeProgram_;
     std::shared_ptr<glComputeShader> clearProgram_;
