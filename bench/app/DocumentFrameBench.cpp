@@ -5,7 +5,8 @@
 // in the same window at the same size. Reports the ratio of frame times
 // (document to GUI, "time_ratio"; the goal is at most 1.1) and, each
 // against the same empty GUI frame, what the update, the caption and the
-// hover label cost alone. Run under a virtual X server.
+// hover label cost alone (the label also with nothing hovered). Run under a
+// virtual X server.
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
@@ -149,6 +150,19 @@ void BM_DocumentPart_HoverLabel(benchmark::State& state) {
     TheDataSynk.Set(nullptr);
 }
 
+// Nothing highlighted: the label is empty and draws nothing.
+void BM_DocumentPart_HoverLabelNothingHovered(benchmark::State& state) {
+    const auto synk = std::make_shared<DataSynk>();
+    TheDataSynk.Set(synk);
+    SetCurrentMouseEvent(MouseEventArgs(300, 200, 0));
+    MeasurePart(state, [](GLDocument& document) {
+        document.SceneInput = true;
+        document.HoverLabel.clear();
+        document.DrawHoverLabel();
+    });
+    TheDataSynk.Set(nullptr);
+}
+
 }  // namespace
 
 BENCHMARK(BM_EmptyGuiFrame)->Arg(1280)->Arg(1920)->Unit(benchmark::kMicrosecond);
@@ -156,3 +170,4 @@ BENCHMARK(BM_DocumentFrame_NoScene)->Arg(1280)->Arg(1920)->Unit(benchmark::kMicr
 BENCHMARK(BM_DocumentPart_Update)->Arg(1280)->Arg(1920)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DocumentPart_Caption)->Arg(1280)->Arg(1920)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DocumentPart_HoverLabel)->Arg(1280)->Arg(1920)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DocumentPart_HoverLabelNothingHovered)->Arg(1280)->Arg(1920)->Unit(benchmark::kMicrosecond);

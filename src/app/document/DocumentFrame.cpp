@@ -3,11 +3,15 @@
 // the hover label and the caption, or of the VR mirror view instead. Main
 // thread, render context current.
 //
-// The hover label and the caption are drawn over the window after the GUI's
+// The hover label and the caption are drawn over the window, over the GUI's
 // composite, not into the GUI framebuffer: both lie over every form either
 // way, and the caption, drawn every frame, would otherwise make the GUI
 // framebuffer's clear and composite run in every frame, also when no form
-// is shown (HeadControlDraw.cpp skips both then).
+// is shown (HeadControlDraw.cpp skips both then). Their areas are known
+// before they are drawn, so the composite under them goes first and the
+// rest of it, which waits for whether the GUI drew anything, after them
+// (HeadControl::DrawGuiFramebufferUnder): a rasteriser that has to finish
+// the frame to answer then need not start again for the caption.
 #include <GL/glew.h>
 
 #include <cmath>
@@ -92,6 +96,19 @@ void SetSwizzle(GLint red, GLint green, GLint blue, GLint alpha) {
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
 }
 
+constexpr int kCaptionX = 5;
+constexpr int kCaptionAboveBottom = 25;
+
+// A rectangle in the current cell, (x0, y0) to (x1, y1) in units of
+// scaleX x scaleY pixels with y down from the cell's top, grown by margin
+// units on every side, in window pixels with rows counted up from the
+// bottom.
+GL::ViewportRect AreaInCell(int x0, int y0, int x1, int y1, double scaleX, double scaleY, int margin) {
+    const int left = int(std::floor((x0 - margin) * scaleX)), right = int(std::ceil((x1 + margin) * scaleX));
+    const int top = int(std::floor((y0 - margin) * scaleY)), bottom = int(std::ceil((y1 + margin) * scaleY));
+    return {GL::CellOrigin.x + left, GL::CellOrigin.y + GL::CellHeight - bottom, right - left, bottom - top};
+}
+
 }  // namespace
 
 int GLDocument::CaptionAlpha(double elapsedSeconds) {
@@ -146,13 +163,24 @@ void GLDocument::Draw() {
     HeadControl::Draw();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    DrawGuiFramebuffer();
-    // On top means over the forms too: the user lays a picture over the
-    // whole window to compare it with what the window shows.
-    if (overlayDrawable && overlayOnTop) DrawOverlayImage();
-
-    DrawHoverLabel();
-    DrawCaption();
+    const CaptionLayer caption = NextCaption();
+    const std::optional<HoverLabelLayer> label = HoverLabelToDraw();
+    const auto drawLayersOverGui = [&] {
+        if (label) DrawHoverLabelLayer(*label);
+        DrawCaptionLayer(caption);
+    };
+    if (overlayDrawable && overlayOnTop) {
+        DrawGuiFramebuffer();
+        // On top means over the forms too: the user lays a picture over the
+        // whole window to compare it with what the window shows.
+        DrawOverlayImage();
+        drawLayersOverGui();
+    } else {
+        std::vector<GL::ViewportRect> areas;
+        for (const auto area : {CaptionArea(caption), label ? HoverLabelArea(*label) : std::nullopt})
+            if (area) areas.push_back(*area);
+        DrawGuiFramebufferUnder(areas, drawLayersOverGui);
+    }
     WriteControlMapWhenAsked(*this);
 }
 
@@ -237,37 +265,70 @@ void GLDocument::DrawOverlayImage() {
     CurrentProgramId = 0;
 }
 
+std::optional<GLDocument::HoverLabelLayer> GLDocument::HoverLabelToDraw() const {
+    if (!TheDataSynk.Get() || !ShowHoverLabel || !SceneInput || HoverLabel.empty() || !DefaultFont)
+        return std::nullopt;
+    const MouseEventArgs mouse = GetCurrentMouseEvent();
+    return HoverLabelLayer{HoverLabel, int(mouse.x), int(mouse.y)};
+}
+
 void GLDocument::DrawHoverLabel() {
-    if (!TheDataSynk.Get() || !ShowHoverLabel || !SceneInput || HoverLabel.empty() || !DefaultFont) return;
+    if (const std::optional<HoverLabelLayer> label = HoverLabelToDraw()) DrawHoverLabelLayer(*label);
+}
+
+void GLDocument::DrawHoverLabelLayer(const HoverLabelLayer& label) {
     // The GUI's projection: the cursor is in GUI units.
     GL::SetProjection2D(GL::ScaledCellWidth, GL::ScaledCellHeight);
     GL::ApplyCellViewport();
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
-    const MouseEventArgs mouse = GetCurrentMouseEvent();
-    const int cx = int(mouse.x), cy = int(mouse.y);
     const int lineHeight = DefaultFont->GetLineHeight();
-    const String label = HoverLabel;
-    const Font::Lines lines = DefaultFont->SplitLines(label);
+    const Font::Lines lines = DefaultFont->SplitLines(label.label);
     for (std::size_t i = 0; i < lines.size(); ++i)
-        DefaultFont->DrawTextBoxed(DefaultHighlightColor, cx + lineHeight, cy - lineHeight + int(i) * lineHeight,
-                                   lines[i], Color(0, 0, 0, 255));
+        DefaultFont->DrawTextBoxed(DefaultHighlightColor, label.cx + lineHeight,
+                                   label.cy - lineHeight + int(i) * lineHeight, lines[i], Color(0, 0, 0, 255));
 }
 
-void GLDocument::DrawCaption() {
-    GL::SetCellProjection2D();
-    GL::ApplyCellViewport();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+GLDocument::CaptionLayer GLDocument::NextCaption() {
     const double now = MonotonicMilliseconds();
     if (const std::int32_t count = GL::ScreenshotCounter; count != captionCount_) {
         captionCount_ = count;
         captionChangeTime_ = now;
     }
     const double elapsed = (now - captionChangeTime_) / 1000.0;
+    return CaptionLayer{CaptionText(captionCount_, elapsed), CaptionAlpha(elapsed)};
+}
+
+void GLDocument::DrawCaption() { DrawCaptionLayer(NextCaption()); }
+
+void GLDocument::DrawCaptionLayer(const CaptionLayer& caption) {
+    GL::SetCellProjection2D();
+    GL::ApplyCellViewport();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
     if (DefaultFont)
-        DefaultFont->DrawText(Color(128, 128, 128, std::uint8_t(CaptionAlpha(elapsed))), 5, GL::CellHeight - 25,
-                              CaptionText(captionCount_, elapsed));
+        DefaultFont->DrawText(Color(128, 128, 128, std::uint8_t(caption.alpha)), kCaptionX,
+                              GL::CellHeight - kCaptionAboveBottom, caption.text);
+}
+
+std::optional<GL::ViewportRect> GLDocument::CaptionArea(const CaptionLayer& caption) {
+    if (!DefaultFont) return std::nullopt;
+    const int top = GL::CellHeight - kCaptionAboveBottom;
+    const int right = kCaptionX + DefaultFont->GetTextWidth(caption.text);
+    return AreaInCell(kCaptionX, top, right, top + DefaultFont->GetLineHeight(), 1, 1,
+                      DefaultFont->GetLineHeight());
+}
+
+std::optional<GL::ViewportRect> GLDocument::HoverLabelArea(const HoverLabelLayer& label) {
+    if (!DefaultFont) return std::nullopt;
+    const int lineHeight = DefaultFont->GetLineHeight();
+    const Font::Lines lines = DefaultFont->SplitLines(label.label);
+    // The boxes reach 2 units left of the text and 2 right of its end.
+    const int left = label.cx + lineHeight - 2;
+    const int right = label.cx + lineHeight + DefaultFont->GetMaxLineWidth(lines) + 2;
+    const int top = label.cy - lineHeight;
+    return AreaInCell(left, top, right, top + int(lines.size()) * lineHeight, GL::GetCellScaleX(),
+                      GL::GetCellScaleY(), lineHeight);
 }
 
 void GLDocument::SetBounds(int /*top*/, int /*left*/, int /*width*/, int /*height*/) {

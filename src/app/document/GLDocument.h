@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -263,7 +264,30 @@ private:
     void DrawVRMirror();
     void DrawScene();
 
-    // DrawCaption's memory of the screenshot counter and when it changed
+    // The caption and the hover label of one frame, fixed before the frame
+    // draws them, so that the areas the GUI's composite leaves to them
+    // (HeadControl::DrawGuiFramebufferUnder) are where they draw.
+    struct CaptionLayer {
+        String text;
+        int alpha = 0;
+    };
+    struct HoverLabelLayer {
+        String label;
+        int cx = 0;
+        int cy = 0;
+    };
+    // Notes a new screenshot count and its time.
+    CaptionLayer NextCaption();
+    // None while the label is off, empty or has nothing to draw with.
+    std::optional<HoverLabelLayer> HoverLabelToDraw() const;
+    void DrawCaptionLayer(const CaptionLayer& caption);
+    void DrawHoverLabelLayer(const HoverLabelLayer& label);
+    // Where each draws, in window pixels, with a line's margin for ink
+    // reaching past the text's boxes.
+    static std::optional<GL::ViewportRect> CaptionArea(const CaptionLayer& caption);
+    static std::optional<GL::ViewportRect> HoverLabelArea(const HoverLabelLayer& label);
+
+    // NextCaption's memory of the screenshot counter and when it changed
     // (monotonic milliseconds). Main thread.
     std::int32_t captionCount_ = 0;
     double captionChangeTime_ = 0;

@@ -20,7 +20,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
+#include "gl/view/Viewport.h"
 #include "gui/controls/Control.h"
 #include "gui/root/ControlSlot.h"
 
@@ -59,6 +61,14 @@ public:
     // Composites the GUI framebuffer over the window's current draw buffer,
     // unless Draw drew nothing into the clear framebuffer.
     virtual void DrawGuiFramebuffer();
+    // The same composite with drawOver's layers over it, as if drawOver ran
+    // after DrawGuiFramebuffer. drawOver must draw only inside areas (window
+    // pixels, rows counted up from the bottom). Where the composite hangs
+    // on whether Draw drew anything, the part inside the areas is drawn
+    // before drawOver without waiting for that answer and the rest after
+    // it, so that the layers go to the rasteriser with the GUI's drawing
+    // rather than after waiting for it.
+    void DrawGuiFramebufferUnder(const std::vector<GL::ViewportRect>& areas, const std::function<void()>& drawOver);
     // The control that is to receive e (GUI units), given the control now
     // under the mouse.
     virtual ControlPtr FindControlAt(const ControlPtr& current, const MouseEventArgs& e);

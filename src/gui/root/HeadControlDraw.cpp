@@ -30,6 +30,7 @@
 #include "gui/fonts/StartupFonts.h"
 #include "gui/framebuffer/AnySamplesQuery.h"
 #include "gui/framebuffer/Framebuffer.h"
+#include "gui/framebuffer/WindowAreaSplit.h"
 #include "gui/root/HeadControl.h"
 #include "platform/window/GLWindow.h"
 
@@ -217,10 +218,27 @@ void HeadControl::CreateGuiFramebuffer() {
     glEnable(GL_MULTISAMPLE);
 }
 
-void HeadControl::DrawGuiFramebuffer() {
+void HeadControl::DrawGuiFramebuffer() { DrawGuiFramebufferUnder({}, nullptr); }
+
+// The composite hung on the query is a point where a software rasteriser
+// must finish everything drawn so far to know the answer: anything drawn
+// after it starts a second pass of the rasteriser over the window, which
+// for the few glyphs of a caption cost about as much as the whole empty
+// GUI frame. So the layers over the GUI go before that point, with the
+// composite of the areas they cover drawn under them unconditionally (over
+// a framebuffer the tree left clear it changes no pixel) and the rest of
+// the window's composite after them, hung on the answer as before.
+void HeadControl::DrawGuiFramebufferUnder(const std::vector<GL::ViewportRect>& areas,
+                                          const std::function<void()>& drawOver) {
     CHECK_MAIN_THREAD();
     CHECK_CURRENT_CONTEXT();
-    if (!guiFramebuffer) return;
+    const auto drawLayers = [&] {
+        if (drawOver) drawOver();
+    };
+    if (!guiFramebuffer) {
+        drawLayers();
+        return;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, GL::DefaultFramebuffer);
     glDrawBuffer(GL::DefaultDrawBuffer);
     GL::SetWindowProjection2D();
@@ -230,18 +248,47 @@ void HeadControl::DrawGuiFramebuffer() {
     // it and clear it next time.
     const bool skippable = contents->clearUnlessTreeDrew;
     contents->clear = false;
-    GL::MatrixGuard matrix;
-    glLoadIdentity();
-    GL::AttribGuard attributes(GL_ALL_ATTRIB_BITS);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    // The scene's depth and stencil must not hide the GUI laid over it.
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_STENCIL_TEST);
-    if (skippable)
-        contents->treeDrawing.DrawIfAnyPassed([] { guiFramebuffer->DrawComposite(); });
-    else
-        guiFramebuffer->DrawComposite();
+    // A scissor already set would have to be cut with each part.
+    const bool split = skippable && drawOver && !areas.empty() && !glIsEnabled(GL_SCISSOR_TEST);
+    const WindowAreaSplit parts =
+        split ? SplitWindowByAreas(GL::WindowWidth, GL::WindowHeight, areas) : WindowAreaSplit{};
+    // The composite's own state, set and put back around each part.
+    const auto composite = [&](const std::vector<GL::ViewportRect>* within, bool onAnswer) {
+        GL::MatrixGuard matrix;
+        glLoadIdentity();
+        GL::AttribGuard attributes(GL_ALL_ATTRIB_BITS);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        // The scene's depth and stencil must not hide the GUI laid over it.
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_STENCIL_TEST);
+        // The layers may have set the viewport to a cell: the composite
+        // covers the window it was made for.
+        glViewport(0, 0, GL::WindowWidth, GL::WindowHeight);
+        const auto draw = [&] {
+            if (!within) {
+                guiFramebuffer->DrawComposite();
+                return;
+            }
+            glEnable(GL_SCISSOR_TEST);
+            for (const GL::ViewportRect& rect : *within) {
+                glScissor(rect.x, rect.y, rect.width, rect.height);
+                guiFramebuffer->DrawComposite();
+            }
+        };
+        if (onAnswer)
+            contents->treeDrawing.DrawIfAnyPassed(draw);
+        else
+            draw();
+    };
+    if (!split) {
+        composite(nullptr, skippable);
+        drawLayers();
+        return;
+    }
+    if (!parts.inside.empty()) composite(&parts.inside, false);
+    drawLayers();
+    if (!parts.outside.empty()) composite(&parts.outside, true);
 }
 
 std::shared_ptr<Framebuffer> HeadControl::GetGuiFramebuffer() { return guiFramebuffer; }
