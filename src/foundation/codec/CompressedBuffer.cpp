@@ -11,6 +11,7 @@
 #include <limits>
 #include <new>
 #include <ostream>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -107,8 +108,12 @@ bool DeflateInPieces(const uint8_t* source, uint32_t sourceLength, std::vector<u
     };
     const unsigned threads = std::min(std::max(1u, std::thread::hardware_concurrency()), count);
     std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < threads; ++t)
-        helpers.emplace_back(work);
+    // A thread that cannot start leaves its pieces to the others.
+    try {
+        for (unsigned t = 1; t < threads; ++t)
+            helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
     work();
     for (std::thread& helper : helpers)
         helper.join();
