@@ -6,9 +6,13 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <istream>
 #include <limits>
+#include <new>
 #include <ostream>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -41,9 +45,104 @@ bool RunZlib(Init init, Step step, End end, const uint8_t* source, uint32_t sour
     return finished;
 }
 
+// Blocks larger than one piece are deflated a piece per thread at the same
+// level, as pigz does: each piece starts from the 32 KiB before it as its
+// dictionary, so matches reach back across the cut as in one stream, and all
+// but the last end on a byte boundary (a sync flush) so the raw pieces join
+// into one deflate stream that any inflater reads. Level 9 spends seconds
+// per 40 MB volume on one core; the pieces cost a few bytes each.
+constexpr uint32_t PieceSize = uint32_t(1) << 22;
+constexpr uint32_t WindowSize = uint32_t(1) << 15;
+
+struct Piece {
+    std::vector<uint8_t> bytes;
+    uLong adler = 1;
+    bool done = false;
+};
+
+// One piece as raw deflate: the window before it as dictionary, a sync
+// flush at its end, or the final block for the last one.
+void DeflatePiece(const uint8_t* block, uint32_t begin, uint32_t end, bool last, Piece& piece) {
+    z_stream stream{};
+    int status = deflateInit2(&stream, Level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+    if (status != Z_OK) {
+        LogZlibError(status);
+        return;
+    }
+    const uint32_t window = std::min(begin, WindowSize);
+    if (window > 0)
+        status = deflateSetDictionary(&stream, block + begin - window, window);
+    const uint32_t length = end - begin;
+    // The flush marker and the final empty block come on top of the bound.
+    piece.bytes.resize(deflateBound(&stream, length) + 64);
+    stream.next_in = const_cast<Bytef*>(block + begin);
+    stream.avail_in = length;
+    stream.next_out = piece.bytes.data();
+    stream.avail_out = uInt(piece.bytes.size());
+    if (status == Z_OK)
+        status = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+    piece.done = last ? status == Z_STREAM_END : status == Z_OK && stream.avail_in == 0 && stream.avail_out > 0;
+    piece.bytes.resize(stream.total_out);
+    deflateEnd(&stream);
+    if (!piece.done)
+        LogZlibError(status == Z_OK ? Z_BUF_ERROR : status);
+    piece.adler = adler32_z(1, block + begin, length);
+}
+
+// The block as one zlib stream (level-9 header, the joined pieces, the
+// Adler-32 of the whole block), its pieces deflated on several threads.
+bool DeflateInPieces(const uint8_t* source, uint32_t sourceLength, std::vector<uint8_t>& output) {
+    const uint32_t count = (sourceLength + PieceSize - 1) / PieceSize;
+    std::vector<Piece> pieces(count);
+    std::atomic<uint32_t> next{0};
+    const auto work = [&] {
+        for (uint32_t i = next++; i < count; i = next++) {
+            const uint32_t begin = i * PieceSize;
+            const uint32_t end = i + 1 == count ? sourceLength : begin + PieceSize;
+            try {
+                DeflatePiece(source, begin, end, i + 1 == count, pieces[i]);
+            } catch (const std::bad_alloc&) {
+                LogZlibError(Z_MEM_ERROR);
+            }
+        }
+    };
+    const unsigned threads = std::min(std::max(1u, std::thread::hardware_concurrency()), count);
+    std::vector<std::thread> helpers;
+    // A thread that cannot start leaves its pieces to the others.
+    try {
+        for (unsigned t = 1; t < threads; ++t)
+            helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+    }
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+
+    size_t total = 2 + 4;
+    uLong adler = 1;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!pieces[i].done)
+            return false;
+        total += pieces[i].bytes.size();
+        const uint32_t length = (i + 1 == count ? sourceLength : (i + 1) * PieceSize) - i * PieceSize;
+        adler = adler32_combine(adler, pieces[i].adler, z_off_t(length));
+    }
+    output.clear();
+    output.reserve(total);
+    output.push_back(0x78);
+    output.push_back(0xDA);
+    for (const Piece& piece : pieces)
+        output.insert(output.end(), piece.bytes.begin(), piece.bytes.end());
+    for (int shift = 24; shift >= 0; shift -= 8)
+        output.push_back(uint8_t(adler >> shift));
+    return true;
+}
+
 // Deflates a whole block into `output`, sized to zlib's worst case so small
 // or incompressible blocks still fit, and trims it to the compressed size.
 bool DeflateInto(const uint8_t* source, uint32_t sourceLength, std::vector<uint8_t>& output) {
+    if (source && sourceLength > PieceSize)
+        return DeflateInPieces(source, sourceLength, output);
     uint32_t length = uint32_t(std::min<uLong>(compressBound(sourceLength), std::numeric_limits<uint32_t>::max()));
     output.resize(length);
     if (!ZlibCompress(source, sourceLength, output.data(), length))

@@ -6,8 +6,9 @@
 #include <vector>
 
 // Whole-block zlib compression at level 9 (zlib stream format, one call per
-// block). Null pointers and zero lengths fail silently; zlib failures are
-// logged through LogZlibError.
+// block; CompressBytes and CompressedBuffer deflate blocks above 4 MiB in
+// pieces on several threads, still as one zlib stream). Null pointers and
+// zero lengths fail silently; zlib failures are logged through LogZlibError.
 [[nodiscard]] bool ZlibCompress(const uint8_t* source, uint32_t sourceLength, uint8_t* destination,
                                 uint32_t& destinationLength);
 [[nodiscard]] bool ZlibUncompress(const uint8_t* source, uint32_t sourceLength, uint8_t* destination,

@@ -113,6 +113,59 @@ TEST(CompressBytes, RoundTripsEveryBlock) {
     }
 }
 
+// Blocks above 4 MiB are deflated in pieces on several threads: whatever
+// the cut, the result is one level-9 zlib stream that zlib's own inflater
+// reads back whole, about as small as zlib's one call makes it (matches
+// reach back across the cuts).
+TEST(CompressBytes, ABlockDeflatedInPiecesIsOneLevel9Stream) {
+    constexpr size_t Piece = size_t(1) << 22;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    // A random run of 20,000 bytes over and over: each piece's start
+    // compresses only through a match that reaches back over the cut.
+    const std::vector<uint8_t> run = RandomBytes(20000, 7);
+    std::vector<uint8_t> acrossCuts;
+    while (acrossCuts.size() < 2 * Piece) acrossCuts.insert(acrossCuts.end(), run.begin(), run.end());
+    const Case cases[] = {
+        {"one byte past a piece", RepetitiveBytes(Piece + 1)},
+        {"exactly two pieces", RepetitiveBytes(2 * Piece)},
+        {"random runs repeated across the cuts", acrossCuts},
+        {"ten pieces and a part", RepetitiveBytes(10 * Piece + 12345)},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> compressed;
+        ASSERT_TRUE(CompressBytes(c.bytes, compressed)) << c.name;
+        ASSERT_GT(compressed.size(), 6u) << c.name;
+        EXPECT_EQ(compressed[0], 0x78) << c.name;
+        EXPECT_EQ(compressed[1], 0xDA) << c.name;
+        std::vector<uint8_t> restored(c.bytes.size() + 1);
+        uLongf length = uLongf(restored.size());
+        ASSERT_EQ(uncompress(restored.data(), &length, compressed.data(), uLong(compressed.size())), Z_OK) << c.name;
+        restored.resize(length);
+        EXPECT_TRUE(restored == c.bytes) << c.name;
+        const size_t oneCall = Compress2(c.bytes).size();
+        EXPECT_LE(compressed.size(), oneCall + oneCall / 100 + 64) << c.name;
+    }
+}
+
+// A corrupted stream of pieces is caught by the whole block's checksum.
+TEST(CompressBytes, ABlockInPiecesCarriesTheChecksumOfTheWholeBlock) {
+    const std::vector<uint8_t> bytes = RepetitiveBytes((size_t(1) << 22) * 3);
+    std::vector<uint8_t> compressed;
+    ASSERT_TRUE(CompressBytes(bytes, compressed));
+    const uLong adler = adler32(1, bytes.data(), uInt(bytes.size()));
+    const size_t n = compressed.size();
+    EXPECT_EQ(uLong(compressed[n - 4]) << 24 | uLong(compressed[n - 3]) << 16 | uLong(compressed[n - 2]) << 8 |
+                  uLong(compressed[n - 1]),
+              adler);
+    RawLogCapture log;
+    compressed[n - 1] ^= 1;
+    std::vector<uint8_t> restored;
+    EXPECT_FALSE(UncompressBytes(compressed, restored, uint32_t(bytes.size())));
+}
+
 TEST(CompressBytes, AcceptsALargerSizeAndTrimsToTheRealOne) {
     const std::vector<uint8_t> text = RepetitiveBytes(5000);
     std::vector<uint8_t> compressed;
