@@ -2,7 +2,8 @@
 // Drawing: 1k, 10k and 50k glyphs a frame in lines of 100 through
 // Font::DrawText (one call per line) and Font::DrawLines (one call per block
 // of lines) against one glDrawArrays of the same quads, already placed,
-// with the same program and atlas. Loading: Font::Load at
+// with the same program and atlas. At this one texel a pixel the runs draw
+// the quads cut to the glyphs' ink (GlyphTrim.h), and so does the baseline. Loading: Font::Load at
 // the GUI and VR sizes against FreeType rendering the same glyphs alone.
 // Run under a virtual X server: the benchmarks need a window's context.
 #include <benchmark/benchmark.h>
@@ -70,8 +71,9 @@ constexpr int kBlockLines = 25;
 
 double LineY(const Font& font, int line) { return double(line % kBlockLines * font.GetLineHeight()); }
 
-// The frame's quads placed as DrawText places them: pen from the advances,
-// the baseline line height - size / 3 below each line's top.
+// The frame's quads placed as DrawText places them: the cut quads it draws
+// at one texel a pixel, pen from the advances, the baseline line height -
+// size / 3 below each line's top.
 std::vector<float> PlacedQuads(const Font& font, int glyphs) {
     std::vector<float> vertices;
     vertices.reserve(std::size_t(glyphs) * 16);
@@ -79,7 +81,7 @@ std::vector<float> PlacedQuads(const Font& font, int glyphs) {
     for (int line = 0; line * kLineLength < glyphs; ++line) {
         double pen = 0;
         for (const char byte : Line()) {
-            const GlyphQuad& quad = font.GetQuad(std::uint8_t(byte));
+            const GlyphQuad& quad = font.GetCutQuad(std::uint8_t(byte));
             for (const auto& vertex : quad.vertices) {
                 vertices.push_back(float(pen + vertex[0]));
                 vertices.push_back(float(LineY(font, line) + down + vertex[1]));

@@ -91,6 +91,9 @@ public:
     std::int32_t GetMinTabGap() const { return minTabGap_; }
     std::int32_t GetAdvance(std::uint8_t byte) const { return advances_[byte]; }
     const GlyphQuad& GetQuad(std::uint8_t byte) const { return quads_[byte]; }
+    // The quad a run draws for the byte while a pixel spans few enough
+    // texels for the cut quads (GlyphTrim.h): the GUI at 100% and larger.
+    const GlyphQuad& GetCutQuad(std::uint8_t byte) const { return cutQuads_[byte]; }
     GLuint GetVertexArray() const { return vertexArray_; }
     // The atlas texture's GL name, 0 without one.
     GLuint GetAtlasTexture() const;
