@@ -58,14 +58,19 @@ protected:
         return testsupport::ReadPixelsRGBA(0, 0, GL::WindowWidth, GL::WindowHeight);
     }
 
-    // The GUI composited whole, then the hover label and the caption.
-    std::vector<std::uint8_t> DrawnAfterTheWholeComposite() {
+    // The GUI alone, composited whole over a cleared window.
+    void DrawTheWholeComposite() {
         ClearWindow();
         document->CreateGuiFramebuffer();
         document->HeadControl::Draw();
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         document->DrawGuiFramebuffer();
+    }
+
+    // The GUI composited whole, then the hover label and the caption.
+    std::vector<std::uint8_t> DrawnAfterTheWholeComposite() {
+        DrawTheWholeComposite();
         document->DrawHoverLabel();
         document->DrawCaption();
         return Window();
@@ -140,12 +145,7 @@ TEST_P(LayersOverGui, TheFrameDrawsThePictureOfLayersAfterTheWholeComposite) {
 
     // Not a picture without its layers: the caption shows in both.
     document->HoverLabel = "";
-    ClearWindow();
-    document->CreateGuiFramebuffer();
-    document->HeadControl::Draw();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    document->DrawGuiFramebuffer();
+    DrawTheWholeComposite();
     const std::vector<std::uint8_t> bare = Window();
     EXPECT_GT(InkInCaptionBand(drawn, bare), 50);
 }
