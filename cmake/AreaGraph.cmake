@@ -23,7 +23,7 @@ set(VELKORA_AREA_USES_capture gui)
 set(VELKORA_AREA_USES_server gui)
 set(VELKORA_AREA_USES_app import info tools vr capture server)
 
-set(VELKORA_COMPONENTS_foundation text net time process paths logging files codec threads)
+set(VELKORA_COMPONENTS_foundation text net time process paths logging files threads codec)
 set(VELKORA_COMPONENTS_platform files system report crash console input window dialogs fonts clipboard speech)
 set(VELKORA_COMPONENTS_gl window view textures shaders compute meshes drawing)
 set(VELKORA_COMPONENTS_gui keys text framebuffer fonts controls layouts groups root widgets scrolling frames forms files colour progress config properties textureviewer fbopreview shadereditor)

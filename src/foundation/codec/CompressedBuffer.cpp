@@ -2,17 +2,15 @@
 
 #include "foundation/codec/ByteOrder.h"
 #include "foundation/logging/Log.h"
+#include "foundation/threads/ParallelFor.h"
 
 #include <zlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <istream>
 #include <limits>
 #include <new>
 #include <ostream>
-#include <system_error>
-#include <thread>
 
 namespace {
 
@@ -94,29 +92,16 @@ void DeflatePiece(const uint8_t* block, uint32_t begin, uint32_t end, bool last,
 bool DeflateInPieces(const uint8_t* source, uint32_t sourceLength, std::vector<uint8_t>& output) {
     const uint32_t count = (sourceLength + PieceSize - 1) / PieceSize;
     std::vector<Piece> pieces(count);
-    std::atomic<uint32_t> next{0};
-    const auto work = [&] {
-        for (uint32_t i = next++; i < count; i = next++) {
-            const uint32_t begin = i * PieceSize;
-            const uint32_t end = i + 1 == count ? sourceLength : begin + PieceSize;
-            try {
-                DeflatePiece(source, begin, end, i + 1 == count, pieces[i]);
-            } catch (const std::bad_alloc&) {
-                LogZlibError(Z_MEM_ERROR);
-            }
+    // A piece that runs out of memory is left undone, which fails the block.
+    ParallelFor(count, [&](std::size_t i) {
+        const uint32_t begin = uint32_t(i) * PieceSize;
+        const uint32_t end = i + 1 == count ? sourceLength : begin + PieceSize;
+        try {
+            DeflatePiece(source, begin, end, i + 1 == count, pieces[i]);
+        } catch (const std::bad_alloc&) {
+            LogZlibError(Z_MEM_ERROR);
         }
-    };
-    const unsigned threads = std::min(std::max(1u, std::thread::hardware_concurrency()), count);
-    std::vector<std::thread> helpers;
-    // A thread that cannot start leaves its pieces to the others.
-    try {
-        for (unsigned t = 1; t < threads; ++t)
-            helpers.emplace_back(work);
-    } catch (const std::system_error&) {
-    }
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
+    });
 
     size_t total = 2 + 4;
     uLong adler = 1;
