@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/FileText.h"
+#include "support/PythonInterpreter.h"
 
 namespace testsupport {
 
@@ -22,7 +23,7 @@ struct ToolRun {
 // tests/tools/<script> with the arguments (already quoted as the shell
 // needs), input on stdin; stdout is the output.
 inline ToolRun RunPythonTool(const std::string& script, const std::string& arguments, const std::string& input = "") {
-    const std::string python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+    const std::string python = PythonInterpreter();
     const std::string stem = "tool-" + std::to_string(getpid());
     const std::string inputPath = stem + "-input", outputPath = stem + "-output";
     std::ofstream(inputPath, std::ios::binary | std::ios::trunc) << input;

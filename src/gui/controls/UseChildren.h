@@ -49,10 +49,12 @@ public:
         return children.empty() ? Child() : children.front();
     }
 
-    // Stable: children that compare equal keep their order.
+    // Stable: children that compare equal keep their order. Lists are laid
+    // out far more often than they change, so an ordered list is only checked.
     template <typename Compare>
     void SortChildren(Compare compare) {
         std::lock_guard lock(ChildListLock);
+        if (std::is_sorted(children.begin(), children.end(), compare)) return;
         std::stable_sort(children.begin(), children.end(), compare);
     }
 

@@ -18,15 +18,12 @@
 #include "support/RandomBytes.h"
 #include "foundation/codec/EncryptedFile.h"
 #include "support/FileText.h"
+#include "support/PythonInterpreter.h"
 
 namespace {
 
 const char* const Cipher = "aes-256-cbc";
 const char* const Tool = VELKORA_TEST_TOOLS_DIR "/encrypted_records.py";
-
-// The system's interpreter carries the packages the install script adds; a
-// python3 found first on the search path may be a slow version-manager shim.
-std::string Python() { return access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3"; }
 
 struct KeyMaterial {
     String passPhrase;
@@ -50,7 +47,7 @@ ToolRun RunTool(const std::string& command, const KeyMaterial& key, const std::s
                 const std::string& arguments = "", const std::string& input = "") {
     const std::string inputPath = "tool-input.txt", outputPath = "tool-output.txt";
     SetFileBytes(inputPath, input);
-    std::string line = Python() + " '" + std::string(Tool) + "' " + command + " --pass-hex '" +
+    std::string line = testsupport::PythonInterpreter() + " '" + std::string(Tool) + "' " + command + " --pass-hex '" +
                        Hex(key.passPhrase) + "' --salt-hex '" + Hex(key.salt) + "' '" + file + "' " +
                        arguments + " < " + inputPath + " > " + outputPath;
     int status = std::system(line.c_str());

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 #include <errno.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "import/support/StoreServerFixture.h"
 #include "platform/system/InstanceLock.h"
 #include "support/LogCapture.h"
+#include "support/PythonInterpreter.h"
 
 namespace {
 
@@ -18,24 +22,44 @@ String InstanceName(const SCPSetting& setting) {
     return "Global\\" + setting.Alias + "_" + String(static_cast<int>(setting.Port)) + "_" + setting.Title;
 }
 
-// A child process holding the record's instance, as a server serving it does.
-// The child makes only system calls: a process forked from this threaded
-// one may start no thread (the thread sanitizer ends such a child).
+// Another process holding the record's instance, as a server serving it
+// does: a Python interpreter bound to the same abstract socket address. It
+// is spawned, not forked: a child forked from this threaded test process
+// runs the fork handlers of every library loaded, and under the thread
+// sanitizer a child that starts a thread there is ended before it answers.
 class InstanceHolder {
 public:
     explicit InstanceHolder(const String& name) {
-        const InstanceLockAddress address = InstanceLockAddressOf(name);
+        const InstanceLockAddress lock = InstanceLockAddressOf(name);
+        // The abstract name: after the address's leading zero byte, up to its length.
+        const std::string abstractName(lock.address.sun_path + 1,
+                                       lock.length - offsetof(sockaddr_un, sun_path) - 1);
+        const std::string python = testsupport::PythonInterpreter();
+        const char* script =
+            "import socket, sys, time\n"
+            "holder = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)\n"
+            "try:\n"
+            "    holder.bind(b'\\0' + sys.argv[1].encode())\n"
+            "    taken = b'1'\n"
+            "except OSError:\n"
+            "    taken = b'0'\n"
+            "sys.stdout.buffer.write(taken)\n"
+            "sys.stdout.flush()\n"
+            "time.sleep(120)\n";
         int ready[2];
         EXPECT_EQ(pipe(ready), 0);
-        child_ = fork();
-        if (child_ == 0) {
-            close(ready[0]);
-            const char taken = BindInstanceLock(address) >= 0 ? 1 : 0;
-            if (write(ready[1], &taken, 1) != 1) _exit(1);
-            for (int second = 0; second < 120; ++second) sleep(1);
-            _exit(0);
-        }
-        // Without its own copy of the writing end, a child that ends before
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, ready[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, ready[0]);
+        std::vector<char*> arguments = {const_cast<char*>(python.c_str()), const_cast<char*>("-c"),
+                                        const_cast<char*>(script), const_cast<char*>(abstractName.c_str()),
+                                        nullptr};
+        const int spawned = posix_spawnp(&child_, python.c_str(), &actions, nullptr, arguments.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0) << "cannot start " << python;
+        if (spawned != 0) child_ = -1;
+        // Without its own copy of the writing end, a holder that ends before
         // it answers gives end of file here, not a wait without end.
         close(ready[1]);
         char taken = 0;
@@ -44,7 +68,7 @@ public:
             got = read(ready[0], &taken, 1);
         } while (got < 0 && errno == EINTR);
         EXPECT_EQ(got, 1) << "the holder ended before it answered";
-        EXPECT_EQ(taken, 1);
+        EXPECT_EQ(taken, '1');
         close(ready[0]);
     }
     ~InstanceHolder() { Kill(); }
