@@ -161,8 +161,8 @@ TEST(FilterEndToEnd, RefusedSigmaShowsItsReasonAndTheProgramGoesOn) {
     const int rowsBefore = OpenFilterForm(program, filter);
     if (::testing::Test::HasFailure()) return;
     // "0.5" reads as the whole number 0, which ITK refuses.
-    ASSERT_TRUE(program.Click(Shown(program, filter + "1.Value").front())) << program.Log();
-    program.Keys("ctrl+a BackSpace 0 period 5");
+    ASSERT_TRUE(program.TypeInto(Shown(program, filter + "1.Value").front(), "ctrl+a BackSpace 0 period 5"))
+        << program.Log();
     ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.Log();
     ASSERT_TRUE(program.WaitForControl("Doc.MessageBox")) << program.Log();
     EXPECT_TRUE(Eventually([&] {

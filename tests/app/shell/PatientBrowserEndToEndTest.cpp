@@ -279,10 +279,8 @@ TEST(PatientBrowserEndToEnd, ArchiveWithAnIDAndADescriptionIsListedOnTheArchiveT
     ASSERT_FALSE(archive.empty()) << program.Log();
     ASSERT_TRUE(program.Click(archive)) << program.Log();
     const std::string dialog = "Doc.ArchiveStudyForm";
-    ASSERT_TRUE(program.Click(dialog + ".TextPatientID")) << program.Log();
-    program.Keys("ctrl+a BackSpace a r c h 7");
-    ASSERT_TRUE(program.Click(dialog + ".TextPatientDescription")) << program.Log();
-    program.Keys("l u n g space b a s e");
+    ASSERT_TRUE(program.TypeInto(dialog + ".TextPatientID", "ctrl+a BackSpace a r c h 7")) << program.Log();
+    ASSERT_TRUE(program.TypeInto(dialog + ".TextPatientDescription", "l u n g space b a s e")) << program.Log();
     ASSERT_TRUE(Shot(program, "end-to-end-patient-browser-archive-dialog.png"));
     ASSERT_TRUE(program.Click(dialog + ".ButtonArchive")) << program.Log();
     ASSERT_TRUE(program.WaitFor("CAPTION = Study Archived", std::chrono::seconds(120))) << program.Log();

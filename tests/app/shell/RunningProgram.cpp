@@ -90,8 +90,11 @@ void RunningProgram::ClickAt(int x, int y, int clicks, int button) {
 
 void RunningProgram::ClickHolding(const std::string& key, int x, int y) {
     Run("xdotool windowraise " + window_);
+    // The program reads the key's state when it handles the click, which a
+    // sanitizer build does late: the key stays down that much longer.
+    const std::string hold = std::to_string(0.3 * testsupport::PatienceFactor());
     Run("xdotool mousemove --sync --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) +
-        " keydown " + key + " sleep 0.3 click 1 sleep 0.3 keyup " + key);
+        " keydown " + key + " sleep " + hold + " click 1 sleep " + hold + " keyup " + key);
 }
 
 void RunningProgram::MoveTo(int x, int y) {
@@ -119,6 +122,13 @@ void RunningProgram::Wheel(int x, int y, int steps) {
 bool RunningProgram::Click(const std::string& path) {
     Run("xdotool windowraise " + window_);
     return testsupport::ClickControl(controlMap_, path, window_, pid_);
+}
+
+bool RunningProgram::TypeInto(const std::string& path, const std::string& keys) {
+    if (!Click(path)) return false;
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::milliseconds(300)));
+    Keys(keys);
+    return true;
 }
 
 bool RunningProgram::WaitForControl(const std::string& path, bool shown) {

@@ -66,6 +66,11 @@ public:
     // Waits for the control at `path` ("Doc.EULAForm.Accept") and clicks its
     // centre; false when it never showed.
     bool Click(const std::string& path);
+    // Clicks the text box at `path` and types `keys` into it once the click
+    // has given it the keyboard: the mouse input thread handles the click
+    // while the main thread takes the keys, so keys typed at once can reach
+    // the program before the box has the focus. False when it never showed.
+    bool TypeInto(const std::string& path, const std::string& keys);
     // Waits until the control at `path` is shown (or hidden).
     bool WaitForControl(const std::string& path, bool shown = true);
     const std::filesystem::path& Folder() const { return folder_; }

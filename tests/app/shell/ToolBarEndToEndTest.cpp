@@ -220,8 +220,7 @@ TEST(ToolBarEndToEnd, TheSearchBoxListsWhatATypedPrefixMatchesAndEnterSearchesOr
     // heart's own page.
     ReachToolBar(program);
     ASSERT_TRUE(program.Click(kToolBar + ".ResetButton")) << program.Log();
-    ASSERT_TRUE(program.Click(kToolBar + ".Searchbox")) << program.Log();
-    program.Keys("h e a r t");
+    ASSERT_TRUE(program.TypeInto(kToolBar + ".Searchbox", "h e a r t")) << program.Log();
     ASSERT_TRUE(program.WaitFor("Key Pressed (116, 't')", std::chrono::seconds(10))) << program.Log();
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::milliseconds(500)));
     program.Keys("Return");
