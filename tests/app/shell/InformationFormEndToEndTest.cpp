@@ -307,7 +307,7 @@ TEST(InformationFormEndToEnd, TreeTickSaveClearAndReplaceOnHeadAndNeck) {
     ASSERT_TRUE(ClickOnForm(program, kForm + ".ButtonLoad")) << program.Log();
     ASSERT_TRUE(program.Click("Doc.LoadForm.ButtonLoadReplace")) << program.Log();
     Dismiss(program);
-    BringIn(program);
+    ASSERT_TRUE(WhollyIn(program));
     EXPECT_EQ(WaitForRows(map, [&](std::size_t n) { return n == collapsedRows + group->children; }).size(),
               collapsedRows + group->children);
     const std::optional<Picture> replaced = Shot(program, "end-to-end-information-form-replaced.png");
