@@ -132,7 +132,7 @@ TEST(PatientBrowserEndToEnd, DiscListsTheFolderAndTheCTTilesAppendAddsTheSeriesT
 
     // The tile's import button and "Append To Images" load the series.
     ASSERT_TRUE(apptest::WaitForSteadyRectangle(program, import)) << program.Log();
-    ASSERT_TRUE(program.Click(import)) << program.Log();
+    ASSERT_TRUE(apptest::ClickUntilShown(program, import, "Doc.PACSPromptForm.Button_0")) << program.Log();
     ASSERT_TRUE(program.Click("Doc.PACSPromptForm.Button_0")) << program.Log();
     EXPECT_TRUE(program.WaitFor("Loading Series: " + documenttest::Root + ".2.90")) << program.Log();
     EXPECT_TRUE(program.WaitFor("From Study: " + documenttest::Root + ".1.DISC-E2E")) << program.Log();
@@ -217,7 +217,7 @@ TEST(PatientBrowserEndToEnd, StorescuToTheProgramListsThePatientOnThePACSTabAndR
     const std::string import = apptest::WaitForShownPath(program, "", ".ButtonImport");
     ASSERT_FALSE(import.empty()) << program.Log();
     ASSERT_TRUE(apptest::WaitForSteadyRectangle(program, import)) << program.Log();
-    ASSERT_TRUE(program.Click(import)) << program.Log();
+    ASSERT_TRUE(apptest::ClickUntilShown(program, import, "Doc.PACSPromptForm.Button_1")) << program.Log();
     ASSERT_TRUE(program.Click("Doc.PACSPromptForm.Button_1")) << program.Log();
     EXPECT_TRUE(program.WaitFor("Loading Series: " + documenttest::Root + ".2.90")) << program.Log();
     EXPECT_TRUE(program.WaitFor("Uploaded " + kSeriesDescription + " Sucessfullly")) << program.Log();
