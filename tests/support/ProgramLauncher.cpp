@@ -103,4 +103,18 @@ std::string ErrorLines(const std::string& log) {
     return errors;
 }
 
+std::string SanitizerReportLines(const std::filesystem::path& errorOutput) {
+    static const char* const kOpenings[] = {"WARNING: ThreadSanitizer", "ERROR: ThreadSanitizer",
+                                            "ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error: "};
+    std::ifstream in(errorOutput);
+    std::string reports, line;
+    while (std::getline(in, line))
+        for (const char* opening : kOpenings)
+            if (line.find(opening) != std::string::npos) {
+                reports += line + "\n";
+                break;
+            }
+    return reports;
+}
+
 }  // namespace testsupport

@@ -50,4 +50,9 @@ int AskToQuit(pid_t pid);
 // The error lines of a log ("* " right after the time stamp and indentation).
 std::string ErrorLines(const std::string& log);
 
+// The lines of a started program's standard error that open a sanitizer's
+// report; empty when there is none. A program of a sanitizer build reports
+// and goes on, so a test that passes would otherwise lose its report.
+std::string SanitizerReportLines(const std::filesystem::path& errorOutput);
+
 }  // namespace testsupport

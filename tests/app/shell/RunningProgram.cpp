@@ -55,6 +55,8 @@ RunningProgram::RunningProgram(const std::string& name, std::vector<std::string>
 
 bool RunningProgram::StartAgain() {
     if (!ended_) return false;
+    // The next run's standard error replaces this one's.
+    ExpectNoSanitizerReport();
     const fs::path logs = folder_ / "Viewer" / "Logs";
     std::error_code error;
     if (fs::exists(logs)) fs::rename(logs, folder_ / "Viewer" / ("Logs of run " + std::to_string(runs_)), error);
@@ -69,6 +71,12 @@ bool RunningProgram::StartAgain() {
 
 RunningProgram::~RunningProgram() {
     if (pid_ > 0 && !ended_) static_cast<void>(testsupport::AskToQuit(pid_));
+    ExpectNoSanitizerReport();
+}
+
+void RunningProgram::ExpectNoSanitizerReport() const {
+    const std::string reports = testsupport::SanitizerReportLines(start_.errorOutput);
+    EXPECT_TRUE(reports.empty()) << "the program reported, see " << start_.errorOutput << ":\n" << reports;
 }
 
 bool RunningProgram::Ready() {

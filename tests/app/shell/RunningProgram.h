@@ -88,6 +88,10 @@ public:
     std::string Log() const;
 
 private:
+    // Fails the test when the program's standard error holds a sanitizer
+    // report.
+    void ExpectNoSanitizerReport() const;
+
     testsupport::ProgramStart start_;
     int runs_ = 1;
     std::filesystem::path folder_;
