@@ -1,5 +1,7 @@
 #include "platform/system/InstanceLock.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstddef>
@@ -15,10 +17,13 @@ std::mutex heldMutex;
 // Names this process holds; their sockets stay open until the process ends.
 std::set<String> held;
 
-}  // namespace
+struct InstanceLockAddress {
+    sockaddr_un address{};
+    socklen_t length = 0;
+};
 
 InstanceLockAddress InstanceLockAddressOf(const String& name) {
-    const String abstractName = "velkora-instance-" + Sha256Hex(name);
+    const String abstractName = InstanceLockSocketName(name);
     InstanceLockAddress lock;
     lock.address.sun_family = AF_UNIX;
     // A leading zero byte puts the name in the abstract namespace: no file.
@@ -27,6 +32,8 @@ InstanceLockAddress InstanceLockAddressOf(const String& name) {
     return lock;
 }
 
+// Binds a new socket to the address, which holds the lock until the socket
+// is closed or the process ends: the socket, or -1 when it is held already.
 int BindInstanceLock(const InstanceLockAddress& lock) {
     const int socketHandle = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (socketHandle < 0) return -1;
@@ -36,6 +43,10 @@ int BindInstanceLock(const InstanceLockAddress& lock) {
     }
     return socketHandle;
 }
+
+}  // namespace
+
+String InstanceLockSocketName(const String& name) { return "velkora-instance-" + Sha256Hex(name); }
 
 bool TakeInstanceLock(const String& name) {
     std::lock_guard<std::mutex> lock(heldMutex);

@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -30,10 +29,7 @@ String InstanceName(const SCPSetting& setting) {
 class InstanceHolder {
 public:
     explicit InstanceHolder(const String& name) {
-        const InstanceLockAddress lock = InstanceLockAddressOf(name);
-        // The abstract name: after the address's leading zero byte, up to its length.
-        const std::string abstractName(lock.address.sun_path + 1,
-                                       lock.length - offsetof(sockaddr_un, sun_path) - 1);
+        const std::string abstractName = InstanceLockSocketName(name);
         const std::string python = testsupport::PythonInterpreter();
         const char* script =
             "import socket, sys, time\n"
