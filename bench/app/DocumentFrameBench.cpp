@@ -2,17 +2,21 @@
 // GLDocument::Draw: no capture picture, no overlay, the GUI with nothing
 // shown, the caption; then glFinish) against the root's empty GUI frame
 // (the GUI framebuffer made ready, the tree drawn, the composite skipped)
-// in the same window at the same size. Reports the ratio of frame times
-// (document to GUI, "time_ratio"; the goal is at most 1.1) and, each
-// against the same empty GUI frame, what the update, the caption and the
-// hover label cost alone (the label also with nothing hovered). Run under a
-// virtual X server.
+// in the same window at the same size. The two frames alternate within one
+// loop, each timed alone, so that a change of the machine's load between
+// benchmarks weighs on both; "time_ratio" is the ratio of their medians
+// (document to GUI; the goal is at most 1.1). Each against the empty GUI
+// frame's own benchmark, what the update, the caption and the hover label
+// cost alone (the label also with nothing hovered). Run under a virtual X
+// server.
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "anatomy/scene/DataSynk.h"
 #include "app/document/GLDocument.h"
@@ -24,6 +28,7 @@
 #include "import/server/StoreSCP.h"
 #include "support/BaselineRatio.h"
 #include "support/BenchWindow.h"
+#include "support/Percentile.h"
 
 namespace {
 
@@ -91,21 +96,43 @@ void BM_EmptyGuiFrame(benchmark::State& state) {
     SetLockedDocument(nullptr);
 }
 
-void ReportTimeRatio(benchmark::State& state, int width, double framesPerSecond) {
-    const auto found = BaselineThroughputs().find({"empty-gui-frame", width});
-    if (found != BaselineThroughputs().end() && framesPerSecond > 0)
-        state.counters["time_ratio"] = found->second / framesPerSecond;
+// Seconds that `frame` takes.
+template <typename Frame>
+double Timed(Frame frame) {
+    const auto start = std::chrono::steady_clock::now();
+    frame();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Each iteration draws one empty GUI frame and one document frame, each
+// with its own root as the locked document; the iteration's time is the
+// document frame's.
 void BM_DocumentFrame_NoScene(benchmark::State& state) {
     const int width = int(state.range(0));
     UseSize(width, HeightFor(width));
+    auto root = MakeGuiBenchDocument(0);
     auto document = MakeDocument();
-    const auto frame = [&] { Frame(*document, [&] { document->Draw(); }); };
-    for (int i = 0; i < kWarmUpFrames; ++i) frame();
-    ThroughputTimer timer(state);
-    for (auto _ : state) frame();
-    ReportTimeRatio(state, width, timer.Finish(1));
+    const auto guiFrame = [&] {
+        SetLockedDocument(root);
+        GuiFrame(*root);
+    };
+    const auto documentFrame = [&] {
+        SetLockedDocument(document);
+        Frame(*document, [&] { document->Draw(); });
+    };
+    for (int i = 0; i < kWarmUpFrames; ++i) {
+        guiFrame();
+        documentFrame();
+    }
+    std::vector<double> guiSeconds, documentSeconds;
+    for (auto _ : state) {
+        guiSeconds.push_back(Timed(guiFrame));
+        documentSeconds.push_back(Timed(documentFrame));
+        state.SetIterationTime(documentSeconds.back());
+    }
+    const double guiMedian = Percentile(guiSeconds, 50);
+    state.counters["gui_frame_us"] = guiMedian * 1e6;
+    if (guiMedian > 0) state.counters["time_ratio"] = Percentile(documentSeconds, 50) / guiMedian;
     Release(document);
 }
 
@@ -166,7 +193,7 @@ void BM_DocumentPart_HoverLabelNothingHovered(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_EmptyGuiFrame)->Arg(1280)->Arg(1920)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DocumentFrame_NoScene)->Arg(1280)->Arg(1920)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DocumentFrame_NoScene)->Arg(1280)->Arg(1920)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DocumentPart_Update)->Arg(1280)->Arg(1920)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DocumentPart_Caption)->Arg(1280)->Arg(1920)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DocumentPart_HoverLabel)->Arg(1280)->Arg(1920)->Unit(benchmark::kMicrosecond);
