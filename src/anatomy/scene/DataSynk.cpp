@@ -15,6 +15,7 @@
 #include "gl/view/CurrentDrawSettings.h"
 #include "gl/view/LiveDrawSettings.h"
 #include "gl/window/Keyboard.h"
+#include "gui/controls/DrawOrigin.h"
 #include "gui/keys/HotkeyManager.h"
 #include "gui/shadereditor/SceneViewFlags.h"
 #include "gui/textureviewer/SceneMouse.h"
@@ -185,6 +186,7 @@ void DataSynk::OnUpdate() {
 }
 
 void DataSynk::OnDraw() {
+    const OwnDrawingFrame ownFrame;
     glLoadIdentity();
     const std::shared_ptr<BodyArea> area = GetBodyArea();
     if (!area) return;

@@ -16,6 +16,7 @@
 #include "gl/view/Viewport.h"
 #include "gl/window/GLState.h"
 #include "gl/window/ThreadContract.h"
+#include "gui/controls/DrawOrigin.h"
 #include "gui/controls/GuiColors.h"
 
 BodyArea2DView::BodyArea2DView(String controlName, const glm::dmat4& orientationMatrix, bool flipped,
@@ -71,6 +72,7 @@ void BodyArea2DView::OnUpdate() {
 }
 
 void BodyArea2DView::OnDraw() {
+    const OwnDrawingFrame ownFrame;
     if (!TheDataSynk.Get()) return;
     DrawBackground(GL::BackgroundColor);
     DrawBorder(DefaultBorderColor);

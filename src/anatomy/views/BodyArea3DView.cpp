@@ -15,6 +15,7 @@
 #include "gl/view/Viewport.h"
 #include "gl/window/GLState.h"
 #include "gl/window/ThreadContract.h"
+#include "gui/controls/DrawOrigin.h"
 #include "gui/controls/GuiColors.h"
 #include "gui/controls/TreeState.h"
 #include "volume/raycast/VolumeDepthPeel.h"
@@ -78,6 +79,7 @@ void BodyArea3DView::OnUpdate() {
 }
 
 void BodyArea3DView::OnDraw() {
+    const OwnDrawingFrame ownFrame;
     DrawBackground(GL::BackgroundColor);
     DrawBorder(DefaultBorderColor);
     const std::shared_ptr<FrameBufferObject> target = FrameBufferObject::Find(framebufferName).lock();

@@ -1,14 +1,17 @@
 // Drawing a control and its subtree, and the three drawing helpers. Main
-// thread only, inside the GUI's 2D projection (y down).
+// thread only, inside the GUI's 2D projection (y down). Controls draw at the
+// running origin (DrawOrigin.h); the helpers place their vertices there.
 #include <GL/glew.h>
 
 #include <cassert>
+#include <optional>
 
 #include "gl/drawing/GuiTextureGuard.h"
 #include "gl/drawing/StencilClip.h"
 #include "gl/textures/TextureHandle.h"
 #include "gl/window/GLState.h"
 #include "gui/controls/Control.h"
+#include "gui/controls/DrawOrigin.h"
 #include "gui/controls/DrawnArea.h"
 #include "gui/controls/MouseThread.h"
 #include "gui/controls/StencilClipControl.h"
@@ -30,10 +33,14 @@ void SetColorAtGuiOpacity(const Color& c) { glColor4ub(c.r, c.g, c.b, GuiOpacity
 void Control::Draw() {
     if (hidden || width <= 0 || height <= 0) return;
     AssertMayDraw();
-    GL::MatrixGuard matrix;
-    glTranslatef(float(left), float(top), 0.0f);
-    // The clip covers the control's own rectangle, so it is placed after the
-    // move into the control's frame.
+    // A clipping control keeps a frame of its own: its stencil rectangle is
+    // drawn, and later taken back, under the matrix it was begun with.
+    std::optional<OwnDrawingFrame> ownFrame;
+    std::optional<DrawOriginShift> shift;
+    if (clip)
+        ownFrame.emplace(left, top);
+    else
+        shift.emplace(left, top);
     GL::StencilClipGuard clipGuard;
     if (clip) GL::StencilClipControl(clipGuard.Active(), GetShared());
 
@@ -65,13 +72,14 @@ void Control::DrawBorder(const Color& color) {
     glLineWidth(1.0f);
     // The left edge at x = 1 and the right one at x = width: one-pixel lines
     // on those integer coordinates land inside the control's pixels.
+    const DrawOffset o = DrawOrigin();
     const int w = width, h = height;
     glBegin(GL_LINE_STRIP);
-    glVertex2i(1, 0);
-    glVertex2i(1, h - 1);
-    glVertex2i(w, h - 1);
-    glVertex2i(w, 0);
-    glVertex2i(1, 0);
+    glVertex2i(o.x + 1, o.y);
+    glVertex2i(o.x + 1, o.y + h - 1);
+    glVertex2i(o.x + w, o.y + h - 1);
+    glVertex2i(o.x + w, o.y);
+    glVertex2i(o.x + 1, o.y);
     glEnd();
 }
 
@@ -80,28 +88,30 @@ void Control::DrawTexture(const TextureHandle& texture) {
     GuiTextureGuard texturing;
     SetColorAtGuiOpacity(DefaultForegroundColor);
     texture.Bind();
+    const DrawOffset o = DrawOrigin();
     const int w = width, h = height;
     // t = 1 at the top: a texture stored bottom row first shows upright.
     glBegin(GL_TRIANGLE_FAN);
     glTexCoord2f(0, 1);
-    glVertex2i(0, 0);
+    glVertex2i(o.x, o.y);
     glTexCoord2f(0, 0);
-    glVertex2i(0, h);
+    glVertex2i(o.x, o.y + h);
     glTexCoord2f(1, 0);
-    glVertex2i(w, h);
+    glVertex2i(o.x + w, o.y + h);
     glTexCoord2f(1, 1);
-    glVertex2i(w, 0);
+    glVertex2i(o.x + w, o.y);
     glEnd();
 }
 
 void Control::DrawBackground(const Color& color) {
     AssertMayDraw();
     SetColorAtGuiOpacity(color);
+    const DrawOffset o = DrawOrigin();
     const int w = width, h = height;
     glBegin(GL_TRIANGLE_FAN);
-    glVertex2i(0, 0);
-    glVertex2i(0, h);
-    glVertex2i(w, h);
-    glVertex2i(w, 0);
+    glVertex2i(o.x, o.y);
+    glVertex2i(o.x, o.y + h);
+    glVertex2i(o.x + w, o.y + h);
+    glVertex2i(o.x + w, o.y);
     glEnd();
 }

@@ -6,6 +6,7 @@
 #include "gl/textures/FrameBufferObject.h"
 #include "gl/window/GLState.h"
 #include "gl/window/ThreadContract.h"
+#include "gui/controls/DrawOrigin.h"
 #include "gui/controls/TreeState.h"
 #include "gui/widgets/ScissorGuard.h"
 
@@ -37,6 +38,7 @@ bool FBOPreview::ShowsDepth() { return std::atomic_ref<bool>(showDepth).load(); 
 bool FBOPreview::Blends() { return std::atomic_ref<bool>(blend).load(); }
 
 void FBOPreview::OnDraw() {
+    const OwnDrawingFrame ownFrame;
     DrawBackground(Color(0, 0, 0, 255));
     DrawBorder(DefaultBorderColor);
     const ScissorGuard clipGuard(SharedFromThis());

@@ -1,4 +1,5 @@
 #include "gui/forms/MessageBoxForm.h"
+#include "gui/controls/DrawOrigin.h"
 #include "gui/controls/ZOrderBands.h"
 
 #include <algorithm>
@@ -49,6 +50,7 @@ public:
         : Control(std::move(name), 0, 0, size, size), picture_(TextureManager::Instance().GetResource(number)) {}
 
     void OnDraw() override {
+        const OwnDrawingFrame ownFrame;
         if (picture_) DrawControlPicture(*picture_, *picture_, false, 0, GetWidth(), GetHeight());
     }
 

@@ -5,6 +5,7 @@
 
 #include "gl/drawing/GuiTextureGuard.h"
 #include "gl/drawing/IntQuads.h"
+#include "gui/controls/DrawOrigin.h"
 #include "gui/controls/TreeState.h"
 #include "gui/fonts/StartupFonts.h"
 #include "gui/frames/Form.h"
@@ -27,6 +28,7 @@ constexpr int TitleY = 6;
 }  // namespace
 
 void Form::OnDraw() {
+    const OwnDrawingFrame ownFrame;
     const int W = width, H = height;
     const int cw = titleCornerPicture->GetWidth(), ch = titleCornerPicture->GetHeight();
     const int bw = bottomCornerPicture->GetWidth(), bh = bottomCornerPicture->GetHeight();

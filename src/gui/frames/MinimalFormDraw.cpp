@@ -7,6 +7,7 @@
 #include "gl/drawing/GuiTextureGuard.h"
 #include "gl/drawing/IntQuads.h"
 #include "gl/window/GLState.h"
+#include "gui/controls/DrawOrigin.h"
 #include "gui/controls/TreeState.h"
 #include "gui/fonts/StartupFonts.h"
 #include "gui/frames/MinimalForm.h"
@@ -17,8 +18,7 @@ void MinimalForm::Draw() {
         return;
     }
     if (hidden || width <= 0 || height <= 0) return;
-    GL::MatrixGuard matrix;
-    glTranslatef(float(left), float(top), 0.0f);
+    const OwnDrawingFrame ownFrame(left, top);
     OnDraw();
     if (autoHideState != StateHidden) {
         const ChildList list = CopyChildren();
@@ -28,6 +28,7 @@ void MinimalForm::Draw() {
 }
 
 void MinimalForm::OnDraw() {
+    const OwnDrawingFrame ownFrame;
     if (detached) {
         Form::OnDraw();
         return;

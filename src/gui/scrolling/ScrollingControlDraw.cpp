@@ -7,6 +7,7 @@
 
 #include "gl/view/Viewport.h"
 #include "gl/window/GLState.h"
+#include "gui/controls/DrawOrigin.h"
 #include "gui/controls/DrawnArea.h"
 #include "gui/controls/TreeState.h"
 #include "gui/scrolling/ScrollingControl.h"
@@ -24,8 +25,7 @@ void ScrollingControl::Draw() {
     // control holds DrawLock already.
     std::lock_guard drawing(DrawLock);
     std::lock_guard scrolling(scrollLock);
-    GL::MatrixGuard matrix;
-    glTranslatef(float(left), float(top), 0.0f);
+    const OwnDrawingFrame ownFrame(left, top);
     if (drawBackground) DrawBackground(DefaultForegroundColor);
     int visibleWidth = width, visibleHeight = height;
     if (content) DrawContent(content, visibleWidth, visibleHeight);

@@ -11,6 +11,7 @@
 #include "foundation/text/VectorText.h"
 #include "gl/view/SceneNearFar.h"
 #include "gl/window/GLState.h"
+#include "gui/controls/DrawOrigin.h"
 #include "gui/controls/TreeState.h"
 #include "gui/textureviewer/TexelReadout.h"
 #include "gui/textureviewer/TextureFacts.h"
@@ -88,6 +89,7 @@ void DrawPictureQuad(double qw, double qh, double uMax, double vLow, double vHig
 }  // namespace
 
 void TextureViewerControl::OnDraw() {
+    const OwnDrawingFrame ownFrame;
     ViewerPrograms::Build();
     const GLuint name = texture;
     const std::optional<TextureFacts> recorded = RecordTextureFacts(name);

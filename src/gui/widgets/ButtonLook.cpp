@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include "gui/controls/Control.h"
+#include "gui/controls/DrawOrigin.h"
 #include "gui/controls/TreeState.h"
 #include "gui/fonts/StartupFonts.h"
 
@@ -10,11 +11,13 @@ namespace {
 
 void UseColour(Color c) { glColor4ub(c.r, c.g, c.b, GuiOpacity); }
 
+// Three points in the drawn control's frame, placed at the draw origin.
 void Strip(int x0, int y0, int x1, int y1, int x2, int y2) {
+    const DrawOffset o = DrawOrigin();
     glBegin(GL_LINE_STRIP);
-    glVertex2i(x0, y0);
-    glVertex2i(x1, y1);
-    glVertex2i(x2, y2);
+    glVertex2i(o.x + x0, o.y + y0);
+    glVertex2i(o.x + x1, o.y + y1);
+    glVertex2i(o.x + x2, o.y + y2);
     glEnd();
 }
 
@@ -39,7 +42,8 @@ void CaptionPlacement::DrawCaption(const String& caption, Color colour, int w, i
     else if (flags & PlaceCentreY)
         y = h / 2 - lineHeight / 2;
     colour.a = GuiOpacity;
-    DefaultFont->DrawText(colour, x, y, caption);
+    const DrawOffset o = DrawOrigin();
+    DefaultFont->DrawText(colour, o.x + x, o.y + y, caption);
 }
 
 namespace ButtonLook {

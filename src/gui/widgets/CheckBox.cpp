@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include "gl/textures/TextureManager.h"
+#include "gui/controls/DrawOrigin.h"
 #include "gui/controls/TreeState.h"
 #include "gui/fonts/StartupFonts.h"
 #include "gui/widgets/Menu.h"
@@ -82,6 +83,7 @@ bool CheckBox::IsShownOn() {
 }
 
 void CheckBox::OnDraw() {
+    const OwnDrawingFrame ownFrame;
     const bool on = IsShownOn();
     const int w = GetWidth(), h = GetHeight();
     if (pictureStyle) {

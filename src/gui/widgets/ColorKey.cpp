@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gui/controls/DrawOrigin.h"
 #include "gui/controls/TreeState.h"
 
 namespace {
@@ -123,6 +124,7 @@ void ColorKey::OnLeftClick(MouseEventArgs& e) {
 void ColorKey::OnLeftDrag(MouseEventArgs& e) { OnLeftClick(e); }
 
 void ColorKey::OnDraw() {
+    const OwnDrawingFrame ownFrame;
     DrawBorder(Color(0, 0, 250));
     glPushAttrib(GL_CURRENT_BIT | GL_LIGHTING_BIT | GL_COLOR_BUFFER_BIT | GL_LINE_BIT);
     DrawWheel(brightness_);

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "gl/drawing/IntQuads.h"
+#include "gui/controls/DrawOrigin.h"
 #include "gui/controls/TreeState.h"
 #include "gui/widgets/ColorVariable.h"
 
@@ -42,6 +43,7 @@ ColorExample::ColorExample(String name, int topValue, int leftValue, int widthVa
 ColorExample::~ColorExample() = default;
 
 void ColorExample::OnDraw() {
+    const OwnDrawingFrame ownFrame;
     DrawBorder(Color(borderColor));
     FillWith(color, width, height);
 }
@@ -65,6 +67,7 @@ void ColorSelector::OnUpdate() {
 }
 
 void ColorSelector::OnDraw() {
+    const OwnDrawingFrame ownFrame;
     DrawBorder(Color(borderColor));
     if (variable_) FillWith(LoadColor(variable_), width, height);
 }

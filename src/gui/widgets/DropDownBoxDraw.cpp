@@ -6,6 +6,7 @@
 #include "gl/drawing/IntQuads.h"
 #include "gl/drawing/StencilClip.h"
 #include "gl/window/GLState.h"
+#include "gui/controls/DrawOrigin.h"
 #include "gui/controls/StencilClipControl.h"
 #include "gui/controls/TreeState.h"
 #include "gui/fonts/StartupFonts.h"
@@ -27,6 +28,7 @@ Color AtGuiOpacity(Color c) {
 }  // namespace
 
 void DropDownBox::OnDraw() {
+    const OwnDrawingFrame ownFrame;
     if (!DefaultFont) return;
     const int lineHeight = DefaultFont->GetLineHeight();
     const int w = width, h = height;

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include "gui/controls/DrawOrigin.h"
 #include "gui/controls/TreeState.h"
 
 HR::HR(String name, int topValue, int leftValue, int widthValue, int heightValue)
@@ -16,6 +17,7 @@ void HR::SetBounds(int topValue, int leftValue, int widthValue, int) {
 bool HR::HitTest(const MouseEventArgs&) { return false; }
 
 void HR::OnDraw() {
+    const OwnDrawingFrame ownFrame;
     const int w = width, h = height;
     glPushAttrib(GL_CURRENT_BIT | GL_LINE_BIT);
     glColor4ub(255, 255, 255, GuiOpacity);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gui/controls/DrawOrigin.h"
 #include "gui/controls/TreeState.h"
 #include "gui/fonts/StartupFonts.h"
 #include "gui/widgets/Menu.h"
@@ -77,18 +78,19 @@ void Label::DrawText(Color colour) {
     std::lock_guard lock(textLock_);
     if (!font) return;
     colour.a = GuiOpacity;
-    const std::int32_t left = leftMargin, right = rightMargin, topOffset = topMargin;
+    const DrawOffset origin = DrawOrigin();
+    const std::int32_t left = origin.x + leftMargin, right = rightMargin, topOffset = origin.y + topMargin;
     const std::int32_t lineHeight = font->GetLineHeight();
     const Font::Lines single{std::string_view(laidOut_)};
     const Font::Lines& lines = lines_.empty() ? single : lines_;
     switch (std::int32_t(alignment)) {
     case AlignCentre:
         for (std::size_t i = 0; i < lines.size(); ++i)
-            font->DrawTextCentered(colour, GetWidth() / 2, topOffset + std::int32_t(i) * lineHeight, lines[i]);
+            font->DrawTextCentered(colour, origin.x + GetWidth() / 2, topOffset + std::int32_t(i) * lineHeight, lines[i]);
         break;
     case AlignRight:
         for (std::size_t i = 0; i < lines.size(); ++i)
-            font->DrawText(colour, GetWidth() - right - font->GetTextWidth(lines[i]),
+            font->DrawText(colour, origin.x + GetWidth() - right - font->GetTextWidth(lines[i]),
                            topOffset + std::int32_t(i) * lineHeight, lines[i]);
         break;
     default:

@@ -7,6 +7,7 @@
 #include "gl/drawing/GuiTextureGuard.h"
 #include "gl/drawing/IntQuads.h"
 #include "gl/textures/TextureManager.h"
+#include "gui/controls/DrawOrigin.h"
 #include "gui/controls/TreeState.h"
 #include "gui/fonts/StartupFonts.h"
 
@@ -55,6 +56,7 @@ PictureButton::PictureButton(String name, int topValue, int leftValue, int width
 PictureButton::~PictureButton() = default;
 
 void PictureButton::OnDraw() {
+    const OwnDrawingFrame ownFrame;
     if (hasCaption)
         DrawFaceAndCaption();
     else if (drawFace)
@@ -72,6 +74,7 @@ ArrowButton::ArrowButton(String name, int topValue, int leftValue, int widthValu
 ArrowButton::~ArrowButton() = default;
 
 void ArrowButton::OnDraw() {
+    const OwnDrawingFrame ownFrame;
     GuiTextureGuard texturing;
     glColor4ub(255, 255, 255, GuiOpacity);
     picture->Bind();

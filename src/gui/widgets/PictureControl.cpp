@@ -9,6 +9,7 @@
 #include "foundation/text/VectorText.h"
 #include "gl/drawing/GuiTextureGuard.h"
 #include "gl/textures/TextureManager.h"
+#include "gui/controls/DrawOrigin.h"
 #include "gui/controls/TreeState.h"
 #include "platform/input/Cursors.h"
 
@@ -104,6 +105,7 @@ int PictureControl::GetHeight() {
 }
 
 void PictureControl::OnDraw() {
+    const OwnDrawingFrame ownFrame;
     std::lock_guard hold(pictureLock_);
     if (!picture_) return;
     const int w = width, h = height;
@@ -127,6 +129,7 @@ TextureControl::TextureControl(String name, int topValue, int leftValue, int wid
 TextureControl::~TextureControl() = default;
 
 void TextureControl::OnDraw() {
+    const OwnDrawingFrame ownFrame;
     const GLuint name = texture;
     if (name == 0) return;
     glPushAttrib(GL_CURRENT_BIT | GL_TEXTURE_BIT | GL_ENABLE_BIT);

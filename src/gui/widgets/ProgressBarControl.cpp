@@ -8,6 +8,7 @@
 
 #include "foundation/time/Clock.h"
 #include "gl/drawing/IntQuads.h"
+#include "gui/controls/DrawOrigin.h"
 #include "gui/fonts/StartupFonts.h"
 
 namespace {
@@ -79,6 +80,7 @@ void ProgressBarControl::OnUpdate() {
 }
 
 void ProgressBarControl::OnDraw() {
+    const OwnDrawingFrame ownFrame;
     if (!DefaultFont) return;
     std::lock_guard lock(barLock_);
     const int h = DefaultFont->GetLineHeight(), w = width;

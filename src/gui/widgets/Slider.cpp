@@ -9,6 +9,7 @@
 #include "gl/drawing/IntQuads.h"
 #include "gl/textures/TextureManager.h"
 #include "gl/window/GLState.h"
+#include "gui/controls/DrawOrigin.h"
 #include "gui/controls/TreeState.h"
 #include "gui/fonts/StartupFonts.h"
 
@@ -190,6 +191,7 @@ void Slider::DrawValueBox() {
 }
 
 void Slider::OnDraw() {
+    const OwnDrawingFrame ownFrame;
     {
         GuiTextureGuard texturing;
         glColor4ub(255, 255, 255, GuiOpacity);
@@ -199,6 +201,7 @@ void Slider::OnDraw() {
 }
 
 void IncrementalSlider::OnDraw() {
+    const OwnDrawingFrame ownFrame;
     const int d = HandleOffset();
     const int cap = EndCapLength();
     const std::uint8_t shade = disabled ? 24 : 255;

@@ -3,6 +3,7 @@
 // selection in the highlight colour. No scrolling: what does not fit is cut
 // off at the box's edges.
 #include "gl/drawing/StencilClip.h"
+#include "gui/controls/DrawOrigin.h"
 #include "gui/controls/StencilClipControl.h"
 #include "gui/controls/TreeState.h"
 #include "gui/widgets/TextBox.h"
@@ -16,6 +17,7 @@ const Color BoxBorder(0, 0, 250, 255);
 }  // namespace
 
 void TextBox::OnDraw() {
+    const OwnDrawingFrame ownFrame;
     std::lock_guard drawing(DrawLock);
     if (disabled)
         DrawBackground(DisabledFace);

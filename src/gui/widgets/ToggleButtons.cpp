@@ -1,6 +1,7 @@
 #include "gui/widgets/ToggleButtons.h"
 
 #include "gl/textures/TextureManager.h"
+#include "gui/controls/DrawOrigin.h"
 #include "gui/fonts/StartupFonts.h"
 #include "gui/widgets/PictureButtons.h"
 
@@ -51,6 +52,7 @@ PictureToggleButton::PictureToggleButton(String name, int topValue, int leftValu
 PictureToggleButton::~PictureToggleButton() = default;
 
 void PictureToggleButton::OnDraw() {
+    const OwnDrawingFrame ownFrame;
     if (hasCaption || drawFrame) DrawFaceAndCaption();
     DrawControlPicture(IsShownOn() ? *on : *off, *on, hasCaption, topOffset, GetWidth(), GetHeight());
 }

@@ -7,6 +7,7 @@
 #include "gl/textures/TextureManager.h"
 #include "gl/window/GLState.h"
 #include "gl/window/ThreadContract.h"
+#include "gui/controls/DrawOrigin.h"
 #include "gui/controls/GuiColors.h"
 #include "gui/controls/TreeState.h"
 #include "import/dicom/DicomToolkit.h"
@@ -45,6 +46,7 @@ void ImageViewBase::OnUpdate() {
 }
 
 void ImageViewBase::OnDraw() {
+    const OwnDrawingFrame ownFrame;
     DrawBackground(WindowBackgroundColor());
     {
         std::lock_guard render(renderLock);

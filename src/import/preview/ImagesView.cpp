@@ -1,5 +1,6 @@
 // ImagesView: the series it shows, its text, its menu and the forms it opens.
 // Mouse handling is in ImagesViewInput.cpp, rendering in ImagesViewRender.cpp.
+#include "gui/controls/DrawOrigin.h"
 #include "import/preview/ImagesView.h"
 
 #include <atomic>
@@ -122,6 +123,7 @@ void ImagesView::OnUpdate() {
 }
 
 void ImagesView::OnDraw() {
+    const OwnDrawingFrame ownFrame;
     ImageViewBase::OnDraw();
     if (IsMouseOver() || !DefaultFont) return;
     const auto [first, second] = FirstTwoLines(GetTooltip());

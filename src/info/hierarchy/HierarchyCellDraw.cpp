@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include "gl/textures/TextureHandle.h"
+#include "gui/controls/DrawOrigin.h"
 #include "gui/controls/GuiColors.h"
 #include "gui/controls/TreeState.h"
 #include "gui/fonts/StartupFonts.h"
@@ -25,6 +26,7 @@ void Line(float x0, float y0, float x1, float y1) {
 }  // namespace
 
 void HierarchyItemControl::ChildVerticalBar::OnDraw() {
+    const OwnDrawingFrame ownFrame;
     if (blank) return;
     const float w = float(width), h = float(height);
     glPushAttrib(GL_CURRENT_BIT | GL_LINE_BIT);
@@ -34,6 +36,7 @@ void HierarchyItemControl::ChildVerticalBar::OnDraw() {
 }
 
 void HierarchyItemControl::ChildArrow::OnDraw() {
+    const OwnDrawingFrame ownFrame;
     const int u = DefaultFont ? DefaultFont->GetLineHeight() : 16;
     const int w = width, h = height;
     const int b = u / 2, c = h / 2;

@@ -8,6 +8,7 @@
 #include "gl/drawing/GuiTextureGuard.h"
 #include "gl/drawing/IntQuads.h"
 #include "gl/textures/TextureHandle.h"
+#include "gui/controls/DrawOrigin.h"
 #include "gui/controls/TreeState.h"
 #include "info/search/SearchBox.h"
 #include "volume/elements/Element.h"
@@ -26,6 +27,7 @@ const char* const PlainPrefix = "\t";
 }  // namespace
 
 void SearchBox::OnDraw() {
+    const OwnDrawingFrame ownFrame;
     TextBox::OnDraw();
     DrawList();
 }

@@ -8,6 +8,7 @@
 #include "anatomy/views/PlaneMatrices.h"
 #include "gl/view/LiveDrawSettings.h"
 #include "gl/view/Viewport.h"
+#include "gui/controls/DrawOrigin.h"
 #include "gui/controls/GuiColors.h"
 #include "gui/controls/TreeState.h"
 #include "gui/controls/ZOrderBands.h"
@@ -191,6 +192,7 @@ void KeyAlignForm::LayOut() {
 void KeyAlignForm::OnUpdate() { BindToggles(); }
 
 void KeyAlignForm::OnDrawOverlay() {
+    const OwnDrawingFrame ownFrame;
     const std::shared_ptr<BodyArea> area = SceneBodyArea();
     if (!area || !SmallFont || !area->IsSliceEmpty(area->GetCurrentSliceIndex())) return;
     SmallFont->DrawText(DefaultForegroundColor, keyAxialAlign->GetLeft() + 20, keyAxialAlign->GetTop() + 20,

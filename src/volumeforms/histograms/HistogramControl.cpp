@@ -4,6 +4,7 @@
 
 #include "gl/drawing/HistogramCurve.h"
 #include "gl/window/GLState.h"
+#include "gui/controls/DrawOrigin.h"
 #include "gui/controls/TreeState.h"
 
 namespace {
@@ -27,6 +28,7 @@ Histogram HistogramControl::GetData() const {
 }
 
 void HistogramControl::OnDraw() {
+    const OwnDrawingFrame ownFrame;
     DrawBorder(kBorder);
     DrawBackground(kBackground);
     {

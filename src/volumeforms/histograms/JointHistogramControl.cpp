@@ -7,6 +7,7 @@
 #include "gl/textures/TextureHandle.h"
 #include "gl/window/GLState.h"
 #include "gl/window/ThreadContract.h"
+#include "gui/controls/DrawOrigin.h"
 #include "gui/controls/TreeState.h"
 
 namespace {
@@ -63,6 +64,7 @@ void JointHistogramControl::RebuildTexture() {
 }
 
 void JointHistogramControl::OnDraw() {
+    const OwnDrawingFrame ownFrame;
     DrawBorder(kBorder);
     DrawBackground(kBackground);
     if (const GLuint id = texture_; id != 0) {

@@ -5,6 +5,7 @@
 #include <GL/glew.h>
 
 #include "gl/window/GLState.h"
+#include "gui/controls/DrawOrigin.h"
 #include "gui/controls/TreeState.h"
 #include "gui/fonts/Font.h"
 #include "gui/fonts/StartupFonts.h"
@@ -39,6 +40,7 @@ void DrawCentered(const Color& color, double x, double y, const String& text) {
 }  // namespace
 
 void HistogramCollection::OnDraw() {
+    const OwnDrawingFrame ownFrame;
     DrawBackground(kWhite);
     DrawBorder(kFrame);
     {
@@ -61,6 +63,7 @@ void HistogramCollection::OnDraw() {
 }
 
 void HistogramCollection::DrawBorder(const Color&) {
+    const OwnDrawingFrame ownFrame;
     const double pw = PlotWidth(), ph = PlotHeight();
     const GL::AttribGuard attributes(GL_LINE_BIT | GL_CURRENT_BIT);
     SetGuiColor(kFrame);

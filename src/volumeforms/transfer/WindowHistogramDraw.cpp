@@ -9,6 +9,7 @@
 #include "gl/textures/GLFormats.h"
 #include "gl/textures/TextureHandle.h"
 #include "gl/window/GLState.h"
+#include "gui/controls/DrawOrigin.h"
 #include "gui/controls/TreeState.h"
 #include "gui/widgets/ScissorGuard.h"
 #include "volume/data/BasicVolumeTexture.h"
@@ -33,6 +34,7 @@ void DrawMarkerLine(float u) {
 }  // namespace
 
 void WindowHistogram::OnDraw() {
+    const OwnDrawingFrame ownFrame;
     DrawBorder(kBorder);
     {
         const ScissorGuard clip(SharedFromThis());

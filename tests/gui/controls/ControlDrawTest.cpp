@@ -1,7 +1,8 @@
 // A control tree drawn into the test window and read back: background at the
 // GUI opacity, the border's edges and its highlight under the mouse, a
-// texture stored bottom row first drawn upright, the clip, the drawing order
-// and the GUI scale. The matrix push count stays balanced after every draw.
+// texture stored bottom row first drawn upright, the clip, the drawing order,
+// the GUI scale, and the running origin plain controls are drawn at. The
+// matrix push count stays balanced after every draw.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
@@ -10,6 +11,7 @@
 #include "gl/drawing/StencilClip.h"
 #include "gl/textures/TextureManager.h"
 #include "gl/window/GLState.h"
+#include "gui/controls/DrawOrigin.h"
 #include "gui/controls/StencilClipControl.h"
 #include "gui/support/RecordingControl.h"
 #include "support/GuiFixture.h"
@@ -266,4 +268,83 @@ TEST_F(ControlDraw, StencilClipCopyBeginsANewClipWhateverTheFlagSaid) {
     EXPECT_EQ(GL::MatrixPushCount, pushes + 2);
     GL::StencilClipGuard copyGuard;
     copyGuard.Active() = copyActive;
+}
+
+namespace {
+
+// The model-view matrix's translation along x and y.
+DrawOffset MatrixTranslation() {
+    GLfloat modelView[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+    return DrawOffset{int(modelView[12]), int(modelView[13])};
+}
+
+// Records where it is drawn: the draw origin and the matrix's translation.
+class OriginProbe : public Control {
+public:
+    OriginProbe(int top, int left) : Control("Probe", top, left, 10, 10) {}
+    void OnDraw() override {
+        origin = DrawOrigin();
+        matrix = MatrixTranslation();
+    }
+    DrawOffset origin{-1, -1};
+    DrawOffset matrix{-1, -1};
+};
+
+// Fills its rectangle with raw vertices from (0, 0) in its own frame, then
+// moves the matrix far away, as drawing code written for the old frame may.
+class OwnFrameFiller : public Control {
+public:
+    OwnFrameFiller(int top, int left, int width, int height) : Control("OwnFrame", top, left, width, height) {}
+    void OnDraw() override {
+        const OwnDrawingFrame frame;
+        glColor4ub(255, 0, 255, 255);
+        glBegin(GL_TRIANGLE_FAN);
+        glVertex2i(0, 0);
+        glVertex2i(0, GetHeight());
+        glVertex2i(GetWidth(), GetHeight());
+        glVertex2i(GetWidth(), 0);
+        glEnd();
+        glTranslatef(500.0f, 500.0f, 0.0f);
+    }
+};
+
+}  // namespace
+
+TEST_F(ControlDraw, PlainControlsAreDrawnAtTheRunningOriginWithoutMovingTheMatrix) {
+    auto outer = Make("Outer", 10, 10, 200, 200, root);
+    outer->drawBackground = true;
+    outer->backgroundColor = Color(0, 0, 255);
+    auto inner = Make("Inner", 20, 30, 100, 100, outer);
+    const auto probe = std::make_shared<OriginProbe>(5, 7);
+    inner->AddChild(probe);
+    root->DrawGui();
+
+    EXPECT_EQ(probe->origin.x, 10 + 30 + 7);
+    EXPECT_EQ(probe->origin.y, 10 + 20 + 5);
+    EXPECT_EQ(probe->matrix.x, 0) << "no control on the way moved the matrix";
+    EXPECT_EQ(probe->matrix.y, 0);
+    EXPECT_TRUE(IsColour(WindowPixel(10, 10), 0, 0, 255)) << "the outer background at its place";
+    EXPECT_EQ(DrawOrigin().x, 0) << "the origin is back once the tree is drawn";
+    EXPECT_EQ(DrawOrigin().y, 0);
+}
+
+TEST_F(ControlDraw, DrawingInItsOwnFrameLandsAtItsPlaceAndLeavesMatrixAndOriginToItsSiblings) {
+    auto parent = Make("Parent", 10, 10, 200, 200, root);
+    parent->AddChild(std::make_shared<OwnFrameFiller>(20, 20, 30, 30));
+    const auto sibling = std::make_shared<Filler>("Sibling", Color(0, 255, 0), 100, 100, 20, 20);
+    const auto probe = std::make_shared<OriginProbe>(60, 60);
+    parent->AddChild(sibling);
+    parent->AddChild(probe);
+    // Children are drawn back to front: the own-frame filler first.
+    parent->MoveToFront(probe);
+    parent->MoveToFront(sibling);
+    root->DrawGui();
+
+    EXPECT_TRUE(IsColour(WindowPixel(30, 30), 255, 0, 255)) << "own frame at the parent's origin plus its place";
+    EXPECT_TRUE(IsColour(WindowPixel(59, 59), 255, 0, 255));
+    EXPECT_TRUE(IsColour(WindowPixel(60, 60), 0, 0, 0));
+    EXPECT_TRUE(IsColour(WindowPixel(115, 115), 0, 255, 0)) << "a later sibling still at its own place";
+    EXPECT_EQ(probe->matrix.x, 0) << "the frame's matrix was taken back";
+    EXPECT_EQ(probe->origin.x, 70);
 }
