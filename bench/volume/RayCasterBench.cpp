@@ -7,6 +7,8 @@
 // the same sample distance, automatic adjustment off. Every frame ends with
 // a finish on every side. Goal: at least 1.5 times the GPU mapper's frame
 // rate (vs_gpu_mapper >= 1.5); the fixed-point mapper's rate is the mark.
+// The floor (RayMarchFloor.h), a minimal marcher of the same ball, runs in
+// the same run too: vs_floor is our frame rate over its rate.
 //
 // Throughput counts frames (shown as bytes_per_second). Under a loaded
 // machine the wall clock swings from run to run, so every side also counts
@@ -29,6 +31,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <vtkCamera.h>
 #include <vtkColorTransferFunction.h>
@@ -50,6 +53,7 @@
 #include "gl/window/GLState.h"
 #include "support/BaselineRatio.h"
 #include "support/BenchWindow.h"
+#include "volume/RayMarchFloor.h"
 #include "volume/lighting/LightingSettings.h"
 #include "volume/raycast/RayCastOccupancy.h"
 #include "volume/raycast/VolumeDepthPeel.h"
@@ -144,20 +148,32 @@ glm::dvec3 BallCentre(const Scene& scene) {
                       glm::dvec4(0.5, 0.5, 0.5, 1.0));
 }
 
+glm::dmat4 Projection() { return glm::perspective(glm::radians(30.0), 1.0, 10.0, 2000.0); }
+
+struct View {
+    glm::dvec3 eye;
+    glm::dmat4 matrix;
+};
+
+// The camera at `angle` degrees round the ball.
+View ViewAt(const Scene& scene, double angle) {
+    const glm::dvec3 centre = BallCentre(scene);
+    const double a = glm::radians(angle);
+    const glm::dvec3 eye = centre + Distance * glm::dvec3(std::sin(a), 0.3, std::cos(a));
+    return View{eye, glm::lookAt(eye, centre, glm::dvec3(0.0, 1.0, 0.0))};
+}
+
 // The next orbit position: the camera's matrices loaded, the scene handed over.
 void NextView(Scene& scene) {
     scene.angle += OrbitStep;
-    const glm::dvec3 centre = BallCentre(scene);
-    const double a = glm::radians(scene.angle);
-    const glm::dvec3 eye = centre + Distance * glm::dvec3(std::sin(a), 0.3, std::cos(a));
-    const glm::dmat4 view = glm::lookAt(eye, centre, glm::dvec3(0.0, 1.0, 0.0));
-    scene.camera->SecondViewMatrix = view;
-    scene.camera->Position = eye;
+    const View view = ViewAt(scene, scene.angle);
+    scene.camera->SecondViewMatrix = view.matrix;
+    scene.camera->Position = view.eye;
     glMatrixMode(GL_PROJECTION);
-    glLoadMatrixd(glm::value_ptr(glm::perspective(glm::radians(30.0), 1.0, 10.0, 2000.0)));
+    glLoadMatrixd(glm::value_ptr(Projection()));
     glMatrixMode(GL_MODELVIEW);
-    glLoadMatrixd(glm::value_ptr(view));
-    VolumeDepthPeel::SetScene({scene.set, centre});
+    glLoadMatrixd(glm::value_ptr(view.matrix));
+    VolumeDepthPeel::SetScene({scene.set, BallCentre(scene)});
 }
 
 bool Ready(benchmark::State& state, Scene& scene) {
@@ -295,6 +311,58 @@ void BM_VtkFixedPointMapper(benchmark::State& state) {
     RunVtk(state, vtkSmartPointer<vtkFixedPointVolumeRayCastMapper>::New(), "vtk fixed point");
 }
 
+// The transfer function as 256 texels over values 0 to 1, as VTK gets it:
+// nothing below the lower threshold, then colour and alpha from Low to High.
+std::vector<glm::vec4> FloorTable() {
+    std::vector<glm::vec4> table(256, glm::vec4(0.0f));
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const float value = float(i) / float(table.size() - 1);
+        if (value < Low.location) continue;
+        const float f = (value - Low.location) / (High.location - Low.location);
+        const auto channel = [&](std::uint8_t low, std::uint8_t high) { return (low + f * (high - low)) / 255.0f; };
+        table[i] = glm::vec4(channel(Low.color.r, High.color.r), channel(Low.color.g, High.color.g),
+                             channel(Low.color.b, High.color.b), (Low.alpha + f * (High.alpha - Low.alpha)) * Opacity);
+    }
+    return table;
+}
+
+void BM_RayMarchFloor(benchmark::State& state) {
+    Scene& scene = TheScene();
+    if (!Ready(state, scene)) return;
+    RayMarchFloor floor(scene.volume->voxels.data(), VolumeSide, FloorTable());
+    if (!floor.Ready()) {
+        state.SkipWithError("the floor's program did not link");
+        return;
+    }
+    const glm::dmat4 worldToTexture = scene.volume->GetTextureMatrix() * scene.set->GetModelMatrix();
+    const float step = float(VolumeDepthPeel::StepSizeFor(scene.volume->spacing, glm::dmat4(1.0)));
+    double angle = 0.0;
+    const auto frame = [&] {
+        const View view = ViewAt(scene, angle += OrbitStep);
+        glBindFramebuffer(GL_FRAMEBUFFER, scene.framebuffer);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        floor.Render(Side, Side, Projection() * view.matrix, view.eye, worldToTexture,
+                     float(Radius / VolumeSide), step, LowThreshold);
+        glFinish();
+    };
+    frame();  // builds the program's variant: not timed
+    // A floor that draws nothing would be fast for nothing: the ball covers
+    // the middle of the picture.
+    std::uint8_t centre[4] = {};
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scene.framebuffer);
+    glReadPixels(Side / 2, Side / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, centre);
+    if (centre[3] == 0) {
+        state.SkipWithError("the floor drew nothing where the ball is");
+        return;
+    }
+    ThroughputTimer timer(state);
+    ProcessorTimer processor(state);
+    for (auto _ : state) frame();
+    RecordBaseline("floor", 0, timer.Finish(1));
+    RecordBaseline("floor cpu", 0, processor.Finish());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 void BM_RayCasterRender(benchmark::State& state) {
     Scene& scene = TheScene();
     if (!Ready(state, scene)) return;
@@ -315,6 +383,8 @@ void BM_RayCasterRender(benchmark::State& state) {
     ReportAgainstBaseline(state, "vtk fixed point", 0, rate, "vs_fixed_point_mapper");
     ReportAgainstBaseline(state, "vtk gpu cpu", 0, processorRate, "cpu_vs_gpu_mapper");
     ReportAgainstBaseline(state, "vtk fixed point cpu", 0, processorRate, "cpu_vs_fixed_point_mapper");
+    ReportAgainstBaseline(state, "floor", 0, rate, "vs_floor");
+    ReportAgainstBaseline(state, "floor cpu", 0, processorRate, "cpu_vs_floor");
     state.counters["step"] = VolumeDepthPeel::GetStepSize();
     // Both sides run in this process, so llvmpipe has the same threads for each.
     const char* threads = std::getenv("LP_NUM_THREADS");
@@ -383,6 +453,7 @@ void BM_RayCastOccupancy(benchmark::State& state) {
 
 BENCHMARK(BM_VtkGpuMapper)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_VtkFixedPointMapper)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_RayMarchFloor)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_RayCasterRender)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_RayCasterPass)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
 BENCHMARK(BM_RayCastOccupancy)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MinTime(1.0)->UseRealTime();
