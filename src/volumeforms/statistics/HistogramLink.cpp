@@ -5,7 +5,6 @@
 #include "foundation/logging/Log.h"
 #include "gl/window/Keyboard.h"
 #include "gui/colour/ColorForm.h"
-#include "gui/controls/DrawOrigin.h"
 #include "gui/controls/TreeState.h"
 #include "gui/fonts/StartupFonts.h"
 #include "gui/layouts/ListLayouts.h"
@@ -43,7 +42,6 @@ Color HistogramLink::ChildLabel::CurrentColor() {
 }
 
 void HistogramLink::ChildLabel::OnDraw() {
-    const OwnDrawingFrame ownFrame;
     if (structure) DrawText(CurrentColor());
 }
 

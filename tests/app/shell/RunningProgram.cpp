@@ -115,11 +115,15 @@ void RunningProgram::DragWith(int button, int x0, int y0, int x1, int y1) {
     Run("xdotool mousemove --sync --window " + window_ + " " + std::to_string(x0) + " " + std::to_string(y0) +
         " mousedown " + b);
     // In steps, as a hand moves: the mouse thread sees several drag events.
+    // A slower build draws its frames slower: the pause between steps is
+    // stretched, so that frames still fall between them.
     constexpr int steps = 8;
+    const std::string pause =
+        "xdotool sleep " + std::to_string(testsupport::Stretched(std::chrono::milliseconds(50)).count() / 1000.0);
     for (int i = 1; i <= steps; ++i)
-        Run("xdotool sleep 0.05 mousemove --sync --window " + window_ + " " + std::to_string(x0 + (x1 - x0) * i / steps) +
-            " " + std::to_string(y0 + (y1 - y0) * i / steps));
-    Run("xdotool sleep 0.05 mouseup " + b);
+        Run(pause + " mousemove --sync --window " + window_ + " " + std::to_string(x0 + (x1 - x0) * i / steps) + " " +
+            std::to_string(y0 + (y1 - y0) * i / steps));
+    Run(pause + " mouseup " + b);
 }
 
 void RunningProgram::Wheel(int x, int y, int steps) {
