@@ -18,12 +18,9 @@ DrawOriginShift::DrawOriginShift(int dx, int dy) : saved_(origin) {
 DrawOriginShift::~DrawOriginShift() { origin = saved_; }
 
 OwnDrawingFrame::OwnDrawingFrame(int dx, int dy) : saved_(origin) {
-    // The guard has pushed the model-view matrix; it is the current one.
-    GLint mode = GL_MODELVIEW;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
-    if (mode != GL_MODELVIEW) glMatrixMode(GL_MODELVIEW);
+    // The GUI draws with the model-view matrix current, as Control::Draw
+    // always moved it.
     glTranslatef(float(origin.x + dx), float(origin.y + dy), 0.0f);
-    if (mode != GL_MODELVIEW) glMatrixMode(GLenum(mode));
     origin = DrawOffset{};
 }
 

@@ -28,11 +28,11 @@ void MinimalForm::Draw() {
 }
 
 void MinimalForm::OnDraw() {
-    const OwnDrawingFrame ownFrame;
     if (detached) {
         Form::OnDraw();
         return;
     }
+    const OwnDrawingFrame ownFrame;
     if (drawBackground) {
         const Color c = backgroundColor;
         glColor4ub(c.r, c.g, c.b, GuiOpacity);

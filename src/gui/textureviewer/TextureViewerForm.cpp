@@ -1,7 +1,6 @@
 // The texture viewer form: its parts, their wiring and layout, the channel
 // toggles, the name box and the title, and its place among the root's
 // standard forms. The scan that lists textures is in TextureViewerScan.cpp.
-#include "gui/controls/DrawOrigin.h"
 #include "gui/textureviewer/TextureViewerForm.h"
 
 #include <initializer_list>
@@ -132,7 +131,6 @@ void TextureViewerForm::OnIDChanged() {
 }
 
 void TextureViewerForm::OnDraw() {
-    const OwnDrawingFrame ownFrame;
     const String text = textTextureID->GetText();
     if (const int name = text.ToInt(); name != 0) {
         switch (ProbeTexture(GLuint(name))) {

@@ -1,6 +1,5 @@
 // ImagesView: the series it shows, its text, its menu and the forms it opens.
 // Mouse handling is in ImagesViewInput.cpp, rendering in ImagesViewRender.cpp.
-#include "gui/controls/DrawOrigin.h"
 #include "import/preview/ImagesView.h"
 
 #include <atomic>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "gui/controls/ControlLifetime.h"
+#include "gui/controls/DrawOrigin.h"
 #include "gui/controls/TreeState.h"
 #include "gui/fonts/StartupFonts.h"
 #include "gui/properties/PropertiesForm.h"
@@ -123,9 +123,9 @@ void ImagesView::OnUpdate() {
 }
 
 void ImagesView::OnDraw() {
-    const OwnDrawingFrame ownFrame;
     ImageViewBase::OnDraw();
     if (IsMouseOver() || !DefaultFont) return;
+    const OwnDrawingFrame ownFrame;
     const auto [first, second] = FirstTwoLines(GetTooltip());
     const Color color = foregroundColor;
     DefaultFont->DrawText(color, TextMargin, TextMargin, first);

@@ -27,8 +27,8 @@ const char* const PlainPrefix = "\t";
 }  // namespace
 
 void SearchBox::OnDraw() {
-    const OwnDrawingFrame ownFrame;
     TextBox::OnDraw();
+    const OwnDrawingFrame ownFrame;
     DrawList();
 }
 

@@ -33,6 +33,16 @@ std::string Run(const std::string& command) {
     return output;
 }
 
+namespace {
+
+// xdotool's pause of `nominal` length, stretched as long as the build's
+// patience: a sanitizer build handles input that much later.
+std::string StretchedSleep(std::chrono::milliseconds nominal) {
+    return "sleep " + std::to_string(double(testsupport::Stretched(nominal).count()) / 1000.0);
+}
+
+}  // namespace
+
 RunningProgram::RunningProgram(const std::string& name, std::vector<std::string> environment,
                                std::optional<int> storageServerPort, std::optional<fs::path> dataset)
     : folder_(fs::current_path() / name), controlMap_(folder_ / "controls.txt") {
@@ -100,9 +110,9 @@ void RunningProgram::ClickHolding(const std::string& key, int x, int y) {
     Run("xdotool windowraise " + window_);
     // The program reads the key's state when it handles the click, which a
     // sanitizer build does late: the key stays down that much longer.
-    const std::string hold = std::to_string(0.3 * testsupport::PatienceFactor());
+    const std::string hold = StretchedSleep(std::chrono::milliseconds(300));
     Run("xdotool mousemove --sync --window " + window_ + " " + std::to_string(x) + " " + std::to_string(y) +
-        " keydown " + key + " sleep " + hold + " click 1 sleep " + hold + " keyup " + key);
+        " keydown " + key + " " + hold + " click 1 " + hold + " keyup " + key);
 }
 
 void RunningProgram::MoveTo(int x, int y) {
@@ -118,8 +128,7 @@ void RunningProgram::DragWith(int button, int x0, int y0, int x1, int y1) {
     // A slower build draws its frames slower: the pause between steps is
     // stretched, so that frames still fall between them.
     constexpr int steps = 8;
-    const std::string pause =
-        "xdotool sleep " + std::to_string(testsupport::Stretched(std::chrono::milliseconds(50)).count() / 1000.0);
+    const std::string pause = "xdotool " + StretchedSleep(std::chrono::milliseconds(50));
     for (int i = 1; i <= steps; ++i)
         Run(pause + " mousemove --sync --window " + window_ + " " + std::to_string(x0 + (x1 - x0) * i / steps) + " " +
             std::to_string(y0 + (y1 - y0) * i / steps));
