@@ -115,14 +115,17 @@ void ImportPatientSelectionForm::ProcessFolderThread(const String& folder) {
     SetDirectory(std::make_shared<DicomDirectory>());
     ConnectDirectory();
     a->Release();
-    // Each file goes to the slot's tree of its moment: after a "Clear" the
-    // rest of the folder lands in the tree that replaced this scan's.
-    FileDicomFolder(
-        [] {
-            RunFilingHook();
-            return FolderPatientsSlot.Get();
-        },
-        folder + "\\", true);
+    {
+        const RowsPlacedAside aside(*this);
+        // Each file goes to the slot's tree of its moment: after a "Clear"
+        // the rest of the folder lands in the tree that replaced this scan's.
+        FileDicomFolder(
+            [] {
+                RunFilingHook();
+                return FolderPatientsSlot.Get();
+            },
+            folder + "\\", true);
+    }
     Log("Added Directories");
     progressForm->Hide();
     b->Wait(-1);

@@ -68,24 +68,70 @@ std::shared_ptr<PatientSummary> PatientSelectionForm::MakeRow(const ImportDicomP
 }
 
 void PatientSelectionForm::OnPatientAdded(const ImportDicomPatient::Pointer& patient) {
+    if (!patient) {
+        std::lock_guard draw(DrawLock);
+        {
+            std::lock_guard hold(patientsLock);
+            patients.clear();
+            waitingRows.clear();
+            patientList->ClearChildren();
+        }
+        RelayoutPanelAndBrowser(*this);
+        return;
+    }
     // The row is made before any lock: it lays itself out.
-    const std::shared_ptr<PatientSummary> row = patient ? MakeRow(patient) : nullptr;
-    // One hold of DrawLock for the row and the layouts: let go in between,
-    // the main thread would draw a whole frame before they could start.
+    const std::shared_ptr<PatientSummary> row = MakeRow(patient);
+    {
+        std::lock_guard hold(patientsLock);
+        patients.push_back(patient);
+        waitingRows.push_back(row);
+    }
+    // While a frame is drawn the announcing thread would wait for its end;
+    // a placer task waits instead, and places at once every row announced
+    // meanwhile. A scan has all its rows placed so, its thread filing on.
+    std::unique_lock draw(DrawLock, std::defer_lock);
+    if (scansPlacingRowsAside.load() == 0 && draw.try_lock())
+        PlaceWaitingRows();
+    else
+        StartRowPlacer();
+}
+
+PatientSelectionForm::RowsPlacedAside::RowsPlacedAside(PatientSelectionForm& placing) : panel(placing) {
+    ++panel.scansPlacingRowsAside;
+}
+
+PatientSelectionForm::RowsPlacedAside::~RowsPlacedAside() {
+    --panel.scansPlacingRowsAside;
+    panel.PlaceWaitingRows();
+}
+
+void PatientSelectionForm::PlaceWaitingRows() {
     std::lock_guard draw(DrawLock);
     {
         std::lock_guard hold(patientsLock);
-        if (!patient) {
-            patients.clear();
-            patientList->ClearChildren();
-        } else {
-            patients.push_back(patient);
-            // The relayouts below place it; a pass of the list's own here
-            // would be a fourth walk over every row.
-            patientList->AppendItems({row});
-        }
+        // Placed already by another thread, layouts included.
+        if (waitingRows.empty()) return;
+        // The relayouts below place them; a pass of the list's own here
+        // would be a fourth walk over every row.
+        patientList->AppendItems(waitingRows);
+        waitingRows.clear();
     }
     RelayoutPanelAndBrowser(*this);
+}
+
+void PatientSelectionForm::StartRowPlacer() {
+    if (rowPlacerStarted.exchange(true)) return;
+    const std::weak_ptr<PatientSelectionForm> weak =
+        std::static_pointer_cast<PatientSelectionForm>(shared_from_this());
+    RunAsync("PatientSelectionForm::PlaceRows", [weak] {
+        const std::shared_ptr<PatientSelectionForm> self = weak.lock();
+        if (!self) return;
+        std::lock_guard draw(DrawLock);
+        // Cleared before the rows are taken: a row that comes later either
+        // finds DrawLock free or starts the next placer.
+        self->rowPlacerStarted = false;
+        self->PlaceWaitingRows();
+    });
 }
 
 namespace {
@@ -115,6 +161,8 @@ void PatientSelectionForm::SetFilter(const String& text) {
     {
         std::lock_guard draw(DrawLock);
         std::lock_guard hold(patientsLock);
+        // Every patient's row is made here, the waiting ones' too.
+        waitingRows.clear();
         patientList->ClearChildren();
         for (std::size_t i = shown.size(); i < patients.size(); ++i) rows.push_back(MakeRow(patients[i]));
         if (!rows.empty()) patientList->AddItems(rows);
@@ -148,6 +196,7 @@ void PatientSelectionForm::DoClearPatients() {
         std::lock_guard draw(DrawLock);
         std::lock_guard hold(patientsLock);
         patients.clear();
+        waitingRows.clear();
         patientList->ClearChildren();
     }
     const auto self = std::static_pointer_cast<PatientSelectionForm>(shared_from_this());

@@ -16,6 +16,7 @@
 // a scan that is running: its later files go into the new tree.
 #include <boost/signals2/connection.hpp>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -43,7 +44,27 @@ public:
 
     // A row for the patient (the filter does not apply), or an empty list
     // for an empty patient; then the panel and the browser laid out again.
+    // While another thread holds DrawLock (a frame being drawn), or rows
+    // are placed aside, the row is placed by a task of its own as soon as
+    // the lock is free, so the announcing thread never waits for a frame.
     void OnPatientAdded(const ImportDicomPatient::Pointer& patient);
+    // The rows announced and not yet in the list put there, and the panel
+    // and the browser laid out again; nothing when none waits.
+    void PlaceWaitingRows();
+
+    // While one lives, every row announced is placed by the placer task,
+    // and it ends with all of them placed: a scan's thread files on while
+    // its rows are laid out beside it, many at a time.
+    class RowsPlacedAside {
+    public:
+        explicit RowsPlacedAside(PatientSelectionForm& placing);
+        ~RowsPlacedAside();
+        RowsPlacedAside(const RowsPlacedAside&) = delete;
+        RowsPlacedAside& operator=(const RowsPlacedAside&) = delete;
+
+    private:
+        PatientSelectionForm& panel;
+    };
     // Rows made anew: every patient for a text of 0 or 1 characters, else
     // those whose lower-cased name or ID holds the lower-cased text.
     void SetFilter(const String& text);
@@ -71,7 +92,13 @@ private:
     mutable std::mutex connectionLock;
     boost::signals2::connection connection;  // guarded by connectionLock
 
+    // Starts the task that places the waiting rows, unless one is started.
+    void StartRowPlacer();
+
     mutable std::mutex patientsLock;  // taken after DrawLock
     std::vector<ImportDicomPatient::Pointer> patients;
+    std::vector<Control::ControlPtr> waitingRows;  // announced, not in the list yet
     String filter;
+    std::atomic<bool> rowPlacerStarted{false};
+    std::atomic<int> scansPlacingRowsAside{0};
 };

@@ -56,7 +56,10 @@ PatientSummary::PatientSummary(String rowName, std::shared_ptr<ImportDicomPatien
     content->AddToParent(ControlPtr(ControlPtr(), this));
     width = content->GetWidth() + 2 * margin;
     height = content->GetHeight() + 2 * margin;
-    Relayout();
+    // Laid out without DrawLock: no other thread sees the row before it is
+    // handed on, and the thread announcing a patient does not wait for the
+    // frame being drawn.
+    SetBounds(top, left, width, height);
 }
 
 PatientSummary::~PatientSummary() {

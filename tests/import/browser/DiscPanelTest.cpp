@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <future>
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -19,6 +21,7 @@
 #include "import/browser/ImportPatientSelectionForm.h"
 #include "import/studies/StudyTreeBuilder.h"
 #include "import/support/DicomFixtures.h"
+#include "gui/controls/TreeState.h"
 #include "gui/widgets/PictureButtons.h"
 #include "platform/dialogs/FileDialogs.h"
 #include "platform/dialogs/OpenFolderDialog.h"
@@ -159,7 +162,8 @@ TEST_F(DiscPanel, ClearDuringAScanEmptiesTheListAndTheRestLandsInTheNewTree) {
     ClickDisc(scratch.Native("disc"));
     ASSERT_TRUE(WaitFor([&] { return waiting.load(); }));
     const std::weak_ptr<DicomDirectory> scanned = FolderPatientsSlot.Get();
-    const std::string firstId = RowIds(*panel).at(0);
+    // The scan's rows are placed beside it: the first one shows soon.
+    ASSERT_TRUE(WaitFor([&] { return RowIds(*panel).size() == 1; }));
     panel->DoClearPatients();
     EXPECT_TRUE(RowIds(*panel).empty());
     const DicomDirectory::Pointer cleared = FolderPatientsSlot.Get();
@@ -179,7 +183,55 @@ TEST_F(DiscPanel, ClearDuringAScanEmptiesTheListAndTheRestLandsInTheNewTree) {
     EXPECT_FALSE(ids.empty());
     EXPECT_EQ(Sorted(RowIds(*panel)), Sorted(ids));
     EXPECT_TRUE(scanned.expired());
-    (void)firstId;
+}
+
+TEST_F(DiscPanel, APatientAnnouncedDuringAFrameIsListedAtOnceAndItsRowPlacedWhenTheFrameEnds) {
+    const auto tree = FolderPatientsSlot.Get();
+    std::promise<void> frameHeld, frameOver;
+    std::thread mainLoop([&] {
+        std::lock_guard frame(DrawLock);
+        frameHeld.set_value();
+        frameOver.get_future().wait();
+    });
+    frameHeld.get_future().wait();
+    auto announced = std::async(std::launch::async, [&] { tree->AddPatient(studiestest::MakePatient("P1", "One")); });
+    const bool returned = announced.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(panel->GetPatients().size(), 1u);
+    EXPECT_TRUE(RowIds(*panel).empty());
+    frameOver.set_value();
+    mainLoop.join();
+    EXPECT_TRUE(WaitFor([&] { return RowIds(*panel) == std::vector<std::string>{"P1"}; }));
+}
+
+TEST_F(DiscPanel, AFrameBeingDrawnDoesNotHoldUpTheScanAndItsRowsAreInTheListWhenItEnds) {
+    ScratchFolder scratch("disc-frame");
+    WriteDiscFolder(scratch);
+    std::mutex lock;
+    std::condition_variable wake;
+    bool release = false;
+    std::atomic<bool> started{false};
+    ImportPatientSelectionForm::SetFilingHook([&] {
+        started = true;
+        std::unique_lock hold(lock);
+        wake.wait(hold, [&] { return release; });
+    });
+    ClickDisc(scratch.Native("disc"));
+    ASSERT_TRUE(WaitFor([&] { return started.load(); }));
+    // A frame of the main loop, drawn for as long as this block holds it.
+    std::unique_lock frame(DrawLock);
+    {
+        std::lock_guard hold(lock);
+        release = true;
+    }
+    wake.notify_all();
+    // Every patient is filed while the frame lasts; their rows wait for it.
+    EXPECT_TRUE(WaitFor([&] { return panel->GetPatients().size() == 2; }));
+    EXPECT_TRUE(RowIds(*panel).empty());
+    EXPECT_TRUE(panel->folderDialog->IsOpen());
+    frame.unlock();
+    ASSERT_TRUE(ScanEnded());
+    EXPECT_EQ(Sorted(RowIds(*panel)), (std::vector<std::string>{"FX-001", "FX-RGB"}));
 }
 
 TEST_F(DiscPanel, ClearFreesTheOldTreeWhenItsThreadEndsAndFollowsTheNewTree) {
