@@ -4,9 +4,11 @@
 #include "app/shell/Startup.h"
 #include "platform/system/EndProcess.h"
 #include "platform/system/HeapReuse.h"
+#include "platform/system/HugePageHeap.h"
 #include "platform/system/OpenFileLimit.h"
 
 int main(int argc, char** argv) {
+    platform::StartWithHugePageHeap();
     platform::KeepFreedHeapForReuse();
     platform::RaiseOpenFileLimit();
     platform::EndProcess(WinMain(argc, argv));

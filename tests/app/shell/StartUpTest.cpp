@@ -4,10 +4,12 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,6 +60,28 @@ std::string LastMessage(const std::string& log) {
     return messages.empty() ? std::string() : messages.back();
 }
 
+// The entries of a /proc list, one a line.
+std::string Printable(std::string entries) {
+    std::replace(entries.begin(), entries.end(), '\0', '\n');
+    return entries;
+}
+
+// The "VmFlags:" line of each part of the heap in a process's smaps.
+std::vector<std::string> HeapMappingFlags(const std::string& smaps) {
+    std::vector<std::string> flags;
+    std::istringstream lines(smaps);
+    bool inHeap = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("VmFlags:", 0) == 0) {
+            if (inHeap) flags.push_back(line);
+            inHeap = false;
+        } else if (line.size() > 6 && line.compare(line.size() - 6, 6, "[heap]") == 0) {
+            inHeap = true;
+        }
+    }
+    return flags;
+}
+
 }  // namespace
 
 TEST(StartUp, RunsTheMainLoopAndShutsDownInOrderWhenTheSessionEnds) {
@@ -97,6 +121,32 @@ TEST(StartUp, RunsTheMainLoopAndShutsDownInOrderWhenTheSessionEnds) {
     EXPECT_EQ(std::count(background.begin(), background.end(), "Stop: GLDocument::GLDocument"), 5) << backgroundLog;
     EXPECT_EQ(ErrorLines(log) + ErrorLines(workerLog), "");
     EXPECT_EQ(log.find("Crashed"), std::string::npos) << log;
+}
+
+// The program restarts itself at once, in the same process, to have its heap
+// on large pages: the C library marks the heap for them where the system
+// gives them on request. The arguments are the ones it was started with.
+TEST(StartUp, RunsOnALargePageHeapWithTheArgumentsItWasStartedWith) {
+    const ProgramRun run = Launch("large-pages", kFullHd);
+    ASSERT_GT(run.pid, 0);
+    const bool looping = testsupport::WaitForLogLine(run.folder, "MAIN LOOP", run.pid);
+    const std::string proc = "/proc/" + std::to_string(run.pid);
+    const std::string environment = testsupport::ReadFileText(proc + "/environ");
+    const std::string arguments = testsupport::ReadFileText(proc + "/cmdline");
+    const std::vector<std::string> heapFlags = HeapMappingFlags(testsupport::ReadFileText(proc + "/smaps"));
+    const int status = testsupport::AskToQuit(run.pid);
+
+    EXPECT_TRUE(looping) << ReadThreadLog(run.folder, "View");
+    EXPECT_NE(environment.find("glibc.malloc.hugetlb=1"), std::string::npos) << Printable(environment);
+    EXPECT_NE(arguments.find(std::string("--disable-PACS") + '\0'), std::string::npos) << Printable(arguments);
+    if (testsupport::ReadFileText("/sys/kernel/mm/transparent_hugepage/enabled").find("[madvise]") !=
+        std::string::npos) {
+        const bool marked = std::any_of(heapFlags.begin(), heapFlags.end(),
+                                        [](const std::string& flags) { return flags.find(" hg") != std::string::npos; });
+        EXPECT_TRUE(marked) << "no part of the heap asks for large pages";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(StartUp, ASecondStartWhileTheFirstRunsLogsViewerAlreadyRunningAndEndsWithZero) {
