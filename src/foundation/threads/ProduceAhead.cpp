@@ -28,11 +28,12 @@ public:
     }
 
     // Waits until piece `index`, the next to take, is produced, producing
-    // others meanwhile; true when it is, false when production stopped.
-    bool WaitFor(std::unique_lock<std::mutex>& held, std::size_t index) {
+    // others meanwhile when `producing`; true when it is, false when
+    // production stopped.
+    bool WaitFor(std::unique_lock<std::mutex>& held, std::size_t index, bool producing) {
         while (!ready[index % window]) {
             if (stopping) return false;
-            if (Claimable())
+            if (producing && Claimable())
                 ProduceClaimed(held, next++);
             else
                 produced.wait(held);
@@ -110,6 +111,8 @@ public:
     HelperThreads(const HelperThreads&) = delete;
     HelperThreads& operator=(const HelperThreads&) = delete;
 
+    std::size_t Started() const { return threads.size(); }
+
 private:
     OrderedProduction& production;
     std::vector<std::thread> threads;
@@ -119,16 +122,19 @@ private:
 
 void ProduceAheadInOrder(std::size_t count, std::size_t window, std::size_t helpers,
                          const std::function<void(std::size_t)>& produce,
-                         const std::function<void(std::size_t)>& consume) {
+                         const std::function<void(std::size_t)>& consume, ProducingAside aside) {
     if (count == 0) return;
     OrderedProduction production(count, std::max<std::size_t>(1, window), produce);
     {
-        HelperThreads threads(production, std::min(helpers, count - 1));
+        const bool onlyOnHelpers = aside == ProducingAside::OnlyOnHelpers;
+        HelperThreads threads(production, onlyOnHelpers ? std::max<std::size_t>(helpers, 1)
+                                                        : std::min(helpers, count - 1));
+        const bool callerProduces = !onlyOnHelpers || threads.Started() == 0;
         try {
             for (std::size_t index = 0; index < count; ++index) {
                 {
                     std::unique_lock held(production.lock);
-                    if (!production.WaitFor(held, index)) break;
+                    if (!production.WaitFor(held, index, callerProduces)) break;
                 }
                 consume(index);
                 std::lock_guard guard(production.lock);

@@ -16,6 +16,14 @@
 // i % window. The first exception of either is rethrown on the calling thread
 // once every helper has stopped; pieces not yet started are then skipped. A
 // helper that cannot be started leaves its share to the others.
+//
+// With ProducingAside::OnlyOnHelpers the calling thread only waits and
+// consumes, unless no helper could be started: for pieces whose production
+// is taken one at a time anyway, where the calling thread producing the next
+// one would only hold up its taking of this one.
+enum class ProducingAside { AlsoOnCaller, OnlyOnHelpers };
+
 void ProduceAheadInOrder(std::size_t count, std::size_t window, std::size_t helpers,
                          const std::function<void(std::size_t)>& produce,
-                         const std::function<void(std::size_t)>& consume);
+                         const std::function<void(std::size_t)>& consume,
+                         ProducingAside aside = ProducingAside::AlsoOnCaller);

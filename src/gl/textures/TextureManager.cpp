@@ -36,6 +36,27 @@ void SetPictureParameters(TextureRecord& record) {
     record.components = 4;
 }
 
+// The decoded picture, alpha premultiplied, in a new texture; 0 when there
+// is no picture or no texture can be made. Only a picture larger than a
+// texture can be, which the loader scales down, is left to the loader's own
+// texture call (which also copies the pixels once more).
+GLuint UploadPicture(const std::string& nativePath, const DecodedPicture& picture) {
+    if (!picture) return 0;
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    if (picture.width > largest || picture.height > largest) {
+        std::lock_guard hold(PictureLoaderLock());
+        return SOIL_load_OGL_texture(nativePath.c_str(), SOIL_LOAD_RGBA, SOIL_CREATE_NEW_ID, SOIL_FLAG_MULTIPLY_ALPHA);
+    }
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    if (id == 0) return 0;
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture.width, picture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 picture.pixels.get());
+    return id;
+}
+
 }  // namespace
 
 TextureManager& TextureManager::Instance() {
@@ -99,9 +120,12 @@ int TextureManager::LoadResource(resources::ResourceTable table, int number) {
     if (resource->bytes.empty() || resource->bytes.size() > std::size_t(INT_MAX)) return TextureResult::WrongSize;
     // Flipped so that the picture's top row is at t = 1, where the GUI draws
     // the top of a quad.
-    record->id = SOIL_load_OGL_texture_from_memory(resource->bytes.data(), int(resource->bytes.size()),
-                                                   SOIL_LOAD_RGBA, SOIL_CREATE_NEW_ID,
-                                                   SOIL_FLAG_MULTIPLY_ALPHA | SOIL_FLAG_INVERT_Y);
+    {
+        std::lock_guard loader(PictureLoaderLock());
+        record->id = SOIL_load_OGL_texture_from_memory(resource->bytes.data(), int(resource->bytes.size()),
+                                                       SOIL_LOAD_RGBA, SOIL_CREATE_NEW_ID,
+                                                       SOIL_FLAG_MULTIPLY_ALPHA | SOIL_FLAG_INVERT_Y);
+    }
     if (record->id == 0) return TextureResult::CreateFailed;
     SetPictureParameters(*record);
     Insert(name, std::move(record), "R");
@@ -119,7 +143,9 @@ int TextureManager::LoadAllResources(resources::ResourceTable table) {
     return result;
 }
 
-int TextureManager::LoadFile(const String& path) {
+int TextureManager::LoadFile(const String& path) { return LoadFile(path, std::nullopt); }
+
+int TextureManager::LoadFile(const String& path, std::optional<DecodedPicture> decodedAhead) {
     if (!FileExists(path)) {
         Log("File Not Found: " + path);
         return TextureResult::NotFound;
@@ -133,8 +159,13 @@ int TextureManager::LoadFile(const String& path) {
         Log("Out of memory: " + path);
         return TextureResult::NoRecord;
     }
-    record->id = SOIL_load_OGL_texture(ToNativePath(path).c_str(), SOIL_LOAD_RGBA, SOIL_CREATE_NEW_ID,
-                                       SOIL_FLAG_MULTIPLY_ALPHA);
+    const std::string nativePath = ToNativePath(path);
+    if (!decodedAhead) {
+        decodedAhead = DecodePicture(nativePath);
+        PremultiplyAlpha(*decodedAhead);
+    }
+    record->id = UploadPicture(nativePath, *decodedAhead);
+    decodedAhead.reset();
     if (record->id == 0) {
         Log("Missing OpenGL Context: " + path);
         return TextureResult::CreateFailed;

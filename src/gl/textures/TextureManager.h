@@ -11,9 +11,11 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "foundation/text/String.h"
+#include "gl/textures/PictureDecoding.h"
 #include "gl/textures/TextureHandle.h"
 #include "resources/EmbeddedResources.h"
 
@@ -45,6 +47,13 @@ public:
     int LoadAllResources(resources::ResourceTable table);
     // A picture file, alpha premultiplied, rows as stored (not flipped).
     [[nodiscard]] int LoadFile(const String& path);
+    // As LoadFile, with the file decoded and premultiplied ahead, on any
+    // thread, when `decodedAhead` holds it (empty: no picture); without it
+    // the file is decoded here.
+    [[nodiscard]] int LoadFile(const String& path, std::optional<DecodedPicture> decodedAhead);
+
+    // Whether a texture of that name is registered; any thread.
+    bool IsRegistered(const String& name);
 
     // A new handle on the named texture; on the default record (GL name 0,
     // named "Null") when there is none.
@@ -76,7 +85,6 @@ private:
     // letter + " (" + id + "): " + name. A name registered meanwhile by
     // another thread keeps its record and the new one is destroyed.
     void Insert(const String& name, std::unique_ptr<TextureRecord> record, const char* letter);
-    bool IsRegistered(const String& name);
 
     std::recursive_mutex lock_;
     Registry registry_;

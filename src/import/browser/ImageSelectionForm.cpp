@@ -1,7 +1,13 @@
 #include "import/browser/ImageSelectionForm.h"
 
+#include <optional>
+#include <vector>
+
 #include "foundation/files/DirectoryTree.h"
+#include "foundation/files/FileSystem.h"
 #include "foundation/logging/Log.h"
+#include "foundation/paths/NativePath.h"
+#include "foundation/threads/ProduceAhead.h"
 #include "foundation/threads/TaskQueue.h"
 #include "gl/textures/TextureManager.h"
 #include "gl/window/CommandFence.h"
@@ -19,6 +25,23 @@
 #include "platform/dialogs/OpenFolderDialog.h"
 
 SharedSlot<ImageSelectionForm> ImageSelectionFormSlot;
+
+namespace {
+
+// Pictures decoded ahead of the one being made a texture: each holds up to
+// tens of megabytes until its turn.
+constexpr std::size_t DecodeWindow = 2;
+
+// The file decoded and premultiplied, or none when it is missing or loaded
+// already, so that it is not decoded for nothing (the loading decides).
+std::optional<DecodedPicture> DecodeAhead(const String& path) {
+    if (!FileExists(path) || TextureManager::Instance().IsRegistered(path)) return std::nullopt;
+    DecodedPicture picture = DecodePicture(ToNativePath(path));
+    PremultiplyAlpha(picture);
+    return picture;
+}
+
+}  // namespace
 
 ImageSelectionForm::ImageSelectionForm(String formName, int topValue, int leftValue, int widthValue,
                                        int heightValue)
@@ -73,7 +96,18 @@ void ImageSelectionForm::LoadFolder(const String& folder) {
         self->loadPatients->disabled = true;
         self->progressForm->ResetProgress();
         Log("Creating new Directory");
-        ForEachFileInFolder(folder + "\\", true, [](String path) { TestImageFile(path); });
+        std::vector<String> paths;
+        ForEachFileInFolder(folder + "\\", true, [&](String path) { paths.push_back(std::move(path)); });
+        // Decoding, the most of the time, runs a picture or two ahead on a
+        // thread of its own (the loader takes one picture at a time); the
+        // textures are made and listed in listing order here, where the
+        // context is.
+        std::vector<std::optional<DecodedPicture>> decoded(DecodeWindow);
+        ProduceAheadInOrder(
+            paths.size(), DecodeWindow, 1,
+            [&](std::size_t index) { decoded[index % DecodeWindow] = DecodeAhead(paths[index]); },
+            [&](std::size_t index) { TestImageFile(paths[index], std::move(decoded[index % DecodeWindow])); },
+            ProducingAside::OnlyOnHelpers);
         self->progressForm->Hide();
         self->loadPatients->disabled = false;
     });
@@ -87,12 +121,14 @@ void ImageSelectionForm::ClearFolder() {
     });
 }
 
-void ImageSelectionForm::TestImageFile(const String& path) {
+void ImageSelectionForm::TestImageFile(const String& path) { TestImageFile(path, std::nullopt); }
+
+void ImageSelectionForm::TestImageFile(const String& path, std::optional<DecodedPicture> decodedAhead) {
     Log("Testing Image File: " + path);
     // Only a new texture makes a thumbnail: a path loaded already (by an
     // earlier scan or as a billboard) is listed once at most, and a file
     // that is no picture is skipped with the loader's own log line.
-    if (TextureManager::Instance().LoadFile(path) != TextureResult::Done) return;
+    if (TextureManager::Instance().LoadFile(path, std::move(decodedAhead)) != TextureResult::Done) return;
     Log("Adding Image File: " + path);
     if (const std::shared_ptr<ImageSelectionForm> panel = ImageSelectionFormSlot.Get()) panel->AddImage(path);
 }

@@ -11,8 +11,10 @@
 // clearing on the OpenGL worker, drawing on the main thread. The list
 // changes under the child-list lock and is laid out under DrawLock.
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "gl/textures/PictureDecoding.h"
 #include "gui/root/ControlSlot.h"
 #include "gui/widgets/Panel.h"
 
@@ -54,6 +56,9 @@ public:
     // to the panel of ImageSelectionFormSlot; any other file (not a
     // picture, missing, its path already loaded) is skipped.
     static void TestImageFile(const String& path);
+    // As TestImageFile, with the file decoded ahead when `decodedAhead`
+    // holds it (TextureManager::LoadFile).
+    static void TestImageFile(const String& path, std::optional<DecodedPicture> decodedAhead);
     // OpenGL worker: a thumbnail of the file, wrapped in a FixedSizeLayout,
     // into the list; then the panel and the browser laid out again.
     void AddImage(const String& path);

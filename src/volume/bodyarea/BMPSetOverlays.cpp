@@ -1,6 +1,5 @@
 // The tumour overlays of a bitmap series: the stage's structures switched
 // on, and the overlay pictures of the area blended into the slices.
-#include <SOIL/SOIL.h>
 
 #include <cstddef>
 
@@ -9,6 +8,7 @@
 #include "foundation/logging/Log.h"
 #include "foundation/paths/NativePath.h"
 #include "foundation/paths/Paths.h"
+#include "gl/textures/PictureDecoding.h"
 #include "volume/bodyarea/BMPSet.h"
 #include "volume/bodyarea/TumorStages.h"
 #include "volume/elements/Element.h"
@@ -104,24 +104,20 @@ bool BMPSet::LoadDynamicTextures(int area, int stage, int orientation) {
         if (!element || code.slice < 0) continue;
         const bool shown = code.side == 'L' ? element->shownLeft.load() : element->shownRight.load();
         if (!shown) continue;
-        int width = 0;
-        int height = 0;
-        int channels = 0;
-        unsigned char* pixels =
-            SOIL_load_image(ToNativePath(file.path).c_str(), &width, &height, &channels, SOIL_LOAD_RGBA);
-        if (!pixels) continue;
+        const DecodedPicture picture = DecodePicture(ToNativePath(file.path));
+        if (!picture) continue;
+        const int width = picture.width, height = picture.height;
         const std::size_t count = std::size_t(width) * std::size_t(height);
-        if (width > 0 && height > 0 && channels > 0) {
+        if (width > 0 && height > 0) {
             // A picture of another size than a slice would run across
             // several slices.
             if (width != dimensions.x || height != dimensions.y)
                 Log("Skipping Dynamic Tumor of another size than the slices: " + code.text);
             else if (voxels.size() >= (std::size_t(code.slice) + 1) * count) {
                 Log("Loading Dynamic Tumor: " + code.text + Sides(element->shownLeft, element->shownRight));
-                Blend(voxels.data() + count * std::size_t(code.slice), pixels, count);
+                Blend(voxels.data() + count * std::size_t(code.slice), picture.pixels.get(), count);
             }
         }
-        SOIL_free_image_data(pixels);
     }
     LogEnd("Loading Dynamic Textures");
     return true;

@@ -119,6 +119,27 @@ TEST(ProduceAhead, ProducesAheadWhileAPieceIsTaken) {
     EXPECT_TRUE(aheadInTime);
 }
 
+// Producing only on helpers: every piece, of a long job or of one piece,
+// is produced off the calling thread and still taken there in order.
+TEST(ProduceAhead, ProducingOnlyOnHelpersLeavesTheCallingThreadToTake) {
+    for (const std::size_t count : {std::size_t(1), std::size_t(200)}) {
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<bool> producedOnCaller{false};
+        std::vector<std::size_t> slots(2, SIZE_MAX);
+        std::vector<std::size_t> taken;
+        ProduceAheadInOrder(
+            count, 2, 1,
+            [&](std::size_t i) {
+                if (std::this_thread::get_id() == caller) producedOnCaller = true;
+                slots[i % 2] = i;
+            },
+            [&](std::size_t i) { taken.push_back(slots[i % 2]); }, ProducingAside::OnlyOnHelpers);
+        EXPECT_FALSE(producedOnCaller.load()) << count << " pieces";
+        ASSERT_EQ(taken.size(), count);
+        for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(taken[i], i);
+    }
+}
+
 // Piece 10 fails while others take 1 ms each: the failure reaches the caller,
 // no piece is produced after the call returned, and no piece at or after the
 // failing one is taken.

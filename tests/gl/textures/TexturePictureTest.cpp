@@ -1,12 +1,15 @@
 // Pictures: built-in resources (flipped, so they are upright when drawn with
 // t = 1 at the top) and picture files (rows as stored), both with alpha
 // premultiplied, and the codes of the ways loading can fail.
+#include <SOIL/SOIL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
+#include "foundation/paths/NativePath.h"
 #include "gl/textures/TextureTestSupport.h"
 #include "gl/textures/TextureManager.h"
 #include "support/LogCapture.h"
@@ -93,6 +96,30 @@ TEST(TexturePictures, PictureFileKeepsItsRowOrder) {
 
     EXPECT_EQ(manager.LoadFile(path), TextureResult::AlreadyExists);
     EXPECT_TRUE(log.HasMessage("Image already exists: " + path));
+    EXPECT_EQ(manager.Release(handle), TextureResult::Done);
+}
+
+TEST(TexturePictures, PictureFileTexelsAreExactlyThePictureLoadersPremultipliedOnes) {
+    // Every alpha against colours spread over their range, odd width.
+    constexpr int width = 257, height = 3;
+    std::vector<Rgba> pixels;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(Rgba{std::uint8_t(x * 7 + y), std::uint8_t(255 - x), std::uint8_t(x * 13 + 5 * y),
+                                  std::uint8_t(std::min(x, 255))});
+    const String path = texturetest::WritePictureFile("Alphas.png", testsupport::MakePng(width, height, pixels));
+    TextureManager& manager = texturetest::Manager();
+    ASSERT_EQ(manager.LoadFile(path), TextureResult::Done);
+    auto handle = manager.Get(path);
+    const GLuint loaders = SOIL_load_OGL_texture(ToNativePath(path).c_str(), SOIL_LOAD_RGBA, SOIL_CREATE_NEW_ID,
+                                                 SOIL_FLAG_MULTIPLY_ALPHA);
+    ASSERT_NE(loaders, 0u);
+    const std::size_t bytes = std::size_t(width) * height * 4;
+    const std::vector<std::uint8_t> ours = texturetest::ReadTexture(handle->GetId(), GL_RGBA, GL_UNSIGNED_BYTE, bytes);
+    const std::vector<std::uint8_t> theirs = texturetest::ReadTexture(loaders, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
+    glDeleteTextures(1, &loaders);
+    EXPECT_EQ(handle->GetSize(), (std::array<std::int32_t, 4>{width, height, 1, 4}));
+    EXPECT_TRUE(ours == theirs);
     EXPECT_EQ(manager.Release(handle), TextureResult::Done);
 }
 
