@@ -18,11 +18,15 @@
 #include "gui/widgets/ToggleButtons.h"
 #include "gui/layouts/ListLayouts.h"
 #include "import/browser/BrowserPanelSlots.h"
+#include "import/browser/ArchivePatientSelectionForm.h"
 #include "import/browser/ImportPatientSelectionForm.h"
+#include "import/browser/ImageSelectionForm.h"
 #include "import/browser/PACSPatientForm.h"
 #include "import/browser/StorePatientSelectionForm.h"
 #include "import/server/StoreSCP.h"
+#include "import/studies/StudySummary.h"
 #include "import/studies/PatientBrowserSlot.h"
+#include "info/shared/ToolBarSlots.h"
 #include "info/toolbar/SearchForm.h"
 #include "support/WorkingDirectoryScope.h"
 
@@ -57,8 +61,20 @@ protected:
         document->StoreServer->Stop();
         document->StopCapturePolling();
         document->ClearChildren();
-        // The next document makes its forms anew.
+        // The next document makes its forms anew. The slots let go of the
+        // forms now: the agreement's answer and the panels' progress forms
+        // hold the document, which would otherwise be destroyed only among
+        // the process's static objects, after some it uses.
         TheDataSynk.Set(nullptr);
+        TheEULAForm.Set(nullptr);
+        ImportPatientSelectionFormSlot.Set(nullptr);
+        StorePatientSelectionFormSlot.Set(nullptr);
+        ArchivePatientSelectionFormSlot.Set(nullptr);
+        ImageSelectionFormSlot.Set(nullptr);
+        ArchiveStudyFormSlot.Set(nullptr);
+        ThePACSPatientForm.Set(nullptr);
+        PatientBrowserSlot.Set(nullptr);
+        TheSearchForm.Set(nullptr);
         PrimaryDocument = nullptr;
         SetLockedDocument(doc);
         InputThreadFixture::TearDown();
