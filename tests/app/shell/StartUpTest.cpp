@@ -66,6 +66,12 @@ std::string Printable(std::string entries) {
     return entries;
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool SanitizerBuild = true;
+#else
+constexpr bool SanitizerBuild = false;
+#endif
+
 // The "VmFlags:" line of each part of the heap in a process's smaps.
 std::vector<std::string> HeapMappingFlags(const std::string& smaps) {
     std::vector<std::string> flags;
@@ -139,11 +145,15 @@ TEST(StartUp, RunsOnALargePageHeapWithTheArgumentsItWasStartedWith) {
     EXPECT_TRUE(looping) << ReadThreadLog(run.folder, "View");
     EXPECT_NE(environment.find("glibc.malloc.hugetlb=1"), std::string::npos) << Printable(environment);
     EXPECT_NE(arguments.find(std::string("--disable-PACS") + '\0'), std::string::npos) << Printable(arguments);
-    if (testsupport::ReadFileText("/sys/kernel/mm/transparent_hugepage/enabled").find("[madvise]") !=
-        std::string::npos) {
+    // A sanitizer's allocator takes the C library heap's place.
+    const bool libraryHeap = !SanitizerBuild;
+    if (libraryHeap && testsupport::ReadFileText("/sys/kernel/mm/transparent_hugepage/enabled").find("[madvise]") !=
+                           std::string::npos) {
         const bool marked = std::any_of(heapFlags.begin(), heapFlags.end(),
                                         [](const std::string& flags) { return flags.find(" hg") != std::string::npos; });
-        EXPECT_TRUE(marked) << "no part of the heap asks for large pages";
+        std::string shown;
+        for (const std::string& flags : heapFlags) shown += flags + "\n";
+        EXPECT_TRUE(marked) << "no part of the heap asks for large pages:\n" << shown;
     }
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
