@@ -37,8 +37,10 @@ public:
             proceed_.Wait(-1);
         }
         stopSeen_ = StopRequested();
+        // Read before the test is told the body is done with this object.
+        const std::uint32_t result = result_;
         left_.Release();
-        return result_;
+        return result;
     }
 
     bool WaitUntilEntered() { return entered_.Wait(kPatienceMilliseconds); }
