@@ -88,7 +88,8 @@ void PatientSelectionForm::OnPatientAdded(const ImportDicomPatient::Pointer& pat
     }
     // While a frame is drawn the announcing thread would wait for its end;
     // a placer task waits instead, and places at once every row announced
-    // meanwhile. A scan has all its rows placed so, its thread filing on.
+    // meanwhile. During a scan every row goes to the placer, so the filing
+    // thread never lays out.
     std::unique_lock draw(DrawLock, std::defer_lock);
     if (scansPlacingRowsAside.load() == 0 && draw.try_lock())
         PlaceWaitingRows();
