@@ -37,16 +37,15 @@ void SetPictureParameters(TextureRecord& record) {
 }
 
 // The decoded picture, alpha premultiplied, in a new texture; 0 when there
-// is no picture or no texture can be made. Only a picture larger than a
-// texture can be, which the loader scales down, is left to the loader's own
-// texture call (which also copies the pixels once more).
-GLuint UploadPicture(const std::string& nativePath, const DecodedPicture& picture) {
+// is no picture or no texture can be made. A picture larger than a texture
+// can be is scaled down by the loader, from the pixels already decoded.
+GLuint UploadPicture(const DecodedPicture& picture) {
     if (!picture) return 0;
     GLint largest = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
     if (picture.width > largest || picture.height > largest) {
         std::lock_guard hold(PictureLoaderLock());
-        return SOIL_load_OGL_texture(nativePath.c_str(), SOIL_LOAD_RGBA, SOIL_CREATE_NEW_ID, SOIL_FLAG_MULTIPLY_ALPHA);
+        return SOIL_create_OGL_texture(picture.pixels.get(), picture.width, picture.height, 4, SOIL_CREATE_NEW_ID, 0);
     }
     GLuint id = 0;
     glGenTextures(1, &id);
@@ -159,12 +158,11 @@ int TextureManager::LoadFile(const String& path, std::optional<DecodedPicture> d
         Log("Out of memory: " + path);
         return TextureResult::NoRecord;
     }
-    const std::string nativePath = ToNativePath(path);
     if (!decodedAhead) {
-        decodedAhead = DecodePicture(nativePath);
+        decodedAhead = DecodePicture(ToNativePath(path));
         PremultiplyAlpha(*decodedAhead);
     }
-    record->id = UploadPicture(nativePath, *decodedAhead);
+    record->id = UploadPicture(*decodedAhead);
     decodedAhead.reset();
     if (record->id == 0) {
         Log("Missing OpenGL Context: " + path);

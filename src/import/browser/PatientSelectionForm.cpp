@@ -70,12 +70,7 @@ std::shared_ptr<PatientSummary> PatientSelectionForm::MakeRow(const ImportDicomP
 void PatientSelectionForm::OnPatientAdded(const ImportDicomPatient::Pointer& patient) {
     if (!patient) {
         std::lock_guard draw(DrawLock);
-        {
-            std::lock_guard hold(patientsLock);
-            patients.clear();
-            waitingRows.clear();
-            patientList->ClearChildren();
-        }
+        ForgetPatients();
         RelayoutPanelAndBrowser(*this);
         return;
     }
@@ -104,6 +99,14 @@ PatientSelectionForm::RowsPlacedAside::RowsPlacedAside(PatientSelectionForm& pla
 PatientSelectionForm::RowsPlacedAside::~RowsPlacedAside() {
     --panel.scansPlacingRowsAside;
     panel.PlaceWaitingRows();
+}
+
+void PatientSelectionForm::ForgetPatients() {
+    std::lock_guard draw(DrawLock);
+    std::lock_guard hold(patientsLock);
+    patients.clear();
+    waitingRows.clear();
+    patientList->ClearChildren();
 }
 
 void PatientSelectionForm::PlaceWaitingRows() {
@@ -193,13 +196,7 @@ void PatientSelectionForm::DoClearPatients() {
     auto kept = std::make_shared<DicomDirectory::Pointer>(GetDirectory());
     auto a = std::make_shared<Semaphore>(0);
     auto b = std::make_shared<Semaphore>(0);
-    {
-        std::lock_guard draw(DrawLock);
-        std::lock_guard hold(patientsLock);
-        patients.clear();
-        waitingRows.clear();
-        patientList->ClearChildren();
-    }
+    ForgetPatients();
     const auto self = std::static_pointer_cast<PatientSelectionForm>(shared_from_this());
     RunAsync("PatientSelectionForm::DoClearPatients", [self, kept, a, b] {
         a->Wait(-1);

@@ -92,6 +92,8 @@ private:
     mutable std::mutex connectionLock;
     boost::signals2::connection connection;  // guarded by connectionLock
 
+    // No patient, no row, none waiting: under DrawLock and the panel's lock.
+    void ForgetPatients();
     // Starts the task that places the waiting rows, unless one is started.
     void StartRowPlacer();
 
