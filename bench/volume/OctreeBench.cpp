@@ -2,14 +2,19 @@
 // the same voxels. Both are bound by memory bandwidth; the goal is to stay
 // within 2x of the plain pass although the leaves read one voxel beyond each
 // side of their block. The rebuild reuses the nodes of the previous build;
-// the fresh build also makes them.
+// the fresh build also makes them. Recording the culled tree's boxes into a
+// display list, as a window change does, is timed with every face and with
+// the outer faces only.
 #include <benchmark/benchmark.h>
+
+#include <GL/glew.h>
 
 #include <cstdint>
 #include <random>
 #include <vector>
 
 #include "support/BaselineRatio.h"
+#include "support/BenchWindow.h"
 #include "volume/octree/MinMaxOctree.h"
 
 namespace {
@@ -86,8 +91,29 @@ void BM_MinMax_OctreeBuildFresh(benchmark::State& state) {
     ReportAgainstBaseline(state, "minmax", index, timer.Finish(Bytes(index)));
 }
 
+// The typical CT's tree, all of it visible, recorded as the ray caster's
+// bounds draw it: 0 every face of its 4,096 boxes, 1 the outer faces only.
+void BM_Octree_RecordBoxes(benchmark::State& state) {
+    NeedBenchWindow("Octree boxes", 64, 64);
+    const Dimensions d = kSizes[1];
+    MinMaxOctree root;
+    root.Build(OctreeSource{Voxels(1).data(), d.x, d.y, d.z}, OctreeLevelsFor(d.x, d.y, d.z));
+    root.Cull(4, 0.0f, 1.0f);
+    const bool outer = state.range(0) == 1;
+    const GLuint list = glGenLists(1);
+    int emitted = 0;
+    for (auto _ : state) {
+        glNewList(list, GL_COMPILE);
+        emitted = outer ? root.DrawOuterFaces(4) : root.Draw(4);
+        glEndList();
+    }
+    glDeleteLists(list, 1);
+    state.counters[outer ? "faces" : "boxes"] = emitted;
+}
+
 }  // namespace
 
 BENCHMARK(BM_MinMax_PlainLoop)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MinMax_OctreeBuild)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_MinMax_OctreeBuildFresh)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Octree_RecordBoxes)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,8 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include <string>
+
 #include "gl/shaders/glShader.h"
 
 namespace {
@@ -15,17 +17,23 @@ void main() {
 }
 )";
 
-const char* const kFragmentSource = R"(#version 430 compatibility
+// COUNT_SAMPLES is defined in the counting variant only: an atomic add per
+// sample costs more than the sample itself.
+const char* const kFragmentSource = R"(
 in vec2 ndc;
 out vec4 colour;
 uniform mat4 inverseViewProjection;
 uniform vec3 eye;
 uniform mat4 worldToTexture;
 uniform float ballRadius;
+uniform bool cube;
 uniform float stepSize;
 uniform float lowThreshold;
 uniform sampler3D volume;
 uniform sampler1D table;
+#ifdef COUNT_SAMPLES
+layout(binding = 0, offset = 0) uniform atomic_uint samples;
+#endif
 
 float Value(vec3 p) { return texture(volume, p).r; }
 
@@ -35,19 +43,32 @@ void main() {
     // The ray in texture coordinates, still counted in world units.
     vec3 origin = (worldToTexture * vec4(eye, 1.0)).xyz;
     vec3 along = mat3(worldToTexture) * direction;
-    vec3 fromCentre = origin - vec3(0.5);
-    float a = dot(along, along), b = dot(fromCentre, along);
-    float c = dot(fromCentre, fromCentre) - ballRadius * ballRadius;
-    float discriminant = b * b - a * c;
     colour = vec4(0.0);
-    if (discriminant < 0.0) return;
-    float root = sqrt(discriminant);
-    float t = max((-b - root) / a, 0.0), end = (-b + root) / a;
+    float t, end;
+    if (cube) {
+        vec3 low = (vec3(0.5 - ballRadius) - origin) / along, high = (vec3(0.5 + ballRadius) - origin) / along;
+        vec3 near = min(low, high), far = max(low, high);
+        t = max(max(near.x, max(near.y, near.z)), 0.0);
+        end = min(far.x, min(far.y, far.z));
+        if (end <= t) return;
+    } else {
+        vec3 fromCentre = origin - vec3(0.5);
+        float a = dot(along, along), b = dot(fromCentre, along);
+        float c = dot(fromCentre, fromCentre) - ballRadius * ballRadius;
+        float discriminant = b * b - a * c;
+        if (discriminant < 0.0) return;
+        float root = sqrt(discriminant);
+        t = max((-b - root) / a, 0.0);
+        end = (-b + root) / a;
+    }
     float light = 1.0;
     bool lit = false;
     vec3 texel = 1.0 / vec3(textureSize(volume, 0));
     for (; t < end && colour.a < 0.99; t += stepSize) {
         vec3 p = origin + t * along;
+#ifdef COUNT_SAMPLES
+        atomicCounterIncrement(samples);
+#endif
         float value = Value(p);
         if (value < lowThreshold) continue;
         vec4 sampleColour = texture(table, value);
@@ -68,8 +89,14 @@ void main() {
 
 }  // namespace
 
+std::unique_ptr<glShader> MakeProgram(bool counting) {
+    const std::string fragment = std::string("#version 430 compatibility\n") +
+                                 (counting ? "#define COUNT_SAMPLES\n" : "") + kFragmentSource;
+    return std::make_unique<glShader>(kVertexSource, "", fragment.c_str());
+}
+
 RayMarchFloor::RayMarchFloor(const float* voxels, int side, const std::vector<glm::vec4>& table)
-    : program_(std::make_unique<glShader>(kVertexSource, "", kFragmentSource)) {
+    : program_(MakeProgram(false)), countingProgram_(MakeProgram(true)) {
     glCreateTextures(GL_TEXTURE_3D, 1, &volume_);
     glTextureStorage3D(volume_, 1, GL_R32F, side, side, side);
     glTextureSubImage3D(volume_, 0, 0, 0, 0, side, side, side, GL_RED, GL_FLOAT, voxels);
@@ -84,32 +111,50 @@ RayMarchFloor::RayMarchFloor(const float* voxels, int side, const std::vector<gl
     glTextureParameteri(table_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTextureParameteri(table_, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glCreateVertexArrays(1, &vertexArray_);
+    glCreateBuffers(1, &counter_);
+    glNamedBufferStorage(counter_, sizeof(GLuint), nullptr, GL_DYNAMIC_STORAGE_BIT | GL_MAP_READ_BIT);
 }
 
 RayMarchFloor::~RayMarchFloor() {
+    glDeleteBuffers(1, &counter_);
     glDeleteVertexArrays(1, &vertexArray_);
     glDeleteTextures(1, &table_);
     glDeleteTextures(1, &volume_);
 }
 
-bool RayMarchFloor::Ready() const { return program_->IsLinked(); }
+bool RayMarchFloor::Ready() const { return program_->IsLinked() && countingProgram_->IsLinked(); }
 
-void RayMarchFloor::Render(int width, int height, const glm::dmat4& viewProjection, const glm::dvec3& eye,
-                           const glm::dmat4& worldToTexture, float ballRadius, float step, float lowThreshold) {
-    const GLuint program = program_->GetProgram();
+void RayMarchFloor::Render(const Frame& frame) { Draw(*program_, frame); }
+
+std::uint64_t RayMarchFloor::CountSamples(const Frame& frame) {
+    const GLuint zero = 0;
+    glNamedBufferSubData(counter_, 0, sizeof zero, &zero);
+    glBindBufferBase(GL_ATOMIC_COUNTER_BUFFER, 0, counter_);
+    Draw(*countingProgram_, frame);
+    glMemoryBarrier(GL_ATOMIC_COUNTER_BARRIER_BIT | GL_BUFFER_UPDATE_BARRIER_BIT);
+    GLuint count = 0;
+    glGetNamedBufferSubData(counter_, 0, sizeof count, &count);
+    glBindBufferBase(GL_ATOMIC_COUNTER_BUFFER, 0, 0);
+    return count;
+}
+
+void RayMarchFloor::Draw(const glShader& shader, const Frame& frame) {
+    const int width = frame.width, height = frame.height;
+    const GLuint program = shader.GetProgram();
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glUseProgram(program);
-    const glm::mat4 inverse(glm::inverse(viewProjection));
-    const glm::mat4 toTexture(worldToTexture);
-    const glm::vec3 eyeAt(eye);
+    const glm::mat4 inverse(glm::inverse(frame.viewProjection));
+    const glm::mat4 toTexture(frame.worldToTexture);
+    const glm::vec3 eyeAt(frame.eye);
     glUniformMatrix4fv(glGetUniformLocation(program, "inverseViewProjection"), 1, GL_FALSE, glm::value_ptr(inverse));
     glUniformMatrix4fv(glGetUniformLocation(program, "worldToTexture"), 1, GL_FALSE, glm::value_ptr(toTexture));
     glUniform3fv(glGetUniformLocation(program, "eye"), 1, glm::value_ptr(eyeAt));
-    glUniform1f(glGetUniformLocation(program, "ballRadius"), ballRadius);
-    glUniform1f(glGetUniformLocation(program, "stepSize"), step);
-    glUniform1f(glGetUniformLocation(program, "lowThreshold"), lowThreshold);
+    glUniform1f(glGetUniformLocation(program, "ballRadius"), frame.radius);
+    glUniform1i(glGetUniformLocation(program, "cube"), frame.shape == Shape::Cube);
+    glUniform1f(glGetUniformLocation(program, "stepSize"), frame.step);
+    glUniform1f(glGetUniformLocation(program, "lowThreshold"), frame.lowThreshold);
     glUniform1i(glGetUniformLocation(program, "volume"), 0);
     glUniform1i(glGetUniformLocation(program, "table"), 1);
     glBindTextureUnit(0, volume_);

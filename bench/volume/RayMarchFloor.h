@@ -1,7 +1,8 @@
 #pragma once
 // The floor the ray caster is held against: a minimal single-pass marcher
-// of the benchmark's ball, one fragment program over a full-window quad.
-// Each pixel's ray meets the ball's exact bounding sphere, then steps at the
+// of the benchmark's scenes, one fragment program over a full-window quad.
+// Each pixel's ray meets the scene's exact bounds (the ball's sphere, or the
+// cube of the volume that fills it), then steps at the
 // ray caster's step size with two texture fetches a sample (value, then the
 // table), the same opacity stop, and one normal a pixel (six fetches at the
 // first visible sample) for a headlight. It keeps none of the ray caster's
@@ -11,6 +12,7 @@
 
 #include <glm/glm.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -27,16 +29,35 @@ public:
 
     bool Ready() const;
 
+    enum class Shape { Ball, Cube };
+
     // One frame into the bound framebuffer's `width` x `height`: the camera
     // at `eye` with `viewProjection`; `worldToTexture` takes world points to
-    // the volume's texture coordinates, where the ball has centre 0.5 and
-    // radius `ballRadius`; samples lie `step` world units apart and count
-    // from `lowThreshold` on.
-    void Render(int width, int height, const glm::dmat4& viewProjection, const glm::dvec3& eye,
-                const glm::dmat4& worldToTexture, float ballRadius, float step, float lowThreshold);
+    // the volume's texture coordinates, where the shape has centre 0.5 and
+    // radius (half its side for the cube) `radius`; samples lie `step`
+    // world units apart and count from `lowThreshold` on.
+    struct Frame {
+        int width = 0, height = 0;
+        glm::dmat4 viewProjection{1.0};
+        glm::dvec3 eye{0.0};
+        glm::dmat4 worldToTexture{1.0};
+        Shape shape = Shape::Ball;
+        float radius = 0.5f;
+        float step = 1.0f;
+        float lowThreshold = 0.0f;
+    };
+    void Render(const Frame& frame);
+
+    // The same frame drawn by a variant that counts the samples it takes
+    // (slower: not for timing).
+    std::uint64_t CountSamples(const Frame& frame);
 
 private:
+    void Draw(const glShader& program, const Frame& frame);
+
     std::unique_ptr<glShader> program_;
+    std::unique_ptr<glShader> countingProgram_;
+    GLuint counter_ = 0;
     GLuint volume_ = 0;
     GLuint table_ = 0;
     GLuint vertexArray_ = 0;

@@ -137,6 +137,10 @@ void BasicVolumeTexture::UpdateWindow() {
     glNewList(octree.GetDisplayList(), GL_COMPILE);
     octree.Draw(OctreeDrawDepth);
     glEndList();
+    if (octree.GetOuterFaceList() == 0) octree.SetOuterFaceList(glGenLists(1));
+    glNewList(octree.GetOuterFaceList(), GL_COMPILE);
+    octree.DrawOuterFaces(OctreeDrawDepth);
+    glEndList();
 }
 
 void BasicVolumeTexture::ApplyMask() {

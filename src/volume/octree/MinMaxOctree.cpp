@@ -4,9 +4,12 @@
 #include <xmmintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cassert>
 #include <cstddef>
+#include <functional>
+#include <unordered_map>
 
 #include "platform/window/GLWindow.h"
 
@@ -42,6 +45,11 @@ void MinMaxOctree::Changed() { changeCount_ = NextChangeCount(); }
 
 void MinMaxOctree::SetDisplayList(unsigned list) {
     displayList_ = list;
+    Changed();
+}
+
+void MinMaxOctree::SetOuterFaceList(unsigned list) {
+    outerFaceList_ = list;
     Changed();
 }
 
@@ -313,22 +321,73 @@ std::vector<OctreeBox> MinMaxOctree::VisibleBoxes(int depth) const {
     return boxes;
 }
 
+namespace {
+
+// A box's faces as corner indices (bit 0 x, bit 1 y, bit 2 z set for the
+// box's upper bound on that axis), each wound as the box's quads are drawn.
+constexpr int BoxQuads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {2, 6, 7, 3}, {0, 1, 5, 4}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+
+void EmitQuad(const OctreeBox& box, const int (&quad)[4]) {
+    const float xs[2] = {box.x0, box.x1}, ys[2] = {box.y0, box.y1}, zs[2] = {box.z0, box.z1};
+    for (int corner : quad) {
+        const float x = xs[corner & 1], y = ys[(corner >> 1) & 1], z = zs[corner >> 2];
+        glColor3f(x, y, z);
+        glVertex3f(x, y, z);
+    }
+}
+
+// Where a face lies: its axis, the plane's coordinate and its rectangle on
+// the other two axes. Two boxes of the tree never overlap, so two faces
+// with the same place belong to two boxes that meet there face to face.
+using FacePlace = std::array<float, 6>;
+
+struct FacePlaceHash {
+    std::size_t operator()(const FacePlace& place) const {
+        std::size_t hash = 0;
+        for (float value : place) hash = hash * 1000003u ^ std::hash<float>{}(value + 0.0f);  // -0 as 0
+        return hash;
+    }
+};
+
+FacePlace PlaceOf(const OctreeBox& box, int face) {
+    switch (face) {
+        case 0: return {2, box.z0, box.x0, box.x1, box.y0, box.y1};
+        case 1: return {2, box.z1, box.x0, box.x1, box.y0, box.y1};
+        case 2: return {1, box.y1, box.x0, box.x1, box.z0, box.z1};
+        case 3: return {1, box.y0, box.x0, box.x1, box.z0, box.z1};
+        case 4: return {0, box.x0, box.y0, box.y1, box.z0, box.z1};
+        default: return {0, box.x1, box.y0, box.y1, box.z0, box.z1};
+    }
+}
+
+}  // namespace
+
 int MinMaxOctree::Draw(int depth) const {
-    static constexpr int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {2, 6, 7, 3},
-                                        {0, 1, 5, 4}, {0, 4, 6, 2}, {1, 3, 7, 5}};
     assert(platform::GLWindow::IsContextCurrent() && "octree boxes are drawn into the current context");
     const std::vector<OctreeBox> boxes = VisibleBoxes(depth);
     for (const OctreeBox& box : boxes) {
-        const float xs[2] = {box.x0, box.x1}, ys[2] = {box.y0, box.y1}, zs[2] = {box.z0, box.z1};
         glBegin(GL_QUADS);
-        for (const auto& quad : quads) {
-            for (int corner : quad) {
-                const float x = xs[corner & 1], y = ys[(corner >> 1) & 1], z = zs[corner >> 2];
-                glColor3f(x, y, z);
-                glVertex3f(x, y, z);
-            }
-        }
+        for (const auto& quad : BoxQuads) EmitQuad(box, quad);
         glEnd();
     }
     return static_cast<int>(boxes.size());
+}
+
+int MinMaxOctree::DrawOuterFaces(int depth) const {
+    assert(platform::GLWindow::IsContextCurrent() && "octree boxes are drawn into the current context");
+    const std::vector<OctreeBox> boxes = VisibleBoxes(depth);
+    std::unordered_map<FacePlace, int, FacePlaceHash> uses;
+    uses.reserve(boxes.size() * 6);
+    for (const OctreeBox& box : boxes)
+        for (int face = 0; face < 6; ++face) ++uses[PlaceOf(box, face)];
+    int drawn = 0;
+    glBegin(GL_QUADS);
+    for (const OctreeBox& box : boxes)
+        for (int face = 0; face < 6; ++face) {
+            if (uses[PlaceOf(box, face)] != 1) continue;
+            EmitQuad(box, BoxQuads[face]);
+            ++drawn;
+        }
+    glEnd();
+    return drawn;
 }

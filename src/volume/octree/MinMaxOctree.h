@@ -63,6 +63,9 @@ public:
 
     unsigned GetDisplayList() const { return displayList_; }
     void SetDisplayList(unsigned list);
+    // The list of the visible boxes' outer faces (DrawOuterFaces).
+    unsigned GetOuterFaceList() const { return outerFaceList_; }
+    void SetOuterFaceList(unsigned list);
 
     // Moves on with every change to the tree (build, cull, children
     // cleared, display list), so a reader can tell that what it made from
@@ -86,6 +89,13 @@ public:
     // current context or display list being recorded; returns their number.
     // Debug builds check that a context is current.
     int Draw(int depth) const;
+    // Emits the faces of the visible boxes that no other visible box meets
+    // face to face, as Draw emits them, in one batch; returns their number.
+    // From outside the boxes, nearer than the far plane and past the near
+    // one, the nearest and farthest of these faces along every ray are the
+    // nearest and farthest of all Draw's faces: a shared face lies inside
+    // the boxes' union. Far fewer faces to rasterise where many boxes show.
+    int DrawOuterFaces(int depth) const;
     // The boxes Draw emits, in the same order.
     std::vector<OctreeBox> VisibleBoxes(int depth) const;
 
@@ -117,6 +127,7 @@ private:
     // Atomic: a renderer compares it before taking the lock.
     std::atomic<std::uint64_t> changeCount_;
     unsigned displayList_ = 0;
+    unsigned outerFaceList_ = 0;
     bool leaf_ = true;
     // Slot = 4 * zHalf + 2 * yHalf + xHalf, each half 0 (lower) or 1 (upper).
     std::array<std::unique_ptr<MinMaxOctree>, 8> children_;

@@ -2,6 +2,7 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
 
+#include <cmath>
 #include <mutex>
 #include <utility>
 
@@ -28,6 +29,27 @@ VolumeDepthPeel::Scene& TheScene() {
 }
 
 using passuniforms::SetMatrix;
+
+// GL_PROJECTION_MATRIX or GL_MODELVIEW_MATRIX as it stands.
+glm::dmat4 CurrentMatrix(GLenum which) {
+    glm::dmat4 m(1.0);
+    glGetDoublev(which, glm::value_ptr(m));
+    return m;
+}
+
+// Whether the whole texture cube, taken to clip space by `toClip`, lies
+// between the near and far planes (with a little room for rounding). Then
+// neither plane cuts a box, and the boxes' outer faces alone give the same
+// nearest and farthest depths as every face: only a cut can expose a face
+// the boxes share.
+bool BetweenNearAndFar(const glm::dmat4& toClip) {
+    constexpr double Room = 1.0e-4;
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::dvec4 c = toClip * glm::dvec4(corner & 1, (corner >> 1) & 1, corner >> 2, 1.0);
+        if (!(c.w > 0.0) || !(std::abs(c.z) < c.w * (1.0 - Room))) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -110,6 +132,7 @@ void VolumeDepthPeel::AlignmentPass(std::int32_t width, std::int32_t height, con
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     const glm::dmat4 setModel = set->GetModelMatrix();
     const VolumeTexture::VolumeList volumes = set->GetVolumes();
+    const glm::dmat4 view = CurrentMatrix(GL_PROJECTION_MATRIX) * CurrentMatrix(GL_MODELVIEW_MATRIX) * sceneMatrix;
     SetMatrix(glGetUniformLocation(program, "PostClipMatrix"), sceneMatrix);
     for (const auto& [framebuffer, depthFunction] :
          {std::pair{nearFramebuffer, GLenum(GL_LESS)}, {farFramebuffer, GLenum(GL_GREATER)}}) {
@@ -124,7 +147,9 @@ void VolumeDepthPeel::AlignmentPass(std::int32_t width, std::int32_t height, con
             const glm::mat4 inverse = glm::inverse(glm::mat4(volume->GetTextureMatrix() * setModel));
             SetMatrix(glGetUniformLocation(program, "InvTextureAlignment"), inverse);
             std::lock_guard guard(octree.Lock());
-            glCallList(octree.GetDisplayList());
+            const bool outerFacesSuffice =
+                octree.GetOuterFaceList() != 0 && BetweenNearAndFar(view * glm::dmat4(inverse));
+            glCallList(outerFacesSuffice ? octree.GetOuterFaceList() : octree.GetDisplayList());
         }
     }
     glBindTexture(GL_TEXTURE_2D, 0);

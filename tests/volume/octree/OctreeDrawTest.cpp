@@ -5,6 +5,7 @@
 
 #include <GL/glew.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -160,6 +161,125 @@ TEST(OctreeDraw, EveryFaceOfABoxLiesOnItsPlane) {
         EXPECT_EQ(outside[0] + outside[1] + outside[2], 0) << "axis " << c.axis;
     }
     glDeleteLists(list, 1);
+}
+
+namespace {
+
+// 128 x 128 x 64 on a 16^3 leaf grid: a thick shell between radii 0.2 and
+// 0.4 of the cube round its centre, hollow inside, and a lone leaf in a
+// corner, so the visible boxes have outer faces inside as well as outside.
+void BuildHollowShell(MinMaxOctree& root) {
+    std::vector<float> voxels(128 * 128 * 64, 0.0f);
+    for (int z = 0; z < 64; ++z)
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+                const double dx = (x + 0.5) / 128 - 0.5, dy = (y + 0.5) / 128 - 0.5, dz = (z + 0.5) / 64 - 0.5;
+                const double r = std::sqrt(dx * dx + dy * dy + dz * dz);
+                if (r > 0.2 && r < 0.4) voxels[std::size_t(x) + 128 * (std::size_t(y) + 128 * std::size_t(z))] = 1.0f;
+            }
+    voxels[2 + 128 * (2 + 128 * 2)] = 1.0f;
+    root.Build(OctreeSource{voxels.data(), 128, 128, 64}, OctreeLevels{4, 4, 4});
+    root.Cull(4, 0.5f, 1.0f);
+}
+
+// The depth buffer after drawing `list` from `angle` degrees round the cube
+// under a perspective that keeps the whole cube between near and far;
+// GL_LESS keeps the nearest face of every pixel, GL_GREATER the farthest.
+std::vector<float> DepthsFrom(GLuint list, float angle, GLenum depthFunc) {
+    platform::GLWindow& window = testsupport::TestWindow();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, window.Width(), window.Height());
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-0.3, 0.3, -0.3, 0.3, 1.0, 6.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -3.0f);
+    glRotatef(angle, 0.3f, 1.0f, 0.2f);
+    glTranslatef(-0.5f, -0.5f, -0.5f);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(depthFunc);
+    glClearDepth(depthFunc == GL_GREATER ? 0.0 : 1.0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glCallList(list);
+    std::vector<float> depths(std::size_t(window.Width()) * window.Height());
+    glReadPixels(0, 0, window.Width(), window.Height(), GL_DEPTH_COMPONENT, GL_FLOAT, depths.data());
+    glDepthFunc(GL_LESS);
+    glClearDepth(1.0);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    return depths;
+}
+
+GLuint Record(const MinMaxOctree& root, bool outerOnly, int& emitted) {
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    emitted = outerOnly ? root.DrawOuterFaces(4) : root.Draw(4);
+    glEndList();
+    return list;
+}
+
+}  // namespace
+
+// Faces two visible boxes share lie inside their union: leaving them out
+// changes neither the nearest nor the farthest face of any pixel, seen from
+// outside, which is what the ray caster's bounds read.
+TEST(OctreeDraw, OuterFacesGiveTheSameNearAndFarDepthsAsEveryFace) {
+    testsupport::TestWindow();
+    MinMaxOctree root;
+    BuildHollowShell(root);
+    int boxes = 0, faces = 0;
+    const GLuint all = Record(root, false, boxes);
+    const GLuint outer = Record(root, true, faces);
+    ASSERT_GT(boxes, 100);
+    EXPECT_GT(faces, 0);
+    EXPECT_LT(faces, 6 * boxes / 2) << "shared faces are left out";
+    for (const float angle : {0.0f, 37.0f, 90.0f, 151.0f, 245.0f}) {
+        for (const GLenum depthFunc : {GLenum(GL_LESS), GLenum(GL_GREATER)}) {
+            const std::vector<float> expected = DepthsFrom(all, angle, depthFunc);
+            const std::vector<float> actual = DepthsFrom(outer, angle, depthFunc);
+            const float cleared = depthFunc == GL_LESS ? 1.0f : 0.0f;
+            std::size_t covered = 0, uncoveredNow = 0, moved = 0;
+            for (std::size_t i = 0; i < expected.size(); ++i) {
+                if (expected[i] == cleared) continue;
+                ++covered;
+                uncoveredNow += actual[i] == cleared ? 1 : 0;
+                // Where a pixel's centre lies within the rasteriser's snapping
+                // of an edge, the face it meets there may be the shared one,
+                // a hair nearer or farther than the outer face it ends on.
+                moved += std::abs(expected[i] - actual[i]) > 1.0e-4f ? 1 : 0;
+            }
+            const char* side = depthFunc == GL_LESS ? " near" : " far";
+            EXPECT_GT(covered, expected.size() / 10) << "angle " << angle;
+            EXPECT_EQ(uncoveredNow, 0u) << "angle " << angle << side;
+            EXPECT_EQ(moved, 0u) << "angle " << angle << side;
+        }
+    }
+    glDeleteLists(all, 1);
+    glDeleteLists(outer, 1);
+}
+
+// A row of four leaf boxes that fills no parent: of its 24 faces the three
+// pairs the neighbours share are left out.
+TEST(OctreeDraw, ARowOfLeavesKeepsOnlyItsSkin) {
+    testsupport::TestWindow();
+    // Leaves of 8 x 8 x 4 voxels. A line of voxels x 8..23 at y 12, z 6 lies
+    // in leaves x 1 and 2 of y 1, z 1; the trilinear border of one voxel
+    // around each leaf also takes in leaves x 0 and 3.
+    std::vector<float> voxels(128 * 128 * 64, 0.0f);
+    for (int x = 8; x < 24; ++x) voxels[std::size_t(x) + 128 * (12 + 128 * 6)] = 1.0f;
+    MinMaxOctree root;
+    root.Build(OctreeSource{voxels.data(), 128, 128, 64}, OctreeLevels{4, 4, 4});
+    root.Cull(4, 0.9f, 1.0f);
+    int boxes = 0, faces = 0;
+    const GLuint all = Record(root, false, boxes);
+    const GLuint outer = Record(root, true, faces);
+    EXPECT_EQ(boxes, 4);
+    EXPECT_EQ(faces, 4 * 6 - 3 * 2);
+    glDeleteLists(all, 1);
+    glDeleteLists(outer, 1);
 }
 
 // No window is opened here: the check must stop the draw before any GL call.

@@ -83,10 +83,12 @@ protected:
         volumes.push_back(volume);
         return volume;
     }
-    // The octree's list with the one box (an upload records the octree's own).
+    // The octree's lists with the one box (an upload records the octree's
+    // own): all its faces are outer faces.
     void Occupy(BasicVolumeTexture& volume, const Box& occupied) {
         lists.push_back(BoxList(occupied));
         volume.GetOctree().SetDisplayList(lists.back());
+        volume.GetOctree().SetOuterFaceList(lists.back());
     }
 
     // The pass as a render runs it: after the depth pass.
@@ -139,6 +141,33 @@ TEST_F(VolumeDepthPeelBounds, BlocksFollowTheSetsModelMatrix) {
     // its inverse, one away from the viewer.
     const glm::dvec4 moved = glm::inverse(set->GetModelMatrix()) * glm::dvec4(20.0, 20.0, 6.0, 1.0);
     ExpectBounds(20, 20, WindowDepth(moved.z), WindowDepth(moved.z - 4.0));
+}
+
+// The outer-face list stands in for the full one only while the whole
+// volume lies between the near and far planes: a plane cutting a box could
+// show a face two boxes share. Here the outer list holds a marker block
+// elsewhere, so the bounds tell which list was drawn.
+TEST_F(VolumeDepthPeelBounds, OuterFacesAreDrawnOnlyWhileTheVolumeLiesBetweenNearAndFar) {
+    const BasicVolumeTexture::Pointer volume = AddVolume(Block);
+    lists.push_back(BoxList(RightBlock));
+    volume->GetOctree().SetOuterFaceList(lists.back());
+
+    // The test's projection has its near plane at scene z 10, on the
+    // volume's top face (z 0..10).
+    Run();
+    ExpectBounds(20, 20, WindowDepth(6.0), WindowDepth(2.0));
+    ExpectBounds(50, 20, 1.0, 0.0);
+
+    // With the planes at z 30 and -30 the whole volume lies between them.
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0.0, Side, 0.0, Side, -30.0, 30.0);
+    glMatrixMode(GL_MODELVIEW);
+    peel.ClearLayers();
+    Run();
+    const auto depth = [](double sceneZ) { return 0.5 - sceneZ / 60.0; };
+    ExpectBounds(20, 20, 1.0, 0.0);
+    ExpectBounds(50, 20, depth(9.0), depth(7.0));
 }
 
 TEST_F(VolumeDepthPeelBounds, HiddenVolumeAddsNothingAndAFifthVisibleStillWidens) {
