@@ -14,9 +14,12 @@
 // distance) and the same sample distance, automatic adjustment off. Every
 // frame ends with a finish on every side. Goal: at least 1.5 times the
 // fixed-point mapper's frame rate (vs_fixed_point_mapper >= 1.5), the mark
-// on llvmpipe. The floor (RayMarchFloor.h), a minimal marcher of the ball,
-// runs in the same run too: vs_floor is our frame rate over its rate on the
-// ball, shaded.
+// on llvmpipe. The floor (RayMarchFloor.h), a minimal marcher of either
+// scene lit by a headlight, runs in the same run too: vs_floor is our
+// shaded frame rate over its rate (goal on the ball: at least 0.667). The
+// floor's counting variant counts the samples it takes in a frame, and
+// every side reports its processor time over that count
+// (cpu_ns_per_floor_sample), so the two marchers compare per sample.
 //
 // Throughput counts frames (shown as bytes_per_second). Under a loaded
 // machine the wall clock swings from run to run, so every side also counts
