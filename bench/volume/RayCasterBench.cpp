@@ -117,6 +117,9 @@ const SceneSetup& SetupOf(SceneKind kind) {
 
 const char* NameOf(SceneKind kind) { return kind == BallScene ? "ball" : "ramp"; }
 
+// The scene a benchmark argument names.
+SceneKind KindOf(int64_t argument) { return argument == 0 ? BallScene : RampScene; }
+
 struct Scene {
     SceneKind kind = BallScene;
     platform::GLWindow* window = nullptr;
@@ -346,7 +349,7 @@ struct Case {
 };
 
 Case CaseOf(const benchmark::State& state) {
-    return Case{state.range(0) == 0 ? BallScene : RampScene, state.range(1) != 0};
+    return Case{KindOf(state.range(0)), state.range(1) != 0};
 }
 
 void RunVtk(benchmark::State& state, vtkSmartPointer<vtkVolumeMapper> mapper, const char* task) {
@@ -431,7 +434,7 @@ void ReportNanosecondsPerSample(benchmark::State& state, SceneKind kind) {
 
 // The floor of the scene, shaded by its headlight: the scene kind.
 void BM_RayMarchFloor(benchmark::State& state) {
-    const SceneKind kind = state.range(0) == 0 ? BallScene : RampScene;
+    const SceneKind kind = KindOf(state.range(0));
     Scene& scene = TheScene(kind);
     if (!Ready(state, scene, true)) return;
     RayMarchFloor floor(scene.volume->voxels.data(), VolumeSide, FloorTable(kind));
@@ -543,7 +546,7 @@ Scene* SceneAfterOneFrame(benchmark::State& state, SceneKind kind) {
 // One pass alone, shaded, over the images the passes before it left:
 // the scene kind, then the pass.
 void BM_RayCasterPass(benchmark::State& state) {
-    const auto kind = state.range(0) == 0 ? BallScene : RampScene;
+    const SceneKind kind = KindOf(state.range(0));
     Scene* ready = SceneAfterOneFrame(state, kind);
     if (!ready) return;
     Scene& scene = *ready;

@@ -9,13 +9,11 @@
 #include <cstddef>
 #include <fstream>
 
+#include "support/SanitizerBuild.h"
+
 namespace testsupport {
 
-#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
-constexpr bool CanCapAddressSpace = false;
-#else
-constexpr bool CanCapAddressSpace = true;
-#endif
+constexpr bool CanCapAddressSpace = !SanitizerBuild;
 
 // Only for a child process (testsupport::InChildProcess). False when no cap was set.
 inline bool CapAddressSpace(std::size_t headroom) {

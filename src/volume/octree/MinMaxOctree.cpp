@@ -376,18 +376,19 @@ int MinMaxOctree::Draw(int depth) const {
 int MinMaxOctree::DrawOuterFaces(int depth) const {
     assert(platform::GLWindow::IsContextCurrent() && "octree boxes are drawn into the current context");
     const std::vector<OctreeBox> boxes = VisibleBoxes(depth);
+    std::vector<FacePlace> places;
+    places.reserve(boxes.size() * 6);
     std::unordered_map<FacePlace, int, FacePlaceHash> uses;
     uses.reserve(boxes.size() * 6);
     for (const OctreeBox& box : boxes)
-        for (int face = 0; face < 6; ++face) ++uses[PlaceOf(box, face)];
+        for (int face = 0; face < 6; ++face) ++uses[places.emplace_back(PlaceOf(box, face))];
     int drawn = 0;
     glBegin(GL_QUADS);
-    for (const OctreeBox& box : boxes)
-        for (int face = 0; face < 6; ++face) {
-            if (uses[PlaceOf(box, face)] != 1) continue;
-            EmitQuad(box, BoxQuads[face]);
-            ++drawn;
-        }
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (uses.at(places[i]) != 1) continue;
+        EmitQuad(boxes[i / 6], BoxQuads[i % 6]);
+        ++drawn;
+    }
     glEnd();
     return drawn;
 }

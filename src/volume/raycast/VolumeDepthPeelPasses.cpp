@@ -132,7 +132,7 @@ void VolumeDepthPeel::AlignmentPass(std::int32_t width, std::int32_t height, con
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     const glm::dmat4 setModel = set->GetModelMatrix();
     const VolumeTexture::VolumeList volumes = set->GetVolumes();
-    const glm::dmat4 view = CurrentMatrix(GL_PROJECTION_MATRIX) * CurrentMatrix(GL_MODELVIEW_MATRIX) * sceneMatrix;
+    const glm::dmat4 sceneToClip = CurrentMatrix(GL_PROJECTION_MATRIX) * CurrentMatrix(GL_MODELVIEW_MATRIX) * sceneMatrix;
     SetMatrix(glGetUniformLocation(program, "PostClipMatrix"), sceneMatrix);
     for (const auto& [framebuffer, depthFunction] :
          {std::pair{nearFramebuffer, GLenum(GL_LESS)}, {farFramebuffer, GLenum(GL_GREATER)}}) {
@@ -148,7 +148,7 @@ void VolumeDepthPeel::AlignmentPass(std::int32_t width, std::int32_t height, con
             SetMatrix(glGetUniformLocation(program, "InvTextureAlignment"), inverse);
             std::lock_guard guard(octree.Lock());
             const bool outerFacesSuffice =
-                octree.GetOuterFaceList() != 0 && BetweenNearAndFar(view * glm::dmat4(inverse));
+                octree.GetOuterFaceList() != 0 && BetweenNearAndFar(sceneToClip * glm::dmat4(inverse));
             glCallList(outerFacesSuffice ? octree.GetOuterFaceList() : octree.GetDisplayList());
         }
     }

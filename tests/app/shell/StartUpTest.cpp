@@ -17,6 +17,7 @@
 #include "support/FileText.h"
 #include "support/LogCapture.h"
 #include "support/ProgramLauncher.h"
+#include "support/SanitizerBuild.h"
 
 namespace {
 
@@ -65,12 +66,6 @@ std::string Printable(std::string entries) {
     std::replace(entries.begin(), entries.end(), '\0', '\n');
     return entries;
 }
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool SanitizerBuild = true;
-#else
-constexpr bool SanitizerBuild = false;
-#endif
 
 // The "VmFlags:" line of each part of the heap in a process's smaps.
 std::vector<std::string> HeapMappingFlags(const std::string& smaps) {
@@ -146,7 +141,7 @@ TEST(StartUp, RunsOnALargePageHeapWithTheArgumentsItWasStartedWith) {
     EXPECT_NE(environment.find("glibc.malloc.hugetlb=1"), std::string::npos) << Printable(environment);
     EXPECT_NE(arguments.find(std::string("--disable-PACS") + '\0'), std::string::npos) << Printable(arguments);
     // A sanitizer's allocator takes the C library heap's place.
-    const bool libraryHeap = !SanitizerBuild;
+    const bool libraryHeap = !testsupport::SanitizerBuild;
     if (libraryHeap && testsupport::ReadFileText("/sys/kernel/mm/transparent_hugepage/enabled").find("[madvise]") !=
                            std::string::npos) {
         const bool marked = std::any_of(heapFlags.begin(), heapFlags.end(),

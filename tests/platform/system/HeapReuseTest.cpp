@@ -7,17 +7,12 @@
 #include <cstring>
 
 #include "platform/system/HeapReuse.h"
+#include "support/SanitizerBuild.h"
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool OwnAllocator = true;
-#else
-constexpr bool OwnAllocator = false;
-#endif
-
 TEST(HeapReuse, AFreedBlockOfAFewMegabytesStaysInTheHeap) {
-    if (OwnAllocator) GTEST_SKIP() << "the sanitizer's allocator takes the C library heap's place";
+    if (testsupport::SanitizerBuild) GTEST_SKIP() << "the sanitizer's allocator takes the C library heap's place";
     platform::KeepFreedHeapForReuse();
     const std::size_t bytes = 16u << 20;
     const std::size_t mappedBefore = mallinfo2().hblkhd;
@@ -31,7 +26,7 @@ TEST(HeapReuse, AFreedBlockOfAFewMegabytesStaysInTheHeap) {
 }
 
 TEST(HeapReuse, ABlockOfTensOfMegabytesGetsItsOwnMapping) {
-    if (OwnAllocator) GTEST_SKIP() << "the sanitizer's allocator takes the C library heap's place";
+    if (testsupport::SanitizerBuild) GTEST_SKIP() << "the sanitizer's allocator takes the C library heap's place";
     platform::KeepFreedHeapForReuse();
     const std::size_t bytes = 64u << 20;
     const std::size_t mappedBefore = mallinfo2().hblkhd;
