@@ -19,36 +19,67 @@ namespace {
 // invocations outside the volume store nothing.
 constexpr std::array<int, 3> LocalSize = {8, 8, 4};
 
-// Each group first reads its block and a one-voxel border into shared
-// memory (voxels outside the volume as 0), so that every voxel is read from
-// the image about twice instead of 27 times.
-const char* const GradientBody =
-    "layout (local_size_x = 8, local_size_y = 8, local_size_z = 4) in;"
-    "layout (rgba16f, binding = 1) writeonly uniform image3D OutputTexture;"
-    "uniform vec3 Sobel[27];"
-    "uniform float Scaling;"
-    "const ivec3 Tile = ivec3(10, 10, 6);"
-    "shared float values[600];"
-    "void main() {"
-    " ivec3 size = imageSize(ImageData);"
-    " ivec3 corner = ivec3(gl_WorkGroupID * gl_WorkGroupSize) - ivec3(1);"
-    " for (int i = int(gl_LocalInvocationIndex); i < 600; i += 256) {"
-    "  ivec3 q = corner + ivec3(i % Tile.x, (i / Tile.x) % Tile.y, i / (Tile.x * Tile.y));"
-    "  bool inside = all(greaterThanEqual(q, ivec3(0))) && all(lessThan(q, size));"
-    "  values[i] = inside ? imageLoad(ImageData, q).r : 0.0;"
-    " }"
-    " barrier();"
-    " ivec3 p = ivec3(gl_GlobalInvocationID);"
-    " if (any(greaterThanEqual(p, size))) return;"
-    " ivec3 l = ivec3(gl_LocalInvocationID);"
-    " vec3 g = vec3(0.0);"
-    " for (int k = 0; k < 3; ++k)"
-    "  for (int j = 0; j < 3; ++j)"
-    "   for (int i = 0; i < 3; ++i)"
-    "    g += Sobel[9 * k + 3 * j + i] * values[((l.z + k) * Tile.y + l.y + j) * Tile.x + l.x + i];"
-    " g *= Scaling;"
-    " imageStore(OutputTexture, p, vec4(g, length(g)));"
-    "}";
+// Entry 9k + 3j + i weighs the voxel at offset (i - 1, j - 1, k - 1): the
+// derivative along one axis smoothed by 1-2-1 along the other two.
+std::array<glm::vec3, 27> SobelKernel() {
+    constexpr std::array<float, 3> d = {-1.0f, 0.0f, 1.0f};
+    constexpr std::array<float, 3> s = {1.0f, 2.0f, 1.0f};
+    std::array<glm::vec3, 27> kernel{};
+    for (int k = 0; k < 3; ++k)
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i)
+                kernel[std::size_t(9 * k + 3 * j + i)] =
+                    glm::vec3(d[i] * s[j] * s[k], s[i] * d[j] * s[k], s[i] * s[j] * d[k]);
+    return kernel;
+}
+
+constexpr float SobelScaling = 0.0625f;
+
+// How many voxels along z one gradient invocation walks.
+constexpr int GradientRun = 16;
+
+// Each invocation walks a run of voxels along z with three planes of its
+// 3 x 3 neighbourhood in flight, so every voxel is read nine times (voxels
+// outside the volume as 0) and no group waits on a barrier. A plane adds
+// its share to the outputs one below, at and one above it; the one below is
+// then complete. The kernel is a constant of the source, not a uniform: the
+// compiler then drops its zero weights and keeps the others in registers,
+// several times faster on a CPU rasteriser than weights it must load.
+String GradientBody() {
+    String table;
+    for (const glm::vec3& w : SobelKernel())
+        table += String(table.empty() ? "" : ",") + "vec3(" + String(w.x) + "," + String(w.y) + "," + String(w.z) + ")";
+    return String("layout (local_size_x = 8, local_size_y = 8, local_size_z = 1) in;"
+                  "layout (rgba16f, binding = 1) writeonly uniform image3D OutputTexture;"
+                  "const vec3 Sobel[27] = vec3[](") +
+           table + ");" + "const int Run = " + String(GradientRun) + ";" +
+           "uniform float Scaling;"
+           "void main() {"
+           " ivec3 size = imageSize(ImageData);"
+           " ivec2 xy = ivec2(gl_GlobalInvocationID.xy);"
+           " if (any(greaterThanEqual(xy, size.xy))) return;"
+           " int first = int(gl_WorkGroupID.z) * Run;"
+           " int last = min(first + Run, size.z);"
+           " vec3 below = vec3(0.0), at = vec3(0.0), above = vec3(0.0);"
+           " for (int z = first - 1; z <= last; ++z) {"
+           "  bool plane = z >= 0 && z < size.z;"
+           "  for (int j = 0; j < 3; ++j)"
+           "   for (int i = 0; i < 3; ++i) {"
+           "    ivec2 q = xy + ivec2(i - 1, j - 1);"
+           "    bool inside = plane && all(greaterThanEqual(q, ivec2(0))) && all(lessThan(q, size.xy));"
+           "    float v = inside ? imageLoad(ImageData, ivec3(q, z)).r : 0.0;"
+           "    below += Sobel[18 + 3 * j + i] * v;"
+           "    at += Sobel[9 + 3 * j + i] * v;"
+           "    above += Sobel[3 * j + i] * v;"
+           "   }"
+           "  if (z - 1 >= first) {"
+           "   vec3 g = below * Scaling;"
+           "   imageStore(OutputTexture, ivec3(xy, z - 1), vec4(g, length(g)));"
+           "  }"
+           "  below = at; at = above; above = vec3(0.0);"
+           " }"
+           "}";
+}
 
 const char* const ThresholdBody =
     "layout (local_size_x = 8, local_size_y = 8, local_size_z = 4) in;"
@@ -69,7 +100,7 @@ constexpr std::array<GLenum, 4> ScalarFormats = {GL_R32F, GL_R16F, GL_R16, GL_R8
 // the format it is bound with, and volumes come in half and single floats.
 class KernelFamily {
 public:
-    KernelFamily(const char* body, const String& label) {
+    KernelFamily(const String& body, const String& label) {
         for (GLenum format : ScalarFormats) {
             const char* qualifier = GL::ImageFormatOf(format).qualifier;
             const String source = String("#version 430\nlayout (") + qualifier +
@@ -91,7 +122,7 @@ private:
 // Both made once, on the first use with a context current, and kept for the
 // run; immutable after construction, so the GL threads share them.
 const KernelFamily& GradientKernels() {
-    static const KernelFamily kernels(GradientBody, "GLSLGradient::GradientSobel");
+    static const KernelFamily kernels(GradientBody(), "GLSLGradient::GradientSobel");
     return kernels;
 }
 
@@ -99,25 +130,6 @@ const KernelFamily& ThresholdKernels() {
     static const KernelFamily kernels(ThresholdBody, "BasicVolumeTexture::ThresholdBinaryProgram");
     return kernels;
 }
-
-// Entry 9k + 3j + i weighs the voxel at offset (i - 1, j - 1, k - 1): the
-// derivative along one axis smoothed by 1-2-1 along the other two.
-std::array<float, 81> SobelKernel() {
-    constexpr std::array<float, 3> d = {-1.0f, 0.0f, 1.0f};
-    constexpr std::array<float, 3> s = {1.0f, 2.0f, 1.0f};
-    std::array<float, 81> kernel{};
-    for (int k = 0; k < 3; ++k)
-        for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 3; ++i) {
-                float* entry = &kernel[std::size_t(9 * k + 3 * j + i) * 3];
-                entry[0] = d[i] * s[j] * s[k];
-                entry[1] = s[i] * d[j] * s[k];
-                entry[2] = s[i] * s[j] * d[k];
-            }
-    return kernel;
-}
-
-constexpr float SobelScaling = 0.0625f;
 
 // Starts a kernel of the family on a one-component volume: the data texture
 // on image unit 0 (read in its own format), the output on unit 1, the
@@ -140,9 +152,9 @@ const glComputeShader* BeginKernel(const BasicVolumeTexture& volume, GLuint outp
 }
 
 // Covers the volume and puts the state back.
-void FinishKernel(const glm::ivec3& dimensions) {
-    DispatchCompute(GroupsCovering(dimensions.x, LocalSize[0]), GroupsCovering(dimensions.y, LocalSize[1]),
-                    GroupsCovering(dimensions.z, LocalSize[2]));
+void FinishKernel(const glm::ivec3& dimensions, const std::array<int, 3>& voxelsPerGroup = LocalSize) {
+    DispatchCompute(GroupsCovering(dimensions.x, voxelsPerGroup[0]), GroupsCovering(dimensions.y, voxelsPerGroup[1]),
+                    GroupsCovering(dimensions.z, voxelsPerGroup[2]));
     glUseProgram(0);
     glBindImageTextures(0, 2, nullptr);
 }
@@ -155,10 +167,8 @@ bool BasicVolumeTexture::ComputeGradients() {
     if (!program) return false;
     const GLuint id = program->GetProgram();
     glUniform1i(glGetUniformLocation(id, "OutputTexture"), 1);
-    static const std::array<float, 81> sobel = SobelKernel();
-    glUniform3fv(glGetUniformLocation(id, "Sobel"), 27, sobel.data());
     glUniform1f(glGetUniformLocation(id, "Scaling"), SobelScaling);
-    FinishKernel(dimensions);
+    FinishKernel(dimensions, {8, 8, GradientRun});
     return true;
 }
 

@@ -1,8 +1,9 @@
 // Volumes from scalar ITK images. All ITK filter code of the conversions
 // lives in this one translation unit.
 #include <itkImage.h>
-#include <itkMinimumMaximumImageCalculator.h>
 #include <itkRescaleIntensityImageFilter.h>
+#include <itkMinimumMaximumImageFilter.h>
+#include <itkUnaryFunctorImageFilter.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,13 +15,36 @@
 
 namespace {
 
+// The smallest and largest voxel, found on ITK's threads.
 template <class ImagePointer>
 auto ValueRange(const ImagePointer& image) {
     using Image = typename ImagePointer::ObjectType;
-    auto calculator = itk::MinimumMaximumImageCalculator<Image>::New();
-    calculator->SetImage(image);
-    calculator->Compute();
-    return std::make_pair(calculator->GetMinimum(), calculator->GetMaximum());
+    auto range = itk::MinimumMaximumImageFilter<Image>::New();
+    range->SetInput(image);
+    range->Update();
+    return std::make_pair(range->GetMinimum(), range->GetMaximum());
+}
+
+// The image's range [lo, hi] mapped onto [0, 1] as ITK's
+// RescaleIntensityImageFilter maps it, factor and offset alike, from the
+// range already found rather than a second pass over the voxels.
+SeriesVolume::FloatImagePointer RescaleToFractions(SeriesVolume::FloatImagePointer image, float lo, float hi, bool inPlace) {
+    using Image = itk::Image<float, 3>;
+    using Transform = itk::Functor::IntensityLinearTransform<float, float>;
+    double scale = 0.0;
+    if (itk::Math::NotAlmostEquals(lo, hi))
+        scale = 1.0 / (static_cast<double>(hi) - static_cast<double>(lo));
+    else if (itk::Math::NotAlmostEquals(hi, 0.0f))
+        scale = 1.0 / static_cast<double>(hi);
+    auto rescale = itk::UnaryFunctorImageFilter<Image, Image, Transform>::New();
+    rescale->GetFunctor().SetMinimum(0.0f);
+    rescale->GetFunctor().SetMaximum(1.0f);
+    rescale->GetFunctor().SetFactor(scale);
+    rescale->GetFunctor().SetOffset(-static_cast<double>(lo) * scale);
+    rescale->SetInput(image);
+    rescale->SetInPlace(inPlace);
+    rescale->Update();
+    return rescale->GetOutput();
 }
 
 // Values are divided in floats, not clamped: a negative signed value gives a
@@ -82,17 +106,7 @@ bool SeriesVolume::FromFloatImage(const String& newName, FloatImagePointer image
     const double range = std::abs(static_cast<double>(hi) - static_cast<double>(lo));
     // An image already in 0..1 with a usable range keeps its own values;
     // anything else becomes fractions of its range.
-    if (lo < 0.0f || hi > 1.0f || range < 0.5) {
-        using Rescale = itk::RescaleIntensityImageFilter<itk::Image<float, 3>, itk::Image<float, 3>>;
-        auto rescale = Rescale::New();
-        rescale->SetInput(image);
-        rescale->SetOutputMinimum(0.0f);
-        rescale->SetOutputMaximum(1.0f);
-        rescale->SetInPlace(inPlace);
-        rescale->Update();
-        FloatImagePointer output = rescale->GetOutput();
-        image = output;
-    }
+    if (lo < 0.0f || hi > 1.0f || range < 0.5) image = RescaleToFractions(image, lo, hi, inPlace);
     SetScalarSettings(lo, hi, LevelCountForRange(range), 0.01f, 0.0f, 1.0f);
     FillFromItkImage(image, std::identity());
     FinishConversion(newName);

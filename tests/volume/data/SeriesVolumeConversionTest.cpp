@@ -179,6 +179,31 @@ TEST(SeriesVolumeConversion, InPlaceRescalingTakesTheCallersBuffer) {
     EXPECT_EQ(inPlace.voxels[2], 1.0f);
 }
 
+// Float images are rescaled from the range found once; every voxel must
+// come out as ITK's RescaleIntensityImageFilter gives it, to the bit.
+TEST(SeriesVolumeConversion, RescaledFloatsMatchItksRescaleIntensityFilterBitForBit) {
+    const std::vector<std::vector<double>> images = {
+        {-1024.0, 3071.0, 17.25, -3.5, 1000.125, 0.1},  // a CT's range
+        {0.4, 0.41, 0.5999, 0.6},                       // inside 0..1, too narrow to keep
+        {7.0},                                          // constant: scaled by its value
+        {-2.0},                                         // constant below zero
+    };
+    for (const auto& values : images) {
+        SCOPED_TRACE(testing::Message() << "first value " << values[0]);
+        auto reference = itk::RescaleIntensityImageFilter<itk::Image<float, 3>, itk::Image<float, 3>>::New();
+        reference->SetInput(ImageOf<float>(values));
+        reference->SetOutputMinimum(0.0f);
+        reference->SetOutputMaximum(1.0f);
+        reference->Update();
+        SeriesVolume volume("g");
+        ASSERT_TRUE(volume.FromFloatImage("v", ImageOf<float>(values), true));
+        ASSERT_EQ(volume.voxels.size(), 24u);
+        const float* expected = reference->GetOutput()->GetBufferPointer();
+        for (std::size_t i = 0; i < volume.voxels.size(); ++i)
+            EXPECT_EQ(volume.voxels[i], expected[i]) << "voxel " << i;
+    }
+}
+
 TEST(SeriesVolumeGeometry, FixedMatrixIsTheTransposedDirectionAndOriginIsNegated) {
     const Geometry g = ObliqueGeometry();
     SeriesVolume volume("g");

@@ -50,23 +50,30 @@ std::string FormatName(const testing::TestParamInfo<GLenum>& info) {
 }
 
 TEST_P(VolumeKernels, GradientEqualsTheSobelOfTheVoxelsWithZerosOutside) {
-    const std::vector<float> values = testvolumes::RandomHalfExactValues(std::size_t(Odd.x) * Odd.y * Odd.z, 11);
-    auto volume = testvolumes::MakeVolume(Odd, GetParam(), [&](std::size_t i) { return values[i]; });
-    ASSERT_TRUE(volume->CreateGLTextures());
-    const std::vector<glm::vec4> expected = testvolumes::CpuSobel(values, Odd);
-    const std::vector<glm::vec4> actual = ReadGradient(*volume);
-    int mismatches = 0;
-    for (int z = 0; z < Odd.z; ++z)
-        for (int y = 0; y < Odd.y; ++y)
-            for (int x = 0; x < Odd.x; ++x) {
-                const std::size_t i = Index(Odd, x, y, z);
-                for (int c = 0; c < 4; ++c) {
-                    if (std::abs(actual[i][c] - expected[i][c]) > HalfTolerance(expected[i][c]) && ++mismatches < 10)
-                        ADD_FAILURE() << "voxel (" << x << ", " << y << ", " << z << ") component " << c << ": "
-                                      << actual[i][c] << " instead of " << expected[i][c];
+    // The second shape is deeper than the run of voxels one invocation
+    // walks along z, and ends part way into a run.
+    for (const glm::ivec3 shape : {Odd, glm::ivec3(5, 3, 37)}) {
+        SCOPED_TRACE(testing::Message() << "shape " << shape.x << " x " << shape.y << " x " << shape.z);
+        const std::vector<float> values =
+            testvolumes::RandomHalfExactValues(std::size_t(shape.x) * shape.y * shape.z, 11);
+        auto volume = testvolumes::MakeVolume(shape, GetParam(), [&](std::size_t i) { return values[i]; });
+        ASSERT_TRUE(volume->CreateGLTextures());
+        const std::vector<glm::vec4> expected = testvolumes::CpuSobel(values, shape);
+        const std::vector<glm::vec4> actual = ReadGradient(*volume);
+        int mismatches = 0;
+        for (int z = 0; z < shape.z; ++z)
+            for (int y = 0; y < shape.y; ++y)
+                for (int x = 0; x < shape.x; ++x) {
+                    const std::size_t i = Index(shape, x, y, z);
+                    for (int c = 0; c < 4; ++c) {
+                        if (std::abs(actual[i][c] - expected[i][c]) > HalfTolerance(expected[i][c]) &&
+                            ++mismatches < 10)
+                            ADD_FAILURE() << "voxel (" << x << ", " << y << ", " << z << ") component " << c
+                                          << ": " << actual[i][c] << " instead of " << expected[i][c];
+                    }
                 }
-            }
-    EXPECT_EQ(mismatches, 0);
+        EXPECT_EQ(mismatches, 0);
+    }
 }
 
 TEST_P(VolumeKernels, GradientOfAConstantVolumeIsZeroInsideAndPointsInwardsAtTheFaces) {
