@@ -87,17 +87,37 @@ void DeflatePiece(const uint8_t* block, uint32_t begin, uint32_t end, bool last,
     piece.adler = adler32_z(1, block + begin, length);
 }
 
+// How a block above one piece is cut: into pieces of at most PieceSize, as
+// many as a whole number of rounds of the threads, all of one length. Each
+// thread then gets the same share: ten 4 MiB pieces on eight threads would
+// take two rounds with six threads idle in the second.
+struct Cuts {
+    uint32_t count;
+    uint32_t length;
+    uint32_t Begin(uint32_t i) const { return i * length; }
+    uint32_t End(uint32_t i, uint32_t sourceLength) const { return i + 1 == count ? sourceLength : (i + 1) * length; }
+};
+
+Cuts CutIntoPieces(uint32_t sourceLength) {
+    const uint32_t least = (sourceLength + PieceSize - 1) / PieceSize;
+    const uint32_t threads = uint32_t(ParallelThreadCount(std::numeric_limits<std::size_t>::max()));
+    const uint32_t rounds = (least + threads - 1) / threads;
+    const uint32_t wanted = rounds * threads;
+    const uint32_t length = uint32_t((uint64_t(sourceLength) + wanted - 1) / wanted);
+    return Cuts{(sourceLength + length - 1) / length, length};
+}
+
 // The block as one zlib stream (level-9 header, the joined pieces, the
 // Adler-32 of the whole block), its pieces deflated on several threads.
 bool DeflateInPieces(const uint8_t* source, uint32_t sourceLength, std::vector<uint8_t>& output) {
-    const uint32_t count = (sourceLength + PieceSize - 1) / PieceSize;
-    std::vector<Piece> pieces(count);
+    const Cuts cuts = CutIntoPieces(sourceLength);
+    std::vector<Piece> pieces(cuts.count);
     // A piece that runs out of memory is left undone, which fails the block.
-    ParallelFor(count, [&](std::size_t i) {
-        const uint32_t begin = uint32_t(i) * PieceSize;
-        const uint32_t end = i + 1 == count ? sourceLength : begin + PieceSize;
+    ParallelFor(cuts.count, [&](std::size_t i) {
+        const uint32_t piece = uint32_t(i);
         try {
-            DeflatePiece(source, begin, end, i + 1 == count, pieces[i]);
+            DeflatePiece(source, cuts.Begin(piece), cuts.End(piece, sourceLength), piece + 1 == cuts.count,
+                         pieces[i]);
         } catch (const std::bad_alloc&) {
             LogZlibError(Z_MEM_ERROR);
         }
@@ -105,12 +125,11 @@ bool DeflateInPieces(const uint8_t* source, uint32_t sourceLength, std::vector<u
 
     size_t total = 2 + 4;
     uLong adler = 1;
-    for (uint32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < cuts.count; ++i) {
         if (!pieces[i].done)
             return false;
         total += pieces[i].bytes.size();
-        const uint32_t length = (i + 1 == count ? sourceLength : (i + 1) * PieceSize) - i * PieceSize;
-        adler = adler32_combine(adler, pieces[i].adler, z_off_t(length));
+        adler = adler32_combine(adler, pieces[i].adler, z_off_t(cuts.End(i, sourceLength) - cuts.Begin(i)));
     }
     output.clear();
     output.reserve(total);
