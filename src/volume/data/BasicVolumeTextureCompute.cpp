@@ -15,10 +15,6 @@
 
 namespace {
 
-// One invocation per voxel in groups of 8 x 8 x 4, the grid rounded up;
-// invocations outside the volume store nothing.
-constexpr std::array<int, 3> LocalSize = {8, 8, 4};
-
 // Entry 9k + 3j + i weighs the voxel at offset (i - 1, j - 1, k - 1): the
 // derivative along one axis smoothed by 1-2-1 along the other two.
 std::array<glm::vec3, 27> SobelKernel() {
@@ -35,63 +31,73 @@ std::array<glm::vec3, 27> SobelKernel() {
 
 constexpr float SobelScaling = 0.0625f;
 
-// How many voxels along z one gradient invocation walks.
-constexpr int GradientRun = 16;
+// Both kernels run one invocation per column of KernelRun voxels along z,
+// in groups of 8 x 8 columns, the grid rounded up; invocations outside the
+// volume store nothing. Fewer, longer invocations cost a CPU rasteriser
+// far less than one per voxel.
+constexpr int KernelRun = 16;
+constexpr std::array<int, 3> VoxelsPerGroup = {8, 8, KernelRun};
 
-// Each invocation walks a run of voxels along z with three planes of its
-// 3 x 3 neighbourhood in flight, so every voxel is read nine times (voxels
-// outside the volume as 0) and no group waits on a barrier. A plane adds
-// its share to the outputs one below, at and one above it; the one below is
-// then complete. The kernel is a constant of the source, not a uniform: the
-// compiler then drops its zero weights and keeps the others in registers,
-// several times faster on a CPU rasteriser than weights it must load.
-String GradientBody() {
-    String table;
-    for (const glm::vec3& w : SobelKernel())
-        table += String(table.empty() ? "" : ",") + "vec3(" + String(w.x) + "," + String(w.y) + "," + String(w.z) + ")";
-    return String("layout (local_size_x = 8, local_size_y = 8, local_size_z = 1) in;"
-                  "layout (rgba16f, binding = 1) writeonly uniform image3D OutputTexture;"
-                  "const vec3 Sobel[27] = vec3[](") +
-           table + ");" + "const int Run = " + String(GradientRun) + ";" +
-           "uniform float Scaling;"
+// A kernel over columns: `declarations`, then a main that finds its column
+// (xy), leaves when it lies outside the volume, and runs `body` over the
+// column's voxels first to last - 1 along z.
+String ColumnKernel(const String& declarations, const String& body) {
+    return String("layout (local_size_x = ") + String(VoxelsPerGroup[0]) +
+           ", local_size_y = " + String(VoxelsPerGroup[1]) + ", local_size_z = 1) in;" +
+           "const int Run = " + String(KernelRun) + ";" + declarations +
            "void main() {"
            " ivec3 size = imageSize(ImageData);"
            " ivec2 xy = ivec2(gl_GlobalInvocationID.xy);"
            " if (any(greaterThanEqual(xy, size.xy))) return;"
            " int first = int(gl_WorkGroupID.z) * Run;"
-           " int last = min(first + Run, size.z);"
-           " vec3 below = vec3(0.0), at = vec3(0.0), above = vec3(0.0);"
-           " for (int z = first - 1; z <= last; ++z) {"
-           "  bool plane = z >= 0 && z < size.z;"
-           "  for (int j = 0; j < 3; ++j)"
-           "   for (int i = 0; i < 3; ++i) {"
-           "    ivec2 q = xy + ivec2(i - 1, j - 1);"
-           "    bool inside = plane && all(greaterThanEqual(q, ivec2(0))) && all(lessThan(q, size.xy));"
-           "    float v = inside ? imageLoad(ImageData, ivec3(q, z)).r : 0.0;"
-           "    below += Sobel[18 + 3 * j + i] * v;"
-           "    at += Sobel[9 + 3 * j + i] * v;"
-           "    above += Sobel[3 * j + i] * v;"
-           "   }"
-           "  if (z - 1 >= first) {"
-           "   vec3 g = below * Scaling;"
-           "   imageStore(OutputTexture, ivec3(xy, z - 1), vec4(g, length(g)));"
-           "  }"
-           "  below = at; at = above; above = vec3(0.0);"
-           " }"
-           "}";
+           " int last = min(first + Run, size.z);" +
+           body + "}";
 }
 
-const char* const ThresholdBody =
-    "layout (local_size_x = 8, local_size_y = 8, local_size_z = 4) in;"
-    "layout (r8, binding = 1) writeonly uniform image3D MaskTexture;"
-    "uniform float Threshold;"
-    "uniform float ThresholdHigh;"
-    "void main() {"
-    " ivec3 p = ivec3(gl_GlobalInvocationID);"
-    " if (any(greaterThanEqual(p, imageSize(ImageData)))) return;"
-    " float value = imageLoad(ImageData, p).r;"
-    " imageStore(MaskTexture, p, vec4(value < Threshold || value > ThresholdHigh ? 0.0 : 1.0));"
-    "}";
+// The gradient holds three planes of each voxel's 3 x 3 neighbourhood in
+// flight, so every voxel is read nine times (voxels outside the volume as
+// 0) and no group waits on a barrier. A plane adds its share to the outputs
+// one below, at and one above it; the one below is then complete. The
+// kernel is a constant of the source, not a uniform: the compiler then
+// drops its zero weights and keeps the others in registers, several times
+// faster on a CPU rasteriser than weights it must load.
+String GradientBody() {
+    String table;
+    for (const glm::vec3& w : SobelKernel())
+        table += String(table.empty() ? "" : ",") + "vec3(" + String(w.x) + "," + String(w.y) + "," + String(w.z) + ")";
+    return ColumnKernel("layout (rgba16f, binding = 1) writeonly uniform image3D OutputTexture;"
+                        "uniform float Scaling;"
+                        "const vec3 Sobel[27] = vec3[](" + table + ");",
+                        " vec3 below = vec3(0.0), at = vec3(0.0), above = vec3(0.0);"
+                        " for (int z = first - 1; z <= last; ++z) {"
+                        "  bool plane = z >= 0 && z < size.z;"
+                        "  for (int j = 0; j < 3; ++j)"
+                        "   for (int i = 0; i < 3; ++i) {"
+                        "    ivec2 q = xy + ivec2(i - 1, j - 1);"
+                        "    bool inside = plane && all(greaterThanEqual(q, ivec2(0))) && all(lessThan(q, size.xy));"
+                        "    float v = inside ? imageLoad(ImageData, ivec3(q, z)).r : 0.0;"
+                        "    below += Sobel[18 + 3 * j + i] * v;"
+                        "    at += Sobel[9 + 3 * j + i] * v;"
+                        "    above += Sobel[3 * j + i] * v;"
+                        "   }"
+                        "  if (z - 1 >= first) {"
+                        "   vec3 g = below * Scaling;"
+                        "   imageStore(OutputTexture, ivec3(xy, z - 1), vec4(g, length(g)));"
+                        "  }"
+                        "  below = at; at = above; above = vec3(0.0);"
+                        " }");
+}
+
+String ThresholdBody() {
+    return ColumnKernel("layout (r8, binding = 1) writeonly uniform image3D MaskTexture;"
+                        "uniform float Threshold;"
+                        "uniform float ThresholdHigh;",
+                        " for (int z = first; z < last; ++z) {"
+                        "  float value = imageLoad(ImageData, ivec3(xy, z)).r;"
+                        "  imageStore(MaskTexture, ivec3(xy, z),"
+                        "             vec4(value < Threshold || value > ThresholdHigh ? 0.0 : 1.0));"
+                        " }");
+}
 
 // The scalar formats a volume's data texture comes in.
 constexpr std::array<GLenum, 4> ScalarFormats = {GL_R32F, GL_R16F, GL_R16, GL_R8};
@@ -127,7 +133,7 @@ const KernelFamily& GradientKernels() {
 }
 
 const KernelFamily& ThresholdKernels() {
-    static const KernelFamily kernels(ThresholdBody, "BasicVolumeTexture::ThresholdBinaryProgram");
+    static const KernelFamily kernels(ThresholdBody(), "BasicVolumeTexture::ThresholdBinaryProgram");
     return kernels;
 }
 
@@ -152,9 +158,9 @@ const glComputeShader* BeginKernel(const BasicVolumeTexture& volume, GLuint outp
 }
 
 // Covers the volume and puts the state back.
-void FinishKernel(const glm::ivec3& dimensions, const std::array<int, 3>& voxelsPerGroup = LocalSize) {
-    DispatchCompute(GroupsCovering(dimensions.x, voxelsPerGroup[0]), GroupsCovering(dimensions.y, voxelsPerGroup[1]),
-                    GroupsCovering(dimensions.z, voxelsPerGroup[2]));
+void FinishKernel(const glm::ivec3& dimensions) {
+    DispatchCompute(GroupsCovering(dimensions.x, VoxelsPerGroup[0]), GroupsCovering(dimensions.y, VoxelsPerGroup[1]),
+                    GroupsCovering(dimensions.z, VoxelsPerGroup[2]));
     glUseProgram(0);
     glBindImageTextures(0, 2, nullptr);
 }
@@ -168,7 +174,7 @@ bool BasicVolumeTexture::ComputeGradients() {
     const GLuint id = program->GetProgram();
     glUniform1i(glGetUniformLocation(id, "OutputTexture"), 1);
     glUniform1f(glGetUniformLocation(id, "Scaling"), SobelScaling);
-    FinishKernel(dimensions, {8, 8, GradientRun});
+    FinishKernel(dimensions);
     return true;
 }
 

@@ -19,6 +19,9 @@ namespace {
 using testvolumes::Index;
 
 constexpr glm::ivec3 Odd{13, 9, 5};
+// Deeper than the run of voxels one kernel invocation walks along z, and
+// ending part way into a run.
+constexpr glm::ivec3 Deep{5, 3, 37};
 
 std::vector<glm::vec4> ReadGradient(const BasicVolumeTexture& volume) {
     std::vector<glm::vec4> texels(volume.voxels.size());
@@ -50,9 +53,7 @@ std::string FormatName(const testing::TestParamInfo<GLenum>& info) {
 }
 
 TEST_P(VolumeKernels, GradientEqualsTheSobelOfTheVoxelsWithZerosOutside) {
-    // The second shape is deeper than the run of voxels one invocation
-    // walks along z, and ends part way into a run.
-    for (const glm::ivec3 shape : {Odd, glm::ivec3(5, 3, 37)}) {
+    for (const glm::ivec3 shape : {Odd, Deep}) {
         SCOPED_TRACE(testing::Message() << "shape " << shape.x << " x " << shape.y << " x " << shape.z);
         const std::vector<float> values =
             testvolumes::RandomHalfExactValues(std::size_t(shape.x) * shape.y * shape.z, 11);
@@ -92,26 +93,29 @@ TEST_P(VolumeKernels, GradientOfAConstantVolumeIsZeroInsideAndPointsInwardsAtThe
 
 TEST_P(VolumeKernels, ThresholdMaskKeepsVoxelsBetweenBothBoundsInclusive) {
     constexpr float Lower = 256.0f / 1024.0f, Upper = 768.0f / 1024.0f;
-    std::vector<float> values = testvolumes::RandomHalfExactValues(std::size_t(Odd.x) * Odd.y * Odd.z, 5);
-    // Both bounds themselves, and their neighbours one step outside.
-    values[0] = Lower;
-    values[1] = Upper;
-    values[2] = Lower - 1.0f / 1024.0f;
-    values[3] = Upper + 1.0f / 1024.0f;
-    values.back() = Upper;
-    auto volume = testvolumes::MakeVolume(Odd, GetParam(), [&](std::size_t i) { return values[i]; });
-    ASSERT_TRUE(volume->CreateGLTextures());
-    volume->lowerThreshold = Lower;
-    volume->upperThreshold = Upper;
-    ASSERT_TRUE(volume->ThresholdBinaryProgram());
-    const std::vector<std::uint8_t> mask = ReadMaskBytes(*volume);
-    int mismatches = 0;
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        const std::uint8_t expected = values[i] < Lower || values[i] > Upper ? 0 : 255;
-        if (mask[i] != expected && ++mismatches < 10)
-            ADD_FAILURE() << "voxel " << i << " of value " << values[i] << ": " << int(mask[i]);
+    for (const glm::ivec3 shape : {Odd, Deep}) {
+        SCOPED_TRACE(testing::Message() << "shape " << shape.x << " x " << shape.y << " x " << shape.z);
+        std::vector<float> values = testvolumes::RandomHalfExactValues(std::size_t(shape.x) * shape.y * shape.z, 5);
+        // Both bounds themselves, and their neighbours one step outside.
+        values[0] = Lower;
+        values[1] = Upper;
+        values[2] = Lower - 1.0f / 1024.0f;
+        values[3] = Upper + 1.0f / 1024.0f;
+        values.back() = Upper;
+        auto volume = testvolumes::MakeVolume(shape, GetParam(), [&](std::size_t i) { return values[i]; });
+        ASSERT_TRUE(volume->CreateGLTextures());
+        volume->lowerThreshold = Lower;
+        volume->upperThreshold = Upper;
+        ASSERT_TRUE(volume->ThresholdBinaryProgram());
+        const std::vector<std::uint8_t> mask = ReadMaskBytes(*volume);
+        int mismatches = 0;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const std::uint8_t expected = values[i] < Lower || values[i] > Upper ? 0 : 255;
+            if (mask[i] != expected && ++mismatches < 10)
+                ADD_FAILURE() << "voxel " << i << " of value " << values[i] << ": " << int(mask[i]);
+        }
+        EXPECT_EQ(mismatches, 0);
     }
-    EXPECT_EQ(mismatches, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFormats, VolumeKernels, testing::Values(GLenum(GL_R16F), GLenum(GL_R32F)), FormatName);
