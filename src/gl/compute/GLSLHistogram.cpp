@@ -38,18 +38,21 @@ const char* const ClearSource =
 // count nothing: an image load there reads 0 and would count in bin 0.
 constexpr std::array<int, 3> LocalSize3D = {8, 8, 4};
 constexpr std::array<int, 3> LocalSize2D = {8, 8, 1};
-// Volumes of up to this many bins are counted per group in shared memory
-// and merged into the count images once per group: a volume of few values
-// (one value at worst) would otherwise send every invocation's atomic to
-// the same few texels. 4 channels x 1024 counts take 16 KiB of the 32 KiB
-// every implementation offers.
-constexpr int SharedBins = 1024;
+// Volumes of up to SharedCounts / channels bins are counted per group in
+// shared memory and merged into the count images once per group: a volume
+// of few values (one value at worst) would otherwise send every
+// invocation's atomic to the same few texels, and global atomics cost far
+// more than shared ones. 4096 counts take 16 KiB of the 32 KiB every
+// implementation offers: a one-channel scan of 4096 levels (a CT's twelve
+// bits) still fits.
+constexpr int SharedCounts = 4096;
 
 // The volume kernel: one group per 8 x 8 column of the volume, each
 // invocation walking its column in steps of the group's depth, so that a
 // group counts many voxels for each merge. The barriers stay outside any
 // branch that differs between invocations.
 String VolumeCountingSource(const char* qualifier, int channels) {
+    const int sharedBins = SharedCounts / channels;
     String source = "#version 430\n";
     source += "layout (local_size_x = 8, local_size_y = 8, local_size_z = 4) in;";
     source += String("layout (") + qualifier + ", binding = 0) readonly uniform image3D PrimeTexture;";
@@ -57,22 +60,22 @@ String VolumeCountingSource(const char* qualifier, int channels) {
         source += "layout (r32ui, binding = " + String(c + 1) + ") volatile uniform uimage1D " +
                   CountImageNames[std::size_t(c)] + ";";
     source += "uniform int Bins;";
-    source += "shared uint localCounts[" + String(channels * SharedBins) + "];";
+    source += "shared uint localCounts[" + String(channels * sharedBins) + "];";
     // count voxels of one bin into the group's counts or the count image;
     // a bin outside the image is not counted.
     for (int c = 0; c < channels; ++c) {
         const String image = CountImageNames[std::size_t(c)];
         source += "void Count" + String(c) + "(int bin, uint count, int bins, bool grouped) {";
         source += " if (count == 0u || bin < 0 || bin >= bins) return;";
-        source += " if (grouped) atomicAdd(localCounts[" + String(c * SharedBins) + " + bin], count);";
+        source += " if (grouped) atomicAdd(localCounts[" + String(c * sharedBins) + " + bin], count);";
         source += " else imageAtomicAdd(" + image + ", bin, count);";
         source += "}";
     }
     source += "void main() {";
     source += " int bins = imageSize(HistogramTextureR);";
-    source += " bool grouped = bins <= " + String(SharedBins) + ";";
+    source += " bool grouped = bins <= " + String(sharedBins) + ";";
     source += " uint lane = gl_LocalInvocationIndex;";
-    source += " if (grouped) for (uint i = lane; i < " + String(channels * SharedBins) + "u; i += 256u) localCounts[i] = 0u;";
+    source += " if (grouped) for (uint i = lane; i < " + String(channels * sharedBins) + "u; i += 256u) localCounts[i] = 0u;";
     source += " barrier();";
     source += " ivec3 size = imageSize(PrimeTexture);";
     source += " ivec2 xy = ivec2(gl_GlobalInvocationID.xy);";
@@ -96,7 +99,7 @@ String VolumeCountingSource(const char* qualifier, int channels) {
     source += " if (grouped) for (uint i = lane; i < uint(bins); i += 256u) {";
     for (int c = 0; c < channels; ++c) {
         const String image = CountImageNames[std::size_t(c)];
-        source += "  uint k" + String(c) + " = localCounts[" + String(c * SharedBins) + "u + i];";
+        source += "  uint k" + String(c) + " = localCounts[" + String(c * sharedBins) + "u + i];";
         source += "  if (k" + String(c) + " != 0u) imageAtomicAdd(" + image + ", int(i), k" + String(c) + ");";
     }
     source += " }";

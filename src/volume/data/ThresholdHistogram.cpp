@@ -71,10 +71,13 @@ ThresholdHistogramType::Pointer CountThresholdHistogram(const float* values, std
     const double perBin = double(bins) / (upper[0] - lower[0]);
     const double guessScale = std::isfinite(perBin) ? perBin : 0.0;
 
-    // A value strictly inside bin j's bounds (and below the top) is where
-    // the filter's search ends too: bin bounds rise with j and each bin ends
-    // where the next begins. Anything else (a value on a bound, bins of no
-    // width) is looked up as the filter looks it up.
+    // A value inside bin j's bounds, its minimum included, and below the
+    // top is where the filter's search ends too: bin bounds rise with j,
+    // each bin ends where the next begins, and a value equal to a bin's
+    // minimum is that bin's. Values on a bin's minimum are common (the
+    // background at the range's minimum, scans of whole levels), so they
+    // take this path. Anything else (a guess one bin off, bins of no width)
+    // is looked up as the filter looks it up.
     std::vector<std::uint64_t> counts(bins, 0);
     std::mutex merge;
     ForVoxelSlices(count, [&](std::size_t begin, std::size_t end) {
@@ -85,7 +88,7 @@ ThresholdHistogramType::Pointer CountThresholdHistogram(const float* values, std
             const double value = values[i];
             const double guess = (value - lower[0]) * guessScale;
             const auto j = std::size_t(std::clamp(guess, 0.0, double(bins - 1)));
-            if (binMinimum[j] < value && value < binMaximum[j] && value < top) {
+            if (binMinimum[j] <= value && value < binMaximum[j] && value < top) {
                 ++local[j];
                 continue;
             }

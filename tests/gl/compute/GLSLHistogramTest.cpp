@@ -100,6 +100,9 @@ INSTANTIATE_TEST_SUITE_P(
                     CountCase{"Volume13x9x5Half", GL_TEXTURE_3D, GL_R16F, GL_RED, 1, {13, 9, 5}, 256},
                     CountCase{"Volume17x3x7HundredBins", GL_TEXTURE_3D, GL_R32F, GL_RED, 1, {17, 3, 7}, 100},
                     CountCase{"Volume13x9x5TwoThousandBins", GL_TEXTURE_3D, GL_R32F, GL_RED, 1, {13, 9, 5}, 2000},
+                    // The most one channel counts in shared memory, and one more.
+                    CountCase{"Volume13x9x5TwelveBitBins", GL_TEXTURE_3D, GL_R32F, GL_RED, 1, {13, 9, 5}, 4096},
+                    CountCase{"Volume13x9x5PastTwelveBits", GL_TEXTURE_3D, GL_R32F, GL_RED, 1, {13, 9, 5}, 4097},
                     CountCase{"VolumeFourChannels1500Bins", GL_TEXTURE_3D, GL_RGBA32F, GL_RGBA, 4, {9, 17, 6}, 1500},
                     CountCase{"VolumeOneBin", GL_TEXTURE_3D, GL_R16F, GL_RED, 1, {5, 5, 3}, 1},
                     CountCase{"VolumeTwoChannels", GL_TEXTURE_3D, GL_RG32F, GL_RG, 2, {9, 10, 6}, 64},
