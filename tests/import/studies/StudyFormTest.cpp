@@ -101,8 +101,10 @@ TEST_F(StudyForm, TheCloseBoxHidesTheFormEmptiesItsListAndTakesItOutOfTheRoot) {
     ClickAt(form->left + box->left + box->width / 2, form->top + box->top + box->height / 2);
     EXPECT_TRUE(form->IsHidden());
     EXPECT_FALSE(doc->HasChild(form));
-    ASSERT_TRUE(WaitFor([&] { return ListSize(*form) == 0; })) << "emptied on its task";
-    EXPECT_FALSE(form->visibleStudies->GetPatient());
+    // The task empties the list, then forgets the patient: both are waited
+    // for, since the list can be seen empty in between.
+    ASSERT_TRUE(WaitFor([&] { return ListSize(*form) == 0 && !form->visibleStudies->GetPatient(); }))
+        << "emptied on its task";
 }
 
 TEST_F(StudyForm, AFormReleasedWhileItsTaskWaitsLivesUntilTheTaskIsDone) {
