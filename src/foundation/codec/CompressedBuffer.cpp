@@ -92,10 +92,11 @@ void DeflatePiece(const uint8_t* block, uint32_t begin, uint32_t end, bool last,
 // thread then gets the same share: ten 4 MiB pieces on eight threads would
 // take two rounds with six threads idle in the second.
 struct Cuts {
+    uint32_t total;
     uint32_t count;
     uint32_t length;
     uint32_t Begin(uint32_t i) const { return i * length; }
-    uint32_t End(uint32_t i, uint32_t sourceLength) const { return i + 1 == count ? sourceLength : (i + 1) * length; }
+    uint32_t End(uint32_t i) const { return i + 1 == count ? total : (i + 1) * length; }
 };
 
 Cuts CutIntoPieces(uint32_t sourceLength) {
@@ -104,7 +105,7 @@ Cuts CutIntoPieces(uint32_t sourceLength) {
     const uint32_t rounds = (least + threads - 1) / threads;
     const uint32_t wanted = rounds * threads;
     const uint32_t length = uint32_t((uint64_t(sourceLength) + wanted - 1) / wanted);
-    return Cuts{(sourceLength + length - 1) / length, length};
+    return Cuts{sourceLength, (sourceLength + length - 1) / length, length};
 }
 
 // The block as one zlib stream (level-9 header, the joined pieces, the
@@ -116,8 +117,7 @@ bool DeflateInPieces(const uint8_t* source, uint32_t sourceLength, std::vector<u
     ParallelFor(cuts.count, [&](std::size_t i) {
         const uint32_t piece = uint32_t(i);
         try {
-            DeflatePiece(source, cuts.Begin(piece), cuts.End(piece, sourceLength), piece + 1 == cuts.count,
-                         pieces[i]);
+            DeflatePiece(source, cuts.Begin(piece), cuts.End(piece), piece + 1 == cuts.count, pieces[i]);
         } catch (const std::bad_alloc&) {
             LogZlibError(Z_MEM_ERROR);
         }
@@ -129,7 +129,7 @@ bool DeflateInPieces(const uint8_t* source, uint32_t sourceLength, std::vector<u
         if (!pieces[i].done)
             return false;
         total += pieces[i].bytes.size();
-        adler = adler32_combine(adler, pieces[i].adler, z_off_t(cuts.End(i, sourceLength) - cuts.Begin(i)));
+        adler = adler32_combine(adler, pieces[i].adler, z_off_t(cuts.End(i) - cuts.Begin(i)));
     }
     output.clear();
     output.reserve(total);

@@ -1,8 +1,8 @@
 // Volumes from scalar ITK images. All ITK filter code of the conversions
 // lives in this one translation unit.
 #include <itkImage.h>
-#include <itkRescaleIntensityImageFilter.h>
 #include <itkMinimumMaximumImageFilter.h>
+#include <itkRescaleIntensityImageFilter.h>
 #include <itkUnaryFunctorImageFilter.h>
 
 #include <algorithm>
@@ -28,7 +28,8 @@ auto ValueRange(const ImagePointer& image) {
 // The image's range [lo, hi] mapped onto [0, 1] as ITK's
 // RescaleIntensityImageFilter maps it, factor and offset alike, from the
 // range already found rather than a second pass over the voxels.
-SeriesVolume::FloatImagePointer RescaleToFractions(SeriesVolume::FloatImagePointer image, float lo, float hi, bool inPlace) {
+SeriesVolume::FloatImagePointer RescaleToFractions(SeriesVolume::FloatImagePointer image, float lo, float hi,
+                                                   bool inPlace) {
     using Image = itk::Image<float, 3>;
     using Transform = itk::Functor::IntensityLinearTransform<float, float>;
     double scale = 0.0;
