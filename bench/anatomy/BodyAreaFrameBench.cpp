@@ -202,8 +202,8 @@ void BM_RayCasterAlone(benchmark::State& state) {
 
 // Argument 0: the whole frame; 1: the 2D pass alone; 2: the 3D pass alone;
 // 3: the 3D pass with every structure hidden (to see where the time goes:
-// the ray caster peels the solids in four layers, so each frame sends the
-// chest's 610,000 triangles four times).
+// the chest's 610,000 triangles are drawn once into the peel's fragment
+// lists, and the four layers picked from those).
 void BM_BodyAreaFrame(benchmark::State& state) {
     ChestScene* scene = Scene(state);
     if (!scene) return;

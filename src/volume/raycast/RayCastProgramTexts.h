@@ -7,6 +7,16 @@
 
 extern const char* const PeelVertexSource;
 extern const char* const PeelFragmentSource;
+// The one-pass peel's programs: the capture of every mesh fragment into
+// per-pixel lists (over the peel's vertex stage); over the screen quad the
+// sort of each list's first four fragments and the pick of one layer from
+// them; and the pick of the pixels that pass defers, one point each, from
+// their whole lists.
+extern const char* const FragmentListCaptureSource;
+extern const char* const FragmentListSortSource;
+extern const char* const FragmentListResolveSource;
+extern const char* const DeferredPixelVertexSource;
+extern const char* const DeferredPixelFragmentSource;
 extern const char* const BoundsVertexSource;
 extern const char* const BoundsFragmentSource;
 // The full-screen passes' vertex stage: vertex i of a four-vertex strip,

@@ -26,6 +26,8 @@
 #include <functional>
 #include <memory>
 
+#include "volume/raycast/PeelFragmentList.h"
+
 class Camera;
 class glShader;
 class VolumeTexture;
@@ -78,9 +80,15 @@ public:
     // Mesh depth peeling: layer k receives the (k+1)-th nearest mesh
     // surface in front of the layer's own content, its colour, normal and
     // depth. The caller has loaded the camera's projection and model-view;
-    // the depth test is left on (GL_LESS) and blending off.
+    // the depth test is left on (GL_LESS) and blending off. The meshes are
+    // drawn once into fragment lists and the layers picked from those; a
+    // scene the lists cannot take is peeled by PeelPass.
     void DepthPass(std::int32_t width, std::int32_t height, const std::shared_ptr<Camera>& camera,
                    const glm::dmat4& sceneMatrix, const MeshCallback& meshes);
+    // The same layers, drawing the meshes once per layer.
+    void PeelPass(std::int32_t width, std::int32_t height, const glm::dmat4& sceneMatrix, const MeshCallback& meshes);
+    const PeelFragmentList& GetFragmentList() const { return fragmentList; }
+    PeelFragmentList& GetFragmentList() { return fragmentList; }
     // The peel program, built by the first depth pass; shared by every instance.
     static std::shared_ptr<glShader> PeelProgram();
 
@@ -159,6 +167,10 @@ private:
     GLuint rayCastNormal = 0;
     GLuint outputFramebuffer = 0;
     GLuint outputColour = 0;
+    PeelFragmentList fragmentList;
+    // After a scene the lists could not take, the frames peeled layer by
+    // layer before the lists are tried again.
+    int peelOnlyFrames = 0;
 };
 
 // The translation column of the view matrix's inverse divided by that

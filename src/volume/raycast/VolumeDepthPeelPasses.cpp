@@ -30,6 +30,11 @@ VolumeDepthPeel::Scene& TheScene() {
 
 using passuniforms::SetMatrix;
 
+// A scene the fragment lists could not take (a draw of its own program, or
+// too many fragments) stays so for a while: peeling it layer by layer at
+// once saves capturing it in vain every frame.
+constexpr int PeelOnlyFramesAfterFailure = 30;
+
 // GL_PROJECTION_MATRIX or GL_MODELVIEW_MATRIX as it stands.
 glm::dmat4 CurrentMatrix(GLenum which) {
     glm::dmat4 m(1.0);
@@ -90,6 +95,30 @@ void VolumeDepthPeel::Render(GLuint target, std::int32_t width, std::int32_t hei
 
 void VolumeDepthPeel::DepthPass(std::int32_t width, std::int32_t height, const std::shared_ptr<Camera>&,
                                 const glm::dmat4& sceneMatrix, const MeshCallback& meshes) {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    if (!meshes) return;
+    if (peelOnlyFrames > 0) {
+        --peelOnlyFrames;
+    } else if (fragmentList.Capture(layers[0].framebuffer, width, height, sceneMatrix, meshes)) {
+        for (int i = 0; i < LayerCount; ++i) {
+            const PeelLayer& layer = layers[std::size_t(i)];
+            glBindFramebuffer(GL_FRAMEBUFFER, layer.framebuffer);
+            glDrawBuffers(GLsizei(layer.drawBuffers.size()), layer.drawBuffers.data());
+            fragmentList.Resolve(i == 0 ? 0 : layers[std::size_t(i - 1)].depth, width, height);
+        }
+        return;
+    } else {
+        peelOnlyFrames = PeelOnlyFramesAfterFailure;
+    }
+    PeelPass(width, height, sceneMatrix, meshes);
+}
+
+void VolumeDepthPeel::PeelPass(std::int32_t width, std::int32_t height, const glm::dmat4& sceneMatrix,
+                               const MeshCallback& meshes) {
     CHECK_MAIN_THREAD();
     CHECK_CURRENT_CONTEXT();
     if (!peelProgram) peelProgram = std::make_shared<glShader>(PeelVertexSource, nullptr, PeelFragmentSource);

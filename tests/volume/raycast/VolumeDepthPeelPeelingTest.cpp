@@ -1,7 +1,8 @@
-// Mesh depth peeling read back: three stacked quads drawn in any order by a
-// mesh callback land one per layer, nearest first, each with its own colour,
-// normal and depth; the fourth layer keeps its cleared content; sides of the
-// midline that are not shown peel nothing.
+// Mesh depth peeling read back, through the fragment lists and layer by
+// layer: three stacked quads drawn in any order by a mesh callback land one
+// per layer, nearest first, each with its own colour, normal and depth; the
+// fourth layer keeps its cleared content; sides of the midline that are not
+// shown peel nothing.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
@@ -63,7 +64,9 @@ struct Texel {
     float depth;
 };
 
-class VolumeDepthPeelPeeling : public testing::Test {
+enum class Path { FragmentLists, LayerByLayer };
+
+class VolumeDepthPeelPeeling : public testing::TestWithParam<Path> {
 protected:
     void SetUp() override {
         testsupport::TestWindow();
@@ -73,8 +76,18 @@ protected:
     }
     void TearDown() override { peelwindow::Restore(); }
 
+    void Peel(const VolumeDepthPeel::MeshCallback& meshes) {
+        if (GetParam() == Path::LayerByLayer) {
+            peel.PeelPass(Side, Side, glm::dmat4(1.0), meshes);
+            return;
+        }
+        peel.DepthPass(Side, Side, nullptr, glm::dmat4(1.0), meshes);
+        // Every fragment went through the lists: none is left out.
+        EXPECT_GE(peel.GetFragmentList().GetCapacity(), peel.GetFragmentList().GetLastCount());
+    }
+
     void Peel(const std::vector<Quad>& quads) {
-        peel.DepthPass(Side, Side, nullptr, glm::dmat4(1.0), [&](const glm::dmat4&) {
+        Peel([&](const glm::dmat4&) {
             for (const Quad& quad : quads) DrawQuad(quad);
         });
     }
@@ -107,7 +120,7 @@ const Quad Far{-5.0f, {1, 0, 0}, {0, 0, 1}};
 const Quad Middle{0.0f, {0, 1, 0}, {0, 1, 0}};
 const Quad Near{5.0f, {0, 0, 1}, {1, 0, 0}};
 
-TEST_F(VolumeDepthPeelPeeling, EachLayerTakesTheNextNearestSurface) {
+TEST_P(VolumeDepthPeelPeeling, EachLayerTakesTheNextNearestSurface) {
     Peel({Middle, Far, Near});
     for (const auto& [x, y] : {std::pair{10, 10}, {50, 40}}) {
         ExpectLayer(0, x, y, &Near, 0.25f);
@@ -119,12 +132,16 @@ TEST_F(VolumeDepthPeelPeeling, EachLayerTakesTheNextNearestSurface) {
     GLint program = -1;
     glGetIntegerv(GL_CURRENT_PROGRAM, &program);
     EXPECT_EQ(program, 0);
-    ASSERT_TRUE(VolumeDepthPeel::PeelProgram());
-    EXPECT_TRUE(VolumeDepthPeel::PeelProgram()->IsLinked()) << VolumeDepthPeel::PeelProgram()->GetLastError();
+    if (GetParam() == Path::LayerByLayer) {
+        ASSERT_TRUE(VolumeDepthPeel::PeelProgram());
+        EXPECT_TRUE(VolumeDepthPeel::PeelProgram()->IsLinked()) << VolumeDepthPeel::PeelProgram()->GetLastError();
+    } else {
+        EXPECT_EQ(peel.GetFragmentList().GetLastCount(), 3 * Side * Side);
+    }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
-TEST_F(VolumeDepthPeelPeeling, TiltedSurfacesArePeeledOnceEach) {
+TEST_P(VolumeDepthPeelPeeling, TiltedSurfacesArePeeledOnceEach) {
     // Window depths that the 24-bit depth images round: a surface must not
     // come back in the next layer against its own rounded depth.
     Quad far = Far, middle = Middle, near = Near;
@@ -142,7 +159,7 @@ TEST_F(VolumeDepthPeelPeeling, TiltedSurfacesArePeeledOnceEach) {
     for (int layer = 0; layer < 3; ++layer) EXPECT_EQ(surfaces[layer], (Side + 2) / 3) << "layer " << layer;
 }
 
-TEST_F(VolumeDepthPeelPeeling, DisplacedMeshesPeelWithTheirVolumeOnItsOwnUnit) {
+TEST_P(VolumeDepthPeelPeeling, DisplacedMeshesPeelWithTheirVolumeOnItsOwnUnit) {
     // Every vertex moves 7.5 towards the viewer: the quad drawn at z = -5
     // lands in front of the middle one.
     GLuint displacement = 0;
@@ -150,7 +167,7 @@ TEST_F(VolumeDepthPeelPeeling, DisplacedMeshesPeelWithTheirVolumeOnItsOwnUnit) {
     glTextureStorage3D(displacement, 1, GL_RGBA32F, 2, 2, 2);
     const float shift[4] = {0.0f, 0.0f, 7.5f / 64.0f, 0.0f};
     glClearTexImage(displacement, 0, GL_RGBA, GL_FLOAT, shift);
-    peel.DepthPass(Side, Side, nullptr, glm::dmat4(1.0), [&](const glm::dmat4&) {
+    Peel([&](const glm::dmat4&) {
         DrawQuad(Middle);
         glBindTextureUnit(PeelDisplacementUnit, displacement);
         glUniform1i(glGetUniformLocation(CurrentProgramId, "ShouldDisplace"), 1);
@@ -169,7 +186,7 @@ TEST_F(VolumeDepthPeelPeeling, DisplacedMeshesPeelWithTheirVolumeOnItsOwnUnit) {
     glDeleteTextures(1, &displacement);
 }
 
-TEST_F(VolumeDepthPeelPeeling, HiddenSideOfTheMidlinePeelsNothing) {
+TEST_P(VolumeDepthPeelPeeling, HiddenSideOfTheMidlinePeelsNothing) {
     Quad leftOnly = Near;
     leftOnly.showRight = false;
     Peel({Middle, leftOnly});
@@ -179,9 +196,14 @@ TEST_F(VolumeDepthPeelPeeling, HiddenSideOfTheMidlinePeelsNothing) {
     ExpectLayer(1, 50, 20, nullptr, 1.0f);
 }
 
-TEST_F(VolumeDepthPeelPeeling, NoMeshesLeaveTheLayersCleared) {
-    Peel({});
+TEST_P(VolumeDepthPeelPeeling, NoMeshesLeaveTheLayersCleared) {
+    Peel(std::vector<Quad>{});
     for (int layer = 0; layer < VolumeDepthPeel::LayerCount; ++layer) ExpectLayer(layer, 30, 30, nullptr, 1.0f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, VolumeDepthPeelPeeling, testing::Values(Path::FragmentLists, Path::LayerByLayer),
+                         [](const testing::TestParamInfo<Path>& info) {
+                             return info.param == Path::FragmentLists ? "FragmentLists" : "LayerByLayer";
+                         });
 
 }  // namespace
