@@ -18,40 +18,14 @@
 #include "gl/shaders/CurrentProgram.h"
 #include "support/GLTestWindow.h"
 #include "volume/raycast/VolumeDepthPeel.h"
+#include "volume/support/PeelQuads.h"
 #include "volume/support/PeelWindow.h"
 
 namespace {
 
-constexpr int Side = 64;
-
-struct Quad {
-    float z;
-    glm::vec3 colour;
-    glm::vec3 normal;
-    // z grows by this much per unit of x, so quads cross each other.
-    float tilt = 0.0f;
-    float opacity = 0.75f;
-};
-
-void DrawQuad(const Quad& quad) {
-    const GLuint program = CurrentProgramId;
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    glUniformMatrix4fv(glGetUniformLocation(program, "Alignment"), 1, GL_FALSE, identity);
-    glUniform4f(glGetUniformLocation(program, "SolidColor"), quad.colour.r, quad.colour.g, quad.colour.b, 1.0f);
-    glUniform1f(glGetUniformLocation(program, "Opacity"), quad.opacity);
-    glUniform1i(glGetUniformLocation(program, "Highlight"), 0);
-    glUniform1i(glGetUniformLocation(program, "ShowLeftSide"), 1);
-    glUniform1i(glGetUniformLocation(program, "ShowRightSide"), 1);
-    glUniform1i(glGetUniformLocation(program, "ShouldDisplace"), 0);
-    glBegin(GL_QUADS);
-    glNormal3f(quad.normal.x, quad.normal.y, quad.normal.z);
-    const float rightZ = quad.z + quad.tilt * Side;
-    glVertex3f(0, 0, quad.z);
-    glVertex3f(Side, 0, rightZ);
-    glVertex3f(Side, Side, rightZ);
-    glVertex3f(0, Side, quad.z);
-    glEnd();
-}
+using peelquads::DrawQuad;
+using peelquads::Quad;
+using peelquads::Side;
 
 // Nine quads between z = -6 and 6, tilted both ways so that they cross, in
 // a shuffled order: up to nine surfaces per pixel, more than the layers.
@@ -62,7 +36,7 @@ std::vector<Quad> Crowd() {
     for (int i = 0; i < 9; ++i) {
         const glm::vec3 colour(unit(random), unit(random), unit(random));
         const glm::vec3 normal = glm::vec3(unit(random), unit(random), 1.0f) / 1.5f;
-        quads.push_back({-6.0f + 1.5f * float(i), colour, normal, (unit(random) - 0.5f) * 0.3f, unit(random)});
+        quads.push_back({-6.0f + 1.5f * float(i), colour, normal, true, (unit(random) - 0.5f) * 0.3f, unit(random)});
     }
     std::shuffle(quads.begin(), quads.end(), random);
     return quads;
