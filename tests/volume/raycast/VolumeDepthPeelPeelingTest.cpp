@@ -12,6 +12,8 @@
 #include <glm/vec4.hpp>
 
 #include <array>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "gl/shaders/CurrentProgram.h"
@@ -35,6 +37,10 @@ struct Texel {
 };
 
 enum class Path { FragmentLists, LayerByLayer };
+
+const char* NameOf(Path path) { return path == Path::FragmentLists ? "FragmentLists" : "LayerByLayer"; }
+
+void PrintTo(Path path, std::ostream* out) { *out << NameOf(path); }
 
 class VolumeDepthPeelPeeling : public testing::TestWithParam<Path> {
 protected:
@@ -172,8 +178,6 @@ TEST_P(VolumeDepthPeelPeeling, NoMeshesLeaveTheLayersCleared) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, VolumeDepthPeelPeeling, testing::Values(Path::FragmentLists, Path::LayerByLayer),
-                         [](const testing::TestParamInfo<Path>& info) {
-                             return info.param == Path::FragmentLists ? "FragmentLists" : "LayerByLayer";
-                         });
+                         [](const testing::TestParamInfo<Path>& info) { return std::string(NameOf(info.param)); });
 
 }  // namespace
