@@ -54,6 +54,18 @@ GLuint MakeProgram(std::shared_ptr<glShader>& program, const char* vertexSource,
     return program->GetProgram();
 }
 
+// Whether all four programs are built, each made on first use. A driver
+// that cannot build them (no storage buffers in fragment programs) is left
+// to the peel, which needs none of it.
+bool ProgramsBuilt() {
+    MakeProgram(captureProgram, PeelVertexSource, FragmentListCaptureSource);
+    MakeProgram(sortProgram, ScreenQuadVertexSource, FragmentListSortSource);
+    MakeProgram(resolveProgram, ScreenQuadVertexSource, FragmentListResolveSource);
+    MakeProgram(deferredProgram, DeferredPixelVertexSource, DeferredPixelFragmentSource);
+    return captureProgram->IsLinked() && sortProgram->IsLinked() && resolveProgram->IsLinked() &&
+           deferredProgram->IsLinked();
+}
+
 // The uniforms of a layer pick: the previous layer's depth on unit 0.
 void SetLayerUniforms(GLuint program, GLuint previousLayerDepth) {
     glUniform1i(glGetUniformLocation(program, "LastDepth"), 0);
@@ -159,7 +171,7 @@ bool PeelFragmentList::Capture(GLuint framebuffer, std::int32_t width, std::int3
                                const glm::dmat4& sceneMatrix, const std::function<void(const glm::dmat4&)>& meshes) {
     CHECK_MAIN_THREAD();
     CHECK_CURRENT_CONTEXT();
-    if (!meshes || width <= 0 || height <= 0) return false;
+    if (!meshes || width <= 0 || height <= 0 || !ProgramsBuilt()) return false;
     Allocate(width, height);
     Outcome outcome = Draw(framebuffer, width, height, sceneMatrix, meshes);
     if (!outcome.foreignSamples && outcome.fragments > capacity && outcome.fragments <= MaxNodes) {
