@@ -17,6 +17,7 @@ namespace {
 // A node's link (depth and next index) and its colour and normal.
 constexpr GLsizeiptr LinkBytes = 2 * sizeof(GLuint);
 constexpr GLsizeiptr SurfaceBytes = 8 * sizeof(GLfloat);
+constexpr std::int64_t MaxNodes = (std::int64_t(256) << 20) / (LinkBytes + SurfaceBytes);
 constexpr GLuint EndOfList = 0xFFFFFFFFu;
 // Room for a fragment per two pixels to begin with (the chest's sixty
 // structures at 1280 x 800 draw a fifth of one per pixel); a scene that
@@ -49,21 +50,20 @@ GLuint NewBuffer(GLsizeiptr bytes, GLbitfield flags) {
     return buffer;
 }
 
-GLuint MakeProgram(std::shared_ptr<glShader>& program, const char* vertexSource, const char* fragmentSource) {
-    if (!program) program = std::make_shared<glShader>(vertexSource, nullptr, fragmentSource);
-    return program->GetProgram();
-}
-
 // Whether all four programs are built, each made on first use. A driver
 // that cannot build them (no storage buffers in fragment programs) is left
-// to the peel, which needs none of it.
+// to the peel, which needs none of it. The passes use them only after this.
 bool ProgramsBuilt() {
-    MakeProgram(captureProgram, PeelVertexSource, FragmentListCaptureSource);
-    MakeProgram(sortProgram, ScreenQuadVertexSource, FragmentListSortSource);
-    MakeProgram(resolveProgram, ScreenQuadVertexSource, FragmentListResolveSource);
-    MakeProgram(deferredProgram, DeferredPixelVertexSource, DeferredPixelFragmentSource);
-    return captureProgram->IsLinked() && sortProgram->IsLinked() && resolveProgram->IsLinked() &&
-           deferredProgram->IsLinked();
+    const auto built = [](std::shared_ptr<glShader>& program, const char* vertexSource, const char* fragmentSource) {
+        if (!program) program = std::make_shared<glShader>(vertexSource, nullptr, fragmentSource);
+        return program->IsLinked();
+    };
+    // Each one is made, even after one fails: the failures are logged once.
+    const bool capture = built(captureProgram, PeelVertexSource, FragmentListCaptureSource);
+    const bool sort = built(sortProgram, ScreenQuadVertexSource, FragmentListSortSource);
+    const bool resolve = built(resolveProgram, ScreenQuadVertexSource, FragmentListResolveSource);
+    const bool deferred = built(deferredProgram, DeferredPixelVertexSource, DeferredPixelFragmentSource);
+    return capture && sort && resolve && deferred;
 }
 
 // The uniforms of a layer pick: the previous layer's depth on unit 0.
@@ -133,7 +133,7 @@ PeelFragmentList::Outcome PeelFragmentList::Draw(GLuint framebuffer, std::int32_
     const GLuint zero = 0;
     glNamedBufferSubData(counter, 0, sizeof(zero), &zero);
 
-    const GLuint program = MakeProgram(captureProgram, PeelVertexSource, FragmentListCaptureSource);
+    const GLuint program = captureProgram->GetProgram();
     CurrentProgramId = program;
     glUseProgram(program);
     glUniform1i(glGetUniformLocation(program, "Displacement"), PeelDisplacementUnit);
@@ -187,7 +187,7 @@ bool PeelFragmentList::Capture(GLuint framebuffer, std::int32_t width, std::int3
 }
 
 void PeelFragmentList::Sort(GLuint framebuffer, std::int32_t width, std::int32_t height) {
-    glUseProgram(MakeProgram(sortProgram, ScreenQuadVertexSource, FragmentListSortSource));
+    glUseProgram(sortProgram->GetProgram());
     BindLists();
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     GL::SetViewport(0, 0, width, height);
@@ -215,14 +215,14 @@ void PeelFragmentList::Resolve(GLuint previousLayerDepth, std::int32_t width, st
     glDepthFunc(GL_LESS);
     GL::SetViewport(0, 0, width, height);
 
-    const GLuint layerProgram = MakeProgram(resolveProgram, ScreenQuadVertexSource, FragmentListResolveSource);
+    const GLuint layerProgram = resolveProgram->GetProgram();
     glUseProgram(layerProgram);
     SetLayerUniforms(layerProgram, previousLayerDepth);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 
     // The pixels the pass deferred, as many points as it counted.
     glMemoryBarrier(GL_COMMAND_BARRIER_BIT | GL_SHADER_STORAGE_BARRIER_BIT);
-    const GLuint pointProgram = MakeProgram(deferredProgram, DeferredPixelVertexSource, DeferredPixelFragmentSource);
+    const GLuint pointProgram = deferredProgram->GetProgram();
     glUseProgram(pointProgram);
     SetLayerUniforms(pointProgram, previousLayerDepth);
     glUniform2f(glGetUniformLocation(pointProgram, "ViewportSize"), float(width), float(height));

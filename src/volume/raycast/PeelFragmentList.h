@@ -11,7 +11,8 @@
 //
 // The capture gives up, and the caller peels layer by layer, when a draw
 // of the scene used a program of its own (it draws into every layer by
-// itself) or when the scene needs more nodes than the lists may hold.
+// itself) or when the scene needs more nodes than the lists may hold
+// (256 MiB of them).
 //
 // Main thread, render context current; the GL objects are let go of as
 // shared objects.
@@ -24,9 +25,6 @@
 
 class PeelFragmentList {
 public:
-    // Nodes kept at most, 40 bytes each: 256 MiB.
-    static constexpr std::int64_t MaxNodes = (std::int64_t(256) << 20) / 40;
-
     PeelFragmentList() = default;
     ~PeelFragmentList();
     PeelFragmentList(const PeelFragmentList&) = delete;

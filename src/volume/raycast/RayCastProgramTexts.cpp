@@ -70,13 +70,6 @@ void main() {
 )";
 const char* const PeelFragmentSource = PeelFragmentText.c_str();
 
-// A fragment list node: its link (the window depth as float bits and the
-// index of the pixel's next node) and, apart, its colour and normal, so that
-// a walk along a list reads only links.
-const char* const FragmentNodeText = R"(
-const uint End = 0xFFFFFFFFu;
-)";
-
 // Every fragment on a shown side goes to the front of its pixel's list, as
 // long as the nodes last. The count goes on past the capacity, so the
 // caller learns how many nodes the scene needs. Nothing is written to the
@@ -92,7 +85,7 @@ layout(std430, binding = 1) writeonly buffer Surfaces {
     vec4 surfaces[];
 };
 uniform uint Capacity;
-)") + FragmentNodeText + MeshSurfaceText + R"(
+)") + MeshSurfaceText + R"(
 void main() {
     if (OnShownSide()) {
         uint index = atomicCounterIncrement(FragmentCount);
@@ -108,11 +101,15 @@ void main() {
 )";
 const char* const FragmentListCaptureSource = FragmentListCaptureText.c_str();
 
-// How the peel orders the fragments of a pixel: by depth as the 24-bit
-// depth image stores it, and among equal ones the fragment drawn first, as
-// under GL_LESS. A list runs from the newest fragment to the oldest, so a
-// fragment met later in the walk goes before equal ones.
+// The lists as the later passes read them, and how the peel orders the
+// fragments of a pixel: by depth as the 24-bit depth image stores it, and
+// among equal ones the fragment drawn first, as under GL_LESS. A list runs
+// from the newest fragment to the oldest (End after the oldest), so a
+// fragment met later in the walk goes before equal ones. A node's link
+// holds its window depth as float bits and the index of the next node; its
+// colour and normal lie apart, so that a walk reads only links.
 const char* const FragmentOrderText = R"(
+const uint End = 0xFFFFFFFFu;
 layout(r32ui, binding = 0) uniform readonly uimage2D Heads;
 layout(std430, binding = 0) readonly buffer Links {
     uvec2 links[];
@@ -149,7 +146,7 @@ void Keep(uint node) {
 // walk the lists again.
 const std::string FragmentListSortText = std::string(R"(#version 430 compatibility
 layout(rgba32ui, binding = 1) uniform writeonly uimage2D FirstFour;
-)") + FragmentNodeText + FragmentOrderText + R"(
+)") + FragmentOrderText + R"(
 void main() {
     ivec2 p = ivec2(gl_FragCoord.xy);
     uint stored[4] = uint[4](End, End, End, End);
@@ -180,21 +177,22 @@ const char* const FragmentListSortSource = FragmentListSortText.c_str();
 // whose four sorted fragments all lie at or in front of that layer (rare:
 // surfaces that coincide) is handed on, through the deferred pixels, to the
 // pass that walks its whole list. The walk is kept out of this program: a
-// loop in it makes every pixel slower on a software rasteriser.
+// loop in it makes every pixel slower on a software rasteriser. A pixel
+// without a list leaves on the cheaper load of its head; one with a list
+// has at least its first sorted fragment.
 const std::string FragmentListResolveText = std::string(R"(#version 430 compatibility
 layout(rgba32ui, binding = 1) uniform readonly uimage2D FirstFour;
 layout(binding = 0, offset = 0) uniform atomic_uint DeferredCount;
 layout(std430, binding = 2) writeonly buffer DeferredPixels {
     uint deferredPixels[];
 };
-)") + FragmentNodeText + FragmentOrderText + LayerOutputText + R"(
+)") + FragmentOrderText + LayerOutputText + R"(
 void main() {
     ivec2 p = ivec2(gl_FragCoord.xy);
     if (imageLoad(Heads, p).r == End) discard;
     float last = LastLayerDepth(p);
     uvec4 first = imageLoad(FirstFour, p);
     uint best = End;
-    if (first.x == End) discard;
     if (DepthOf(first.x) > last) best = first.x;
     else if (first.y == End) discard;
     else if (DepthOf(first.y) > last) best = first.y;
@@ -229,7 +227,7 @@ void main() {
 // peel's order behind the previous layer.
 const std::string DeferredPixelFragmentText = std::string(R"(#version 430 compatibility
 flat in ivec2 pixel;
-)") + FragmentNodeText + FragmentOrderText + LayerOutputText + R"(
+)") + FragmentOrderText + LayerOutputText + R"(
 void main() {
     if (ivec2(gl_FragCoord.xy) != pixel) discard;
     float last = LastLayerDepth(pixel);

@@ -89,6 +89,8 @@ public:
     void PeelPass(std::int32_t width, std::int32_t height, const glm::dmat4& sceneMatrix, const MeshCallback& meshes);
     const PeelFragmentList& GetFragmentList() const { return fragmentList; }
     PeelFragmentList& GetFragmentList() { return fragmentList; }
+    // Whether the last depth pass made its layers from the fragment lists.
+    bool LastPassThroughLists() const { return lastPassThroughLists; }
     // The peel program, built by the first depth pass; shared by every instance.
     static std::shared_ptr<glShader> PeelProgram();
 
@@ -171,6 +173,7 @@ private:
     // After a scene the lists could not take, the frames peeled layer by
     // layer before the lists are tried again.
     int peelOnlyFrames = 0;
+    bool lastPassThroughLists = false;
 };
 
 // The translation column of the view matrix's inverse divided by that

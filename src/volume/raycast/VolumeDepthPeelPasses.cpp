@@ -100,19 +100,21 @@ void VolumeDepthPeel::DepthPass(std::int32_t width, std::int32_t height, const s
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_BLEND);
+    lastPassThroughLists = false;
     if (!meshes) return;
     if (peelOnlyFrames > 0) {
         --peelOnlyFrames;
-    } else if (fragmentList.Capture(layers[0].framebuffer, width, height, sceneMatrix, meshes)) {
+    } else if (!fragmentList.Capture(layers[0].framebuffer, width, height, sceneMatrix, meshes)) {
+        peelOnlyFrames = PeelOnlyFramesAfterFailure;
+    } else {
         for (int i = 0; i < LayerCount; ++i) {
             const PeelLayer& layer = layers[std::size_t(i)];
             glBindFramebuffer(GL_FRAMEBUFFER, layer.framebuffer);
             glDrawBuffers(GLsizei(layer.drawBuffers.size()), layer.drawBuffers.data());
             fragmentList.Resolve(i == 0 ? 0 : layers[std::size_t(i - 1)].depth, width, height);
         }
+        lastPassThroughLists = true;
         return;
-    } else {
-        peelOnlyFrames = PeelOnlyFramesAfterFailure;
     }
     PeelPass(width, height, sceneMatrix, meshes);
 }

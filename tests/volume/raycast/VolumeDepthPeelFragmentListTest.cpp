@@ -91,9 +91,11 @@ protected:
     }
     void TearDown() override { peelwindow::Restore(); }
 
-    // Peels the scene both ways and compares every layer.
-    void ExpectSameLayers(const VolumeDepthPeel::MeshCallback& meshes) {
+    // Peels the scene both ways and compares every layer; the depth pass
+    // goes through the lists unless the scene is one they cannot take.
+    void ExpectSameLayers(const VolumeDepthPeel::MeshCallback& meshes, bool throughLists = true) {
         lists.DepthPass(Side, Side, nullptr, glm::dmat4(1.0), meshes);
+        EXPECT_EQ(lists.LastPassThroughLists(), throughLists);
         peeled.PeelPass(Side, Side, glm::dmat4(1.0), meshes);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         for (int k = 0; k < VolumeDepthPeel::LayerCount; ++k)
@@ -196,7 +198,7 @@ TEST_F(VolumeDepthPeelFragmentList, ADrawOfAnotherProgramIsPeeledLayerByLayer) {
         }
     };
     for (int frame = 0; frame < 2; ++frame) {
-        ExpectSameLayers(meshes);
+        ExpectSameLayers(meshes, false);
         // Three mesh quads lie in front of it there.
         const LayerImages last = Read(lists.GetLayer(3));
         const std::size_t at = std::size_t(16 * Side + 16) * 4;

@@ -60,6 +60,7 @@ protected:
         peel.DepthPass(Side, Side, nullptr, glm::dmat4(1.0), meshes);
         // Every fragment went through the lists: none is left out.
         EXPECT_GE(peel.GetFragmentList().GetCapacity(), peel.GetFragmentList().GetLastCount());
+        EXPECT_TRUE(peel.LastPassThroughLists());
     }
 
     void Peel(const std::vector<Quad>& quads) {
