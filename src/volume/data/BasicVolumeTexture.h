@@ -228,7 +228,8 @@ public:
     // touches no GL.
     virtual void UpdateHistogram();
     // Culls the octree against the visible value range and records its
-    // boxes into the octree's display list, under the octree's lock.
+    // boxes into the octree's display list, under the octree's lock. Lists
+    // already recorded for the same range from an unchanged tree are kept.
     void UpdateWindow();
     // The transfer-function tables for the histogram's bin count
     // (pre-integrated when the draw settings ask), then UpdateWindow. Main
@@ -375,6 +376,15 @@ private:
     // A vtkBoundingBox's six bounds, empty until ComputeBounds.
     std::array<double, 6> worldBounds;
     MinMaxOctree octree;
+    // The range the octree's lists were last recorded for, and the tree's
+    // change count right after; under the octree's lock. While neither
+    // moves, recording again would give the same lists.
+    struct RecordedRange {
+        std::uint64_t changeCount = 0;
+        float low = 0.0f;
+        float high = 0.0f;
+    };
+    RecordedRange octreeListsRange;
     ElementGroup elementGroup;
     // Main thread only, between BeginDraw and EndDraw.
     DrawPath drawPath = DrawPath::None;

@@ -132,6 +132,13 @@ void BasicVolumeTexture::UpdateWindow() {
     std::lock_guard octreeGuard(octree.Lock());
     const float high = std::max(upperThreshold.load(), transferFunction.GetWindowMaximum());
     const float low = std::min(lowerThreshold.load(), transferFunction.GetWindowMinimum());
+    // Every threshold, window and transfer-function change comes here, and
+    // a start alone brings several with the same range; recording the lists
+    // costs about 10 ms on a software renderer.
+    const RecordedRange& last = octreeListsRange;
+    if (octree.GetDisplayList() != 0 && octree.GetOuterFaceList() != 0 &&
+        octree.GetChangeCount() == last.changeCount && low == last.low && high == last.high)
+        return;
     octree.Cull(OctreeDrawDepth, low, high);
     if (octree.GetDisplayList() == 0) octree.SetDisplayList(glGenLists(1));
     glNewList(octree.GetDisplayList(), GL_COMPILE);
@@ -141,6 +148,7 @@ void BasicVolumeTexture::UpdateWindow() {
     glNewList(octree.GetOuterFaceList(), GL_COMPILE);
     octree.DrawOuterFaces(OctreeDrawDepth);
     glEndList();
+    octreeListsRange = RecordedRange{octree.GetChangeCount(), low, high};
 }
 
 void BasicVolumeTexture::ApplyMask() {

@@ -2,13 +2,15 @@
 // the octree and its display list; the automatic lower threshold and what
 // stops it without stopping the upload; the mask from a mask file or the
 // thresholds; and the volume histogram with its bin count, also when first
-// asked for on a thread without a context.
+// asked for on a thread without a context; the octree lists recorded again
+// only when the visible range or the tree changes.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
 
 #include <glm/vec2.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -93,6 +95,56 @@ TEST_F(VolumeUpload, MakesThreeTexturesOfTheVolumesSizeAndItsPhysicalSize) {
     EXPECT_FALSE(volume->GetOctree().IsLeaf());
     EXPECT_NE(volume->GetOctree().GetDisplayList(), 0u);
     EXPECT_EQ(volume->GetOctree().GetMaximum(), *std::max_element(values.begin(), values.end()));
+}
+
+// The boxes a tree over these voxels shows for [low, high], at the depth the
+// volume records its lists with.
+std::vector<OctreeBox> BoxesFor(const VoxelVector& voxels, const glm::ivec3& d, float low, float high) {
+    constexpr int RecordedDepth = 4;
+    MinMaxOctree tree;
+    tree.Build(OctreeSource{voxels.data(), d.x, d.y, d.z}, OctreeLevelsFor(d.x, d.y, d.z));
+    tree.Cull(RecordedDepth, low, high);
+    return tree.VisibleBoxes(RecordedDepth);
+}
+
+TEST_F(VolumeUpload, OctreeListsAreRecordedAgainOnlyForAnotherRangeOrAnotherTree) {
+    constexpr glm::ivec3 size{64, 64, 32};
+    // Values rise with z, so a higher range leaves fewer boxes.
+    auto volume = testvolumes::MakeVolume(size, GL_R32F, [](std::size_t i) { return float(i / (64 * 64)) / 31.0f; });
+    ASSERT_TRUE(volume->CreateGLTextures());
+    MinMaxOctree& octree = volume->GetOctree();
+    const auto showRange = [&](float low) {
+        volume->transferFunction.SetWindowMinimum(low);
+        volume->transferFunction.SetWindowMaximum(1.0f);
+        volume->lowerThreshold = low;
+        volume->upperThreshold = 1.0f;
+        volume->UpdateWindow();
+    };
+
+    showRange(0.5f);
+    const std::vector<OctreeBox> half = BoxesFor(volume->voxels, size, 0.5f, 1.0f);
+    EXPECT_EQ(octree.VisibleBoxes(4), half);
+    const std::uint64_t recorded = octree.GetChangeCount();
+    showRange(0.5f);
+    EXPECT_EQ(octree.GetChangeCount(), recorded) << "the same range culled and recorded again";
+
+    showRange(0.8f);
+    const std::vector<OctreeBox> top = BoxesFor(volume->voxels, size, 0.8f, 1.0f);
+    EXPECT_LT(top.size(), half.size());
+    EXPECT_EQ(octree.VisibleBoxes(4), top);
+
+    // The ramp turned over under the same range: the rebuilt tree is culled
+    // again, and the other end shows.
+    std::reverse(volume->voxels.begin(), volume->voxels.end());
+    {
+        std::lock_guard guard(octree.Lock());
+        octree.Build(OctreeSource{volume->voxels.data(), size.x, size.y, size.z},
+                     OctreeLevelsFor(size.x, size.y, size.z));
+    }
+    showRange(0.8f);
+    const std::vector<OctreeBox> bottom = BoxesFor(volume->voxels, size, 0.8f, 1.0f);
+    EXPECT_NE(bottom, top);
+    EXPECT_EQ(octree.VisibleBoxes(4), bottom);
 }
 
 TEST_F(VolumeUpload, SecondCallChangesNothingEvenAfterTheVoxelsChanged) {
