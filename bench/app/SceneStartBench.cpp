@@ -4,9 +4,10 @@
 // first start, read back from the series cache on later ones, through the
 // loader the document lends the scene), the structure load it posts to the
 // OpenGL worker, the render tasks, and one frame of the scene at 1920 x 1080.
-// The program runs the structure load on its worker beside the main
-// thread; here both run one after the other on the bench's one context, so
-// the figures are an upper bound.
+// As in the program, the structure load runs on an OpenGL worker with the
+// window's background context while the main thread loads the scan, and
+// the main thread runs the render tasks as they come until the worker is
+// done.
 //
 // The baseline, in the same run: ITK's GDCM series reader on the same 150
 // files plus VTK's vtkPolyDataReader reading the chest's mesh records one
@@ -31,6 +32,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +48,8 @@
 #include "foundation/files/File.h"
 #include "foundation/threads/RenderTaskQueue.h"
 #include "foundation/threads/TaskQueue.h"
+#include "foundation/threads/WorkerThreads.h"
+#include "gl/window/CommandFence.h"
 #include "gl/view/LiveDrawSettings.h"
 #include "gl/view/Viewport.h"
 #include "gl/window/WindowState.h"
@@ -76,6 +80,33 @@ bool PhantomPresent(benchmark::State& state) {
     return false;
 }
 
+// The program's OpenGL worker, started once for the process as the main
+// window starts it: its tasks run on the background context and end with a
+// fence.
+void NeedGLWorker(platform::GLWindow& window) {
+    static const bool started = [&window] {
+        const platform::GLWindow::BackgroundContext shared = window.HandOverBackgroundContext();
+        GLWorkerContext worker;
+        worker.makeCurrent = [shared] { return shared.MakeCurrent(); };
+        worker.isContextCurrent = [] { return platform::GLWindow::IsContextCurrent(); };
+        worker.flush = [] { GL::WaitForCommandsToComplete(); };
+        StartGLTaskThread(worker);
+        return true;
+    }();
+    static_cast<void>(started);
+}
+
+// Runs the render tasks as the program's frames would until every OpenGL
+// worker task posted so far has run: the worker takes its tasks in order.
+void RunRenderTasksUntilWorkerIsIdle() {
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> idle = done->get_future();
+    PostGLTask("scene start bench: worker idle", [done] { done->set_value(); });
+    do RenderTaskQueue::RunAll();
+    while (idle.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready);
+    RenderTaskQueue::RunAll();
+}
+
 // The program's folder for the run: the phantom's "Viewer" copied beside
 // it, its reference data read, and the scene controller made as the
 // document makes it.
@@ -85,7 +116,7 @@ struct SceneProgram {
     std::shared_ptr<DataSynk> synk;
 
     SceneProgram() {
-        NeedBenchWindow("Velkora scene start benchmark", Width, Height);
+        NeedGLWorker(*NeedBenchWindow("Velkora scene start benchmark", Width, Height));
         static const bool fonts = LoadFonts();
         static_cast<void>(fonts);
         GL::GuiScalePercent = 100;
@@ -123,7 +154,7 @@ struct SceneProgram {
     // No body area: the next start loads everything again.
     void Leave() {
         synk->ChangeBodyArea(-1);
-        RenderTaskQueue::RunAll();
+        RunRenderTasksUntilWorkerIsIdle();
     }
 
     void Frame() {
@@ -136,17 +167,13 @@ struct SceneProgram {
         glFinish();
     }
 
-    // "Go": the load, the structure load the worker would run, the render
-    // tasks, then the first frame. Returns the main thread's gap.
+    // "Go": the load with the structure load beside it on the worker, the
+    // render tasks, then the first frame. Returns the main thread's gap.
     Clock::duration Start() {
         const Clock::time_point go = Clock::now();
         synk->ChangeBodyArea(Chest);
         const Clock::duration gap = Clock::now() - go;
-        for (NamedTask task = GLTaskQueue().Take();; task = GLTaskQueue().Take()) {
-            task.body();
-            if (task.name == "DataSynk::LoadBodyArea") break;
-        }
-        RenderTaskQueue::RunAll();
+        RunRenderTasksUntilWorkerIsIdle();
         Frame();
         return gap;
     }
