@@ -85,12 +85,7 @@ bool PhantomPresent(benchmark::State& state) {
 // fence.
 void NeedGLWorker(platform::GLWindow& window) {
     static const bool started = [&window] {
-        const platform::GLWindow::BackgroundContext shared = window.HandOverBackgroundContext();
-        GLWorkerContext worker;
-        worker.makeCurrent = [shared] { return shared.MakeCurrent(); };
-        worker.isContextCurrent = [] { return platform::GLWindow::IsContextCurrent(); };
-        worker.flush = [] { GL::WaitForCommandsToComplete(); };
-        StartGLTaskThread(worker);
+        StartGLTaskThread(GL::WorkerContextFor(window.HandOverBackgroundContext()));
         return true;
     }();
     static_cast<void>(started);

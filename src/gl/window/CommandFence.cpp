@@ -16,4 +16,15 @@ void WaitForCommandsToComplete() {
     glDeleteSync(fence);
 }
 
+GLWorkerContext WorkerContextFor(const platform::GLWindow::BackgroundContext& shared) {
+    GLWorkerContext worker;
+    worker.makeCurrent = [shared] { return shared.MakeCurrent(); };
+    worker.isContextCurrent = [] { return platform::GLWindow::IsContextCurrent(); };
+    // Objects a worker task made become usable by the render context only
+    // once the commands that made them have completed, so a task ends with a
+    // fence rather than a bare flush.
+    worker.flush = [] { WaitForCommandsToComplete(); };
+    return worker;
+}
+
 }  // namespace GL

@@ -179,14 +179,7 @@ bool ActivateContext() {
     }
 
     // The worker outlives the window object when start-up fails below.
-    const platform::GLWindow::BackgroundContext shared = Window->HandOverBackgroundContext();
-    GLWorkerContext worker;
-    worker.makeCurrent = [shared] { return shared.MakeCurrent(); };
-    worker.isContextCurrent = [] { return platform::GLWindow::IsContextCurrent(); };
-    // Objects a worker task made become usable by the render context only
-    // once the commands that made them have completed, so a task ends with a
-    // fence rather than a bare flush.
-    worker.flush = [] { GL::WaitForCommandsToComplete(); };
+    const GLWorkerContext worker = GL::WorkerContextFor(Window->HandOverBackgroundContext());
     StartBackgroundTaskThread();
     StartGLTaskThread(worker);
 
