@@ -4,6 +4,7 @@
 // after a read, and the hexadecimal forms it prints.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -47,6 +48,28 @@ inline std::map<std::string, std::string> HelperRead(const std::string& path) {
         fields[line.substr(0, blank)] = blank == std::string::npos ? "" : line.substr(blank + 1);
     }
     return fields;
+}
+
+// A cache file of `size` bytes made of a header and zeros, as fuzzing finds
+// them: version 1, empty name and hash, the dimensions, spacings 1.0, then
+// zeros (the stored triples, a voxel block of no bytes, the fields after it
+// and whatever follows). Little-endian, as the files are.
+inline std::string ZeroFilledCache(std::int32_t x, std::int32_t y, std::int32_t z, std::size_t size) {
+    std::string bytes;
+    const auto put = [&bytes](const auto& value) {
+        bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+    };
+    put(std::int32_t(1));
+    for (int emptyString = 0; emptyString < 2; ++emptyString) {
+        put(std::int32_t(1));
+        put(std::int32_t(0));
+        bytes += '\0';
+    }
+    for (const std::int32_t d : {x, y, z}) put(d);
+    for (int i = 0; i < 3; ++i) put(1.0);
+    EXPECT_LE(bytes.size(), size);
+    bytes.resize(size, '\0');
+    return bytes;
 }
 
 // Doubles the helper printed with float.hex().

@@ -5,9 +5,10 @@ bool IsReviewListPath(const String& path) { return path.ToUpper().Find(".QA") !=
 std::vector<String> ReviewListLines(const String& text) {
     std::vector<String> lines = text.Split('\n');
     // A file written with Windows line ends keeps a carriage return on every
-    // line, which would end up in the last piece and so in the title.
+    // line, which would end up in the last piece and so in the title; one
+    // passed through a second conversion keeps two (CR CR LF).
     for (String& line : lines)
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        while (!line.empty() && line.back() == '\r') line.pop_back();
     return lines;
 }
 

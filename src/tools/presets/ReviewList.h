@@ -21,8 +21,9 @@ struct ReviewLine {
 
 // Whether a dropped path names a review list: its upper-case copy holds ".QA".
 bool IsReviewListPath(const String& path);
-// The text split at line feeds, each line without a trailing carriage
-// return; a final line feed adds no line, an empty text gives none.
+// The text split at line feeds, each line without its trailing carriage
+// returns (however many); a final line feed adds no line, an empty text
+// gives none.
 std::vector<String> ReviewListLines(const String& text);
 // The line's three pieces, or nothing when splitting at blanks does not give
 // exactly three (a double blank makes an empty piece; a blank at the end adds

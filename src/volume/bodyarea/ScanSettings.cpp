@@ -2,8 +2,10 @@
 
 #include <tinyxml2.h>
 
+#include <charconv>
 #include <cmath>
-#include <type_traits>
+#include <cstring>
+#include <system_error>
 
 #include "foundation/logging/Log.h"
 #include "volume/bodyarea/SliceThicknesses.h"
@@ -18,6 +20,23 @@ void Refuse(const String& file, const char* attribute, const char* text, const c
         ")");
 }
 
+// The number a value's text starts with, as scanf reads it (leading blanks
+// and a "+" allowed, the text after the number ignored) but always in the C
+// locale: tinyxml2's own reading follows the process locale, where a
+// library's switch to a German one would stop "0.5" at the ".".
+template <class T>
+std::from_chars_result ReadNumber(const char* text, T& value) {
+    const char* end = text + std::strlen(text);
+    while (text != end && (*text == ' ' || (*text >= '\t' && *text <= '\r'))) ++text;
+    if (text != end && *text == '+' && text + 1 != end && text[1] != '-') ++text;
+    return std::from_chars(text, end, value);
+}
+
+// Enough digits that the number reads back as the same float or double, in
+// the C locale (tinyxml2 writes floats with 8 digits, one short).
+String NumberText(float value) { return String::Format("%.9g", double(value)); }
+String NumberText(double value) { return String::Format("%.17g", value); }
+
 // The attribute's value when present, parsing and within its bound; logged
 // and absent when it is present and refused.
 template <class T>
@@ -26,12 +45,12 @@ std::optional<T> Checked(const tinyxml2::XMLElement& element, const char* attrib
     const char* text = element.Attribute(attribute);
     if (!text) return std::nullopt;
     T value{};
-    tinyxml2::XMLError parsed;
-    if constexpr (std::is_same_v<T, float>)
-        parsed = element.QueryFloatAttribute(attribute, &value);
-    else
-        parsed = element.QueryDoubleAttribute(attribute, &value);
-    if (parsed != tinyxml2::XML_SUCCESS) {
+    const std::errc parsed = ReadNumber(text, value).ec;
+    if (parsed == std::errc::result_out_of_range) {
+        Refuse(file, attribute, text, "out of range");
+        return std::nullopt;
+    }
+    if (parsed != std::errc()) {
         Refuse(file, attribute, text, "not a number");
         return std::nullopt;
     }
@@ -96,16 +115,16 @@ std::string WriteScanSettings(const std::vector<BodyAreaScanSettings>& settings)
         tinyxml2::XMLElement* element = document.NewElement("BodyArea");
         root->InsertEndChild(element);
         element->SetAttribute("Area", s.area.c_str());
-        if (s.sliceThickness) element->SetAttribute("SliceThickness", *s.sliceThickness);
-        if (s.scaleX) element->SetAttribute("ScaleX", *s.scaleX);
-        if (s.scaleY) element->SetAttribute("ScaleY", *s.scaleY);
+        if (s.sliceThickness) element->SetAttribute("SliceThickness", NumberText(*s.sliceThickness).c_str());
+        if (s.scaleX) element->SetAttribute("ScaleX", NumberText(*s.scaleX).c_str());
+        if (s.scaleY) element->SetAttribute("ScaleY", NumberText(*s.scaleY).c_str());
         if (!s.hasTexture) continue;
         tinyxml2::XMLElement* texture = document.NewElement("Texture");
         element->InsertEndChild(texture);
-        if (s.windowCenter) texture->SetAttribute("WindowCenter", *s.windowCenter);
-        if (s.windowWidth) texture->SetAttribute("WindowWidth", *s.windowWidth);
-        if (s.scanThreshold) texture->SetAttribute("ScanThreshold", *s.scanThreshold);
-        if (s.scanThresholdHigh) texture->SetAttribute("ScanThresholdHigh", *s.scanThresholdHigh);
+        if (s.windowCenter) texture->SetAttribute("WindowCenter", NumberText(*s.windowCenter).c_str());
+        if (s.windowWidth) texture->SetAttribute("WindowWidth", NumberText(*s.windowWidth).c_str());
+        if (s.scanThreshold) texture->SetAttribute("ScanThreshold", NumberText(*s.scanThreshold).c_str());
+        if (s.scanThresholdHigh) texture->SetAttribute("ScanThresholdHigh", NumberText(*s.scanThresholdHigh).c_str());
     }
     tinyxml2::XMLPrinter printer;
     document.Print(&printer);

@@ -6,8 +6,10 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <exception>
 #include <istream>
 #include <limits>
+#include <new>
 #include <vector>
 
 #include "foundation/codec/CompressedBuffer.h"
@@ -41,31 +43,39 @@ bool GetString(std::istream& stream, String& text) {
     return static_cast<bool>(stream);
 }
 
-// The voxel count of positive dimensions; 0 for any other.
+// A block's uncompressed size is a uint32: no file holds more voxels.
+constexpr std::uint64_t MaxVoxelCount = std::numeric_limits<std::uint32_t>::max() / sizeof(float);
+
+// The voxel count of positive dimensions, or 0 for any other. Three int32
+// dimensions multiply past 64 bits, and a count's bytes can wrap to a small
+// number (0x40000000 x 0x40000000 x 4 voxels are 2^64 bytes, 0 in 64 bits)
+// while the count is one no vector can hold: a product beyond what a block
+// holds stops at MaxVoxelCount + 1 before either can wrap.
 std::uint64_t VoxelCount(const glm::ivec3& dimensions) {
     if (dimensions.x <= 0 || dimensions.y <= 0 || dimensions.z <= 0) return 0;
-    return std::uint64_t(dimensions.x) * std::uint64_t(dimensions.y) * std::uint64_t(dimensions.z);
+    const std::uint64_t plane = std::uint64_t(dimensions.x) * std::uint64_t(dimensions.y);
+    if (plane > MaxVoxelCount) return MaxVoxelCount + 1;
+    return std::min(plane * std::uint64_t(dimensions.z), MaxVoxelCount + 1);
 }
 
-// The voxel block into count voxels; fileSize bounds what the block may
-// claim. A block whose stored size is exactly the voxels' (every file the
-// program writes) inflates straight into them, so a large volume's memory is
-// written once; the voxels are allocated only for a block whose compressed
-// bytes are present and can inflate that far. Any other block goes through
-// CompressedBuffer, and the first count floats of what it inflates to are
-// taken. A block that failed to compress (-1) or inflates short cannot supply
-// the voxels: false, rather than voxels of zeros. Logs why it refused.
+// The voxel block into count voxels (at most MaxVoxelCount); fileSize
+// bounds what the block may claim. A block whose stored size is exactly the
+// voxels' (every file the program writes) inflates straight into them, so a
+// large volume's memory is written once; the voxels are allocated only for a
+// block whose compressed bytes are present and can inflate that far. Any
+// other block goes through CompressedBuffer, and the first count floats of
+// what it inflates to are taken. A block that failed to compress (-1) or
+// inflates short cannot supply the voxels: false, rather than voxels of
+// zeros. Logs why it refused.
 bool ReadVoxels(std::istream& stream, std::uint64_t count, std::uint64_t fileSize, VoxelVector& voxels) {
     const std::uint64_t bytes = count * sizeof(float);
-    if (bytes > std::numeric_limits<std::uint32_t>::max()) {
-        Log("Volume cache: " + String(bytes) + " bytes of voxels are more than a block holds");
-        return false;
-    }
     const std::streampos start = stream.tellg();
     std::int32_t compressed = 0;
     std::uint32_t uncompressed = 0;
     if (!Get(stream, compressed) || !Get(stream, uncompressed)) return false;
-    const std::uint64_t remaining = fileSize - std::uint64_t(stream.tellg());
+    const std::streamoff position = stream.tellg();
+    const std::uint64_t remaining =
+        position >= 0 && std::uint64_t(position) < fileSize ? fileSize - std::uint64_t(position) : 0;
     if (compressed > 0 && uncompressed == bytes && std::uint64_t(compressed) <= remaining) {
         if (!InflatedSizePossible(std::uint64_t(compressed), bytes)) {
             Log("Volume cache: " + String(compressed) + " compressed bytes cannot hold the " + String(bytes) +
@@ -80,6 +90,13 @@ bool ReadVoxels(std::istream& stream, std::uint64_t count, std::uint64_t fileSiz
                               length) &&
                length == bytes;
     }
+    // Whatever else the block's sizes say, the voxels must come out of the
+    // bytes the file has left.
+    if (!InflatedSizePossible(remaining, bytes)) {
+        Log("Volume cache: the " + String(remaining) + " bytes left in the file cannot hold the " + String(bytes) +
+            " bytes of voxels claimed");
+        return false;
+    }
     stream.seekg(start);
     const CompressedBuffer block(stream);
     if (!stream || block.Bytes().size() < bytes) return false;
@@ -88,15 +105,18 @@ bool ReadVoxels(std::istream& stream, std::uint64_t count, std::uint64_t fileSiz
     return true;
 }
 
-}  // namespace
-
-std::optional<VolumeCacheContents> ReadVolumeCacheContents(std::istream& stream, std::uint64_t fileSize) {
+std::optional<VolumeCacheContents> ReadFields(std::istream& stream, std::uint64_t fileSize) {
     VolumeCacheContents c;
     if (!GetString(stream, c.name) || !GetString(stream, c.hash) || !GetVector(stream, c.dimensions))
         return std::nullopt;
     const std::uint64_t count = VoxelCount(c.dimensions);
     if (count == 0) {
         Log("Volume cache: dimensions not positive");
+        return std::nullopt;
+    }
+    if (count > MaxVoxelCount) {
+        Log("Volume cache: dimensions " + String(c.dimensions.x) + " x " + String(c.dimensions.y) + " x " +
+            String(c.dimensions.z) + " are more voxels than a block holds");
         return std::nullopt;
     }
     if (!GetVector(stream, c.spacing)) return std::nullopt;
@@ -116,3 +136,20 @@ std::optional<VolumeCacheContents> ReadVolumeCacheContents(std::istream& stream,
     return c;
 }
 
+}  // namespace
+
+// The edge of the reading: whatever the standard library still throws on an
+// input the checks above let through (memory running out for a volume the
+// file rightly claims, a length beyond a container's reach) ends this file's
+// reading only, as a refused file does. The caller then loads the volume
+// another way, where the exception would have ended the task that asked.
+std::optional<VolumeCacheContents> ReadVolumeCacheContents(std::istream& stream, std::uint64_t fileSize) {
+    try {
+        return ReadFields(stream, fileSize);
+    } catch (const std::bad_alloc&) {
+        Log("Volume cache: not enough memory for the volume");
+    } catch (const std::exception& e) {
+        Log("Volume cache: " + String(e.what()));
+    }
+    return std::nullopt;
+}

@@ -28,8 +28,9 @@ struct VolumeCacheContents {
 };
 
 // The fields after the version, from a stream of fileSize bytes in all;
-// empty at the first one missing or unusable, with a log line saying why
-// where the reason is more than a short read. Nothing is allocated for the
-// voxels before their block is known to be present and able to hold them;
-// std::bad_alloc passes up when memory runs out all the same.
+// empty at the first one missing or unusable, with a log line ("Volume
+// cache: " and the reason) where the reason is more than a short read.
+// Nothing is allocated for the voxels before the file's bytes are known to
+// be able to hold them. Throws nothing: an exception from below (memory
+// running out for a volume rightly claimed) is logged and gives empty.
 std::optional<VolumeCacheContents> ReadVolumeCacheContents(std::istream& stream, std::uint64_t fileSize);

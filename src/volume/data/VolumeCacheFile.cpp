@@ -10,7 +10,6 @@
 #include <fstream>
 #include <limits>
 #include <mutex>
-#include <new>
 #include <optional>
 
 #include "foundation/codec/CompressedBuffer.h"
@@ -95,14 +94,11 @@ bool ReadVolumeSet(const String& path, const BasicVolumeTexture::Pointer& volume
     std::int32_t version = 0;
     stream.read(reinterpret_cast<char*>(&version), sizeof version);
     if (version != CacheVersion) return false;
-    std::optional<VolumeCacheContents> contents;
-    // A volume a file rightly claims may still not fit in memory: the series
-    // then loads from its slices instead.
-    try {
-        contents = ReadVolumeCacheContents(stream, std::uint64_t(std::max<std::streamoff>(fileSize, 0)));
-    } catch (const std::bad_alloc&) {
-        Log("Volume cache: not enough memory for the volume of " + path);
-    }
+    // A file refused for any reason, memory for the volume it rightly claims
+    // included, fails the read: the caller then loads the volume from its
+    // slices or DICOM files instead.
+    std::optional<VolumeCacheContents> contents =
+        ReadVolumeCacheContents(stream, std::uint64_t(std::max<std::streamoff>(fileSize, 0)));
     if (!contents) {
         Log("Volume cache cannot be read: " + path);
         return false;

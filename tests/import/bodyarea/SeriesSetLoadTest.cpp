@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -158,6 +159,44 @@ TEST_F(SeriesSetLoad, CacheClaimingMoreThanItsBytesHoldFallsBackToTheDicomFiles)
         EXPECT_EQ(Voxels(*set), Area7Fractions());
         EXPECT_EQ(std::string(set->GetKeptHash()), Area7Hash);
     });
+}
+
+// The program's own cache, 178 bytes whose dimensions claim 2^62 voxels (as
+// floats, a byte count that wraps to none): refused with its reason, the
+// series loads from its DICOM files, and the cache is written again whole,
+// so the next load reads it.
+TEST_F(SeriesSetLoad, CorruptImagesCacheIsRefusedAndWrittenAgainFromTheDicomFiles) {
+    const fs::path cache = ImagesCache(Area7Uid);
+    fs::create_directories(cache.parent_path());
+    const std::string corrupt = testsupport::ZeroFilledCache(0x40000000, 0x40000000, 4, 178);
+    std::ofstream(cache, std::ios::binary).write(corrupt.data(), std::streamsize(corrupt.size()));
+    ASSERT_EQ(fs::file_size(cache), 178u);
+    const String working = WorkingDirectory;
+    testsupport::InChildProcess([&] {
+        WorkingDirectory = working;
+        testsupport::LogCapture log;
+        const testsupport::AllocationCap cap(std::size_t(256) << 20);
+        ASSERT_TRUE(cap.Installed());
+        const SeriesSet::Pointer set = Loaded("7");
+        EXPECT_FALSE(cap.Exceeded());
+        EXPECT_TRUE(log.HasMessage("Volume cache: dimensions 1073741824 x 1073741824 x 4 are more voxels than a "
+                                   "block holds"))
+            << testing::PrintToString(log.Messages());
+        EXPECT_FALSE(log.HasMessage("Loaded the series from a set file"));
+        EXPECT_EQ(Voxels(*set), Area7Fractions());
+        EXPECT_EQ(std::string(set->GetKeptHash()), Area7Hash);
+    });
+
+    std::map<std::string, std::string> fields = testsupport::HelperRead(cache.string());
+    EXPECT_EQ(fields["hash"], Area7Hash);
+    EXPECT_EQ(fields["dims"], "12 10 5");
+    const std::vector<float> fractions = Area7Fractions();
+    EXPECT_EQ(fields["voxels"], testsupport::Hex(fractions.data(), fractions.size() * sizeof(float)));
+    work.RemoveArea7DicomFiles();
+    testsupport::LogCapture log;
+    const SeriesSet::Pointer again = Loaded("7");
+    EXPECT_TRUE(log.HasMessage("Loaded the series from a set file"));
+    EXPECT_EQ(Voxels(*again), fractions);
 }
 
 TEST_F(SeriesSetLoad, WalkCoversEveryAreasFolder) {

@@ -53,7 +53,11 @@ INSTANTIATE_TEST_SUITE_P(
                       LinesCase{"TwoLines", "1 2 3\n4 5 6", {"1 2 3", "4 5 6"}},
                       LinesCase{"WindowsLineEnds", "1 2 3\r\n4 5 6\r\n", {"1 2 3", "4 5 6"}},
                       LinesCase{"AnEmptyLineInBetween", "1 2 3\n\n4 5 6", {"1 2 3", "", "4 5 6"}},
-                      LinesCase{"OnlyTheTrailingReturnGoes", "a\rb\r\r\n", {"a\rb\r"}}),
+                      // A Windows file converted once more: CR CR LF.
+                      LinesCase{"EveryTrailingReturnGoes", "2 2000103 17\r\r\n2 2000104 18\r\r\r",
+                                {"2 2000103 17", "2 2000104 18"}},
+                      LinesCase{"ReturnsInsideTheLineStay", "a\rb\r\r\n", {"a\rb"}},
+                      LinesCase{"ALineOfReturnsIsEmpty", "\r\r\n1 2 3", {"", "1 2 3"}}),
     [](const ::testing::TestParamInfo<LinesCase>& info) { return info.param.name; });
 
 struct LineCase {
@@ -88,5 +92,16 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"TwoPieces", "2 5", std::nullopt}, LineCase{"FourPieces", "2 5 6 7", std::nullopt},
                       LineCase{"Empty", "", std::nullopt}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.name; });
+
+// A line of a list ending in CR CR LF reads as the same line with LF: the
+// slice keeps no return for the preset's title.
+TEST(ReviewListEntries, LineEndingInTwoReturnsGivesTheEntryWithoutThem) {
+    const std::vector<String> lines = ReviewListLines(String("2 2000103 17\r\r\n"));
+    ASSERT_EQ(lines.size(), 1u);
+    const std::optional<ReviewLine> entry = ParseReviewLine(lines[0]);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->slice, 17);
+    EXPECT_EQ(entry->sliceText, "17");
+}
 
 }  // namespace

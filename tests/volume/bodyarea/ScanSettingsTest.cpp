@@ -3,6 +3,8 @@
 // attribute and the value, and a document writes out and reads back equal.
 #include <gtest/gtest.h>
 
+#include <locale.h>
+
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -140,4 +142,52 @@ TEST(ScanSettingsDocument, WrittenSettingsReadBackEqual) {
     const std::vector<BodyAreaScanSettings> settings{first, second, third};
     const std::string text = WriteScanSettings(settings);
     EXPECT_EQ(ParseScanSettings(text, File), settings) << text;
+}
+
+// A threshold of 23 digits, far more than a float holds: the float read
+// from it is written with enough digits to come back as the same float.
+TEST(ScanSettingsDocument, LongThresholdReadsBackAsTheSameFloat) {
+    const std::vector<BodyAreaScanSettings> settings =
+        Parse("<BodyArea Area=\"2\"><Texture ScanThreshold=\"01111111111122222222222\"/></BodyArea>");
+    ASSERT_EQ(settings.size(), 1u);
+    ASSERT_TRUE(settings[0].scanThreshold);
+    EXPECT_EQ(*settings[0].scanThreshold, 1111111111122222222222.0f);
+    const std::string text = WriteScanSettings(settings);
+    EXPECT_EQ(ParseScanSettings(text, File), settings) << text;
+}
+
+// Floats and doubles one step from short decimals, which only their full
+// digits tell apart.
+TEST(ScanSettingsDocument, NeighboursOfShortDecimalsReadBackEqual) {
+    std::vector<BodyAreaScanSettings> settings;
+    for (const float value : {0.15f, 1.0f / 3.0f, 123456.79f, 3.0e-38f}) {
+        BodyAreaScanSettings s = KeptTexture(std::nextafter(value, 0.0f), std::nextafter(value, 1e30f),
+                                             std::nextafter(value, 0.0f), std::nextafter(value, 1e30f));
+        s.sliceThickness = std::nextafter(double(value), 1e300);
+        settings.push_back(s);
+    }
+    const std::string text = WriteScanSettings(settings);
+    EXPECT_EQ(ParseScanSettings(text, File), settings) << text;
+}
+
+// Number text stays in the C locale when a library has switched the thread
+// to one that writes "0,5": the values are read whole and written with a
+// decimal point.
+TEST(ScanSettingsDocument, GermanLocaleReadsAndWritesDecimalPoints) {
+    const locale_t german = newlocale(LC_ALL_MASK, "de_DE.UTF-8", locale_t(0));
+    if (!german) GTEST_SKIP() << "no de_DE locale";
+    const locale_t previous = uselocale(german);
+    const std::vector<BodyAreaScanSettings> settings =
+        Parse("<BodyArea Area=\"3\" SliceThickness=\"2.5\"><Texture WindowCenter=\"0.25\" "
+              "ScanThreshold=\" +0.125\"/></BodyArea>");
+    const std::string text = WriteScanSettings(settings);
+    const std::vector<BodyAreaScanSettings> again = ParseScanSettings(text, File);
+    uselocale(previous);
+    freelocale(german);
+    ASSERT_EQ(settings.size(), 1u);
+    BodyAreaScanSettings expected = KeptTexture(0.25f, {}, 0.125f);
+    expected.sliceThickness = 2.5;
+    EXPECT_EQ(settings[0], expected);
+    EXPECT_NE(text.find("SliceThickness=\"2.5\""), std::string::npos) << text;
+    EXPECT_EQ(again, settings) << text;
 }

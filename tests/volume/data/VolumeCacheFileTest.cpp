@@ -13,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@
 #include "foundation/codec/CompressedBuffer.h"
 #include "volume/data/BasicVolumeTexture.h"
 #include "foundation/files/FileReplacement.h"
+#include "volume/data/VolumeCacheContents.h"
 #include "volume/data/VolumeCacheFile.h"
 #include "volume/support/WriteWhileReading.h"
 
@@ -355,6 +357,71 @@ TEST(VolumeCacheRead, VolumeTooLargeForMemoryFailsCleanly) {
         EXPECT_EQ(Snapshot(*volume), before);
         EXPECT_TRUE(LoggedWithReason(log, path, "not enough memory")) << testing::PrintToString(log.Messages());
     });
+}
+
+struct ZeroFilledCase {
+    const char* name;
+    std::int32_t x, y, z;
+    std::string reason;
+    friend void PrintTo(const ZeroFilledCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class VolumeCacheZeroFilled : public ::testing::TestWithParam<ZeroFilledCase> {};
+
+// Files of 178 bytes, a header and zeros, whose dimensions claim more than
+// the file can hold: each is refused with its reason before anything of the
+// claimed size is allocated, and the volume is left as it was.
+TEST_P(VolumeCacheZeroFilled, IsRefusedWithItsReasonUnallocated) {
+    const ZeroFilledCase& c = GetParam();
+    const std::string path = TestFile("file");
+    const std::string bytes = testsupport::ZeroFilledCache(c.x, c.y, c.z, 178);
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
+    ASSERT_EQ(fs::file_size(path), 178u);
+    testsupport::InChildProcess([&] {
+        Volume volume = MakeVolume({2, 2, 2});
+        const Snapshot before(*volume);
+        testsupport::LogCapture log;
+        const testsupport::AllocationCap cap(std::size_t(64) << 20);
+        ASSERT_TRUE(cap.Installed());
+        EXPECT_FALSE(ReadVolumeSet(path, volume));
+        EXPECT_FALSE(cap.Exceeded());
+        EXPECT_EQ(Snapshot(*volume), before);
+        EXPECT_TRUE(LoggedWithReason(log, path, "Volume cache: " + c.reason))
+            << testing::PrintToString(log.Messages());
+    });
+}
+
+// 0x40000000 x 0x40000000 x 4 voxels are 2^62, whose bytes as floats wrap
+// to none in 64 bits: the empty block then seemed to hold them all. Three
+// largest dimensions wrap the count itself.
+INSTANTIATE_TEST_SUITE_P(
+    Files, VolumeCacheZeroFilled,
+    ::testing::Values(
+        ZeroFilledCase{"BytesWrappingToNone", 0x40000000, 0x40000000, 4,
+                       "dimensions 1073741824 x 1073741824 x 4 are more voxels than a block holds"},
+        ZeroFilledCase{"CountWrapping", 0x7fffffff, 0x7fffffff, 0x7fffffff,
+                       "dimensions 2147483647 x 2147483647 x 2147483647 are more voxels than a block holds"},
+        ZeroFilledCase{"FourGibibytes", 0x4000, 0x4000, 4,
+                       "dimensions 16384 x 16384 x 4 are more voxels than a block holds"},
+        ZeroFilledCase{"BlockSizesOfNothing", 1024, 1024, 1023,
+                       "the 40 bytes left in the file cannot hold the 4290772992 bytes of voxels claimed"}),
+    [](const ::testing::TestParamInfo<ZeroFilledCase>& info) { return std::string(info.param.name); });
+
+// What the standard library throws inside the reading (here a stream set to
+// throw at a short read) ends the reading as a refusal with its reason.
+TEST(VolumeCacheRead, ExceptionInsideTheReadingIsALoggedRefusal) {
+    const std::string bytes = testsupport::ZeroFilledCache(2, 2, 2, 100);
+    std::istringstream stream(bytes, std::ios::binary);
+    stream.exceptions(std::ios::failbit | std::ios::badbit);
+    stream.seekg(4);
+    testsupport::LogCapture log;
+    std::optional<VolumeCacheContents> contents;
+    EXPECT_NO_THROW(contents = ReadVolumeCacheContents(stream, bytes.size()));
+    EXPECT_FALSE(contents);
+    bool logged = false;
+    for (const std::string& message : log.Messages())
+        logged = logged || message.find("Volume cache: ") != std::string::npos;
+    EXPECT_TRUE(logged) << testing::PrintToString(log.Messages());
 }
 
 TEST(VolumeCacheRead, EmptyOrMissingFileGivesFalse) {
