@@ -68,6 +68,9 @@ TextureManager::TextureManager() {
     CHECK_CURRENT_CONTEXT();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Cached here, where a context is current, for the pictures decoded
+    // ahead on threads without one.
+    GL::GetMaxTextureSize();
 }
 
 bool TextureManager::IsRegistered(const String& name) {
@@ -161,6 +164,10 @@ int TextureManager::LoadFile(const String& path, std::optional<DecodedPicture> d
     if (!decodedAhead) {
         decodedAhead = DecodePicture(ToNativePath(path));
         PremultiplyAlpha(*decodedAhead);
+    }
+    if (!*decodedAhead) {
+        LogPictureRefusal(path, *decodedAhead);
+        return TextureResult::CreateFailed;
     }
     record->id = UploadPicture(*decodedAhead);
     decodedAhead.reset();

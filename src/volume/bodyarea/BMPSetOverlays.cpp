@@ -105,7 +105,10 @@ bool BMPSet::LoadDynamicTextures(int area, int stage, int orientation) {
         const bool shown = code.side == 'L' ? element->shownLeft.load() : element->shownRight.load();
         if (!shown) continue;
         const DecodedPicture picture = DecodePicture(ToNativePath(file.path));
-        if (!picture) continue;
+        if (!picture) {
+            LogPictureRefusal(file.path, picture);
+            continue;
+        }
         const int width = picture.width, height = picture.height;
         const std::size_t count = std::size_t(width) * std::size_t(height);
         if (width > 0 && height > 0) {

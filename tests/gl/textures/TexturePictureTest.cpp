@@ -134,8 +134,14 @@ TEST(TexturePictures, FileLoadFailuresAreLoggedWithThePath) {
     const std::vector<std::uint8_t> text = {'n', 'o', 't', ' ', 'a', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'};
     const String garbage = texturetest::WritePictureFile("Garbage.png", text);
     EXPECT_EQ(manager.LoadFile(garbage), TextureResult::CreateFailed);
-    EXPECT_TRUE(log.HasMessage("Missing OpenGL Context: " + garbage));
+    EXPECT_TRUE(log.HasMessage("Picture Refused: " + garbage +
+                               " (the file is no picture of a format the loader reads)"));
+    EXPECT_FALSE(log.HasMessage("Missing OpenGL Context: " + garbage)) << "the context is there; the picture is not";
     EXPECT_EQ(manager.Get(garbage)->GetName(), "Null");
+
+    const String empty = texturetest::WritePictureFile("Empty.png", {});
+    EXPECT_EQ(manager.LoadFile(empty), TextureResult::CreateFailed);
+    EXPECT_TRUE(log.HasMessage("Picture Refused: " + empty + " (the file is empty)"));
 
     const String valid = texturetest::WritePictureFile("Valid.png", TopRedPicture());
     {
