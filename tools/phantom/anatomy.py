@@ -2,6 +2,10 @@
 and the report and tumour tables, per profile. Everything is derived from
 the profile and a fixed seed, so one profile always gives the same files.
 
+Template x grows towards the patient's left, as DICOM's patient x does and
+as the viewer counts sides: every "Left ..." structure lies at the larger x,
+and the slice views draw it under the letter "L".
+
 Only the tiny profile carries the loaders' edge cases (repeated keys in every
 table, a record without points, a uid missing from the catalogue, one uid in
 two records, hierarchy entries out of order, an orphan, ...): tests read it.
@@ -14,6 +18,16 @@ from dataclasses import dataclass, field
 from shapes import Cylinder, Ellipsoid, TorusArc, Tube
 
 ROOT_UID = 5004664
+# The structures of the default and bench profiles are catalogue structures
+# (the tiny profile keeps the uids its tests name):
+# the viewer takes uids from 5,000,000 to 9,999,999 for those (the structure
+# menus offer "Text..." and "Find Slice" for them only). These first uids keep
+# clear of the hierarchy's node uids (5,000,000 + index), the body areas' and
+# the root's uids (5,004,xxx) and the extra catalogue entries (6,000,000 +).
+CATALOGUE_UIDS = range(5000000, 10000000)
+HEAD_AND_NECK_FIRST_UID = 5101001
+CHEST_FIRST_UID = 5102001
+BENCH_FIRST_UID = 5110000
 # Intensity classes of the scans that later rasterise these shapes.
 AIR, LUNG, FAT, SOFT_TISSUE, BLOOD, BONE = 0, 25, 70, 110, 140, 230
 
@@ -103,22 +117,22 @@ def tiny():
     head = BodyArea(1, "Head and Neck", 5004001, 1, 16, 4.0, (128.0, 128.0, 64.0), list(range(1, 16, 2)))
     s = Structure
     chest_structures = [
-        s(2000101, "Left Lung", 2, Ellipsoid((42, 64, 62), (18, 26, 40)), LUNG, colour(rng), True),
-        s(2000102, "Right Lung", 2, Ellipsoid((86, 64, 62), (18, 26, 40)), LUNG, colour(rng), True),
+        s(2000101, "Left Lung", 2, Ellipsoid((86, 64, 62), (18, 26, 40)), LUNG, colour(rng), True),
+        s(2000102, "Right Lung", 2, Ellipsoid((42, 64, 62), (18, 26, 40)), LUNG, colour(rng), True),
         s(2000103, "Heart", 2, Ellipsoid((66, 54, 48), (15, 13, 17)), BLOOD, colour(rng), False, 2000),
         s(2000104, "Aorta", 2, Cylinder((64, 76), 5, 20, 100), BLOOD, colour(rng)),
         s(2000105, "Trachea", 2, Tube([(64, 50, 118), (64, 50, 84), (64, 54, 74)], 6), AIR, colour(rng)),
         s(2000106, "Spinal Cord", 2, Tube([(64, 98, 2), (64, 98, 118)], 4), SOFT_TISSUE, colour(rng)),
         s(2000107, "Vertebra T5", 2, Cylinder((64, 98), 10, 44, 56), BONE, colour(rng)),
-        s(2000109, "Left Rib 5", 2, TorusArc((64, 70, 50), 48, 3, 100, 250), BONE, colour(rng), True, 3000),
-        s(2000110, "Right Rib 5", 2, TorusArc((64, 70, 50), 48, 3, -70, 80), BONE, colour(rng), True, 3000),
+        s(2000109, "Left Rib 5", 2, TorusArc((64, 70, 50), 48, 3, -70, 80), BONE, colour(rng), True, 3000),
+        s(2000110, "Right Rib 5", 2, TorusArc((64, 70, 50), 48, 3, 100, 250), BONE, colour(rng), True, 3000),
     ]
     aortic_arch = s(2000104, "Aorta", 2, Cylinder((64, 60), 5, 102, 112), BLOOD, chest_structures[3].colour)
     stray = s(2000199, "Stray Structure", 2, Ellipsoid((20, 20, 20), (6, 6, 6)), SOFT_TISSUE, colour(rng))
     head_structures = [
         s(2000201, "Brain", 1, Ellipsoid((64, 64, 40), (40, 46, 18)), SOFT_TISSUE, colour(rng), False, 2500),
-        s(2000202, "Left Eye", 1, Ellipsoid((44, 22, 30), (8, 8, 8)), SOFT_TISSUE, colour(rng), True),
-        s(2000203, "Right Eye", 1, Ellipsoid((84, 22, 30), (8, 8, 8)), SOFT_TISSUE, colour(rng), True),
+        s(2000202, "Left Eye", 1, Ellipsoid((84, 22, 30), (8, 8, 8)), SOFT_TISSUE, colour(rng), True),
+        s(2000203, "Right Eye", 1, Ellipsoid((44, 22, 30), (8, 8, 8)), SOFT_TISSUE, colour(rng), True),
         s(2000204, "Mandible", 1, TorusArc((64, 56, 10), 34, 4, 200, 340), BONE, colour(rng), False, 3000),
         s(2000205, "Thyroid Gland", 1, Ellipsoid((64, 92, 8), (12, 6, 5)), SOFT_TISSUE, colour(rng)),
         s(2000206, "Cervical Spinal Cord", 1, Tube([(64, 104, 1), (64, 100, 62)], 4), SOFT_TISSUE, colour(rng)),
@@ -253,6 +267,7 @@ def _hierarchy(areas, structures, groups):
 
 
 def _assembled(name, areas, structures, rng, extra_elements, search_count, oversampling, groups=()):
+    assert all(x.uid in CATALOGUE_UIDS for x in structures), "a structure outside the catalogue's uids"
     records = {area.number: [MeshRecord(x.uid, x) for x in structures if x.area == area.number] for area in areas}
     elements = _catalogue(areas, structures, rng, extra_elements)
     # Every structure is found by its own name, as in real reference data;
@@ -275,40 +290,42 @@ def _assembled(name, areas, structures, rng, extra_elements, search_count, overs
 
 def _chest(triangles):
     """60 structures of a chest 350 x 350 x 300 mm: 12 vertebrae with their 24
-    ribs, lungs, heart and great vessels, airways, and the organs about them."""
+    ribs, lungs, heart and great vessels, airways, and the organs about them.
+    The patient's left is the larger x: the heart, the aorta, the spleen and
+    the stomach lie there, the liver and the venae cavae on the right."""
     rng = random.Random(3)
     spine, cx = (175.0, 250.0), 175.0
     x = []
 
     def add(name, shape, klass, paired=False, target=triangles):
-        x.append(Structure(2002001 + len(x), name, 2, shape, klass, colour(rng), paired, target))
+        x.append(Structure(CHEST_FIRST_UID + len(x), name, 2, shape, klass, colour(rng), paired, target))
 
     for level in range(12):
         z = 270.0 - level * 21.0
         add("Vertebra T%d" % (level + 1), Cylinder(spine, 14, z - 8, z + 8), BONE)
-        add("Left Rib %d" % (level + 1), TorusArc((cx, 200, z - 6), 105, 5, 100, 250), BONE, True)
-        add("Right Rib %d" % (level + 1), TorusArc((cx, 200, z - 6), 105, 5, -70, 80), BONE, True)
-    add("Left Lung", Ellipsoid((115, 180, 170), (50, 70, 100)), LUNG, True)
-    add("Right Lung", Ellipsoid((235, 180, 170), (52, 70, 105)), LUNG, True)
+        add("Left Rib %d" % (level + 1), TorusArc((cx, 200, z - 6), 105, 5, -70, 80), BONE, True)
+        add("Right Rib %d" % (level + 1), TorusArc((cx, 200, z - 6), 105, 5, 100, 250), BONE, True)
+    add("Left Lung", Ellipsoid((235, 180, 170), (50, 70, 100)), LUNG, True)
+    add("Right Lung", Ellipsoid((115, 180, 170), (52, 70, 105)), LUNG, True)
     add("Heart", Ellipsoid((185, 150, 120), (45, 38, 48)), BLOOD)
     add("Aorta", Cylinder((195, 215), 13, 40, 235), BLOOD)
     add("Pulmonary Trunk", Cylinder((170, 140), 12, 160, 200), BLOOD)
-    add("Superior Vena Cava", Cylinder((215, 150), 10, 160, 250), BLOOD)
-    add("Inferior Vena Cava", Cylinder((205, 185), 12, 20, 90), BLOOD)
+    add("Superior Vena Cava", Cylinder((135, 150), 10, 160, 250), BLOOD)
+    add("Inferior Vena Cava", Cylinder((145, 185), 12, 20, 90), BLOOD)
     add("Trachea", Tube([(175, 150, 298), (175, 155, 220)], 9), AIR, target=0)
-    add("Left Main Bronchus", Tube([(175, 155, 220), (140, 165, 195)], 6), AIR, True, 0)
-    add("Right Main Bronchus", Tube([(175, 155, 220), (210, 165, 200)], 7), AIR, True, 0)
+    add("Left Main Bronchus", Tube([(175, 155, 220), (210, 165, 195)], 6), AIR, True, 0)
+    add("Right Main Bronchus", Tube([(175, 155, 220), (140, 165, 200)], 7), AIR, True, 0)
     add("Oesophagus", Tube([(175, 200, 298), (180, 205, 150), (190, 190, 30)], 8), SOFT_TISSUE, target=0)
     add("Spinal Cord", Tube([(175, 262, 2), (175, 262, 298)], 6), SOFT_TISSUE, target=0)
     add("Sternum", Ellipsoid((175, 80, 180), (14, 6, 70)), BONE)
     add("Thymus", Ellipsoid((175, 100, 220), (25, 10, 25)), SOFT_TISSUE)
-    add("Liver", Ellipsoid((215, 160, 45), (80, 60, 40)), SOFT_TISSUE)
-    add("Spleen", Ellipsoid((100, 210, 50), (25, 35, 30)), BLOOD)
-    add("Stomach", Ellipsoid((125, 140, 55), (40, 30, 30)), SOFT_TISSUE)
-    add("Left Clavicle", Ellipsoid((120, 100, 285), (55, 8, 8)), BONE, True)
-    add("Right Clavicle", Ellipsoid((230, 100, 285), (55, 8, 8)), BONE, True)
-    add("Left Scapula", Ellipsoid((85, 265, 235), (35, 8, 50)), BONE, True)
-    add("Right Scapula", Ellipsoid((265, 265, 235), (35, 8, 50)), BONE, True)
+    add("Liver", Ellipsoid((135, 160, 45), (80, 60, 40)), SOFT_TISSUE)
+    add("Spleen", Ellipsoid((250, 210, 50), (25, 35, 30)), BLOOD)
+    add("Stomach", Ellipsoid((225, 140, 55), (40, 30, 30)), SOFT_TISSUE)
+    add("Left Clavicle", Ellipsoid((230, 100, 285), (55, 8, 8)), BONE, True)
+    add("Right Clavicle", Ellipsoid((120, 100, 285), (55, 8, 8)), BONE, True)
+    add("Left Scapula", Ellipsoid((265, 265, 235), (35, 8, 50)), BONE, True)
+    add("Right Scapula", Ellipsoid((85, 265, 235), (35, 8, 50)), BONE, True)
     add("Diaphragm", Ellipsoid((175, 180, 85), (120, 90, 8)), SOFT_TISSUE)
     add("Mediastinal Lymph Node", Ellipsoid((160, 170, 200), (6, 5, 7)), SOFT_TISSUE)
     add("Hilar Lymph Node", Ellipsoid((200, 175, 185), (6, 5, 7)), SOFT_TISSUE)
@@ -321,21 +338,20 @@ def _head_and_neck(triangles):
     x = []
 
     def add(name, shape, klass, paired=False, target=triangles):
-        x.append(Structure(2001001 + len(x), name, 1, shape, klass, colour(rng), paired, target))
+        x.append(Structure(HEAD_AND_NECK_FIRST_UID + len(x), name, 1, shape, klass, colour(rng), paired, target))
 
     add("Brain", Ellipsoid((128, 140, 145), (70, 85, 50)), SOFT_TISSUE)
     add("Cerebellum", Ellipsoid((128, 190, 100), (45, 25, 20)), SOFT_TISSUE)
     add("Brainstem", Cylinder((128, 165), 12, 70, 110), SOFT_TISSUE)
-    for side, sx in (("Left", 98), ("Right", 158)):
+    for side, sx in (("Left", 158), ("Right", 98)):  # the patient's left at the larger x
+        inward = 1 if sx < 128 else -1  # towards the midline
         add(side + " Eye", Ellipsoid((sx, 55, 120), (12, 12, 12)), SOFT_TISSUE, True)
         add(side + " Lens", Ellipsoid((sx, 44, 120), (4, 2, 4)), SOFT_TISSUE, True)
         add(side + " Optic Nerve", Tube([(sx, 67, 120), (128, 120, 115)], 2.5), SOFT_TISSUE, True, 0)
-        add(side + " Carotid Artery", Cylinder((sx + (10 if side == "Left" else -10), 150), 4, 5, 95), BLOOD, True)
-        add(side + " Jugular Vein", Cylinder((sx - (5 if side == "Left" else -5), 165), 5, 5, 95), BLOOD, True)
-        add(side + " Parotid Gland", Ellipsoid((sx - (28 if side == "Left" else -28), 120, 80), (10, 18, 20)),
-            SOFT_TISSUE, True)
-        add(side + " Submandibular Gland", Ellipsoid((sx - (8 if side == "Left" else -8), 90, 60), (10, 10, 8)),
-            SOFT_TISSUE, True)
+        add(side + " Carotid Artery", Cylinder((sx + 10 * inward, 150), 4, 5, 95), BLOOD, True)
+        add(side + " Jugular Vein", Cylinder((sx - 5 * inward, 165), 5, 5, 95), BLOOD, True)
+        add(side + " Parotid Gland", Ellipsoid((sx - 28 * inward, 120, 80), (10, 18, 20)), SOFT_TISSUE, True)
+        add(side + " Submandibular Gland", Ellipsoid((sx - 8 * inward, 90, 60), (10, 10, 8)), SOFT_TISSUE, True)
     add("Mandible", TorusArc((128, 120, 55), 60, 6, 200, 340), BONE)
     add("Maxilla", Ellipsoid((128, 70, 85), (35, 20, 12)), BONE)
     add("Tongue", Ellipsoid((128, 95, 65), (22, 30, 12)), SOFT_TISSUE)
@@ -369,7 +385,7 @@ def bench():
     area = BodyArea(1, "Bench", 5004001, 1, 400, 1.0, (400.0, 400.0, 400.0), list(range(1, 401)))
     rng = random.Random(2)
     names = ["Lung", "Heart", "Vessel", "Airway", "Vertebra", "Rib", "Gland", "Nerve", "Muscle", "Node"]
-    structures = _organ_grid(rng, area.number, 2000, 2001000, area.extent, 5000, names)
+    structures = _organ_grid(rng, area.number, 2000, BENCH_FIRST_UID, area.extent, 5000, names)
     return _assembled("bench", [area], structures, rng, 10000 - 2003, 15000, oversampling=1.5)
 
 

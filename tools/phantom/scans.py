@@ -135,7 +135,8 @@ def overlays_of(profile, scan, grid, folder):
     """RGBA overlays on the target of each tumour stage of the area, on the
     slices nearest the target's centre, named <uid7>.<sss>.<side>.png with
     sss the bitmap volume's z index. L covers the part of the target on the
-    body's left (smaller x in this phantom), R the part on its right."""
+    patient's left (the larger x, under the viewer's "L"), R the part on the
+    right."""
     structures = {x.uid: x for x in area_structures(profile, scan.area)}
     written, seen, stage_ids = [], set(), set()
     for stage in profile.stages:
@@ -152,7 +153,7 @@ def overlays_of(profile, scan, grid, folder):
         columns = np.arange(grid.dims[0]) * grid.spacing[0]
         for k in chosen:
             alpha = raster.coverage(grid, target.shape, k) * OVERLAY_ALPHA
-            for side, half in (("L", columns < midline), ("R", columns >= midline)):
+            for side, half in (("L", columns >= midline), ("R", columns < midline)):
                 sided = np.where(half[None, :], alpha, 0.0)
                 if sided.max() <= 0:
                     continue

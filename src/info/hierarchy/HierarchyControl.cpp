@@ -42,26 +42,14 @@ struct GroupRecord {
     ElementGroup::MemberMap members;
 };
 
-// The sides a tumour-stage status sets for the data orientation; empty for
-// an orientation that sets none.
-Element::VisibilityChange TumorSides(std::int32_t orientation, bool leftFlag, bool rightFlag) {
+// A tumour-stage side rule as a visibility change with the signal; one that
+// names no side changes nothing.
+Element::VisibilityChange ShowSides(const TumorSides& sides) {
     Element::VisibilityChange change;
     change.emit = true;
-    switch (orientation) {
-        case 0:
-            change.left = leftFlag;
-            change.right = rightFlag;
-            break;
-        case 1:
-            change.left = rightFlag;
-            change.right = leftFlag;
-            break;
-        case 2:
-            change.left = leftFlag || rightFlag;
-            change.right = leftFlag || rightFlag;
-            break;
-        default:
-            break;
+    if (sides.sited) {
+        change.left = sides.left;
+        change.right = sides.right;
     }
     return change;
 }
@@ -170,12 +158,13 @@ void HierarchyControl::ApplyTumorMode() {
     if (mode.orientation == -1 || mode.riskUid == 0) return;
     const TumorStage stage = LookUpTumorStage(mode.riskUid);
     for (const TumorSpread& status : stage.spread)
-        Element::SetVisible(Element::FindOrCreate(status.uid),
-                            TumorSides(mode.orientation, status.sameSide != 0, status.otherSide != 0));
+        Element::SetVisible(Element::FindOrCreate(status.uid), ShowSides(SpreadSides(mode.orientation, status)));
     if (mode.targetUid > 0) {
-        const bool left = mode.orientation == 1 || mode.orientation == 2;
-        const bool right = mode.orientation == 0 || mode.orientation == 2;
-        Element::SetVisible(Element::FindOrCreate(mode.targetUid), {.left = left, .right = right, .emit = true});
+        // The affected structure on the tumour's own side: a "Left" tumour
+        // ticks the structure's LeftCheck, as its overlay lies under "L".
+        const TumorSides target = TargetSides(mode.orientation);
+        Element::SetVisible(Element::FindOrCreate(mode.targetUid),
+                            {.left = target.left, .right = target.right, .emit = true});
         if (hooks.goToElement) hooks.goToElement(mode.targetUid);
     }
     if (HierarchyNode* root = currentRoot_) {

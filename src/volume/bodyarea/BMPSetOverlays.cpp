@@ -26,30 +26,12 @@ void TurnOn(Element* element, const String& text, bool left, bool right) {
     Element::SetVisible(element, {left, right, true});
 }
 
-// The sides a spread entry shows for the tumour's side: the same-side flag
-// on the tumour's own side, beside the tumour and its overlays, the
-// other-side flag across the midline. False for an orientation that is none
-// of left, right and midline.
-bool SpreadSides(int orientation, const TumorSpread& entry, String& text, bool& left, bool& right) {
-    const bool a = entry.sameSide != 0;
-    const bool b = entry.otherSide != 0;
+// The log line of a spread entry for the tumour's side.
+String SpreadText(int orientation) {
     switch (orientation) {
-        case 0:
-            text = "Turning on Tissue Spread (Left Side): ";
-            left = a;
-            right = b;
-            return true;
-        case 1:
-            text = "Turning on Tissue Spread (Right Side): ";
-            left = b;
-            right = a;
-            return true;
-        case 2:
-            text = "Turning on Tissue Spread (Midline): ";
-            left = right = a || b;
-            return true;
-        default:
-            return false;
+        case 0: return "Turning on Tissue Spread (Left Side): ";
+        case 1: return "Turning on Tissue Spread (Right Side): ";
+        default: return "Turning on Tissue Spread (Midline): ";
     }
 }
 
@@ -82,16 +64,16 @@ bool ParseOverlayCode(const String& path, OverlayCode& code) {
 
 bool BMPSet::LoadDynamicTextures(int area, int stage, int orientation) {
     const TumorStage record = LookUpTumorStage(stage);
-    const bool left = orientation == 0 || orientation == 2;
-    const bool right = orientation == 1 || orientation == 2;
+    // The affected structure on the tumour's side; an orientation that names
+    // no side shows it on neither.
+    const TumorSides target = TargetSides(orientation);
     if (Element* tissue = Element::Find(record.targetUid))
-        TurnOn(tissue, "Turning on Affected Tissue: ", left, right);
+        TurnOn(tissue, "Turning on Affected Tissue: ", target.left, target.right);
     for (const TumorSpread& entry : record.spread) {
-        String text;
-        bool spreadLeft = false;
-        bool spreadRight = false;
-        if (!SpreadSides(orientation, entry, text, spreadLeft, spreadRight)) break;
-        if (Element* element = Element::Find(entry.uid)) TurnOn(element, text, spreadLeft, spreadRight);
+        const TumorSides sides = SpreadSides(orientation, entry);
+        if (!sides.sited) break;
+        if (Element* element = Element::Find(entry.uid))
+            TurnOn(element, SpreadText(orientation), sides.left, sides.right);
     }
 
     LogBegin("Loading Dynamic Textures");

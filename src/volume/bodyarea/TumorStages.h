@@ -57,3 +57,21 @@ TumorStageTable CopyTumorStages();
 bool HasTumorStage(std::int32_t stage);
 
 std::size_t TumorStageCount();
+
+// The sides of the patient a tumour site lies on, as the body-area selection
+// numbers them: 0 left, 1 right, 2 midline; anything else is no tumour site.
+// Left is the patient's left everywhere (the half under the letter "L").
+struct TumorSides {
+    bool sited = false;  // false: the orientation names no side
+    bool left = false;
+    bool right = false;
+};
+
+// The affected structure is shown on the tumour's own side, on both for a
+// midline tumour.
+TumorSides TargetSides(int orientation);
+
+// A structure the tumour spreads to: the same-side flag on the tumour's own
+// side, the other-side flag across the midline; for a midline tumour either
+// flag shows both sides.
+TumorSides SpreadSides(int orientation, const TumorSpread& entry);

@@ -36,8 +36,11 @@ namespace elementdrawing {
 
 // "OutlineThickness", never changed.
 constexpr float OutlineThickness = 0.25f;
-// "MidlinePlane": a point v lies on the left when dot(v, plane) <= 0.
-inline glm::dvec4 MidlinePlane() { return {1.0, 0.0, 0.0, 0.0}; }
+// "MidlinePlane": a point v lies on the left when dot(v, plane) <= 0. The
+// patient's left is the template's larger x (as in DICOM's patient
+// coordinates, and as the scene's queries and the clip planes count it), so
+// the plane's normal points to the smaller x.
+inline glm::dvec4 MidlinePlane() { return {-1.0, 0.0, 0.0, 0.0}; }
 
 // The colours the drawing picks for a state of the element: the outline of
 // a highlighted element, the outline of a member drawn only because of the

@@ -105,24 +105,43 @@ TEST_F(CrossSectionReadBack, AnOpenTubeGivesOnlyAnOutlineInItsColour) {
     for (const Pixel& pixel : pixels) ASSERT_FALSE(pixel.Is(Black)) << "an open mesh has no black outline";
 }
 
-TEST_F(CrossSectionReadBack, ShownLeftOnlyFillsWhereTheMidlineValueIsAtMostZeroWithTheLeftOpacity) {
-    ElementDrawState state;
-    state.leftOpacity = 0.6f;
-    state.rightOpacity = 0.3f;
-    Element::SetDrawState(state);
-    Element* sphere = Structure(Sphere({0.0, 0.5, 0.0}, 60.0f), Orange, true, false);
-    DrawPass({sphere});
-    const std::vector<Pixel> pixels = ReadView("left-only");
-    // Columns 0..127 hold x < 0 (left), 128.. x > 0 (right).
-    for (int column = 128 - 50; column < 128; ++column) {
-        const Pixel& p = At(pixels, column, 128);
-        ASSERT_NEAR(p.rgba.a, 0.6f * 255.0f, 1.5f) << "column " << column;
-        ASSERT_NEAR(p.rgba.r, Orange.r * 0.6f, 1.5f) << "column " << column;
-        ASSERT_NEAR(p.rgba.g, Orange.g * 0.6f, 1.5f) << "column " << column;
+// The patient's left is the larger x: a sphere on the midline shown on the
+// left only fills the half right of the midline, drawn at the left opacity,
+// and one shown on the right only the other half at the right opacity.
+TEST_F(CrossSectionReadBack, ShownOnOneSideOnlyFillsThatSidesHalfWithItsOpacity) {
+    struct Case {
+        const char* name;
+        bool left, right;
+        int firstColumn, endColumn;  // the filled columns of row 128
+        float alpha;
+    };
+    // Columns 0..127 hold x < 0, 128.. x > 0 (the patient's left).
+    const Case cases[] = {{"left-only", true, false, 128, 128 + 50, 0.6f},
+                          {"right-only", false, true, 128 - 50, 128, 0.3f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearView();
+        ElementDrawState state;
+        state.leftOpacity = 0.6f;
+        state.rightOpacity = 0.3f;
+        Element::SetDrawState(state);
+        Element* sphere = Structure(Sphere({0.0, 0.5, 0.0}, 60.0f), Orange, c.left, c.right);
+        DrawPass({sphere});
+        const std::vector<Pixel> pixels = ReadView(c.name);
+        for (int column = c.firstColumn; column < c.endColumn; ++column) {
+            const Pixel& p = At(pixels, column, 128);
+            ASSERT_NEAR(p.rgba.a, c.alpha * 255.0f, 1.5f) << "column " << column;
+            ASSERT_NEAR(p.rgba.r, Orange.r * c.alpha, 1.5f) << "column " << column;
+            ASSERT_NEAR(p.rgba.g, Orange.g * c.alpha, 1.5f) << "column " << column;
+        }
+        const bool fillsRight = c.left;  // the larger x
+        for (int column = 0; column < Side; ++column) {
+            if ((column >= 128) == fillsRight) continue;
+            ASSERT_TRUE(At(pixels, column, 128).Empty()) << "across the midline, column " << column;
+        }
+        EXPECT_GE(OuterExtent(pixels, 128, 128, fillsRight ? 1 : -1, 0), 59);
+        Element::SetVisible(sphere, {.left = false, .right = false});
     }
-    for (int column = 128; column < Side; ++column)
-        ASSERT_TRUE(At(pixels, column, 128).Empty()) << "right of the midline, column " << column;
-    EXPECT_GE(OuterExtent(pixels, 128, 128, -1, 0), 59);
 }
 
 TEST_F(CrossSectionReadBack, HiddenElementsOutlineInRedWhenHighlightedAndBlueForTheWireframeToggle) {

@@ -287,9 +287,10 @@ TEST(PhantomScans, TumourOverlaysLieOnTheirTargetInTheirSlice) {
         for (int j = 0; j < height; ++j)
             for (int i = 0; i < width; ++i) {
                 const unsigned char* p = &rgba[(std::size_t(j) * width + i) * 4];
-                const bool leftHalf = i * volume.spacing[0] < width * volume.spacing[0] / 2;
+                // The patient's left is the larger x.
+                const bool patientsLeft = i * volume.spacing[0] >= width * volume.spacing[0] / 2;
                 if (p[3] == 0) continue;
-                EXPECT_EQ(leftHalf, name[12] == 'L') << "pixel " << i << "," << j << " on the other side";
+                EXPECT_EQ(patientsLeft, name[12] == 'L') << "pixel " << i << "," << j << " on the other side";
                 if (p[3] < 192) continue;  // the edge, covered in part
                 ++opaque;
                 EXPECT_NEAR(volume.At(i, j, slice), targets.at(uid).scanClass, NoiseLimit)

@@ -154,19 +154,20 @@ TEST_P(AreaQueries, AnswerTheTouchedStructuresWithTheirSidesAndCompanions) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, AreaQueries,
     testing::Values(
-        // The left lung lies below the midline (side 2), its companion the
-        // right lung follows with those sides; the heart has no sides (3),
-        // its companion the aorta has no phrase.
-        AreaCase{"AcrossTheLeftLungAndTheHeart", 0.0, 30, 66, 40, 100, 48,
-                 {{LeftLung, 2, true}, {RightLung, 2, true}, {Heart, 3, true}, {Aorta, 3, false}}},
-        AreaCase{"AcrossTheRightLungOnly", 0.0, 80, 100, 50, 80, 60, {{LeftLung, 1, true}, {RightLung, 1, true}}},
-        AreaCase{"AcrossAMidlineMovedIntoTheLeftLung", 20.0, 30, 54, 45, 85, 62,
+        // The left lung lies at the larger x, the patient's left (side 1,
+        // which the report calls "left"), its companion the right lung
+        // follows with those sides; the heart has no sides (3), its
+        // companion the aorta has no phrase.
+        AreaCase{"AcrossTheLeftLungAndTheHeart", 0.0, 62, 98, 40, 100, 48,
+                 {{LeftLung, 1, true}, {RightLung, 1, true}, {Heart, 3, true}, {Aorta, 3, false}}},
+        AreaCase{"AcrossTheRightLungOnly", 0.0, 28, 48, 50, 80, 60, {{LeftLung, 2, true}, {RightLung, 2, true}}},
+        AreaCase{"AcrossAMidlineMovedIntoTheLeftLung", -20.0, 76, 98, 45, 85, 62,
                  {{LeftLung, 3, true}, {RightLung, 3, true}}},
         AreaCase{"WhereNothingIs", 0.0, 100, 120, 100, 120, 10, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TinyChest, HitsComeFirstWithTheirCompanionsAndPhraselessStructuresOnlyAsCompanions) {
-    Element* region = AddArea(30, 66, 40, 100, 48);
+    Element* region = AddArea(62, 98, 40, 100, 48);
     ASSERT_TRUE(region);
     // The slab does cross structures without a phrase.
     for (const std::int32_t uid : {SpinalCord, VertebraT5, Aorta})

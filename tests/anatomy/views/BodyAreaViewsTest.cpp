@@ -242,8 +242,8 @@ TEST_P(ShownWhereTheMouseGoes, HoveringTheDrawnStructureHighlightsItAtItsPlace) 
 
 INSTANTIATE_TEST_SUITE_P(
     Planes, ShownWhereTheMouseGoes,
-    ::testing::Values(PlaneCase{"AxialUpright", AxialPlaneMatrix, false, LeftEyeUid, {44.0, 22.0, 30.0}},
-                      PlaneCase{"AxialFlipped", AxialPlaneMatrix, true, LeftEyeUid, {44.0, 22.0, 30.0}},
+    ::testing::Values(PlaneCase{"AxialUpright", AxialPlaneMatrix, false, LeftEyeUid, {84.0, 22.0, 30.0}},
+                      PlaneCase{"AxialFlipped", AxialPlaneMatrix, true, LeftEyeUid, {84.0, 22.0, 30.0}},
                       PlaneCase{"Coronal", CoronalPlaneMatrix, CoronalPlaneFlipped, ThyroidUid, {64.0, 92.0, 8.0}}),
     [](const ::testing::TestParamInfo<PlaneCase>& info) { return std::string(info.param.name); });
 

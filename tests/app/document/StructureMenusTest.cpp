@@ -3,6 +3,9 @@
 // directly and their actions run as a click on the entry runs them.
 #include <gtest/gtest.h>
 
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -353,4 +356,32 @@ TEST(CatalogueUids, OnlyFiveToTenMillionQualifyAndNegativeUidsNever) {
     EXPECT_FALSE(IsCatalogueUid(10000000));
     EXPECT_FALSE(IsCatalogueUid(-1000000));
     EXPECT_FALSE(IsCatalogueUid(0));
+}
+
+// The default dataset (the phantom's default profile, which scripts/run
+// installs): every structure its manifest lists in the catalogue is a
+// catalogue structure, so its structure menu offers "Text..." and "Find
+// Slice" once it has its mesh.
+// Its own suite: it needs the default dataset written (see src/app/CMakeLists.txt).
+class DefaultDatasetMenus : public StructureMenus {};
+
+TEST_F(DefaultDatasetMenus, TheDefaultDatasetsStructuresAreCatalogueStructuresWithTextAndFindSlice) {
+    boost::property_tree::ptree manifest;
+    boost::property_tree::read_json(std::string(VELKORA_PHANTOM_DEFAULT_DIR) + "/phantom-manifest.json", manifest);
+    ASSERT_EQ(manifest.get<std::string>("profile"), "default");
+    int listed = 0;
+    for (const auto& [key, structure] : manifest.get_child("structures")) {
+        (void)key;
+        if (!structure.get<bool>("in_catalogue")) continue;
+        ++listed;
+        const std::int32_t uid = structure.get<std::int32_t>("uid");
+        const std::string name = structure.get<std::string>("name");
+        ASSERT_TRUE(IsCatalogueUid(uid)) << name << " " << uid;
+        if (structure.get<int>("points") == 0) continue;
+        const Entries entries = EntriesOf(GLDocument::MakeStructureMenu(WithMesh(Element::FindOrCreate(uid)), nullptr));
+        EXPECT_TRUE(Has(entries, "\tText...")) << name;
+        EXPECT_TRUE(Has(entries, "\tFind Slice")) << name;
+        Element::DetachObject(Element::Find(uid));
+    }
+    EXPECT_GT(listed, 90) << "the head and neck's and the chest's structures";
 }

@@ -1,11 +1,12 @@
 // The main controls panel as a user meets it in the program itself: after
 // the agreement and the default dataset's chest it is docked at the bottom
 // centre of the full-screen window, sliding back when the mouse reaches the
-// bottom edge; dragging its "LeftScanSlider" fades the scan on the left half
-// of the axial view and leaves the right half as it was; a right click on
-// "3D" and "Lighting Configuration" open the lighting form. With a head and
-// neck tumour on the right, dragging its "LeftSlider" fades the structures
-// drawn on the left half and leaves the right half.
+// bottom edge; dragging its "RightScanSlider" fades the scan on the left half
+// of the axial view (the patient's right, under "R") and leaves the right
+// half as it was; a right click on "3D" and "Lighting Configuration" open the
+// lighting form. With a head and neck tumour on the right, dragging its
+// "RightSlider" fades the structures drawn on the left half and leaves the
+// right half.
 // Run alone like the other tests that click through the X server.
 #include <gtest/gtest.h>
 
@@ -118,15 +119,15 @@ TEST(ControlsPanelEndToEnd, DockedAtTheBottomCentreItsFaderChangesOneHalfAndItsM
         EXPECT_GT(apptest::DifferingFrom(*docked, *r, grey), r->width * r->height / 20) << part << " is drawn";
     }
 
-    // The left scan fader from its right end (1) to its left end (0): the
+    // The right scan fader from its right end (1) to its left end (0): the
     // scan fades out of the left half of the axial view (the patient's
-    // right) only. (The template faders fade the structures shown on the
+    // right, under "R") only. (The template faders fade the structures shown on the
     // slice; the chest shows none until some are ticked.)
     const int viewCentre = 686, viewTop = 250;
     const int bandHeight = panel->top - 10 - viewTop;
     const ControlRectangle leftHalf{viewCentre - 400, viewTop, 380, bandHeight};
     const ControlRectangle rightHalf{viewCentre + 20, viewTop, 380, bandHeight};
-    const std::optional<ControlRectangle> fader = program.Rectangle(kPanel + ".LeftScanSlider");
+    const std::optional<ControlRectangle> fader = program.Rectangle(kPanel + ".RightScanSlider");
     ASSERT_TRUE(fader);
     const int y = fader->top + fader->height / 2;
     program.MoveTo(fader->left + fader->width - 4, y);
@@ -166,17 +167,17 @@ TEST(ControlsPanelEndToEnd, DockedAtTheBottomCentreItsFaderChangesOneHalfAndItsM
     ASSERT_TRUE(apptest::SaveScreen(program, "end-to-end-controls-panel-lighting.png"));
 }
 
-TEST(ControlsPanelEndToEnd, DraggingTheLeftTemplateFaderChangesTheLeftHalfOfTheAxialViewOnly) {
+TEST(ControlsPanelEndToEnd, DraggingTheRightTemplateFaderChangesTheLeftHalfOfTheAxialViewOnly) {
     RunningProgram program("controls-panel-template", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
     // The tumour on the patient's right: its typical structures are drawn
-    // on the axial view's left half, whose template fader is "LeftSlider"
-    // ("2D Right Half").
+    // on the axial view's left half, under "R", whose template fader is
+    // "RightSlider" ("2D Left Half").
     apptest::StartHeadAndNeckTumour(program, apptest::TumourSide::Right);
     if (::testing::Test::HasFatalFailure()) return;
 
     const std::optional<ControlRectangle> panel = RevealPanelOnceSettled(program);
     ASSERT_TRUE(panel && AtTheBottomEdge(*panel)) << Text(panel) << program.Log();
-    const std::optional<ControlRectangle> fader = apptest::WaitForSteadyRectangle(program, kPanel + ".LeftSlider");
+    const std::optional<ControlRectangle> fader = apptest::WaitForSteadyRectangle(program, kPanel + ".RightSlider");
     ASSERT_TRUE(fader) << program.Log();
     // Its handle starts in the middle (0.5: the structures at half
     // strength). The mouse stays on the panel from here on.

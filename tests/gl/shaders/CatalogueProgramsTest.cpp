@@ -62,8 +62,8 @@ protected:
         const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         glUniformMatrix4fv(shader->GetUniformLocation(name), 1, GL_FALSE, identity);
     }
-    // Opacity of the left (x < 0.5 in texture space, or left of the
-    // midline) and of the right side.
+    // Opacity of the patient's left (x >= 0.5 in texture space, or where
+    // the midline plane's value is at most 0) and of the right side.
     void SetSideOpacities(const std::shared_ptr<Shader>& shader, float left, float right) {
         SetFloat(shader, "LeftOpacity", left);
         SetFloat(shader, "RightOpacity", right);
@@ -194,7 +194,8 @@ TEST_F(CataloguePrograms, CrossSectionProgramsDeclareTheUniformsTheSceneSets) {
 }
 
 TEST_F(CataloguePrograms, ScansVolumeDrawsTheTransferFunctionWithinThresholdsAndMask) {
-    // Voxels 0..5 land on pixels 0..5; pixels 0-2 are the left side.
+    // Voxels 0..5 land on pixels 0..5; pixels 0-2 are the patient's right
+    // (the smaller x), 3-5 the left.
     shadertest::TestFramebuffer target(6, 1);
     auto shader = Use("Scans 3D Volume");
     ASSERT_TRUE(shader);
@@ -216,16 +217,16 @@ TEST_F(CataloguePrograms, ScansVolumeDrawsTheTransferFunctionWithinThresholdsAnd
     SetInt(shader, "Mask", 2);
     // "Threshold", "MaskEdgeSize" and "MaskBackgroundOpacity" keep their defaults.
     SetFloat(shader, "ThresholdHigh", 0.9f);
-    SetSideOpacities(shader, 1.0f, 0.5f);
+    SetSideOpacities(shader, 0.5f, 1.0f);
     SetVec4(shader, "MaskEdgeColor", 1.0f, 1.0f, 0.0f, 1.0f);
     shadertest::DrawSquare();
 
     ExpectPixelNear(target.Pixel(0, 0), {0, 0, 0, 0}, "below the default threshold 0.01");
-    ExpectPixelNear(target.Pixel(1, 0), {0, 255, 0, 255}, "shown, left");
+    ExpectPixelNear(target.Pixel(1, 0), {0, 255, 0, 255}, "shown, right");
     ExpectPixelNear(target.Pixel(2, 0), {0, 0, 255, 166}, "masked out: background opacity 0.65");
     ExpectPixelNear(target.Pixel(3, 0), {0, 0, 0, 0}, "above the high threshold");
-    ExpectPixelNear(target.Pixel(4, 0), {255, 255, 0, 128}, "mask edge colour, right opacity");
-    ExpectPixelNear(target.Pixel(5, 0), {0, 0, 255, 128}, "shown, right");
+    ExpectPixelNear(target.Pixel(4, 0), {255, 255, 0, 128}, "mask edge colour, left opacity");
+    ExpectPixelNear(target.Pixel(5, 0), {0, 0, 255, 128}, "shown, left");
 }
 
 TEST_F(CataloguePrograms, ObjectsVolumeScalesTheTextureColourByTheValue) {
@@ -235,7 +236,7 @@ TEST_F(CataloguePrograms, ObjectsVolumeScalesTheTextureColourByTheValue) {
     Volume(1, GL_R32F, GL_RED, {0.0f, 0.5f, 1.0f, 0.5f}, 4);
     SetInt(shader, "Volume", 1);
     SetVec4(shader, "TextureColor", 1.0f, 0.0f, 0.5f, 0.8f);
-    SetSideOpacities(shader, 1.0f, 0.5f);
+    SetSideOpacities(shader, 0.5f, 1.0f);
     shadertest::DrawSquare();
     ExpectPixelNear(target.Pixel(0, 0), {0, 0, 0, 0}, "value 0 draws nothing");
     ExpectPixelNear(target.Pixel(1, 0), {255, 0, 128, 102}, "0.8 x 0.5 x 1");

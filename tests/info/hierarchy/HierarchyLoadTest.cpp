@@ -223,6 +223,18 @@ TEST_P(HierarchyTumorMode, SetsTheSidesShowsTheTargetAndExpandsAlongTheShownStru
         EXPECT_EQ(bool(e->shownRight), c.sides[i].second) << "structure " << i;
     }
     EXPECT_EQ(centredOn, std::vector<std::int32_t>{target});
+    // The target's row ticks the boxes of the sides it is shown on: a
+    // "Left" tumour its LeftCheck alone.
+    RenderTaskQueue::RunAll();
+    bool rowFound = false;
+    for (const std::shared_ptr<Control>& control : tree->GetRows()) {
+        const auto row = std::dynamic_pointer_cast<HierarchyItemControl>(control);
+        if (!row || !row->GetNode() || row->GetNode()->elementUid != target) continue;
+        rowFound = true;
+        EXPECT_EQ(row->GetLeftBox()->IsChecked(), c.sides[3].first) << "the target's LeftCheck";
+        EXPECT_EQ(row->GetRightBox()->IsChecked(), c.sides[3].second) << "the target's RightCheck";
+    }
+    EXPECT_EQ(rowFound, c.orientation <= 2) << "the target's row is listed while the tree is open";
     // The area's root is expanded exactly when something in it is shown.
     const bool anyShown = c.orientation <= 2;
     EXPECT_EQ(IsNodeExpanded(area), anyShown);
@@ -231,8 +243,8 @@ TEST_P(HierarchyTumorMode, SetsTheSidesShowsTheTargetAndExpandsAlongTheShownStru
 INSTANTIATE_TEST_SUITE_P(
     Orientations, HierarchyTumorMode,
     ::testing::Values(
-        TumorCase{"Zero", 0, {{{true, false}, {false, true}, {true, true}, {false, true}}}},
-        TumorCase{"OneMirrors", 1, {{{false, true}, {true, false}, {true, true}, {true, false}}}},
+        TumorCase{"ZeroIsTheLeftTumourShownOnTheLeft", 0, {{{true, false}, {false, true}, {true, true}, {true, false}}}},
+        TumorCase{"OneIsTheRightTumourAndMirrors", 1, {{{false, true}, {true, false}, {true, true}, {false, true}}}},
         TumorCase{"TwoShowsBothSides", 2, {{{true, true}, {true, true}, {true, true}, {true, true}}}},
         TumorCase{"SevenChangesNoStatus", 7, {{{false, false}, {false, false}, {false, false}, {false, false}}}}),
     [](const ::testing::TestParamInfo<TumorCase>& info) { return std::string(info.param.name); });
