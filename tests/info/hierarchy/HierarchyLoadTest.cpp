@@ -14,6 +14,7 @@
 
 #include "anatomy/reference/Hierarchies.h"
 #include "anatomy/support/PhantomManifest.h"
+#include "gui/widgets/CheckBox.h"
 #include "info/support/HierarchyFixture.h"
 #include "support/WorkingDirectoryScope.h"
 #include "volume/bodyarea/TumorStages.h"
