@@ -433,8 +433,7 @@ public:
 
     // The midline (-1, 0, 0, float(E.x / 2)) carried through the template
     // matrix by TransformPlane: side 1 of an answer is where its value is
-    // <= 0 (the larger x, the patient's left, which the report calls
-    // "left"), side 2 where it is >= 0.
+    // <= 0, side 2 where it is >= 0.
     glm::dvec4 GetMidlinePlane() const;
 
     // The queries: each replaces the element selection by the structures
