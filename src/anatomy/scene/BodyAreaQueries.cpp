@@ -50,6 +50,8 @@ glm::dmat4 ToolMatrix(const VolumeTexture& set, const std::vector<BasicVolumeTex
 
 }  // namespace
 
+// Side 1, where the plane's value is <= 0, is the larger x: the patient's
+// left, which the report calls "left".
 glm::dvec4 BodyArea::GetMidlinePlane() const {
     const double h = double(float(GetGrid().extent.x / 2));
     return TransformPlane(glm::dvec4(-1.0, 0.0, 0.0, h), GetTemplateMatrix());

@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         AreaCase{"AcrossTheLeftLungAndTheHeart", 0.0, 62, 98, 40, 100, 48,
                  {{LeftLung, 1, true}, {RightLung, 1, true}, {Heart, 3, true}, {Aorta, 3, false}}},
         AreaCase{"AcrossTheRightLungOnly", 0.0, 28, 48, 50, 80, 60, {{LeftLung, 2, true}, {RightLung, 2, true}}},
-        AreaCase{"AcrossAMidlineMovedIntoTheLeftLung", -20.0, 76, 98, 45, 85, 62,
+        AreaCase{"AcrossAMidlineMovedIntoTheLeftLung", -20.0, 80, 98, 45, 85, 62,
                  {{LeftLung, 3, true}, {RightLung, 3, true}}},
         AreaCase{"WhereNothingIs", 0.0, 100, 120, 100, 120, 10, {}}),
     [](const auto& info) { return std::string(info.param.name); });

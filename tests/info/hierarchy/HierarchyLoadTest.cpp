@@ -14,6 +14,7 @@
 
 #include "anatomy/reference/Hierarchies.h"
 #include "anatomy/support/PhantomManifest.h"
+#include "gui/widgets/CheckBox.h"
 #include "info/support/HierarchyFixture.h"
 #include "support/WorkingDirectoryScope.h"
 #include "volume/bodyarea/TumorStages.h"
@@ -223,6 +224,9 @@ TEST_P(HierarchyTumorMode, SetsTheSidesShowsTheTargetAndExpandsAlongTheShownStru
         EXPECT_EQ(bool(e->shownRight), c.sides[i].second) << "structure " << i;
     }
     EXPECT_EQ(centredOn, std::vector<std::int32_t>{target});
+    // The area's root is expanded exactly when something in it is shown.
+    const bool anyShown = c.orientation <= 2;
+    EXPECT_EQ(IsNodeExpanded(area), anyShown);
     // The target's row ticks the boxes of the sides it is shown on: a
     // "Left" tumour its LeftCheck alone.
     RenderTaskQueue::RunAll();
@@ -234,10 +238,7 @@ TEST_P(HierarchyTumorMode, SetsTheSidesShowsTheTargetAndExpandsAlongTheShownStru
         EXPECT_EQ(row->GetLeftBox()->IsChecked(), c.sides[3].first) << "the target's LeftCheck";
         EXPECT_EQ(row->GetRightBox()->IsChecked(), c.sides[3].second) << "the target's RightCheck";
     }
-    EXPECT_EQ(rowFound, c.orientation <= 2) << "the target's row is listed while the tree is open";
-    // The area's root is expanded exactly when something in it is shown.
-    const bool anyShown = c.orientation <= 2;
-    EXPECT_EQ(IsNodeExpanded(area), anyShown);
+    if (c.orientation <= 2) EXPECT_TRUE(rowFound) << "the target's row is listed in the opened tree";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -246,7 +246,7 @@ TEST_F(AreaOfInterestFormTest, TheLabelShowsTheSliceWithoutTheFirstSliceNumberAn
 
 TEST_F(AreaOfInterestFormTest, NewClearsTheAreasAndHidesTheReportAndTheViewer) {
     const std::shared_ptr<BodyArea> area = PutChest(false);
-    Outline(*area, 30, 66, 40, 100, 48);
+    Outline(*area, 62, 98, 40, 100, 48);
     DrainWorker();
     ASSERT_EQ(area->GetAreasOfInterest().GetElements().size(), 1u);
     report.hides = 0;
@@ -277,7 +277,7 @@ TEST_F(AreaOfInterestFormTest, ColorOpensTheColourFormAndAgainClosesItAndThePick
 
 TEST_F(AreaOfInterestFormTest, AFinishedOutlineReportsTheStructuresItCrossesWhileTheProgressFormShows) {
     const std::shared_ptr<BodyArea> area = PutChest(true);
-    Outline(*area, 30, 66, 40, 100, 48);
+    Outline(*area, 62, 98, 40, 100, 48);
     EXPECT_EQ(report.hides, 1) << "the report hides at once, on the thread that finished the outline";
     EXPECT_TRUE(report.shown.empty()) << "the check runs on the worker";
     RunWorkerTask("AreaOfInterestForm::AreaCreatedCallback");
@@ -325,7 +325,7 @@ TEST_F(AreaOfInterestFormTest, AStructureFromTheMenuIsShownAndItsOverlapsReporte
 
 TEST_F(AreaOfInterestFormTest, ACheckWhileOneRunsReturnsAtOnce) {
     const std::shared_ptr<BodyArea> area = PutChest(true);
-    Outline(*area, 30, 66, 40, 100, 48);
+    Outline(*area, 62, 98, 40, 100, 48);
     int nested = 0;
     report.whileShowing = [&] {
         ++nested;

@@ -155,7 +155,8 @@ TEST_F(VolumeSlices, Draw3DShowsEachSideWithItsOwnOpacity) {
     testsupport::SaveReadBackPng(testsupport::PicturePath("VolumeSlice3DLeftOnly.png"), View, View, pixels);
     for (int y = 0; y < Size.y; ++y) {
         for (int x = 0; x < Size.x; ++x) {
-            const bool left = x < Size.x / 2;
+            // The patient's left is the volume's larger x.
+            const bool left = x >= Size.x / 2;
             ExpectCell(pixels, x, y, left ? ExpectedColour(VoxelValue(x, y, 2)) : std::array<int, 3>{0, 0, 0});
         }
     }
