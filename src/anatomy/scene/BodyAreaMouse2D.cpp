@@ -67,6 +67,13 @@ void BodyArea::OnMouseMove2D(const FrameBufferPointer& target, MouseEventArgs& e
         std::lock_guard hold(drawingLockA_);
         drawingA_.EndStroke();
     }
+    // The press arrives as a move with the button just down: it is the
+    // stroke's first point, however late the first drag event comes.
+    if (!copy.consumed && settings.EnabledDrawMode && !settings.EnabledAOI && scenemouse::IsLeftPress(copy)) {
+        Element::ClearHighlights(true);
+        StrokeDrawingA(copy, t);
+        copy.consumed = true;
+    }
     if (!copy.consumed) {
         const std::vector<Element*> picked = PickNear2D(target, t);
         if (!picked.empty()) {

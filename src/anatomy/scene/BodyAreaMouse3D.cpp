@@ -11,10 +11,26 @@
 
 using scenemouse::EmitPointerSignals;
 
+namespace {
+
+// A left drag in the 3D view draws rather than outlines an area.
+bool DrawsIn3D(const CurrentDrawSettings& settings) {
+    return settings.EnabledDrawMode && (!settings.EnabledAOI || scenemouse::ModifierHeld());
+}
+
+}  // namespace
+
 void BodyArea::OnMouseMove3D(MouseEventArgs& e, bool pick) {
     if (!e.consumed && pick) {
         glm::dvec4 hit(0.0);
         if (Element* element = PickElement3D(e, hit)) {
+            // The press arrives as a move with the button just down; on a
+            // surface in draw mode it is the stroke's first point.
+            if (scenemouse::IsLeftPress(e) && DrawsIn3D(CurrentSettings.Copy())) {
+                StrokeDrawingA(e, WorldToTemplate(hit));
+                e.consumed = true;
+                return;
+            }
             SetHoverPosition(hit);
             Element::ClearHighlights(true);
             Element::Highlight(element, true, false);
@@ -60,10 +76,14 @@ void BodyArea::StrokeDrawingA(const MouseEventArgs& e, const glm::dvec4& t) {
     const CurrentDrawSettings settings = CurrentSettings.Copy();
     std::lock_guard hold(drawingLockA_);
     if (e.leftButton) {
-        if (settings.EnabledDrawModeErase || scenemouse::ShiftHeld())
+        if (settings.EnabledDrawModeErase || scenemouse::ShiftHeld()) {
             drawingA_.Erase(glm::vec3(t));
-        else
+        } else {
+            // A press begins a stroke of its own, even when the release of
+            // the last one never arrived; the drag's points follow it.
+            if (e.leftChanged) drawingA_.EndStroke();
             drawingA_.AddPoint(glm::vec3(t), drawingA_.GetColor(), settings.DrawModeLineWidth);
+        }
     } else if (e.leftChanged) {
         drawingA_.EndStroke();
     }
@@ -79,7 +99,7 @@ void BodyArea::OnLeftDrag3D(MouseEventArgs& e, bool pick) {
         const glm::dvec4 t = WorldToTemplate(hit);
         const CurrentDrawSettings settings = CurrentSettings.Copy();
         if (!settings.EnabledAOI || scenemouse::ModifierHeld()) {
-            if (settings.EnabledDrawMode && (copy.leftButton || copy.leftChanged)) {
+            if (DrawsIn3D(settings) && (copy.leftButton || copy.leftChanged)) {
                 StrokeDrawingA(copy, t);
                 copy.consumed = true;
             } else {

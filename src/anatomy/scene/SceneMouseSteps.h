@@ -15,5 +15,8 @@ bool ShiftHeld();
 bool ControlHeld();
 // The arrow cursor, requested for the main thread.
 void ArrowCursor();
+// The left button's press: the input thread hands it on as a move with the
+// button down and changed, before any drag event of that button.
+inline bool IsLeftPress(const MouseEventArgs& e) { return e.leftButton && e.leftChanged; }
 
 }  // namespace scenemouse

@@ -197,27 +197,40 @@ void SmudgeForm::Show(bool bringToFront) {
 void SmudgeForm::OnSceneMouseEvent(MouseEventArgs& e, const glm::dvec4& point) {
     if (e.consumed || IsHidden() || !enableDisplacement->IsChecked()) return;
     if (!e.leftButton && !e.leftChanged) return;
-    if (e.dx == 0.0 && e.dy == 0.0) return;
+    const bool press = e.leftButton && e.leftChanged;
     glm::dvec4 previous, current;
+    bool starts = false;
     {
         std::lock_guard hold(positionsLock_);
+        // A drag whose press never reached this tool (the 3D view hands
+        // presses to no tool) starts at its first event instead.
+        starts = press || (e.dragStart && !pressed_);
+        if (!starts && e.dx == 0.0 && e.dy == 0.0) return;
         if (const std::shared_ptr<BodyArea> area = CurrentBodyArea()) {
             // The picked world point in template voxels: for the 2D views
             // that is the event's own position, for the 3D view (whose event
             // carries the pointer's window position) the only right one.
-            previousPosition_ = currentPosition_;
-            currentPosition_ = glm::dvec4(glm::dvec3(area->WorldToTemplate(point)), 1.0);
+            const glm::dvec4 at(glm::dvec3(area->WorldToTemplate(point)), 1.0);
+            // A new drag does not smudge along the jump from where the last
+            // one ended.
+            previousPosition_ = starts ? at : currentPosition_;
+            currentPosition_ = at;
         }
+        pressed_ = e.leftButton;
         previous = previousPosition_;
         current = currentPosition_;
     }
     previousPositionLabel->SetText(FormatXYZ(CoordinateTemplate, TruncatePoint(glm::dvec3(previous))));
     currentPositionLabel->SetText(FormatXYZ(CoordinateTemplate, TruncatePoint(glm::dvec3(current))));
     Log("Smudge: " + Vec4ToString(current));
-    // One pass per event: each adds the step between the positions as they
-    // are when it runs.
-    if (GetLockedDocument() && GetGrid())
-        RenderTaskQueue::Post(OnForm(weak_from_this(), [](SmudgeForm& f) { f.PerformSmudge(); }), PerformSmudgeTask);
+    // One pass per step, carrying its own step: passes queued within one
+    // frame each add their own.
+    if (!starts && GetLockedDocument() && GetGrid())
+        RenderTaskQueue::Post(OnForm(weak_from_this(),
+                                     [current, step = current - previous](SmudgeForm& f) {
+                                         f.PerformSmudge(current, step);
+                                     }),
+                              PerformSmudgeTask);
     e.consumed = true;
 }
 
@@ -232,15 +245,13 @@ void SmudgeForm::Dispatch(unsigned program, const BasicVolumeTexture& grid, cons
     fence_.Mark();
 }
 
-void SmudgeForm::PerformSmudge() {
+void SmudgeForm::PerformSmudge(const glm::dvec4& current, const glm::dvec4& step) {
     // The handles' positions (0 to 1), not the bound values.
     const float amplitudeNow = 0.5f * std::max(0.0f, amplitude->GetPosition());
     const float wavelength = 0.5f * std::max(0.0f, infiltration->GetPosition());
     if (!(amplitudeNow > 0.0f) || !(wavelength > 0.0f)) return;
     const std::shared_ptr<BasicVolumeTexture> grid = GetGrid();
     if (!grid || !smudgeProgram_ || !grid->GetTextureId()) return;
-    const glm::dvec4 current = GetCurrentPosition();
-    const glm::dvec4 step = current - GetPreviousPosition();
     smudge::Step pass;
     pass.amplitude = amplitudeNow;
     pass.wavelength = wavelength;

@@ -9,7 +9,9 @@
 //
 // Threads: pointer events and the widget handlers on the mouse input
 // thread, where they move the positions (under positionsLock_) and post
-// tasks; every task reads the positions as they are when it runs. The
+// tasks; each pass carries the step of its own event, so a frame that runs
+// several applies each once and the grid does not depend on the frame
+// rate. A drag starts at its press: the press only places the pointer. The
 // constructor, OnUpdate, the grid part of Show and the passes
 // ("SmudgeForm::PerformSmudge", "SmudgeForm::PerformClear") on the main
 // thread; the imprint ("SmudgeForm::DoPerformStamp") on the OpenGL worker,
@@ -68,8 +70,9 @@ public:
     void OnReset();
     void OnPreviewToggled();
     void OnImprint();
-    // The passes, on the main thread.
-    void PerformSmudge();
+    // The passes, on the main thread: one drag step of `step` (template
+    // units) ending at `position`.
+    void PerformSmudge(const glm::dvec4& position, const glm::dvec4& step);
     void PerformClear(bool resetMeshes);
     // On the OpenGL worker.
     void DoPerformStamp();
@@ -107,6 +110,8 @@ private:
     mutable std::mutex positionsLock_;
     glm::dvec4 currentPosition_{0.0, 0.0, 0.0, 1.0};
     glm::dvec4 previousPosition_{0.0, 0.0, 0.0, 1.0};
+    // This drag's press was seen: its first drag event steps from there.
+    bool pressed_ = false;
     deform::DisplacementGridSlot grid_{GridName};
     std::atomic<bool> changes_{false};
     GridWritesFence fence_;

@@ -356,6 +356,129 @@ TEST_F(BodyAreaMouse, ARightDragStepsSlicesOnlyWithAVerticalMoveAndNeverWithThre
 }
 
 // ---------------------------------------------------------------------------
+// Freehand strokes
+
+// The events of a press at a, dragged to b in `steps` equal moves and
+// released there, as the input thread hands them on: the press as a move
+// with the button just down, the drags, the release as a drag with the
+// button up, then the synthetic move. Drags before `firstDelivered` are
+// left out, as the input thread drops moves queued behind each other when
+// the machine is loaded.
+void PressDragRelease(BodyArea& area, const glm::dvec2& a, const glm::dvec2& b, int steps, int firstDelivered = 1) {
+    MouseEventArgs press(a.x, a.y, 8.0);
+    press.type = MouseEventType::Move;
+    press.leftButton = press.leftChanged = true;
+    area.OnMouseMove2D(nullptr, press, SliceNormal, true);
+    EXPECT_TRUE(press.consumed) << "the press belongs to the stroke";
+    glm::dvec2 last = a;
+    for (int i = firstDelivered; i <= steps; ++i) {
+        const glm::dvec2 p = a + (b - a) * (double(i) / steps);
+        MouseEventArgs drag(p.x, p.y, 8.0);
+        drag.type = MouseEventType::LeftDrag;
+        drag.leftButton = true;
+        drag.dx = p.x - last.x;
+        drag.dy = p.y - last.y;
+        drag.dragStart = i == firstDelivered;
+        area.OnLeftDrag2D(nullptr, drag, glm::dmat4(1.0), true);
+        last = p;
+    }
+    MouseEventArgs release(b.x, b.y, 8.0);
+    release.type = MouseEventType::LeftRelease;
+    release.leftChanged = true;
+    release.wasDrag = true;
+    area.OnLeftDrag2D(nullptr, release, glm::dmat4(1.0), true);
+    MouseEventArgs after(b.x, b.y, 8.0);
+    after.wasDrag = true;
+    area.OnMouseMove2D(nullptr, after, SliceNormal, true);
+}
+
+// The non-empty strokes of the drawing.
+std::vector<DrawMode::Stroke> DrawnStrokes(const BodyArea& area) {
+    std::vector<DrawMode::Stroke> strokes;
+    for (const DrawMode::Stroke& stroke : area.GetDrawing().GetStrokes())
+        if (!stroke.empty()) strokes.push_back(stroke);
+    return strokes;
+}
+
+glm::dvec3 TemplateOf(const BodyArea& area, const glm::dvec2& world) {
+    return glm::dvec3(area.WorldToTemplate(glm::dvec4(world, 8.0, 1.0)));
+}
+
+struct StrokeCase {
+    const char* name;
+    int firstDelivered;  // of 8 drag events
+};
+
+void PrintTo(const StrokeCase& c, std::ostream* out) { *out << c.name; }
+
+class StrokeStart : public BodyAreaMouse, public ::testing::WithParamInterface<StrokeCase> {
+protected:
+    void SetUp() override {
+        BodyAreaMouse::SetUp();
+        Set([](CurrentDrawSettings& s) {
+            s.EnabledDrawMode = true;
+            s.EnabledAOI = false;
+        });
+        area->ClearDrawing();
+    }
+    void TearDown() override {
+        Set([](CurrentDrawSettings& s) { s.EnabledDrawMode = false; });
+        area->ClearDrawing();
+        BodyAreaMouse::TearDown();
+    }
+};
+
+TEST_P(StrokeStart, TheStrokeBeginsAtThePressAndFollowsTheDragInOrderToItsEnd) {
+    const glm::dvec2 a(-50.0, -30.0), b(40.0, 20.0);
+    PressDragRelease(*area, a, b, 8, GetParam().firstDelivered);
+    const std::vector<DrawMode::Stroke> strokes = DrawnStrokes(*area);
+    ASSERT_EQ(strokes.size(), 1u);
+    const DrawMode::Stroke& stroke = strokes.front();
+    const glm::dvec3 start = TemplateOf(*area, a), end = TemplateOf(*area, b);
+    EXPECT_LT(glm::distance(glm::dvec3(stroke.front().position), start), 1e-3) << "the press is the first point";
+    EXPECT_LT(glm::distance(glm::dvec3(stroke.back().position), end), 1e-3);
+    // Every point on the segment, in order along it.
+    const glm::dvec3 along = glm::normalize(end - start);
+    double reached = -1e-3;
+    for (const DrawMode::Point& point : stroke) {
+        const glm::dvec3 p(point.position);
+        const double s = glm::dot(p - start, along);
+        EXPECT_GE(s, reached - 1e-3);
+        EXPECT_LT(glm::length(p - start - s * along), 1e-3) << "off the drag's line";
+        reached = std::max(reached, s);
+    }
+}
+
+TEST_P(StrokeStart, ASecondPressStartsAStrokeOfItsOwnEvenWithoutTheFirstsRelease) {
+    MouseEventArgs press(-20.0, 0.0, 8.0);
+    press.leftButton = press.leftChanged = true;
+    area->OnMouseMove2D(nullptr, press, SliceNormal, true);
+    MouseEventArgs drag(-10.0, 0.0, 8.0);
+    drag.type = MouseEventType::LeftDrag;
+    drag.leftButton = true;
+    area->OnLeftDrag2D(nullptr, drag, glm::dmat4(1.0), true);
+    // The release was lost; the next press is a new stroke.
+    PressDragRelease(*area, {10.0, 10.0}, {30.0, 10.0}, 8, GetParam().firstDelivered);
+    const std::vector<DrawMode::Stroke> strokes = DrawnStrokes(*area);
+    ASSERT_EQ(strokes.size(), 2u);
+    EXPECT_LT(glm::distance(glm::dvec3(strokes[1].front().position), TemplateOf(*area, {10.0, 10.0})), 1e-3);
+    EXPECT_LT(glm::distance(glm::dvec3(strokes[0].back().position), TemplateOf(*area, {-10.0, 0.0})), 1e-3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Delivery, StrokeStart,
+                         ::testing::Values(StrokeCase{"EveryDrag", 1}, StrokeCase{"LoadedFromTheSixth", 6},
+                                           StrokeCase{"OnlyTheLast", 8}),
+                         [](const ::testing::TestParamInfo<StrokeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(StrokeStart, WithAreasOfInterestOnThePressStartsNoStroke) {
+    Set([](CurrentDrawSettings& s) { s.EnabledAOI = true; });
+    MouseEventArgs press(-20.0, 0.0, 8.0);
+    press.leftButton = press.leftChanged = true;
+    area->OnMouseMove2D(nullptr, press, SliceNormal, true);
+    EXPECT_TRUE(DrawnStrokes(*area).empty());
+}
+
+// ---------------------------------------------------------------------------
 // The 3D pick
 
 class BodyAreaPick3D : public BodyAreaMouse {
@@ -406,6 +529,34 @@ TEST_F(BodyAreaPick3D, APickAtTheBrainsProjectedCentreHitsItOnItsSurface) {
     MouseEventArgs corner(2.0, 2.0, 0.0);
     glm::dvec4 hit(0.0);
     EXPECT_EQ(area->PickElement3D(corner, hit), nullptr) << "nothing at the window's corner";
+}
+
+TEST_F(BodyAreaPick3D, InDrawModeAPressOnAStructureIsTheStrokesFirstPoint) {
+    Frame("mouse-3d-stroke");
+    ASSERT_TRUE(area->GetPickView().valid);
+    Set([](CurrentDrawSettings& s) {
+        s.EnabledDrawMode = true;
+        s.EnabledAOI = false;
+    });
+    area->ClearDrawing();
+    MouseEventArgs press(Side / 2.0, Side / 2.0, 0.0);
+    press.leftButton = press.leftChanged = true;
+    glm::dvec4 hit(0.0);
+    ASSERT_EQ(area->PickElement3D(press, hit), brain);
+    area->OnMouseMove3D(press, true);
+    EXPECT_TRUE(press.consumed);
+    MouseEventArgs drag(Side / 2.0 + 6.0, Side / 2.0, 0.0);
+    drag.type = MouseEventType::LeftDrag;
+    drag.leftButton = true;
+    drag.dx = 6.0;
+    area->OnLeftDrag3D(drag, true);
+    const std::vector<DrawMode::Stroke> strokes = DrawnStrokes(*area);
+    Set([](CurrentDrawSettings& s) { s.EnabledDrawMode = false; });
+    area->ClearDrawing();
+    ASSERT_EQ(strokes.size(), 1u);
+    EXPECT_GE(strokes.front().size(), 2u);
+    EXPECT_LT(glm::distance(glm::dvec3(strokes.front().front().position), glm::dvec3(area->WorldToTemplate(hit))),
+              1e-3);
 }
 
 TEST_F(BodyAreaPick3D, AClickOnAStructureClearsTheSceneLabelAndAClickOnNothingKeepsIt) {

@@ -85,9 +85,11 @@ TEST(DrawToolsEndToEnd, DrawOpensTheFormADragDrawsOnTheAxialViewAndSaveWritesThe
     ASSERT_TRUE(before) << program.Log();
     const int yellowBefore = YellowNear(*before, (x0 + x1) / 2, (y0 + y1) / 2, 7);
     program.DragWith(1, x0, y0, x1, y1);
-    // Probes along the path: a quarter, half and three quarters of the way.
+    // Probes along the path: a tenth (the drag's first step is an eighth,
+    // so only a stroke that begins at the press reaches it), a quarter,
+    // half and three quarters of the way.
     const auto drawnAlongThePath = [&](const Picture& p) {
-        for (const double t : {0.25, 0.5, 0.75})
+        for (const double t : {0.1, 0.25, 0.5, 0.75})
             if (YellowNear(p, int(x0 + t * (x1 - x0)), int(y0 + t * (y1 - y0)), 7) == 0) return false;
         return true;
     };
@@ -96,6 +98,8 @@ TEST(DrawToolsEndToEnd, DrawOpensTheFormADragDrawsOnTheAxialViewAndSaveWritesThe
     apptest::SavePng("end-to-end-draw-tools-stroke.png", after->width, after->height, after->pixels);
     EXPECT_EQ(yellowBefore, 0) << "no yellow there before the drag";
     EXPECT_TRUE(drawnAlongThePath(*after)) << "the draw colour along the drag";
+    // Nearer the press than the first drag event's position ever is.
+    EXPECT_GT(YellowNear(*after, x0 + (x1 - x0) / 25, y0 + (y1 - y0) / 25, 4), 0) << "the stroke begins at the press";
     // Away from the path the view is as it was.
     EXPECT_EQ(YellowNear(*after, x0 + 120, y1 + 100, 6), YellowNear(*before, x0 + 120, y1 + 100, 6));
 

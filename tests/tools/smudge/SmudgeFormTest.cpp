@@ -170,6 +170,15 @@ protected:
         form->OnSceneMouseEvent(e, area->TemplateToWorld(glm::dvec4(templatePoint, 1.0)));
         return e.consumed;
     }
+    // The press that begins a drag, at that template point, as the input
+    // thread hands it on: a move with the button just down.
+    bool Press(const glm::dvec3& templatePoint) {
+        MouseEventArgs e;
+        e.type = MouseEventType::Move;
+        e.leftButton = e.leftChanged = true;
+        form->OnSceneMouseEvent(e, area->TemplateToWorld(glm::dvec4(templatePoint, 1.0)));
+        return e.consumed;
+    }
     // The step the next pass will add, from the form's positions.
     smudge::Step NextStep(const BasicVolumeTexture& grid) const {
         smudge::Step step;
@@ -265,10 +274,9 @@ TEST_F(SmudgeFormTest, ADragStepAlongXPushesTheVoxelsAheadByTheStepAndLeavesThos
     ASSERT_TRUE(grid);
     const glm::ivec3 d = grid->dimensions;
     SlidersAtFull();
-    // The first drag after the form is made is measured from the origin;
-    // a Reset makes the next one start where it is.
-    ASSERT_TRUE(Drag({10.0, 12.0, 5.0}));
-    form->OnReset();
+    // The press places the pointer and smudges nothing.
+    ASSERT_TRUE(Press({10.0, 12.0, 5.0}));
+    EXPECT_EQ(Waiting("SmudgeForm::PerformSmudge"), 0u);
     RenderTaskQueue::RunAll();
     ASSERT_TRUE(AllZero(ReadField(*grid)));
 
@@ -421,18 +429,110 @@ TEST_F(SmudgeFormTest, EachEventQueuesItsOwnPassAndAmplitudeZeroLeavesTheGridBut
     RenderTaskQueue::RunAll();
     EXPECT_TRUE(AllZero(ReadField(*grid)));
 
-    // Queued passes read the positions as they are when they run: two
-    // events before the frame give two passes of the last step.
+    // Each queued pass adds the step of its own event: two events before
+    // the frame give the two steps, not the last one twice.
     SlidersAtFull();
-    ASSERT_TRUE(Drag({10.0, 8.0, 4.0}));
-    ASSERT_TRUE(Drag({14.0, 8.0, 4.0}));
     const glm::ivec3 d = grid->dimensions;
     Field expected(std::size_t(d.x) * d.y * d.z, glm::vec4(0.0f));
+    ASSERT_TRUE(Drag({10.0, 8.0, 4.0}));
     AddStep(expected, d, NextStep(*grid));
+    ASSERT_TRUE(Drag({14.0, 8.0, 4.0}));
     AddStep(expected, d, NextStep(*grid));
     RenderTaskQueue::RunAll();
     ExpectFieldsMatch(ReadField(*grid), expected, d);
     EXPECT_TRUE(form->HasChanges());
+}
+
+TEST_F(SmudgeFormTest, APressPlacesBothPositionsAndQueuesNoPass) {
+    const std::shared_ptr<BasicVolumeTexture> grid = ShownWithGrid();
+    ASSERT_TRUE(grid);
+    RenderTaskQueue::RunAll();
+    ASSERT_TRUE(Drag({4.0, 5.0, 2.0}));
+    RenderTaskQueue::RunAll();
+    testsupport::LogCapture log;
+    ASSERT_TRUE(Press({20.5, 9.0, 3.0}));
+    EXPECT_EQ(form->GetPreviousPosition(), glm::dvec4(20.5, 9.0, 3.0, 1.0));
+    EXPECT_EQ(form->GetCurrentPosition(), glm::dvec4(20.5, 9.0, 3.0, 1.0));
+    EXPECT_EQ(form->previousPositionLabel->GetText(), "(20, 9, 3)");
+    EXPECT_EQ(form->currentPositionLabel->GetText(), "(20, 9, 3)");
+    EXPECT_TRUE(log.HasMessage("Smudge: " + Vec4ToString(form->GetCurrentPosition())));
+    EXPECT_EQ(Waiting("SmudgeForm::PerformSmudge"), 0u);
+}
+
+// A drag ending at A, then a new drag pressed at B far from A that moves a
+// little along +x: the grid is pushed along +x only, never along the jump
+// from A to B; with the press unseen (the 3D view), the drag's first event
+// takes its place.
+TEST_F(SmudgeFormTest, EachDragStartsAtItsPressNotWhereTheLastDragEnded) {
+    const std::shared_ptr<BasicVolumeTexture> grid = ShownWithGrid();
+    ASSERT_TRUE(grid);
+    SlidersAtFull();
+    for (const bool pressSeen : {true, false}) {
+        SCOPED_TRACE(pressSeen ? "press seen" : "press unseen");
+        form->PerformClear(false);
+        ASSERT_TRUE(Press({4.0, 26.0, 2.0}));
+        ASSERT_TRUE(Drag({6.0, 26.0, 2.0}, 2.0, 0.0));
+        MouseEventArgs release;
+        release.type = MouseEventType::LeftRelease;
+        release.leftChanged = true;
+        release.dx = 1.0;
+        form->OnSceneMouseEvent(release, area->TemplateToWorld(glm::dvec4(7.0, 26.0, 2.0, 1.0)));
+        RenderTaskQueue::RunAll();
+        form->PerformClear(false);
+        ASSERT_TRUE(AllZero(ReadField(*grid)));
+
+        // B is (24, 6, 10): far from A = (7, 26, 2) in every axis.
+        if (pressSeen) ASSERT_TRUE(Press({24.0, 6.0, 10.0}));
+        MouseEventArgs first;
+        first.type = MouseEventType::LeftDrag;
+        first.leftButton = true;
+        first.dragStart = true;
+        first.dx = 2.0;
+        const glm::dvec3 firstAt = pressSeen ? glm::dvec3(26.0, 6.0, 10.0) : glm::dvec3(24.0, 6.0, 10.0);
+        form->OnSceneMouseEvent(first, area->TemplateToWorld(glm::dvec4(firstAt, 1.0)));
+        ASSERT_TRUE(first.consumed);
+        if (!pressSeen) ASSERT_TRUE(Drag({26.0, 6.0, 10.0}, 2.0, 0.0));
+        RenderTaskQueue::RunAll();
+        const Field field = ReadField(*grid);
+        // A step pushes the voxels ahead of the pointer outwards from it:
+        // after a +x step every displaced voxel moves towards +x, where the
+        // jump from A to B would push many the other way.
+        int pushed = 0;
+        for (const glm::vec4& v : field) {
+            if (glm::vec3(v) == glm::vec3(0.0f)) continue;
+            if (!(v.x > 0.0f)) {
+                ADD_FAILURE() << "a displacement against +x: " << v.x << ", " << v.y << ", " << v.z;
+                break;
+            }
+            ++pushed;
+        }
+        EXPECT_GT(pushed, 0) << "the small +x step pushed the voxels ahead";
+        EXPECT_EQ(form->GetPreviousPosition(), glm::dvec4(24.0, 6.0, 10.0, 1.0));
+    }
+}
+
+// The same drag at 60 frames a second (a frame after every event) and at
+// 10 (a frame after every sixth): the passes are the same, so is the grid.
+TEST_F(SmudgeFormTest, TheSameDragWritesTheSameGridWhateverTheFrameRate) {
+    const std::shared_ptr<BasicVolumeTexture> grid = ShownWithGrid();
+    ASSERT_TRUE(grid);
+    SlidersAtFull();
+    std::vector<Field> fields;
+    for (const int eventsPerFrame : {1, 6}) {
+        form->PerformClear(false);
+        RenderTaskQueue::RunAll();
+        ASSERT_TRUE(Press({6.0, 8.0, 4.0}));
+        for (int i = 1; i <= 12; ++i) {
+            ASSERT_TRUE(Drag({6.0 + 1.5 * i, 8.0 + 0.5 * i, 4.0 + 0.25 * i}, 1.5, 0.5));
+            if (i % eventsPerFrame == 0) RenderTaskQueue::RunAll();
+        }
+        RenderTaskQueue::RunAll();
+        fields.push_back(ReadField(*grid));
+    }
+    ASSERT_FALSE(AllZero(fields[0]));
+    int differing = 0;
+    for (std::size_t i = 0; i < fields[0].size(); ++i) differing += fields[0][i] != fields[1][i];
+    EXPECT_EQ(differing, 0) << "voxels that differ between 60 and 10 frames a second";
 }
 
 TEST_F(SmudgeFormTest, TheGridIsMadeInTheGridSetHiddenUnlessPreviewAndRemadeForANewSizeAtTheNextFrame) {
