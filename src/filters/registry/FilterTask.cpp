@@ -85,6 +85,10 @@ void RunOnOwnThread(const FilterInterface& filter, const ParameterMap& parameter
             RunFilterCallback(filter, parameters);
         } catch (const FilterRunAbandonedError&) {
             Log("Filter " + filter.name + " given up", 1);
+        } catch (...) {
+            // Past the callback's own boundary: logged here, the run still
+            // ends below.
+            Log("Crashed: Filter " + filter.name, 1);
         }
         onRunThread = false;
         {
@@ -103,8 +107,12 @@ void RunAtNextDrain(const FilterInterface& filter, const ParameterMap& parameter
     RunAsync("Filter::NextFrame", [&filter, parameters] {
         RenderTaskQueue::Post(
             [&filter, parameters] {
+                // Ends the run also when the callback throws past its own
+                // boundary (the drain logs that as "Crashed: ").
+                struct RunEnd {
+                    ~RunEnd() { EndRun(); }
+                } end;
                 RunFilterCallback(filter, parameters);
-                EndRun();
             },
             "Filter::Run");
     });
