@@ -16,6 +16,7 @@
 #include "gl/window/WindowState.h"
 #include "gui/controls/Control.h"
 #include "gui/controls/TreeState.h"
+#include "gui/root/HeadControl.h"
 #include "support/GLTestWindow.h"
 #include "support/PngWriter.h"
 
@@ -41,6 +42,8 @@ public:
     void DrawGui() {
         BeginGuiDrawing();
         Draw();
+        // After the tree, as the root draws an open drop-down list.
+        HeadControl::DrawOpenList();
         glFinish();
     }
 };

@@ -13,7 +13,12 @@ class BasicVolumeTexture;
 // under its volume's lock.
 glm::dmat4 TextureAlignment(const BasicVolumeTexture& first, const BasicVolumeTexture& second);
 
-// The alignment of the two volumes into the mat4 uniform of that name of
-// the program in use: floats, column-major, not transposed.
+// Within 1e-9 of the identity in every element, the identity itself;
+// otherwise the alignment unchanged.
+glm::dmat4 SnappedToIdentity(const glm::dmat4& alignment);
+
+// The alignment of the two volumes (SnappedToIdentity) into the mat4
+// uniform of that name of the program in use: floats, column-major, not
+// transposed.
 void SetAlignmentUniform(GLuint program, const char* uniform, const BasicVolumeTexture& first,
                          const BasicVolumeTexture& second);

@@ -26,6 +26,22 @@ inline constexpr glm::ivec3 KernelLocalSize{8, 8, 4};
 inline constexpr const char* KernelLocalSizeLayout =
     "layout (local_size_x = 8, local_size_y = 8, local_size_z = 4) in;";
 
+// GLSL: the voxel of a second volume that holds the centre of voxel p of
+// the first, through the mat4 uniform "Alignment" (normalised texture
+// coordinates of the first to those of the second, TextureAlignment). The
+// centre is (p + 0.5) / size1, and the voxel holding a coordinate is the
+// floor of coordinate x size2: rounding to the nearest centre, which stays
+// half a voxel away from any rounding error, where truncating a value meant
+// to be whole read the slice below on some depths. Grids that are equal and
+// not moved map by integers alone. Coordinates below 0 floor to -1, outside.
+inline constexpr const char* SecondVoxelSource =
+    "ivec3 SecondVoxel(ivec3 p, ivec3 size1, ivec3 size2) {\n"
+    " if (size1 == size2 && Alignment == mat4(1.0)) return p;\n"
+    " vec3 s = (vec3(p) + 0.5) / vec3(size1);\n"
+    " vec3 t = (Alignment * vec4(s, 1.0)).xyz;\n"
+    " return ivec3(floor(t * vec3(size2)));\n"
+    "}\n";
+
 struct KernelImage {
     // The image uniform, set to the image's unit (its place in the list).
     const char* uniform;

@@ -25,9 +25,10 @@ bool ComputePerVoxel1(const BasicVolumeTexture::Pointer& input, const BasicVolum
                       PerVoxelOperator code);
 bool ComputePerVoxel1Arg(const BasicVolumeTexture::Pointer& input, float argument,
                          const BasicVolumeTexture::Pointer& output, PerVoxelOperator code);
-// B is the second volume's voxel at the first's voxel p: s = (p - 0.5) /
-// size1, t = (Alignment x (s, 1)).xyz, q = int(t x size2 + 0.5), 0 when q
-// lies outside the second volume; Alignment as TextureAlignment gives it.
+// B is the second volume's voxel at the first's voxel p: s = (p + 0.5) /
+// size1, t = (Alignment x (s, 1)).xyz, q = floor(t x size2) (q = p for
+// equal grids not moved), 0 when q lies outside the second volume;
+// Alignment as TextureAlignment gives it.
 bool ComputePerVoxel2(const BasicVolumeTexture::Pointer& first, const BasicVolumeTexture::Pointer& second,
                       const BasicVolumeTexture::Pointer& output, PerVoxelOperator code);
 

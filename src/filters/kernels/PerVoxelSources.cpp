@@ -68,20 +68,16 @@ String OneTextureKernel(const char* qualifier, const char* uniforms, const char*
 }
 
 // The second volume is read at the voxel its aligned texture coordinate
-// falls in, 0 outside it. The launch covers the first volume in groups of
+// falls in (SecondVoxelSource), 0 outside it. The launch covers the first volume in groups of
 // 8 x 8 x 4; the stores of invocations beyond its edge are dropped.
 String TwoTexturesKernel(const char* firstQualifier, const char* secondQualifier) {
     return String(KernelLocalSizeLayout) + "\n" + Image(firstQualifier, 0, "readonly", "Prime1Texture") +
            Image(secondQualifier, 1, "readonly", "Prime2Texture") + Image("r32f", 2, "writeonly", "OutputTexture") +
-           "uniform mat4 Alignment;\n"
+           "uniform mat4 Alignment;\n" + SecondVoxelSource +
            "void main() {\n"
            " ivec3 p = ivec3(gl_GlobalInvocationID);\n"
            " ivec3 extent2 = imageSize(Prime2Texture);\n"
-           " vec3 size1 = vec3(imageSize(Prime1Texture));\n"
-           " vec3 size2 = vec3(extent2);\n"
-           " vec3 s = (vec3(p) - 0.5) / size1;\n"
-           " vec3 t = (Alignment * vec4(s, 1.0)).xyz;\n"
-           " ivec3 q = ivec3(t * size2 + 0.5);\n"
+           " ivec3 q = SecondVoxel(p, imageSize(Prime1Texture), extent2);\n"
            " bool inside = all(greaterThanEqual(q, ivec3(0))) && all(lessThan(q, extent2));\n"
            " float A = imageLoad(Prime1Texture, p).r;\n"
            " float B = inside ? imageLoad(Prime2Texture, q).r : 0.0;\n"

@@ -13,6 +13,7 @@ Filter_BinomialBlur* Filter_BinomialBlur::CreateInstance() {
 Filter_BinomialBlur::Filter_BinomialBlur() : FilterInterface("Binomial Blur") {
     AddParameter("Input", "Input image used for blurring", FilterParameter::Volume, "");
     AddParameter("Number of Iterations", "Number of times to run the kernel", FilterParameter::Text, "2");
+    runsOffMainThread = true;
     BindAndRegister(this);
 }
 

@@ -3,6 +3,7 @@
 #include <itkConnectedComponentImageFilter.h>
 #include <itkImage.h>
 
+#include "filters/library/ItkProgress.h"
 #include "filters/registry/FilterRun.h"
 #include "volume/data/SeriesVolume.h"
 
@@ -15,6 +16,7 @@ Filter_ConnectedComponent::Filter_ConnectedComponent() : FilterInterface("Connec
     AddParameter("Input", "Input image used for calculations", FilterParameter::Volume, "");
     AddParameter("Diagonal Connectivity", "Determines if we allow connectivity to be defined diagonally.",
                  FilterParameter::CheckBox, "0");
+    runsOffMainThread = true;
     BindAndRegister(this);
 }
 
@@ -32,6 +34,7 @@ void Filter_ConnectedComponent::Process(ParameterMap parameters) {
     const auto components = itk::ConnectedComponentImageFilter<BasicVolumeTexture::ItkImage, Labels>::New();
     components->SetInput(image);
     components->SetFullyConnected(diagonal);
+    WatchFilterProgress(components, 0.0, 0.95);
     components->Update();
     auto result = std::make_shared<SeriesVolume>("Imported Volume Objects");
     if (!result->FromUShortImage(UniqueResultName(input->name + " (Connected Component)"), components->GetOutput()))

@@ -25,6 +25,7 @@ Filter_GaussianDiscrete::Filter_GaussianDiscrete() : FilterInterface("Gaussian B
     AddParameter("Use Physical Space",
                  "Use image spacing for gaussian calculations (checked) or voxel spacing (unchecked)",
                  FilterParameter::CheckBox, "1");
+    runsOffMainThread = true;
     BindAndRegister(this);
 }
 

@@ -13,6 +13,7 @@ Filter_GaussianRecursiveSmoothing::Filter_GaussianRecursiveSmoothing()
     : FilterInterface("Gaussian Blur (Recursive Smoothing)") {
     AddParameter("Input", "Input image used for blurring", FilterParameter::Volume, "");
     AddParameter("Smoothing Sigma", "Real-world radius of smoothing kernel.", FilterParameter::Text, "1");
+    runsOffMainThread = true;
     BindAndRegister(this);
 }
 

@@ -19,6 +19,7 @@ Filter_GradientDiffusionAnisotropic::Filter_GradientDiffusionAnisotropic()
                  FilterParameter::Text, "1");
     AddParameter("Time Step", "How far to compute per iteration (usually 1 / 2^Dimensionality ) ",
                  FilterParameter::Text, "0.125");
+    runsOffMainThread = true;
     BindAndRegister(this);
 }
 

@@ -3,6 +3,7 @@
 #include <itkImage.h>
 #include <itkLaplacianImageFilter.h>
 
+#include "filters/library/ItkProgress.h"
 #include "filters/registry/FilterRun.h"
 
 namespace {
@@ -23,6 +24,7 @@ Filter_GradientMagnitudeLaplacian::Filter_GradientMagnitudeLaplacian()
     AddParameter("Use Physical Space",
                  "Use image spacing for gaussian calculations (checked) or voxel spacing (unchecked)",
                  FilterParameter::CheckBox, "1");
+    runsOffMainThread = true;
     BindAndRegister(this);
 }
 
@@ -45,6 +47,7 @@ void Filter_GradientMagnitudeLaplacian::Process(ParameterMap parameters) {
     const auto laplacian = Laplacian::New();
     laplacian->SetInput(image);
     laplacian->SetUseImageSpacing(physicalSpace);
+    WatchFilterProgress(laplacian, 0.0, 0.95);
     laplacian->Update();
     const BasicVolumeTexture::ItkImagePointer output = laplacian->GetOutput();
     output->SetSpacing(spacing);

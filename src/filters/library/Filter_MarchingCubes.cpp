@@ -15,6 +15,7 @@ Filter_MarchingCubes::Filter_MarchingCubes() : FilterInterface("Isosurface (Marc
                  FilterParameter::CheckBox, "1");
     AddParameter("Isosurface Color", "Specifies the color the resulting surface model should be.",
                  FilterParameter::Colour, "FF8000");
+    runsOffMainThread = true;
     BindAndRegister(this);
 }
 

@@ -34,6 +34,7 @@ Filter_Mark::Filter_Mark() : FilterInterface("Mask") {
     AddParameter("Input", "Input image used for calculations", FilterParameter::Volume, "");
     AddParameter("Mask Volume", "Image used for the mask, white is carried through, black is transparent",
                  FilterParameter::Volume, "");
+    runsOffMainThread = true;
     BindAndRegister(this);
 }
 

@@ -27,6 +27,7 @@ Filter_MeshExport::Filter_MeshExport() : FilterInterface("Mesh Export for 3D Pri
                  FilterParameter::CheckBox, "1");
     AddParameter("Isosurface Color", "Specifies the color the resulting surface model should be.",
                  FilterParameter::Colour, "FF8000");
+    runsOffMainThread = true;
     BindAndRegister(this);
 }
 

@@ -6,6 +6,7 @@
 #include <itkRGBAPixel.h>
 #include <itkRGBPixel.h>
 
+#include "filters/library/ItkProgress.h"
 #include "filters/library/ColourNormalize.h"
 #include "filters/registry/FilterRun.h"
 #include "volume/data/RGBVolume.h"
@@ -20,6 +21,7 @@ void NormalizeScalar(const BasicVolumeTexture::Pointer& input) {
     if (!image) return;
     const auto normalize = Normalize::New();
     normalize->SetInput(image);
+    WatchFilterProgress(normalize, 0.0, 0.95);
     normalize->Update();
     static_cast<void>(AddItkResult(*input, input->name + Suffix, normalize->GetOutput()));
 }
@@ -68,6 +70,7 @@ Filter_Normalize::Filter_Normalize() : FilterInterface("Normalize") {
     AddParameter("Add Alpha Channel",
                  "If it's a color channel image, adds an alpha channel based on the norm of the data.",
                  FilterParameter::CheckBox, "1");
+    runsOffMainThread = true;
     BindAndRegister(this);
 }
 

@@ -3,6 +3,7 @@
 #include <itkImage.h>
 #include <itkRescaleIntensityImageFilter.h>
 
+#include "filters/library/ItkProgress.h"
 #include "filters/registry/FilterRun.h"
 
 Filter_RescaleIntensity* Filter_RescaleIntensity::CreateInstance() {
@@ -16,6 +17,7 @@ Filter_RescaleIntensity::Filter_RescaleIntensity() : FilterInterface("Rescale In
                  "0.0");
     AddParameter("Output Maximum", "Specifies the maximum for the thresholding operation", FilterParameter::Text,
                  "1.0");
+    runsOffMainThread = true;
     BindAndRegister(this);
 }
 
@@ -35,6 +37,7 @@ void Filter_RescaleIntensity::Process(ParameterMap parameters) {
     rescale->SetInput(image);
     rescale->SetOutputMinimum(minimum);
     rescale->SetOutputMaximum(maximum);
+    WatchFilterProgress(rescale, 0.0, 0.95);
     rescale->Update();
     const String name = input->name + " (Threshold [" + String::Format("%f", double(minimum)) + "to  " +
                         String::Format("%f", double(maximum)) + "])";

@@ -3,6 +3,7 @@
 #include <itkImage.h>
 #include <itkThresholdImageFilter.h>
 
+#include "filters/library/ItkProgress.h"
 #include "filters/registry/FilterRun.h"
 #include "gui/widgets/DropDownBox.h"
 #include "gui/widgets/Slider.h"
@@ -34,6 +35,7 @@ Filter_Threshold::Filter_Threshold() : FilterInterface("Threshold") {
                  "1.0", unitRange);
     AddParameter("Fill Value", "Specifies what value to fill the image with outside the threshold",
                  FilterParameter::Slider, "0.0", unitRange);
+    runsOffMainThread = true;
     BindAndRegister(this);
 }
 
@@ -71,6 +73,7 @@ void Filter_Threshold::Process(ParameterMap parameters) {
     threshold->SetInput(image);
     threshold->ThresholdOutside(minimum, maximum);
     threshold->SetOutsideValue(fill);
+    WatchFilterProgress(threshold, 0.0, 0.95);
     threshold->Update();
     const String name = input->name + " (Threshold [" + String::Format("%f", double(minimum)) + " to  " +
                         String::Format("%f", double(maximum)) + ", " + String::Format("%f", double(fill)) + "])";

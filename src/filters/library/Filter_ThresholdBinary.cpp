@@ -3,6 +3,7 @@
 #include <itkBinaryThresholdImageFilter.h>
 #include <itkImage.h>
 
+#include "filters/library/ItkProgress.h"
 #include "filters/registry/FilterRun.h"
 
 Filter_ThresholdBinary* Filter_ThresholdBinary::CreateInstance() {
@@ -21,6 +22,7 @@ Filter_ThresholdBinary::Filter_ThresholdBinary() : Filter_Threshold("Threshold (
                  FilterParameter::Slider, "0.0", unitRange);
     AddParameter("Inside Value", "Specifies what value to fill the image with inside the threshold",
                  FilterParameter::Slider, "1.0", unitRange);
+    runsOffMainThread = true;
     BindAndRegister(this);
 }
 
@@ -44,6 +46,7 @@ void Filter_ThresholdBinary::Process(ParameterMap parameters) {
     threshold->SetUpperThreshold(maximum);
     threshold->SetInsideValue(inside);
     threshold->SetOutsideValue(outside);
+    WatchFilterProgress(threshold, 0.0, 0.95);
     threshold->Update();
     const String name = input->name + " (Threshold [" + String::Format("%f", double(minimum)) + " to  " +
                         String::Format("%f", double(maximum)) + ", " + String::Format("%f", double(outside)) +

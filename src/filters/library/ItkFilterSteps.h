@@ -15,6 +15,7 @@
 
 #include <memory>
 
+#include "filters/library/ItkProgress.h"
 #include "filters/registry/FilterRun.h"
 #include "volume/data/RGBVolume.h"
 
@@ -63,6 +64,7 @@ void FilterColourVolume(const BasicVolumeTexture::Pointer& input, const String& 
     const auto filter = Filter<Vector, Vector>::New();
     filter->SetInput(toVector->GetOutput());
     configure(*filter);
+    WatchFilterProgress(filter, 0.0, 0.95);
     filter->Update();
     const auto toColour = itk::CastImageFilter<Vector, Colour>::New();
     toColour->SetInput(filter->GetOutput());
@@ -82,6 +84,7 @@ void FilterScalarVolume(const BasicVolumeTexture::Pointer& input, const String& 
     const auto filter = Filter<BasicVolumeTexture::ItkImage, BasicVolumeTexture::ItkImage>::New();
     filter->SetInput(image);
     configure(*filter);
+    WatchFilterProgress(filter, 0.0, 0.95);
     filter->Update();
     static_cast<void>(AddItkResult(*input, resultName, filter->GetOutput()));
 }

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "filters/registry/FilterRun.h"
+#include "filters/registry/FilterTask.h"
 #include "foundation/logging/Log.h"
 #include "gl/meshes/ComplexObject.h"
 #include "volume/elements/Element.h"
@@ -71,8 +72,9 @@ void RunMeshFilter(const ParameterMap& parameters, const MeshFilterSettings& set
     const BasicVolumeTexture::Pointer input = FindFilterInput(parameters, "Input", false);
     if (!input) return;
     // Voxels outside the input's mask texture are 0 in the working copy,
-    // which is never added to the scene.
-    const BasicVolumeTexture::Pointer working = input->MakeMasked("Marching Cubes");
+    // which is never added to the scene. The mask is read from its texture.
+    BasicVolumeTexture::Pointer working;
+    OnFilterMainThread([&] { working = input->MakeMasked("Marching Cubes"); });
     if (!working) return;
     if (FilterComponentCount(*working) != 1) {
         ShowFilterMessage(FilterMessages::DimensionCaption, FilterMessages::MoreThanOneComponent);
@@ -82,18 +84,25 @@ void RunMeshFilter(const ParameterMap& parameters, const MeshFilterSettings& set
     if (!image) return;
     const bool shell = settings.wallMillimetres >= 0.0;
     const vtkSmartPointer<vtkTransform> transform = ToVtkTransform(MeshPlacement(*input, shell));
+    const ComplexObject::IsosurfaceProgress progress = [](double fraction) {
+        ReportFilterProgress(fraction);
+        return !FilterRunAbandoned();
+    };
     const ComplexObject::Pointer mesh =
         shell ? std::make_shared<ComplexObject>(image, settings.isoValue,
                                                 ErosionKernel(settings.wallMillimetres, working->spacing),
-                                                transform.Get(), settings.largestOnly)
-              : std::make_shared<ComplexObject>(image, settings.isoValue, transform.Get(), settings.largestOnly);
+                                                transform.Get(), settings.largestOnly, progress)
+              : std::make_shared<ComplexObject>(image, settings.isoValue, transform.Get(), settings.largestOnly,
+                                                progress);
     if (!mesh->HasGeometry()) return;
     Log("Object: " + BoundsText(mesh->GetBounds()));
-    Element* element = input->GetElementGroup().FindOrCreateElement(ResultName(settings));
-    if (!element) return;
-    Element::AttachObject(element, mesh, CalculatedMeshKind);
-    Element::SetVisible(element, {true, true, true});
-    const Color colour = Color::FromHex(settings.colourHex);
-    element->SetTableColor(colour);
-    element->SetColor(colour);
+    OnFilterMainThread([&] {
+        Element* element = input->GetElementGroup().FindOrCreateElement(ResultName(settings));
+        if (!element) return;
+        Element::AttachObject(element, mesh, CalculatedMeshKind);
+        Element::SetVisible(element, {true, true, true});
+        const Color colour = Color::FromHex(settings.colourHex);
+        element->SetTableColor(colour);
+        element->SetColor(colour);
+    });
 }

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "filters/registry/FilterInterface.h"
+#include "filters/registry/FilterMemoryBound.h"
 #include "filters/registry/FilterRun.h"
+#include "filters/registry/FilterTask.h"
 #include "filters/registry/ParameterWidgets.h"
 #include "foundation/threads/RenderTaskQueue.h"
-#include "gl/view/Viewport.h"
-#include "gui/controls/ControlLifetime.h"
 #include "gui/controls/TreeState.h"
 #include "gui/controls/ZOrderBands.h"
 #include "gui/fonts/Font.h"
@@ -15,7 +15,6 @@
 #include "gui/layouts/ListLayouts.h"
 #include "gui/layouts/SharedSpacers.h"
 #include "gui/layouts/SingleChildLayouts.h"
-#include "gui/progress/ProgressBarForm.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/PictureButtons.h"
 
@@ -47,7 +46,9 @@ FilterForm::FilterForm(String formName, int topValue, int leftValue, int widthVa
     cancelButton->click.connect([this](const std::shared_ptr<Button>&) { OnCancel(); });
 }
 
-FilterForm::~FilterForm() = default;
+// A run still going would add its result to a scene that is being taken
+// down.
+FilterForm::~FilterForm() { FilterTask::Abandon(); }
 
 void FilterForm::SetFilter(const String& filterName, const String& volumeName) {
     Hide();
@@ -98,13 +99,33 @@ void FilterForm::SetFilter(const String& filterName, const String& volumeName) {
         content = root;
         content->AddToParent(SharedFromThis());
     }
-    Relayout();
+    // Sized to this filter's rows: the form never keeps the size of a
+    // longer one before it.
+    {
+        std::lock_guard drawGuard(DrawLock);
+        SetBounds(top, left, 0, 0);
+    }
     Show(true);
+}
+
+void FilterForm::Draw() {
+    // Opaque over the scene and the volume list, whatever the GUI's
+    // opacity: the rows' values must be read against a plain background.
+    // The opacity is the main thread's to change while it draws.
+    const std::uint8_t opacity = GuiOpacity;
+    GuiOpacity = 255;
+    Form::Draw();
+    GuiOpacity = opacity;
 }
 
 void FilterForm::OnStart() {
     Hide();
     if (!GetFilter()) return;
+    if (FilterTask::IsRunning()) {
+        ShowFilterMessage(FilterTask::BusyCaption, FilterTask::BusyMessage);
+        return;
+    }
+    if (!ConfirmInputMemory()) return;
     // The task holds the form weakly: a form gone before the drain runs
     // nothing.
     RenderTaskQueue::Post(
@@ -116,19 +137,34 @@ void FilterForm::OnStart() {
 
 void FilterForm::OnCancel() { Hide(); }
 
-void Filter::Process(FilterForm& form) {
-    std::lock_guard formGuard(form.Lock());
-    FilterInterface* const filter = form.GetFilter();
-    if (!filter) return;
-    ParameterMap map;
-    for (const FilterParameter& parameter : filter->parameters)
-        if (std::optional<String> value = ReadParameterValue(parameter)) map[parameter.name] = std::move(*value);
+bool FilterForm::ConfirmInputMemory() {
+    ParameterMap inputs;
+    {
+        std::lock_guard formGuard(lock);
+        FilterInterface* const chosen = filter.load();
+        if (!chosen) return false;
+        for (const FilterParameter& parameter : chosen->parameters)
+            if (parameter.name == "Input")
+                if (std::optional<String> value = ReadParameterValue(parameter)) inputs[parameter.name] = *value;
+    }
+    // The result is the size of the input (the down-sampling filter's is
+    // smaller): the input stands for it.
+    const BasicVolumeTexture::Pointer input = FindFilterInput(inputs, "Input", true);
+    if (!input) return true;
+    return FilterMemoryBound::ConfirmResultMemory(FilterMemoryBound::EstimatedResultBytes(*input));
+}
 
-    const int w = GL::ScaledCellWidth, h = GL::ScaledCellHeight;
-    const std::shared_ptr<ProgressBarForm> progress =
-        MakeProgressBarForm("FilterTaskProgressBarForm", h / 2, w / 2 - w / 8);
-    const ControlLifetime attached(GetLockedDocument(), progress);
-    progress->SetMessage("Processing.... " + filter->name);
-    progress->Show(true);
-    RunFilterCallback(*filter, map);
+void Filter::Process(FilterForm& form) {
+    FilterInterface* filter = nullptr;
+    ParameterMap map;
+    {
+        // Only the widgets are read under the form lock: the run itself may
+        // last minutes, in which the form may be set up for the next one.
+        std::lock_guard formGuard(form.Lock());
+        filter = form.GetFilter();
+        if (!filter) return;
+        for (const FilterParameter& parameter : filter->parameters)
+            if (std::optional<String> value = ReadParameterValue(parameter)) map[parameter.name] = std::move(*value);
+    }
+    if (!FilterTask::Start(*filter, map)) ShowFilterMessage(FilterTask::BusyCaption, FilterTask::BusyMessage);
 }

@@ -77,6 +77,11 @@ public:
     String name;
     Callback callback;
     std::vector<FilterParameter> parameters;
+    // The callback's work is CPU work (ITK, VTK, the mesh pipeline) that
+    // runs on a thread of its own, its main-thread steps going through
+    // OnFilterMainThread (FilterTask.h). False: it runs on the main thread
+    // (its kernels need the render context).
+    bool runsOffMainThread = false;
 
 protected:
     // What every filter's constructor does last: binds the callback to its

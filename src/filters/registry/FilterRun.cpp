@@ -5,10 +5,13 @@
 #include <itkImage.h>
 
 #include <array>
+#include <cctype>
+#include <string>
 #include <exception>
 #include <limits>
 
 #include "anatomy/scene/DataSynk.h"
+#include "filters/registry/FilterTask.h"
 #include "foundation/logging/Log.h"
 #include "gl/textures/GLFormats.h"
 #include "gl/textures/TextureManager.h"
@@ -56,7 +59,9 @@ BasicVolumeTexture::Pointer FindFilterInput(const ParameterMap& parameters, cons
 int FilterComponentCount(const BasicVolumeTexture& volume) { return GL::ComponentCount(volume.pixelFormat); }
 
 void ShowFilterMessage(const String& caption, const String& message) {
-    if (const std::shared_ptr<MessageBoxForm> box = TheMessageBoxForm) box->ShowMessage(caption, message);
+    OnFilterMainThread([&] {
+        if (const std::shared_ptr<MessageBoxForm> box = TheMessageBoxForm) box->ShowMessage(caption, message);
+    });
 }
 
 void CopyPlacement(const BasicVolumeTexture& input, BasicVolumeTexture& result) {
@@ -78,9 +83,11 @@ String UniqueResultName(const String& name) {
 }
 
 void AddFilterResult(const BasicVolumeTexture::Pointer& result) {
-    const std::shared_ptr<VolumeTexture> main = FilterMainSet();
-    if (!main || !result) return;
-    main->AddVolume(result);
+    OnFilterMainThread([&] {
+        const std::shared_ptr<VolumeTexture> main = FilterMainSet();
+        if (!main || !result) return;
+        main->AddVolume(result);
+    });
 }
 
 bool AddItkResult(const BasicVolumeTexture& input, const String& resultName,
@@ -97,13 +104,35 @@ void RunFilterCallback(const FilterInterface& filter, const ParameterMap& parame
     try {
         filter.callback(parameters);
         return;
+    } catch (const FilterRunAbandonedError&) {
+        throw;
     } catch (const itk::ExceptionObject& error) {
-        description = error.GetDescription();
+        description = WithoutObjectAddresses(error.GetDescription());
     } catch (const std::exception& error) {
-        description = error.what();
+        description = WithoutObjectAddresses(error.what());
     }
     Log("Filter " + filter.name + " failed: " + description, 1);
-    ShowFilterMessage(FilterMessages::ErrorCaption, description);
+    // A run given up stops with ITK's abort: nobody is there to read why.
+    if (!FilterRunAbandoned()) ShowFilterMessage(FilterMessages::ErrorCaption, description);
+}
+
+String WithoutObjectAddresses(const String& text) {
+    // ITK names the object as "Class(0x55d0c2a4b6e0)": the address tells
+    // the user nothing.
+    std::string out;
+    const std::string in = text;
+    for (std::size_t i = 0; i < in.size();) {
+        if (in.compare(i, 3, "(0x") == 0) {
+            std::size_t end = i + 3;
+            while (end < in.size() && std::isxdigit(static_cast<unsigned char>(in[end]))) ++end;
+            if (end > i + 3 && end < in.size() && in[end] == ')') {
+                i = end + 1;
+                continue;
+            }
+        }
+        out += in[i++];
+    }
+    return String(out);
 }
 
 bool ReadBackVoxels(BasicVolumeTexture& volume, unsigned textureId) {

@@ -4,8 +4,9 @@
 // registry accepts, adding to the main set, and the boundary that turns a
 // refused setting into a message.
 //
-// Threads: the main thread, inside the filter task, with the filter form's
-// lock held and the render context current.
+// Threads: inside a filter run (FilterTask.h), on the main thread with the
+// render context current or on the run's own thread. Adding a result and
+// showing a message go to the main thread (OnFilterMainThread).
 #include <memory>
 
 #include "filters/registry/FilterInterface.h"
@@ -62,9 +63,14 @@ bool AddItkResult(const BasicVolumeTexture& input, const String& resultName,
 
 // The callback with a copy of the map. An ITK or standard exception (a
 // refused setting raised from an update) is logged and shown as
-// "Filter Error" with its description; whatever the filter added before
-// stays, the run adds nothing more.
+// "Filter Error" with its description (WithoutObjectAddresses); whatever
+// the filter added before stays, the run adds nothing more. A run given up
+// (FilterTask::Abandon) shows nothing; FilterRunAbandonedError passes.
 void RunFilterCallback(const FilterInterface& filter, const ParameterMap& parameters);
+
+// The text with every "(0x" + hex digits + ")" taken out: the object
+// addresses in ITK's messages.
+String WithoutObjectAddresses(const String& text);
 
 // The volume's data texture (level 0) read back into its voxels as floats
 // of its components, the pixel type becoming GL_FLOAT: for volumes whose

@@ -17,12 +17,23 @@ constexpr int WidgetWidth = 250;
 
 int LineHeight() { return DefaultFont ? DefaultFont->GetLineHeight() : 16; }
 
+// The room for an entry's text: the box less its arrow and margins.
+constexpr int TextRoom = WidgetWidth - 24;
+
+int TextWidth(const String& text) {
+    // Without a font (a run without a window) a character counts 8 wide.
+    return DefaultFont ? DefaultFont->GetTextWidth(text) : int(text.size()) * 8;
+}
+
 void AddNumbered(std::vector<DropDownItem>& items, const std::shared_ptr<VolumeTexture>& set) {
     if (!set) return;
     int number = 1;
     for (const VolumeTexture::VolumePointer& volume : set->GetVolumes()) {
         if (!volume) continue;
-        items.push_back({String(number) + ") " + volume->name, volume->name, String(), false});
+        const String prefix = String(number) + ") ";
+        const String shown = NumberedItemText(prefix, volume->name, TextRoom, TextWidth);
+        items.push_back({shown, volume->name, shown == prefix + volume->name ? String() : prefix + volume->name,
+                         false});
         ++number;
     }
 }
@@ -36,6 +47,18 @@ std::shared_ptr<DropDownBox> MakeDropDown(const String& widgetName, const std::v
 }
 
 }  // namespace
+
+String NumberedItemText(const String& prefix, const String& name, int room,
+                        const std::function<int(const String&)>& widthOf) {
+    const String whole = prefix + name;
+    if (widthOf(whole) <= room) return whole;
+    // Results are named after their input with the filters' suffixes
+    // appended, so names differ at their ends: the number and the end show.
+    const String ellipsis = "...";
+    std::size_t keep = name.size();
+    while (keep > 0 && widthOf(prefix + ellipsis + name.substr(name.size() - keep)) > room) --keep;
+    return prefix + ellipsis + name.substr(name.size() - keep);
+}
 
 std::vector<DropDownItem> VolumeItems() {
     std::vector<DropDownItem> items;

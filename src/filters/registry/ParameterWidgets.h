@@ -10,10 +10,13 @@
 //   4 choice    DropDownBox of the options, the default selected when it is
 //               one of them; the selected value, "" for none
 //   5 volume    DropDownBox of the main set's volumes, then the grid set's,
-//               each numbered from 1 within its own set ("1) CT")
+//               each numbered from 1 within its own set ("1) CT"); a text
+//               too long for the box shows the number and the name's end,
+//               the whole text as the entry's tooltip
 //   6 colour    ColorExample square of Color::FromHex(default); the colour's
 //               eight upper-case hexadecimal digits, alpha last
 // Other codes have no widget and no value.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -40,3 +43,8 @@ std::optional<String> ReadParameterValue(const FilterParameter& parameter);
 // The volume parameter's items: the scene controller's main set, then its
 // grid set, each numbered from 1; empty without a scene controller.
 std::vector<DropDownItem> VolumeItems();
+
+// prefix + name when it is at most room wide (widthOf measures); otherwise
+// prefix + "..." + the longest end of the name that fits.
+String NumberedItemText(const String& prefix, const String& name, int room,
+                        const std::function<int(const String&)>& widthOf);

@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,13 +41,21 @@ public:
 
     // A VTK legacy poly-data file held in the text; closedness is tested.
     explicit ComplexObject(const String& text);
+    // Told the fraction, 0 to 1, of an isosurface's pipeline that is done;
+    // false stops the pipeline, which then leaves the object empty. Called on
+    // the building thread.
+    using IsosurfaceProgress = std::function<bool(double fraction)>;
     // The isosurface of the image at isoValue, closed at the image border by
-    // a padding of zeros. transform may be null.
-    ComplexObject(vtkImageData* image, double isoValue, vtkTransform* transform, bool largestOnly);
+    // a padding of zeros. transform may be null. With largestOnly, the one
+    // connected piece that encloses the most volume: the outer surface of a
+    // body, where the piece with the most cells may be the speckle of its
+    // lungs.
+    ComplexObject(vtkImageData* image, double isoValue, vtkTransform* transform, bool largestOnly,
+                  const IsosurfaceProgress& progress = {});
     // A hollow shell: the isosurface at isoValue and an inner surface about
     // kernelSize voxels further in.
     ComplexObject(vtkImageData* image, double isoValue, glm::ivec3 kernelSize, vtkTransform* transform,
-                  bool largestOnly);
+                  bool largestOnly, const IsosurfaceProgress& progress = {});
     // The poly data, if any, through SetMesh.
     explicit ComplexObject(vtkPolyData* polyData = nullptr, bool closedKnown = false);
     ~ComplexObject() override;
@@ -184,7 +193,7 @@ private:
     // SetMesh for input from `source`, which a refusal's log line names.
     void SetMeshFrom(vtkPolyData* polyData, bool closedKnown, const String& source);
     void BuildIsosurface(vtkImageData* image, double isoValue, const glm::ivec3* kernelSize,
-                         vtkTransform* transform, bool largestOnly);
+                         vtkTransform* transform, bool largestOnly, const IsosurfaceProgress& progress);
     void ComputeMeasures();
     bool TestClosed() const;
     MeshGLNames TakeGLNames();

@@ -1,5 +1,9 @@
 // Isosurfaces and hollow shells of images, as made by the image filters.
+#include <vtkCallbackCommand.h>
+#include <vtkCellData.h>
 #include <vtkCleanPolyData.h>
+#include <vtkDataArray.h>
+#include <vtkIdList.h>
 #include <vtkImageConstantPad.h>
 #include <vtkImageContinuousErode3D.h>
 #include <vtkImageData.h>
@@ -10,23 +14,92 @@
 #include <vtkPolyDataConnectivityFilter.h>
 #include <vtkTransformPolyDataFilter.h>
 
+#include <cmath>
+#include <vector>
+
 #include "gl/meshes/ComplexObjectState.h"
 #include "gl/meshes/EllipsoidErosion.h"
 
-ComplexObject::ComplexObject(vtkImageData* image, double isoValue, vtkTransform* transform, bool largestOnly)
+namespace {
+
+// A pipeline stage's progress carried onto [from, to] of the whole, and the
+// answer "stop" into the stage's abort flag.
+struct StageProgress {
+    const ComplexObject::IsosurfaceProgress* report;
+    double from;
+    double to;
+    bool stopped = false;
+};
+
+void OnStageProgress(vtkObject* caller, unsigned long, void* clientData, void* callData) {
+    auto* stage = static_cast<StageProgress*>(clientData);
+    const double done = callData ? *static_cast<double*>(callData) : 0.0;
+    if ((*stage->report)(stage->from + (stage->to - stage->from) * done)) return;
+    stage->stopped = true;
+    if (auto* algorithm = vtkAlgorithm::SafeDownCast(caller)) algorithm->SetAbortExecute(1);
+}
+
+// Observes the stage while the pipeline runs; the stage data outlives it.
+void WatchStage(vtkAlgorithm* algorithm, StageProgress& stage, std::vector<vtkSmartPointer<vtkCallbackCommand>>& kept) {
+    if (!stage.report || !*stage.report) return;
+    auto command = vtkSmartPointer<vtkCallbackCommand>::New();
+    command->SetCallback(OnStageProgress);
+    command->SetClientData(&stage);
+    algorithm->AddObserver(vtkCommand::ProgressEvent, command);
+    kept.push_back(command);
+}
+
+// The signed volume each connected piece encloses, by the divergence
+// theorem over its polygons (fans from their first point). Marching cubes
+// orients every piece's polygons alike, so the magnitude is the volume of a
+// closed piece; the border padding closes every piece.
+std::vector<double> EnclosedVolumes(vtkPolyData* pieces, vtkIdType pieceCount) {
+    std::vector<double> volumes(std::size_t(std::max<vtkIdType>(pieceCount, 0)), 0.0);
+    vtkDataArray* ids = pieces->GetCellData()->GetArray("RegionId");
+    if (!ids) return volumes;
+    auto cellPoints = vtkSmartPointer<vtkIdList>::New();
+    double a[3], b[3], c[3];
+    for (vtkIdType cell = 0; cell < pieces->GetNumberOfCells(); ++cell) {
+        const auto piece = static_cast<vtkIdType>(ids->GetComponent(cell, 0));
+        if (piece < 0 || piece >= pieceCount) continue;
+        pieces->GetCellPoints(cell, cellPoints);
+        const vtkIdType n = cellPoints->GetNumberOfIds();
+        if (n < 3) continue;
+        pieces->GetPoint(cellPoints->GetId(0), a);
+        for (vtkIdType k = 1; k + 1 < n; ++k) {
+            pieces->GetPoint(cellPoints->GetId(k), b);
+            pieces->GetPoint(cellPoints->GetId(k + 1), c);
+            volumes[std::size_t(piece)] += (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+                                            a[2] * (b[0] * c[1] - b[1] * c[0])) /
+                                           6.0;
+        }
+    }
+    return volumes;
+}
+
+}  // namespace
+
+ComplexObject::ComplexObject(vtkImageData* image, double isoValue, vtkTransform* transform, bool largestOnly,
+                             const IsosurfaceProgress& progress)
     : vtk(std::make_unique<VtkState>()) {
-    BuildIsosurface(image, isoValue, nullptr, transform, largestOnly);
+    BuildIsosurface(image, isoValue, nullptr, transform, largestOnly, progress);
 }
 
 ComplexObject::ComplexObject(vtkImageData* image, double isoValue, glm::ivec3 kernelSize, vtkTransform* transform,
-                             bool largestOnly)
+                             bool largestOnly, const IsosurfaceProgress& progress)
     : vtk(std::make_unique<VtkState>()) {
-    BuildIsosurface(image, isoValue, &kernelSize, transform, largestOnly);
+    BuildIsosurface(image, isoValue, &kernelSize, transform, largestOnly, progress);
 }
 
 void ComplexObject::BuildIsosurface(vtkImageData* image, double isoValue, const glm::ivec3* kernelSize,
-                                    vtkTransform* transform, bool largestOnly) {
+                                    vtkTransform* transform, bool largestOnly, const IsosurfaceProgress& progress) {
     if (!image) return;
+    StageProgress erosionStage{&progress, 0.0, 0.3}, cubesStage{&progress, 0.3, 0.8},
+        piecesStage{&progress, 0.8, 0.95};
+    std::vector<vtkSmartPointer<vtkCallbackCommand>> observers;
+    const auto stopped = [&] {
+        return erosionStage.stopped || cubesStage.stopped || piecesStage.stopped;
+    };
     std::lock_guard<std::recursive_mutex> guard(lock);
     // Output ports do not keep their filters alive: every stage lives here
     // until the pipeline has run.
@@ -63,12 +136,14 @@ void ComplexObject::BuildIsosurface(vtkImageData* image, double isoValue, const 
         // remains for the kernels the transform cannot express exactly.
         mask->Update();
         const vtkSmartPointer<vtkImageData> fast = ErodeByEllipsoid(mask->GetOutput(), *kernelSize);
+        if (progress && !progress(erosionStage.to)) return;
         difference->SetInputConnection(0, padded->GetOutputPort());
         if (fast) {
             difference->SetInputData(1, fast);
         } else {
             eroded->SetInputConnection(mask->GetOutputPort());
             eroded->SetKernelSize(kernelSize->x, kernelSize->y, kernelSize->z);
+            WatchStage(eroded, erosionStage, observers);
             difference->SetInputConnection(1, eroded->GetOutputPort());
         }
         difference->SetOperationToSubtract();
@@ -83,11 +158,28 @@ void ComplexObject::BuildIsosurface(vtkImageData* image, double isoValue, const 
     cubes->ComputeGradientsOff();
     cubes->ComputeScalarsOff();
     cubes->SetValue(1, isoValue);
+    WatchStage(cubes, cubesStage, observers);
     last = cubes;
 
     if (largestOnly) {
-        largest->SetInputConnection(last->GetOutputPort());
-        largest->SetExtractionModeToLargestRegion();
+        // Every piece coloured by its number first, to measure what each
+        // encloses; then only the piece enclosing the most. Counting cells
+        // would keep a lung's speckle over the body's outer surface.
+        auto pieces = vtkSmartPointer<vtkPolyDataConnectivityFilter>::New();
+        pieces->SetInputConnection(cubes->GetOutputPort());
+        pieces->SetExtractionModeToAllRegions();
+        pieces->ColorRegionsOn();
+        WatchStage(pieces, piecesStage, observers);
+        pieces->Update();
+        if (stopped()) return;
+        const std::vector<double> volumes = EnclosedVolumes(pieces->GetOutput(), pieces->GetNumberOfExtractedRegions());
+        int kept = 0;
+        for (std::size_t i = 1; i < volumes.size(); ++i)
+            if (std::abs(volumes[i]) > std::abs(volumes[std::size_t(kept)])) kept = int(i);
+        largest->SetInputConnection(cubes->GetOutputPort());
+        largest->SetExtractionModeToSpecifiedRegions();
+        largest->InitializeSpecifiedRegionList();
+        largest->AddSpecifiedRegion(kept);
         // The filter passes every input point on: the dropped pieces' points
         // would still widen the bounds and answer the point-wise queries.
         unused->SetInputConnection(largest->GetOutputPort());
@@ -100,5 +192,7 @@ void ComplexObject::BuildIsosurface(vtkImageData* image, double isoValue, const 
         last = transformed;
     }
     last->Update();
+    if (stopped()) return;
     SetMesh(vtkPolyData::SafeDownCast(last->GetOutputDataObject(0)), true);
+    if (progress) progress(1.0);
 }

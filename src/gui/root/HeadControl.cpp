@@ -46,6 +46,44 @@ void HeadControl::SetOpenMenuSource(std::function<ControlPtr()> source) {
     openMenuSource = std::move(source);
 }
 
+namespace {
+
+struct OpenList {
+    std::weak_ptr<Control> control;
+    std::function<void()> draw;
+};
+
+std::mutex openListLock;
+OpenList openList;
+
+}  // namespace
+
+void HeadControl::SetOpenList(const ControlPtr& control, std::function<void()> draw) {
+    std::lock_guard hold(openListLock);
+    openList = OpenList{control, std::move(draw)};
+}
+
+void HeadControl::ClearOpenList(const Control* control) {
+    std::lock_guard hold(openListLock);
+    const ControlPtr current = openList.control.lock();
+    if (!current || current.get() == control) openList = OpenList{};
+}
+
+Control::ControlPtr HeadControl::GetOpenList() {
+    std::lock_guard hold(openListLock);
+    return openList.control.lock();
+}
+
+void HeadControl::DrawOpenList() {
+    std::function<void()> draw;
+    {
+        std::lock_guard hold(openListLock);
+        if (openList.control.expired()) return;
+        draw = openList.draw;
+    }
+    if (draw) draw();
+}
+
 Control::ControlPtr HeadControl::GetOpenMenu() {
     std::function<ControlPtr()> source;
     {

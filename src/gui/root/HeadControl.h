@@ -107,6 +107,19 @@ public:
     static void SetOpenMenuSource(std::function<ControlPtr()> source);
     static ControlPtr GetOpenMenu();
 
+    // An open list of a control inside the tree (a drop-down box's) that
+    // overflows its ancestors as a menu does: while set, every mouse event
+    // goes to the control (in its own parent's frame, through the chain),
+    // and after the tree the draw callable draws the list in the root's
+    // frame, unclipped. Held weakly; one at a time. ClearOpenList takes the
+    // control's list away only while it is the one set.
+    static void SetOpenList(const ControlPtr& control, std::function<void()> draw);
+    static void ClearOpenList(const Control* control);
+    static ControlPtr GetOpenList();
+    // The open list's draw callable, if a list is open; main thread, in the
+    // root's frame after the tree.
+    static void DrawOpenList();
+
     // How the root makes the standard forms that components above it own:
     // the maker gets the GUI screen's width and height and returns the form
     // (kept in its own global), which Initialize adds as a child. `place`

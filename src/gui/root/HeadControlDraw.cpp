@@ -154,6 +154,10 @@ void HeadControl::DrawTree() {
         GL::MatrixGuard matrix;
         Control::Draw();
     }
+    {
+        GL::MatrixGuard matrix;
+        DrawOpenList();
+    }
     if (const ControlPtr menu = GetOpenMenu()) {
         GL::MatrixGuard matrix;
         menu->Draw();

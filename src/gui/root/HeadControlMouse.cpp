@@ -35,6 +35,8 @@ MouseEventArgs HeadControl::ToWindowPixels(MouseEventArgs e) {
 Control::ControlPtr HeadControl::FindControlAt(const ControlPtr& current, const MouseEventArgs& e) {
     if (const ControlPtr modal = modalControl.Get()) return FoundOrSelf(modal, e);
     if (const ControlPtr menu = GetOpenMenu()) return FoundOrSelf(menu, e);
+    // An open list keeps every event, also beyond its ancestors' edges.
+    if (const ControlPtr list = GetOpenList()) return list;
     if (IsPositionalType(e.type) && !e.wasDrag) return GetControlAt(e);
     // Drags, middle releases and the release that ends a drag stay with the
     // control they began on.

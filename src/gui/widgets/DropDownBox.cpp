@@ -8,6 +8,7 @@
 #include "gl/textures/TextureManager.h"
 #include "gui/controls/TreeState.h"
 #include "gui/fonts/StartupFonts.h"
+#include "gui/root/HeadControl.h"
 
 namespace {
 
@@ -46,7 +47,24 @@ void DropDownBox::Clear() {
     entries_.clear();
     selected_ = -1;
     hovered_ = -1;
-    expanded_ = false;
+    SetExpanded(false);
+}
+
+void DropDownBox::SetExpanded(bool open) {
+    if (!open) {
+        expanded_ = false;
+        HeadControl::ClearOpenList(this);
+        return;
+    }
+    // Below unless the window lacks the room there and has more above.
+    const int list = int(entries_.size()) * LineHeight();
+    const int below = roomBelow_, above = roomAbove_;
+    upward_ = list > below && above > below;
+    listHeight_ = list;
+    expanded_ = true;
+    HeadControl::SetOpenList(GetShared(), [weak = std::weak_ptr<Control>(GetShared())] {
+        if (const auto box = std::dynamic_pointer_cast<DropDownBox>(weak.lock())) box->DrawOpenList();
+    });
 }
 
 void DropDownBox::AddItem(DropDownItem item) {
@@ -166,14 +184,22 @@ void DropDownBox::OnUpdate() {
     listHeight_ = int(entries_.size()) * lineHeight;
 }
 
-int DropDownBox::GetHeight() { return expanded_ ? height + listHeight_ : int(height); }
+int DropDownBox::GetHeight() { return expanded_ && !upward_ ? height + listHeight_ : int(height); }
 
 int DropDownBox::RowAt(double y) const {
     const int lineHeight = LineHeight();
     if (lineHeight <= 0) return -1;
+    const int count = int(entries_.size());
+    if (upward_) {
+        // The list's rows end at the box's top edge.
+        const double listTop = double(top) - double(count) * lineHeight;
+        if (y < listTop || y >= double(top)) return -1;
+        const int row = int(std::floor((y - listTop) / lineHeight));
+        return row >= 0 && row < count ? row : -1;
+    }
     // The box's own line is row −1; the list's rows follow under it.
     const int row = int(std::trunc((y - top) / lineHeight)) - 1;
-    return row >= 0 && row < int(entries_.size()) ? row : -1;
+    return row >= 0 && row < count ? row : -1;
 }
 
 bool DropDownBox::Reaches(const MouseEventArgs& e) {
@@ -200,10 +226,10 @@ void DropDownBox::OnLeftClick(MouseEventArgs& e) {
         hovered_ = -1;
         if (!entries_.empty()) {
             if (wasOpen) {
-                expanded_ = false;
                 selected_ = RowAt(e.y);
+                SetExpanded(false);
             } else {
-                expanded_ = true;
+                SetExpanded(true);
                 selected_ = -1;
             }
         }

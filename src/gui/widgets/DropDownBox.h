@@ -1,8 +1,12 @@
 #pragma once
 // A one-line box showing the chosen entry of a list. A click opens the list
-// below the box, the next click (or the release that ends a drag) picks the
+// below the box (above it when the window has not room for it below and
+// more above), the next click (or the release that ends a drag) picks the
 // row under the pointer and closes it. Each entry has a shown text, the
-// value the selection signal reports and an optional tooltip.
+// value the selection signal reports and an optional tooltip. The open list
+// overflows the box's ancestors as a menu does (HeadControl::SetOpenList):
+// a scrolling list or a small row around the box neither clips it nor takes
+// its clicks.
 //
 // Threads: the entries, the selected index and the current value are
 // guarded by the entry lock, which drawing takes on the main thread and the
@@ -14,6 +18,7 @@
 // firing under the lock would deadlock. Lock order: DrawLock, entry lock.
 // As a consequence two threads selecting at once may see their signals in
 // either order; the current value follows the last decision.
+#include <array>
 #include <atomic>
 #include <memory>
 #include <mutex>
@@ -83,6 +88,8 @@ public:
 
     // The list row under the pointer while the list is open, −1 for none.
     int GetHoveredIndex() const { return hovered_; }
+    // Whether the open list lies above the box.
+    bool OpensUpward() const { return upward_; }
 
     SelectionSignal selectionChanged;
 
@@ -102,6 +109,13 @@ private:
     bool Reaches(const MouseEventArgs& e);
     void DrawList(int lineHeight);
     void DrawHoveredTooltip(int lineHeight);
+    // The open list over the whole tree, where the box was last drawn.
+    void DrawOpenList();
+    // Main thread, in the box's own frame: the frame's matrix and the room
+    // around the box.
+    void RememberDrawnFrame(int h);
+    // Entry lock held: opens or closes the list, and hands it to the root.
+    void SetExpanded(bool open);
 
     std::atomic<int> listHeight_{0};
     std::recursive_mutex entryLock_;
@@ -110,6 +124,14 @@ private:
     int selected_ = -1;
     std::atomic<int> hovered_{-1};
     std::atomic<bool> expanded_{false};
+    std::atomic<bool> upward_{false};
+    // The room in GUI units between the box and the window's lower and upper
+    // edges where it was last drawn, and the model-view matrix of its frame
+    // then (main thread only).
+    std::atomic<int> roomBelow_{1 << 20};
+    std::atomic<int> roomAbove_{0};
+    std::array<double, 16> drawnFrame_{};
+    bool drawn_ = false;
     std::unique_ptr<TextureHandle> background_;
     std::unique_ptr<TextureHandle> arrow_;
 };

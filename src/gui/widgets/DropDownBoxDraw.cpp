@@ -1,6 +1,13 @@
 // Drawing the drop-down box: main thread, in the box's own frame.
 #include <GL/glew.h>
 
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/mat4x4.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include "foundation/time/Clock.h"
 #include "gl/drawing/GuiTextureGuard.h"
 #include "gl/drawing/IntQuads.h"
@@ -32,6 +39,7 @@ void DropDownBox::OnDraw() {
     if (!DefaultFont) return;
     const int lineHeight = DefaultFont->GetLineHeight();
     const int w = width, h = height;
+    RememberDrawnFrame(h);
     const bool empty = GetCount() == 0;
     if (disabled || empty)
         DrawBackground(EmptyBoxColor);
@@ -55,7 +63,6 @@ void DropDownBox::OnDraw() {
         arrow_->Bind();
         GL::DrawTexturedQuadInt(0, 1, 0, 1, x, x + aw, y, y + ah);
     }
-    if (expanded_) DrawList(lineHeight);
     clipGuard.End();
     DrawBorder(ListBorderColor);
     // After the clip: a tooltip wider or lower than the list would otherwise
@@ -63,22 +70,58 @@ void DropDownBox::OnDraw() {
     DrawHoveredTooltip(lineHeight);
 }
 
+void DropDownBox::RememberDrawnFrame(int h) {
+    // Where the box lies in the window, through the matrices it is drawn
+    // with: a scrolled list moves its rows without moving their tops.
+    std::array<double, 16> projection{};
+    std::array<GLint, 4> viewport{};
+    glGetDoublev(GL_MODELVIEW_MATRIX, drawnFrame_.data());
+    glGetDoublev(GL_PROJECTION_MATRIX, projection.data());
+    glGetIntegerv(GL_VIEWPORT, viewport.data());
+    const auto windowY = [&](double y) {
+        const glm::dvec4 eye = glm::make_mat4(drawnFrame_.data()) * glm::dvec4(0.0, y, 0.0, 1.0);
+        const glm::dvec4 clip = glm::make_mat4(projection.data()) * eye;
+        return viewport[1] + (clip.y / clip.w + 1.0) * 0.5 * viewport[3];
+    };
+    const double topY = windowY(0.0), bottomY = windowY(double(h));
+    if (h <= 0 || topY == bottomY) return;
+    const double pixelsPerUnit = std::abs(topY - bottomY) / double(h);
+    const double lowY = std::min(topY, bottomY), highY = std::max(topY, bottomY);
+    roomBelow_ = int((lowY - viewport[1]) / pixelsPerUnit);
+    roomAbove_ = int((viewport[1] + viewport[3] - highY) / pixelsPerUnit);
+    drawn_ = true;
+}
+
+void DropDownBox::DrawOpenList() {
+    if (!expanded_ || !drawn_ || !DefaultFont) return;
+    GL::MatrixGuard matrix;
+    glLoadMatrixd(drawnFrame_.data());
+    GL::AttribGuard saved(GL_ENABLE_BIT | GL_SCISSOR_BIT | GL_STENCIL_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    const DrawOriginShift atBox(-DrawOrigin().x, -DrawOrigin().y);
+    DrawList(DefaultFont->GetLineHeight());
+}
+
 void DropDownBox::DrawList(int lineHeight) {
-    const int w = width, h = height, list = listHeight_;
+    const int w = width, list = listHeight_;
+    // The list's rows lie under the box's line, or end at its top edge.
+    const int firstRow = upward_ ? -list : lineHeight;
+    const int bottom = upward_ ? 0 : int(height) + list;
     {
         GuiTextureGuard texturing;
         glColor4ub(255, 255, 255, GuiOpacity);
         background_->Bind();
-        GL::DrawTexturedQuadInt(0, 1, 0, 1, 1, w - 1, lineHeight + 1, h + list - 1);
+        GL::DrawTexturedQuadInt(0, 1, 0, 1, 1, w - 1, firstRow + 1, bottom - 1);
     }
     const Color frame = IsMouseOver() ? Color(highlightColor) : ListBorderColor;
     glColor4ub(frame.r, frame.g, frame.b, GuiOpacity);
     glLineWidth(1.25f);
     glBegin(GL_LINE_LOOP);
-    glVertex2i(1, lineHeight + 1);
-    glVertex2i(1, h + list - 1);
-    glVertex2i(w, h + list - 1);
-    glVertex2i(w, lineHeight + 1);
+    glVertex2i(1, firstRow + 1);
+    glVertex2i(1, bottom - 1);
+    glVertex2i(w, bottom - 1);
+    glVertex2i(w, firstRow + 1);
     glEnd();
     glLineWidth(1.0f);
 
@@ -86,7 +129,7 @@ void DropDownBox::DrawList(int lineHeight) {
     std::lock_guard lock(entryLock_);
     for (int i = 0; i < int(entries_.size()); ++i) {
         const Color colour = i == hovered ? Color(highlightColor) : Color(foregroundColor);
-        DefaultFont->DrawText(AtGuiOpacity(colour), 2, (i + 1) * lineHeight + 2, entries_[i].text);
+        DefaultFont->DrawText(AtGuiOpacity(colour), 2, firstRow + i * lineHeight + 2, entries_[i].text);
     }
 }
 

@@ -7,7 +7,10 @@
 // (Probability)" shows the histogram form with the scan's curve drawn; the
 // diffusion with its defaults adds the smoothed scan; "Isosurface (Marching
 // Cubes)" and "Mesh Export for 3D Printing" put an orange mesh of the scan
-// into the scene.
+// into the scene; "Gradient Diffusion (Anisotropic)" runs while its progress
+// form and the scene are drawn and the window answers Shift+Escape; with
+// eight results, the last row's filter list opens where every filter can be
+// chosen.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "app/shell/FilterListLine.h"
+#include "filters/registry/FilterInterface.h"
 #include "app/shell/RunningProgram.h"
 #include "support/ControlMap.h"
 
@@ -277,15 +281,119 @@ void MeshAppearsInTheScene(const std::string& name, const String& filterName, co
     ASSERT_TRUE(program.Click(kToolBar + ".VolumesButton")) << program.Log();
     ASSERT_TRUE(program.WaitForControl("Doc.VolumeForm", false)) << program.Log();
     // The slice shows the mesh's inside in its colour: the isosurface's
-    // body fills much of the scene, the shell's largest piece (the lungs'
-    // speckle, whose surface outnumbers the body's skin) less. A few of the
-    // chest's own structures may be orange-ish already.
+    // body fills much of the scene, the shell (the body's outer piece) its
+    // outline. A few of the chest's own structures may be orange-ish
+    // already.
     const int enough = orangeBefore + apptest::kProgramWidth * apptest::kProgramHeight / 200;
     const std::optional<Picture> after =
         apptest::ScreenshotWhen(program, [&](const Picture& p) { return OrangePixels(p) > enough; });
     ASSERT_TRUE(after) << program.Log();
     apptest::SavePng(picture + "-scene.png", after->width, after->height, after->pixels);
     EXPECT_GT(OrangePixels(*after), enough) << "orange before: " << orangeBefore << "; " << program.Log();
+    EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.Log();
+}
+
+// Pixels of the rectangle that are not black.
+int Drawn(const Picture& picture, const testsupport::ControlRectangle& r) {
+    return apptest::DifferingFrom(picture, r, testsupport::Rgba{0, 0, 0, 255});
+}
+
+// Fifty iterations of the diffusion take seconds on the chest: long enough
+// to look at the window while the filter works on its own thread.
+TEST(FilterEndToEnd, GradientDiffusionRunsWhileItsProgressAndTheSceneAreDrawn) {
+    RunningProgram program("filter-progress", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    apptest::StartChest(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    apptest::ReachToolBar(program);
+    const String filter = "Gradient Diffusion (Anisotropic)";
+    const int rowsBefore = OpenFilterForm(program, filter);
+    if (::testing::Test::HasFailure()) return;
+    ASSERT_TRUE(program.TypeInto(Shown(program, filter + "1.Value").front(), "ctrl+a BackSpace 5 0")) << program.Log();
+    ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.Log();
+
+    // The next frames show the progress form over the scene.
+    const std::string progress = apptest::WaitForShownPath(program, "Doc.", "FilterTaskProgressBarForm");
+    ASSERT_FALSE(progress.empty()) << program.Log();
+    const std::optional<Picture> during = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(during) << program.Log();
+    apptest::SavePng("end-to-end-filter-progress.png", during->width, during->height, during->pixels);
+    const std::optional<testsupport::ControlRectangle> form = program.Rectangle(progress);
+    ASSERT_TRUE(form);
+    EXPECT_GT(Drawn(*during, *form), form->width * form->height / 4) << "the progress form is drawn";
+    const testsupport::ControlRectangle wholeWindow{0, 0, during->width, during->height};
+    EXPECT_GT(Drawn(*during, wholeWindow), during->width * during->height / 10) << "the scene is drawn";
+    EXPECT_EQ(VolumeRows(program), rowsBefore) << "the run is still going";
+
+    // The window answers meanwhile: Shift+Escape asks, "No" goes on.
+    program.Keys("shift+Escape");
+    ASSERT_TRUE(program.WaitForControl("Doc.MessageBox")) << program.Log();
+    EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-filter-progress-quit-asked.png"));
+    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_NO")) << program.Log();
+
+    EXPECT_TRUE(Eventually([&] { return VolumeRows(program) == rowsBefore + 1; }, std::chrono::seconds(600)))
+        << program.Log();
+    EXPECT_TRUE(Eventually([&] { return Shown(program, "FilterTaskProgressBarForm").empty(); })) << program.Log();
+    EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-filter-progress-done.png"));
+    EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.Log();
+}
+
+// Eight thresholded copies of the chest fill the list; the last row's
+// filter list has no room below it and opens above, where its last entry,
+// "Threshold (Binary)", shows and a click chooses it.
+TEST(FilterEndToEnd, LastRowOfEightResultsChoosesTheLastFilter) {
+    RunningProgram program("filter-last-row", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    apptest::StartChest(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    apptest::ReachToolBar(program);
+    int rows = OpenFilterForm(program, "Threshold");
+    if (::testing::Test::HasFailure()) return;
+    for (int result = 1; result <= 8; ++result) {
+        if (result > 1) {
+            const std::string filters = Shown(program, ".DropDownFilters").front();
+            const std::string go = Shown(program, ".ButtonDoFilter").front();
+            const int line = apptest::FilterListLine("Threshold");
+            ASSERT_TRUE(Eventually([&] {
+                const std::optional<testsupport::ControlRectangle> box = program.Rectangle(filters);
+                if (!box || !program.Click(filters)) return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                program.ClickAt(box->left + box->width / 2, box->top + line * box->height + box->height / 2);
+                if (!program.Click(go)) return false;
+                return program.WaitForControl("Doc.FilterName") && !Shown(program, "Threshold1.Value").empty();
+            }, std::chrono::seconds(120)))
+                << program.Log();
+        }
+        ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.Log();
+        ASSERT_TRUE(Eventually([&] { return VolumeRows(program) == rows + 1; }, std::chrono::seconds(300)))
+            << "result " << result << "; " << program.Log();
+        rows = VolumeRows(program);
+    }
+    const std::vector<std::string> lists = Shown(program, ".DropDownFilters");
+    ASSERT_EQ(int(lists.size()), rows) << program.Log();
+    const std::string last = lists.back();
+    const std::optional<testsupport::ControlRectangle> box = apptest::WaitForSteadyRectangle(program, last);
+    ASSERT_TRUE(box);
+    const std::vector<String> names = FilterInterface::GetFilterNames();
+    ASSERT_EQ(names.back(), "Threshold (Binary)");
+    const int count = int(names.size());
+    ASSERT_TRUE(program.Click(last)) << program.Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::optional<Picture> open = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(open);
+    apptest::SavePng("end-to-end-filter-last-row-open.png", open->width, open->height, open->pixels);
+    // One box height a line: below the box where the window has room for
+    // the whole list, else above it, the last entry right on top of the box.
+    const bool below = box->top + box->height + count * box->height <= open->height;
+    const int lastLineTop = below ? box->top + count * box->height : box->top - box->height;
+    if (!below) EXPECT_GE(box->top - count * box->height, 0) << "the whole list fits above the box";
+    const testsupport::ControlRectangle lastLine{box->left + 2, lastLineTop + 2, box->width - 4, box->height - 4};
+    EXPECT_GT(apptest::DifferingFrom(*open, lastLine, open->At(box->left + box->width / 2, lastLineTop + 1)), 10)
+        << "text on the last entry's line";
+    program.ClickAt(box->left + box->width / 2, lastLineTop + box->height / 2);
+    const std::string go = Shown(program, ".ButtonDoFilter").back();
+    ASSERT_TRUE(program.Click(go)) << program.Log();
+    ASSERT_TRUE(program.WaitForControl("Doc.FilterName")) << program.Log();
+    EXPECT_TRUE(Eventually([&] { return !Shown(program, "Threshold (Binary)1.Value").empty(); })) << program.Log();
+    EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-filter-last-row-chosen.png"));
     EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.Log();
 }
 

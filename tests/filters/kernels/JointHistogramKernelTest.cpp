@@ -1,6 +1,7 @@
 // The joint histogram kernel against a CPU loop of the same pairing: the
-// first volume's voxel p meets the second's voxel
-// q = int(((p - 0.5) / size1 carried by the alignment) * size2 + 0.5), both
+// first volume's voxel p meets the second's voxel holding its centre,
+// q = floor(((p + 0.5) / size1 carried by the alignment) * size2) (q = p on
+// equal grids that are not moved), both
 // binned by int(v * bins) with 1 in the last bin; cell (0, 0) cleared and
 // the cells divided by the largest.
 #include <GL/glew.h>
@@ -13,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "filters/kernels/AlignmentUniform.h"
 #include "filters/kernels/JointHistogram.h"
 #include "filters/support/KernelVolumes.h"
 #include "gl/textures/GLFormats.h"
@@ -26,16 +28,18 @@ using kerneltest::ScalarVolume;
 int BinOf(float v, int bins) { return v == 1.0f ? bins - 1 : int(v * float(bins)); }
 
 std::vector<float> CpuJoint(const BasicVolumeTexture& first, const BasicVolumeTexture& second, int bins) {
-    const glm::mat4 alignment(second.GetTextureMatrix() * glm::inverse(first.GetTextureMatrix()));
+    const glm::dmat4 exact = SnappedToIdentity(TextureAlignment(first, second));
+    const glm::mat4 alignment(exact);
     const glm::ivec3 size1 = first.dimensions;
     const glm::ivec3 size2 = second.dimensions;
+    const bool sameGrid = size1 == size2 && exact == glm::dmat4(1.0);
     std::vector<float> cells(std::size_t(bins) * std::size_t(bins), 0.0f);
     for (int z = 0; z < size1.z; ++z)
         for (int y = 0; y < size1.y; ++y)
             for (int x = 0; x < size1.x; ++x) {
-                const glm::vec3 s = (glm::vec3(x, y, z) - 0.5f) / glm::vec3(size1);
+                const glm::vec3 s = (glm::vec3(x, y, z) + 0.5f) / glm::vec3(size1);
                 const glm::vec3 t = glm::vec3(alignment * glm::vec4(s, 1.0f));
-                const glm::ivec3 q = glm::ivec3(t * glm::vec3(size2) + 0.5f);
+                const glm::ivec3 q = sameGrid ? glm::ivec3(x, y, z) : glm::ivec3(glm::floor(t * glm::vec3(size2)));
                 const bool inside = q.x >= 0 && q.y >= 0 && q.z >= 0 && q.x < size2.x && q.y < size2.y && q.z < size2.z;
                 const int a = BinOf(first.voxels[IndexOf(size1, x, y, z)], bins);
                 const int b = BinOf(inside ? second.voxels[IndexOf(size2, q.x, q.y, q.z)] : 0.0f, bins);
@@ -98,8 +102,8 @@ TEST_F(JointHistogramKernel, TwoMasksMeetInTheLastBin) {
 TEST_F(JointHistogramKernel, MovedSecondVolumeIsReadWhereItLies) {
     const auto first = Eighths("Joint First", {16, 8, 8}, 5);
     const auto second = Eighths("Joint Second", {16, 8, 8}, 9);
-    // Half-voxel steps keep every position clear of a rounding edge.
-    second->SetFixedMatrix(glm::translate(glm::dmat4(1.0), glm::dvec3(2.5, -1.5, 0.5)));
+    // Quarter-voxel steps keep every voxel centre clear of a voxel edge.
+    second->SetFixedMatrix(glm::translate(glm::dmat4(1.0), glm::dvec3(2.25, -1.25, 0.25)));
     const glm::dmat4 alignment = second->GetTextureMatrix() * glm::inverse(first->GetTextureMatrix());
     ASSERT_NE(alignment, glm::dmat4(1.0));
     JointHistogramData joint;
@@ -108,6 +112,29 @@ TEST_F(JointHistogramKernel, MovedSecondVolumeIsReadWhereItLies) {
     // Without the move the pairing would differ.
     second->SetFixedMatrix(glm::dmat4(1.0));
     EXPECT_NE(CpuJoint(*first, *second, 8), joint.values);
+}
+
+// A ramp of one voxel per slice, one bin per slice: every slice meets
+// itself, so nothing lies off the diagonal. Reading the slice below on some
+// depths (a truncated, nearly whole coordinate) would put counts beside it.
+TEST_F(JointHistogramKernel, RampAgainstItselfFillsOnlyTheDiagonalAtEveryDepth) {
+    for (const int depth : {2, 17, 100, 150, 256, 300}) {
+        SCOPED_TRACE(depth);
+        const auto ramp = ScalarVolume("Joint Ramp", {1, 1, depth},
+                                       [&](int, int, int z) { return (float(z) + 0.5f) / float(depth); });
+        ramp->SetPhysicalSize(glm::dvec3(1.0, 1.0, depth));
+        JointHistogramData joint;
+        ASSERT_TRUE(ComputeJointHistogram(ramp, ramp, joint, depth));
+        std::size_t offDiagonal = 0, onDiagonal = 0;
+        for (int b = 0; b < depth; ++b)
+            for (int a = 0; a < depth; ++a) {
+                const float cell = joint.values[std::size_t(b) * std::size_t(depth) + std::size_t(a)];
+                (a == b ? onDiagonal : offDiagonal) += cell != 0.0f ? 1 : 0;
+            }
+        EXPECT_EQ(offDiagonal, 0u);
+        // Cell (0, 0) is cleared; every other slice has its own bin.
+        EXPECT_EQ(onDiagonal, std::size_t(depth - 1));
+    }
 }
 
 TEST_F(JointHistogramKernel, FirstVolumeSmallerThanAGroupCountsOnlyItsVoxels) {

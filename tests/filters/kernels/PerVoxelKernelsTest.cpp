@@ -6,10 +6,12 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/matrix.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "filters/support/KernelVolumes.h"
 #include "gl/shaders/glComputeShader.h"
 #include "support/LogCapture.h"
+#include "support/PythonTool.h"
 
 namespace {
 
@@ -235,6 +238,82 @@ TEST_F(PerVoxelKernels, AVolumeMinusItselfIsZeroEverywhere) {
     EXPECT_EQ(Read(output), std::vector<float>(Read(first).size(), 0.0f));
 }
 
+// Every depth a scan may have: a volume minus itself, and minus a copy of
+// itself on its own grid, is 0 at every voxel. A nearly whole coordinate
+// truncated downwards read the slice below on some depths (8 of 150
+// slices, 12 of 300), which sizes of powers of two never show. The copy
+// moved by one slice goes through the aligned (float) mapping: each voxel
+// meets the copy's slice one below, the first slice nothing.
+TEST_F(PerVoxelKernels, AVolumeMinusItselfIsZeroAtEveryDepth) {
+    std::vector<int> wrongDepths, wrongMovedDepths;
+    for (int depth = 1; depth <= 400; ++depth) {
+        const glm::ivec3 d{2, 1, depth};
+        const auto first = kerneltest::ScalarVolume("Depth", d, [](int x, int, int z) { return float(z * 2 + x + 1); });
+        first->SetPhysicalSize(glm::dvec3(d));
+        const auto copy = kerneltest::ScalarVolume("Depth Copy", d, [](int x, int, int z) { return float(z * 2 + x + 1); });
+        copy->SetPhysicalSize(glm::dvec3(d));
+        const auto output = kerneltest::EmptyLike(first, "Per Voxel", GL_R32F);
+        const std::vector<float> zeros(std::size_t(2 * depth), 0.0f);
+        ASSERT_TRUE(ComputePerVoxel2(first, first, output, PerVoxelOperatorFromName("Subtract")));
+        const bool selfZero = Read(output) == zeros;
+        ASSERT_TRUE(ComputePerVoxel2(first, copy, output, PerVoxelOperatorFromName("Subtract")));
+        if (!selfZero || Read(output) != zeros) wrongDepths.push_back(depth);
+
+        copy->SetFixedMatrix(glm::translate(glm::dmat4(1.0), glm::dvec3(0.0, 0.0, 1.0)));
+        ASSERT_TRUE(ComputePerVoxel2(first, copy, output, PerVoxelOperatorFromName("Subtract")));
+        // The slice each centre falls in, in doubles: whole slices off, so
+        // every centre lies half a slice from an edge.
+        const glm::dmat4 alignment = TextureAlignment(*first, *copy);
+        std::vector<float> expected(zeros.size());
+        for (int z = 0; z < depth; ++z) {
+            const glm::dvec4 t = alignment * glm::dvec4(0.25, 0.5, (z + 0.5) / depth, 1.0);
+            const int q = int(std::floor(t.z * depth));
+            if (depth > 1) EXPECT_EQ(std::abs(q - z), 1) << depth;
+            for (int x = 0; x < 2; ++x) {
+                const float b = q >= 0 && q < depth ? float(q * 2 + x + 1) : 0.0f;
+                expected[std::size_t(z * 2 + x)] = float(z * 2 + x + 1) - b;
+            }
+        }
+        if (Read(output) != expected) wrongMovedDepths.push_back(depth);
+    }
+    EXPECT_EQ(wrongDepths, std::vector<int>{});
+    EXPECT_EQ(wrongMovedDepths, std::vector<int>{});
+}
+
+// The same box split into 150 and 97 slices (and 7 x 6 against 5 x 3
+// columns): each voxel reads the second volume's voxel that holds its
+// centre, as NumPy computes it in doubles. Odd against even counts keep
+// every centre off the second grid's edges, so the reference is exact.
+TEST_F(PerVoxelKernels, CoarserSecondVolumeMatchesTheNumPyReference) {
+    const glm::ivec3 d1{7, 6, 150}, d2{5, 3, 97};
+    const auto first = PlacedVolume("NumPy First", d1, FirstValue);
+    const auto second = kerneltest::ScalarVolume(
+        "NumPy Second", d2, [&](int x, int y, int z) { return SecondValue(IndexOf(d2, x, y, z)); });
+    second->SetPhysicalSize(glm::dvec3(d1));
+    const auto output = kerneltest::EmptyLike(first, "Per Voxel", GL_R32F);
+    ASSERT_TRUE(ComputePerVoxel2(first, second, output, PerVoxelOperatorFromName("Subtract")));
+
+    const std::vector<float> a = Read(first), b = Read(second), result = Read(output);
+    std::string input;
+    for (const int size : {d1.x, d1.y, d1.z, d2.x, d2.y, d2.z})
+        input.append(reinterpret_cast<const char*>(&size), sizeof(size));
+    input.append(reinterpret_cast<const char*>(a.data()), a.size() * sizeof(float));
+    input.append(reinterpret_cast<const char*>(b.data()), b.size() * sizeof(float));
+    const testsupport::ToolRun run = testsupport::RunPythonTool("per_voxel_reference.py", "", input);
+    ASSERT_EQ(run.exitCode, 0);
+    ASSERT_EQ(run.output.size(), result.size() * sizeof(float) + sizeof(double));
+    std::vector<float> expected(result.size());
+    std::memcpy(expected.data(), run.output.data(), expected.size() * sizeof(float));
+    double edgeDistance = 0.0;
+    std::memcpy(&edgeDistance, run.output.data() + expected.size() * sizeof(float), sizeof(double));
+    EXPECT_GT(edgeDistance, 1e-3);
+    std::size_t mismatches = 0;
+    for (std::size_t i = 0; i < result.size(); ++i) mismatches += result[i] == expected[i] ? 0 : 1;
+    EXPECT_EQ(mismatches, 0u);
+    // The reference reads other voxels than the same index would.
+    EXPECT_NE(expected, std::vector<float>(a.begin(), a.end()));
+}
+
 TEST_F(PerVoxelKernels, SmallerSecondVolumeReadsZeroOutsideItself) {
     const auto first = PlacedVolume("First", kSize, FirstValue);
     const glm::ivec3 small{8, 6, 3};
@@ -254,8 +333,9 @@ TEST_F(PerVoxelKernels, SmallerSecondVolumeReadsZeroOutsideItself) {
     EXPECT_EQ(inside, std::size_t(small.x * small.y * small.z));
 }
 
-// The q formula written out in doubles: s = (p - 0.5) / size1, t = the
-// alignment of s, q = int(t size2 + 0.5) truncated toward zero.
+// The q formula written out in doubles: s = (p + 0.5) / size1 (the
+// voxel's centre), t = the alignment of s, q = floor(t size2) (the voxel
+// holding it). The move is in quarter voxels, clear of every voxel edge.
 TEST_F(PerVoxelKernels, MovedSecondVolumeIsSampledWhereTheAlignmentPuts) {
     const auto first = PlacedVolume("First", kSize, FirstValue);
     const glm::ivec3 d2{15, 11, 6};
@@ -275,9 +355,9 @@ TEST_F(PerVoxelKernels, MovedSecondVolumeIsSampledWhereTheAlignmentPuts) {
         for (int y = 0; y < kSize.y; ++y)
             for (int x = 0; x < kSize.x; ++x) {
                 const glm::dvec3 p(x, y, z);
-                const glm::dvec3 s = (p - 0.5) / glm::dvec3(kSize);
+                const glm::dvec3 s = (p + 0.5) / glm::dvec3(kSize);
                 const glm::dvec3 t = glm::dvec3(alignment * glm::dvec4(s, 1.0));
-                const glm::ivec3 q(t * glm::dvec3(d2) + 0.5);
+                const glm::ivec3 q(glm::floor(t * glm::dvec3(d2)));
                 const bool inside = glm::all(glm::greaterThanEqual(q, glm::ivec3(0))) && glm::all(glm::lessThan(q, d2));
                 const float B = inside ? b[IndexOf(d2, q.x, q.y, q.z)] : 0.0f;
                 const std::size_t i = IndexOf(kSize, x, y, z);

@@ -128,6 +128,15 @@ TEST_F(FilterRunSteps, RefusedRescaleShowsFilterErrorAddsNothingAndTheNextRunWor
     EXPECT_EQ(ScanCount(), 2u);
 }
 
+TEST(FilterErrorTexts, LeaveOutItksObjectAddresses) {
+    EXPECT_EQ(WithoutObjectAddresses("itk::ERROR: RecursiveGaussianImageFilter(0x55d0c2a4b6e0): Sigma must be "
+                                      "greater than zero."),
+              "itk::ERROR: RecursiveGaussianImageFilter: Sigma must be greater than zero.");
+    EXPECT_EQ(WithoutObjectAddresses("A(0x1) and B(0xABCdef0)"), "A and B");
+    // Not an address: kept.
+    EXPECT_EQ(WithoutObjectAddresses("(0x) (0xZZ) (0x12"), "(0x) (0xZZ) (0x12");
+}
+
 TEST_F(FilterRunSteps, ScalarOnlyFilterRefusesAColourVolume) {
     Scans()->AddVolume(MakeVoxels("RGB", kSize, std::vector<float>(72, 0.5f), GL_RGB32F));
     Run("Rescale Intensity", {{"Input", "RGB"}, {"Output Minimum", "0"}, {"Output Maximum", "1"}});

@@ -6,6 +6,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 #include <vtkBoundingBox.h>
+#include <vtkCleanPolyData.h>
 #include <vtkDataArray.h>
 #include <vtkMassProperties.h>
 #include <vtkPointData.h>
@@ -200,6 +201,76 @@ TEST_P(SecondBlob, StaysOnlyWithLargestComponentOff) {
 
 INSTANTIATE_TEST_SUITE_P(Table, SecondBlob, ::testing::Values(PieceCase{"Off", "0", 2}, PieceCase{"On", "1", 1}),
                          [](const ::testing::TestParamInfo<PieceCase>& info) { return std::string(info.param.label); });
+
+// A chest in small: a body ball of radius 24 holding a lung cavity of
+// radius 15, and in the cavity a sponge of one-voxel bars every other voxel
+// (radius 14): one connected piece with more cells than the body's outer
+// surface but little volume inside it. Largest Component keeps the outer
+// body surface, for the isosurface and for the export's shell with its
+// default 6 mm wall: its bounds are the body's within a voxel.
+class ChestPhantom : public MeshFilters, public ::testing::WithParamInterface<const char*> {
+protected:
+    static constexpr int kSize = 56;
+    static constexpr double kCentre = 27.5, kBody = 24.0, kCavity = 15.0, kSponge = 14.0;
+    BasicVolumeTexture::Pointer AddChest(const char* name) {
+        std::vector<float> values(std::size_t(kSize) * kSize * kSize, 0.0f);
+        std::size_t i = 0;
+        for (int z = 0; z < kSize; ++z)
+            for (int y = 0; y < kSize; ++y)
+                for (int x = 0; x < kSize; ++x) {
+                    const double r = glm::length(glm::dvec3(x, y, z) - kCentre);
+                    const bool bar = (x % 2 == 0 && y % 2 == 0) || (y % 2 == 0 && z % 2 == 0) ||
+                                     (x % 2 == 0 && z % 2 == 0);
+                    values[i++] = (r < kSponge && bar) || (r >= kCavity && r < kBody) ? 1.0f : 0.0f;
+                }
+        auto volume = MakeVoxels(name, glm::ivec3(kSize), values);
+        Scans()->AddVolume(volume);
+        EXPECT_TRUE(volume->CreateGLTextures());
+        return volume;
+    }
+    bool Shell() const { return std::string(GetParam()) == "Shell"; }
+    void RunOn(const char* input, const char* largest) {
+        if (Shell())
+            RunShell(input, "0.240000", largest);
+        else
+            RunIsosurface(input, "0.5", largest);
+    }
+    ComplexObject::Pointer Mesh(BasicVolumeTexture& volume) const {
+        return MeshOf(volume, Shell() ? kShellName : "Marching Cubes [Isosurface=0.500000]");
+    }
+};
+
+TEST_P(ChestPhantom, LargestComponentKeepsTheOuterBodySurface) {
+    // Every piece first: the one with the most cells lies inside the body.
+    const auto all = AddChest("All Pieces");
+    RunOn("All Pieces", "0");
+    const auto pieces = Mesh(*all);
+    ASSERT_NE(pieces, nullptr);
+    auto regions = vtkSmartPointer<vtkPolyDataConnectivityFilter>::New();
+    regions->SetInputData(pieces->GetMesh());
+    regions->SetExtractionModeToLargestRegion();
+    auto alone = vtkSmartPointer<vtkCleanPolyData>::New();
+    alone->SetInputConnection(regions->GetOutputPort());
+    alone->Update();
+    double mostCells[6];
+    alone->GetOutput()->GetBounds(mostCells);
+    EXPECT_GT(mostCells[0], kCentre - kCavity) << "the piece of most cells is the sponge";
+
+    const auto chest = AddChest("Chest");
+    RunOn("Chest", "1");
+    const auto mesh = Mesh(*chest);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(RegionCount(mesh->GetMesh()), 1);
+    const vtkBoundingBox bounds = mesh->GetBounds();
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_NEAR(bounds.GetMinPoint()[axis], kCentre - kBody, 1.0) << "axis " << axis;
+        EXPECT_NEAR(bounds.GetMaxPoint()[axis], kCentre + kBody, 1.0) << "axis " << axis;
+    }
+    EXPECT_EQ(OpenEdgeCount(mesh->GetMesh()), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ChestPhantom, ::testing::Values("Isosurface", "Shell"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // ---- kernels
 

@@ -60,7 +60,7 @@ TEST_P(ThresholdSliders, OpenAtTheVolumesDisplayThresholdsAndStartPassesThem) {
     Drain();
     const std::size_t before = ScanCount();
     form->startButton->PerformClick();
-    Drain();
+    DrainUntilFilterRunEnds();
     ASSERT_EQ(ScanCount(), before + 1);
     const auto result = Scans()->GetSelected().lock();
     ASSERT_NE(result, nullptr);

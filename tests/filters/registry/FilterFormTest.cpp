@@ -1,18 +1,30 @@
 // The filter form: the rows it builds for a filter, Start and Cancel, the
 // task reading the form when it runs, the progress form around the
-// callback, and the volume row's "Go" opening it.
+// callback, a CPU filter's run on its own thread while frames go on, a
+// second Start refused during a run, the memory bound's question, and the
+// volume row's "Go" opening it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "filters/registry/FilterForm.h"
+#include "filters/registry/FilterMemoryBound.h"
+#include "filters/registry/FilterTask.h"
 #include "filters/support/FilterFixture.h"
 #include "foundation/threads/RenderTaskQueue.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/DropDownBox.h"
 #include "gui/widgets/Label.h"
+#include "gui/progress/ProgressBarForm.h"
 #include "gui/widgets/PictureButtons.h"
+#include "gui/widgets/ProgressBarControl.h"
+#include "platform/dialogs/MessageBox.h"
 #include "gui/widgets/TextBox.h"
 #include "volumeforms/volumes/VolumeTextureInfo.h"
 
@@ -35,6 +47,50 @@ public:
     std::function<bool()> onRun;
 };
 
+// A CPU filter of the tests: its callback runs on the run's own thread,
+// reports half its work done, adds a step on the main thread and then waits
+// until the test lets it finish.
+class BlockingFilter : public FilterInterface {
+public:
+    BlockingFilter() : FilterInterface("~form blocking") {
+        parameters = {{"Input", "", FilterParameter::Volume, "", {}}};
+        runsOffMainThread = true;
+        callback = [this](ParameterMap) {
+            callbackThread = std::this_thread::get_id();
+            ReportFilterProgress(0.5);
+            OnFilterMainThread([this] { stepThread = std::this_thread::get_id(); });
+            std::unique_lock hold(lock);
+            entered = true;
+            changed.notify_all();
+            changed.wait(hold, [this] { return released; });
+        };
+        Register(name, this);
+    }
+    void Reset() {
+        std::lock_guard hold(lock);
+        entered = released = false;
+        callbackThread = stepThread = std::thread::id();
+    }
+    bool Entered() {
+        std::lock_guard hold(lock);
+        return entered;
+    }
+    bool WaitEntered() {
+        std::unique_lock hold(lock);
+        return changed.wait_for(hold, std::chrono::seconds(30), [this] { return entered; });
+    }
+    void Release() {
+        std::lock_guard hold(lock);
+        released = true;
+        changed.notify_all();
+    }
+    std::mutex lock;
+    std::condition_variable changed;
+    bool entered = false;
+    bool released = false;
+    std::thread::id callbackThread, stepThread;
+};
+
 std::shared_ptr<Control> FindNamed(const std::shared_ptr<Control>& control, const String& wanted) {
     if (!control) return nullptr;
     if (control->name == wanted) return control;
@@ -54,10 +110,18 @@ protected:
         OtherFilter().maps.clear();
     }
     void TearDown() override {
-        Drain();
+        Blocking().Release();
+        DrainUntilFilterRunEnds();
+        FilterMemoryBound::SetMemoryFactsForTesting(std::nullopt);
+        platform::SetMessageBoxAutoAnswer(std::nullopt);
         doc->RemoveChild(form);
         FilterFixture::TearDown();
     }
+    static BlockingFilter& Blocking() {
+        static BlockingFilter filter;
+        return filter;
+    }
+    bool ProgressAttached() { return FindNamed(doc, FilterTask::ProgressFormName) != nullptr; }
     static RecordingFilter& TextFilter() {
         static RecordingFilter filter("~form text", {{"Input", "the input", FilterParameter::Volume, "", {}},
                                                      {"Amount", "how much", FilterParameter::Text, "0.5", {}},
@@ -108,7 +172,7 @@ TEST_F(FilterFormTest, StartPostsTheTaskThatRunsTheFilterWithTheWidgetsValues) {
     const std::vector<String> waiting = RenderTaskQueue::WaitingNames();
     EXPECT_NE(std::find(waiting.begin(), waiting.end(), "Filter::ProcessFilterForm::OnStart"), waiting.end());
     EXPECT_TRUE(TextFilter().maps.empty());
-    Drain();
+    DrainUntilFilterRunEnds();
     ASSERT_EQ(TextFilter().maps.size(), 1u);
     EXPECT_EQ(TextFilter().maps[0], (ParameterMap{{"Amount", "2.5"}, {"Input", "CT"}}));
 }
@@ -119,10 +183,22 @@ TEST_F(FilterFormTest, TaskRunsTheFilterTheFormHoldsWhenItRuns) {
     Drain();
     form->startButton->PerformClick();
     form->SetFilter("~form other", "CT");
-    Drain();
+    DrainUntilFilterRunEnds();
     EXPECT_TRUE(TextFilter().maps.empty());
     ASSERT_EQ(OtherFilter().maps.size(), 1u);
     EXPECT_EQ(OtherFilter().maps[0], (ParameterMap{{"Flag", "1"}, {"Input", "CT"}}));
+}
+
+// A form once set up for a filter of many rows shrinks to the next one's.
+TEST_F(FilterFormTest, FormIsSizedToItsRows) {
+    form->SetBounds(400, 400, 1500, 900);
+    form->SetFilter("~form other", "CT");
+    const int width = form->GetWidth(), height = form->GetHeight();
+    EXPECT_LT(width, 1500);
+    EXPECT_LT(height, 900);
+    ASSERT_NE(form->content, nullptr);
+    EXPECT_EQ(width, form->content->GetWidth() + Form::SideMargins);
+    EXPECT_EQ(height, form->content->GetHeight() + Form::VerticalMargins);
 }
 
 TEST_F(FilterFormTest, CancelHidesAndKeepsTheWidgets) {
@@ -149,7 +225,9 @@ TEST_F(FilterFormTest, UnknownFilterLeavesTheFormHiddenAndEmptyAndStartPostsNoth
     EXPECT_EQ(RenderTaskQueue::WaitingCount(), 0u);
 }
 
-TEST_F(FilterFormTest, ProgressFormIsAttachedOnlyDuringTheCallback) {
+// A filter whose kernels need the main context runs at the drain after the
+// one that started it: the frame between shows the progress form.
+TEST_F(FilterFormTest, ProgressFormIsAttachedOnlyDuringTheRunAndShowsBeforeAMainThreadFilterRuns) {
     AddScan("CT");
     const auto progressAttached = [this] { return FindNamed(doc, "FilterTaskProgressBarForm") != nullptr; };
     TextFilter().onRun = progressAttached;
@@ -158,9 +236,100 @@ TEST_F(FilterFormTest, ProgressFormIsAttachedOnlyDuringTheCallback) {
     form->startButton->PerformClick();
     EXPECT_FALSE(progressAttached());
     Drain();
+    EXPECT_TRUE(TextFilter().maps.empty());
+    EXPECT_TRUE(progressAttached());
+    EXPECT_TRUE(FilterTask::IsRunning());
+    DrainUntilFilterRunEnds();
     TextFilter().onRun = nullptr;
     ASSERT_EQ(TextFilter().progressShown, std::vector<bool>{true});
     EXPECT_FALSE(progressAttached());
+    EXPECT_FALSE(FilterTask::IsRunning());
+}
+
+TEST_F(FilterFormTest, CpuFilterRunsOnItsOwnThreadWhileFramesGoOnAndShowItsProgress) {
+    AddScan("CT");
+    Blocking().Reset();
+    form->SetFilter("~form blocking", "CT");
+    Drain();
+    form->startButton->PerformClick();
+    Drain();
+    ASSERT_TRUE(ProgressAttached());
+    // The callback's main-thread step waits for the next drains: frames.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!Blocking().Entered() && std::chrono::steady_clock::now() < end) {
+        Drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(Blocking().WaitEntered());
+    EXPECT_NE(Blocking().callbackThread, std::this_thread::get_id());
+    EXPECT_EQ(Blocking().stepThread, std::this_thread::get_id());
+    // While the work goes on the frames' drains return and the form stays.
+    for (int frame = 0; frame < 3; ++frame) Drain();
+    EXPECT_TRUE(FilterTask::IsRunning());
+    const auto progress = std::dynamic_pointer_cast<ProgressBarForm>(FindNamed(doc, FilterTask::ProgressFormName));
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->bar->GetTotal(), 1000);
+    EXPECT_EQ(progress->bar->GetCount(), 500);
+    Blocking().Release();
+    DrainUntilFilterRunEnds();
+    EXPECT_FALSE(FilterTask::IsRunning());
+    EXPECT_FALSE(ProgressAttached());
+}
+
+TEST_F(FilterFormTest, SecondStartDuringARunIsRefusedWithAMessage) {
+    AddScan("CT");
+    Blocking().Reset();
+    form->SetFilter("~form blocking", "CT");
+    Drain();
+    form->startButton->PerformClick();
+    Drain();
+    ASSERT_TRUE(FilterTask::IsRunning());
+    form->SetFilter("~form text", "CT");
+    form->startButton->PerformClick();
+    const std::vector<String> waiting = RenderTaskQueue::WaitingNames();
+    EXPECT_EQ(std::count(waiting.begin(), waiting.end(), String(FilterForm::TaskName)), 0);
+    ExpectMessage(FilterTask::BusyCaption, FilterTask::BusyMessage);
+    Blocking().Release();
+    DrainUntilFilterRunEnds();
+    EXPECT_TRUE(TextFilter().maps.empty());
+}
+
+// The result of the fixture's 4 x 4 x 4 scan is estimated at 16 bytes a
+// voxel, 1,024 bytes: past 80 % of a 1,000-byte machine, within a megabyte.
+TEST_F(FilterFormTest, ResultPastTheMemoryBoundIsAskedAboutFirst) {
+    const auto ct = AddScan("CT");
+    EXPECT_EQ(FilterMemoryBound::EstimatedResultBytes(*ct), 1024u);
+    form->SetFilter("~form text", "CT");
+    Drain();
+    const int asked = platform::SystemMessageBoxCount();
+
+    FilterMemoryBound::SetMemoryFactsForTesting(platform::MemoryFacts{1u << 20, 1u << 19, 0});
+    form->startButton->PerformClick();
+    EXPECT_EQ(platform::SystemMessageBoxCount(), asked);
+    DrainUntilFilterRunEnds();
+    ASSERT_EQ(TextFilter().maps.size(), 1u);
+
+    FilterMemoryBound::SetMemoryFactsForTesting(platform::MemoryFacts{1000, 3u << 29, 0});
+    platform::SetMessageBoxAutoAnswer(platform::MessageBoxResult::No);
+    form->startButton->PerformClick();
+    EXPECT_EQ(platform::SystemMessageBoxCount(), asked + 1);
+    const std::optional<platform::ShownMessageBox> shown = platform::LastSystemMessageBox();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->title, "Memory");
+    EXPECT_EQ(shown->text, "This result needs about 0.0 GB; 1.5 GB are free. Continue?");
+    EXPECT_EQ(shown->buttons, platform::MessageBoxButtons::YesNo);
+    DrainUntilFilterRunEnds();
+    EXPECT_EQ(TextFilter().maps.size(), 1u);
+
+    platform::SetMessageBoxAutoAnswer(platform::MessageBoxResult::Yes);
+    form->startButton->PerformClick();
+    DrainUntilFilterRunEnds();
+    EXPECT_EQ(TextFilter().maps.size(), 2u);
+}
+
+TEST(FilterMemoryBoundQuestion, GivesTheSizesInGigabytesWithOneDecimal) {
+    EXPECT_EQ(FilterMemoryBound::Question(1353711616ull, 6ull << 30),
+              "This result needs about 1.3 GB; 6.0 GB are free. Continue?");
 }
 
 TEST_F(FilterFormTest, VolumeRowsGoOpensTheFormWithTheRowsVolumeChosen) {

@@ -7,6 +7,7 @@
 
 #include "filters/registry/ParameterWidgets.h"
 #include "filters/support/FilterFixture.h"
+#include "gui/fonts/StartupFonts.h"
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/Slider.h"
 
@@ -81,6 +82,36 @@ TEST_F(ParameterWidgetsTest, VolumeItemsNumberEachSetFromOne) {
     }
     EXPECT_EQ(texts, (std::vector<String>{"1) CT", "2) CT", "1) Smudge Grid"}));
     EXPECT_EQ(values, (std::vector<String>{"CT", "CT", "Smudge Grid"}));
+}
+
+// Two results of one long-named scan differ only at their ends: both show
+// their number and their own end, the whole text as the tooltip.
+TEST_F(ParameterWidgetsTest, LongVolumeNamesShowTheirNumberAndTheirEnd) {
+    const String scan = "Thorax 1.0 B31f Contrast Series Reconstruction";
+    AddScan((scan + " (Gradient Magnitude)").c_str());
+    AddScan((scan + " (Gradient Diffusion, Anisotropic [5])").c_str());
+    AddScan("CT");
+    const std::vector<DropDownItem> items = VolumeItems();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_NE(items[0].text, items[1].text);
+    EXPECT_EQ(items[0].text.rfind("1) ...", 0), 0u) << items[0].text;
+    EXPECT_EQ(items[1].text.rfind("2) ...", 0), 0u) << items[1].text;
+    EXPECT_TRUE(items[0].text.EndsWith("(Gradient Magnitude)")) << items[0].text;
+    EXPECT_TRUE(items[1].text.EndsWith("Anisotropic [5])")) << items[1].text;
+    EXPECT_EQ(items[0].tooltip, "1) " + scan + " (Gradient Magnitude)");
+    EXPECT_EQ(items[1].value, scan + " (Gradient Diffusion, Anisotropic [5])");
+    EXPECT_EQ(items[2].text, "3) CT");
+    EXPECT_TRUE(items[2].tooltip.empty());
+    if (DefaultFont) {
+        for (const DropDownItem& item : items) EXPECT_LE(DefaultFont->GetTextWidth(item.text), 250 - 24) << item.text;
+    }
+}
+
+TEST(NumberedItemTexts, KeepTheLongestEndThatFits) {
+    const auto characters = [](const String& text) { return int(text.size()); };
+    EXPECT_EQ(NumberedItemText("2) ", "Short", 20, characters), "2) Short");
+    EXPECT_EQ(NumberedItemText("2) ", "Series (Gradient)", 15, characters), "2) ...Gradient)");
+    EXPECT_EQ(NumberedItemText("12) ", "Anything", 7, characters), "12) ...");
 }
 
 TEST_F(ParameterWidgetsTest, VolumeParameterSelectsItsDefault) {

@@ -8,12 +8,16 @@
 
 #include <glm/geometric.hpp>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "filters/library/FilterLibrary.h"
 #include "filters/registry/FilterInterface.h"
 #include "filters/registry/FilterRun.h"
+#include "filters/registry/FilterTask.h"
+#include "foundation/threads/RenderTaskQueue.h"
 #include "gui/forms/MessageBoxForm.h"
 #include "volume/set/VolumeTexture.h"
 #include "volumeforms/support/VolumeListFixture.h"
@@ -56,6 +60,18 @@ protected:
         return values;
     }
 
+    // Frames' task drains until the filter run the form started has ended
+    // (its own thread's work and the steps it posts), as the frames after
+    // Start run them.
+    static void DrainUntilFilterRunEnds() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        do {
+            RenderTaskQueue::RunAll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        } while ((FilterTask::IsRunning() || RenderTaskQueue::WaitingCount() > 0) &&
+                 std::chrono::steady_clock::now() < end);
+        RenderTaskQueue::RunAll();
+    }
     // The filter's callback run as the filter task runs it.
     static void Run(const char* filterName, const ParameterMap& parameters) {
         const FilterInterface* filter = FilterInterface::Find(filterName);

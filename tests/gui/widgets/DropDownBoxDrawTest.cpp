@@ -7,6 +7,7 @@
 #include <GL/glew.h>
 
 #include "foundation/time/Clock.h"
+#include "gl/view/Viewport.h"
 #include "gui/controls/TreeState.h"
 #include "gui/support/WidgetFixture.h"
 #include "gui/widgets/DropDownBox.h"
@@ -134,4 +135,52 @@ TEST_F(DropDownDraw, AnEntrysTooltipShowsAfterASecondOfHovering) {
     HoverRow(1);
     Redraw();
     EXPECT_FALSE(tooltipShown()) << "an entry without a tooltip";
+}
+
+// A box on the window's last lines inside a clipping row two lines high:
+// its list of ten entries has no room below, so it opens above the box, is
+// drawn over everything above the row (the row neither clips it nor takes
+// its clicks), and a click on an entry there picks it.
+TEST_F(DropDownDraw, AListWithoutRoomBelowOpensAboveAndOverflowsItsClippingRow) {
+    const int line = LineHeight(), entries = 10;
+    const int rowTop = GL::ScaledCellHeight - 2 * line;
+    auto row = std::make_shared<Control>("Row", rowTop, BoxLeft, BoxWidth + 20, 2 * line);
+    row->clip = true;
+    auto low = std::make_shared<DropDownBox>("Low", 0, 0, BoxWidth);
+    row->AddChild(low);
+    root->AddChild(row);
+    for (int i = 0; i < entries; ++i) low->AddText("Entry " + String(i));
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    root->DrawGui();
+
+    MouseEventArgs open = widgettest::Click(30, 2);
+    low->OnLeftClick(open);
+    ASSERT_TRUE(low->IsExpanded());
+    EXPECT_TRUE(low->OpensUpward());
+    EXPECT_EQ(low->GetHeight(), line) << "the row's layout does not grow downwards";
+    glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    low->OnUpdate();
+    root->DrawGui();
+    SaveWindowPng("dropdown-upward.png");
+    const int right = BoxLeft + BoxWidth - 12;
+    for (int i = 0; i < entries; ++i) {
+        const int y0 = rowTop - (entries - i) * line + 2;
+        EXPECT_GT(Count(ColorWhite, BoxLeft + 3, right, y0, y0 + line - 4), 10) << "entry " << i << " above the row";
+    }
+
+    MouseEventArgs pick = widgettest::Click(30, -(entries - 7) * line + 3);
+    low->OnLeftClick(pick);
+    EXPECT_FALSE(low->IsExpanded());
+    EXPECT_EQ(low->GetSelectedText(), "Entry 7");
+    root->RemoveChild(row);
+}
+
+// With the room below, the list opens there as before.
+TEST_F(DropDownDraw, AListWithRoomBelowOpensBelow) {
+    for (const char* text : {"Femur", "Tibia"}) box->AddText(text);
+    Redraw();
+    Click(-1);
+    ASSERT_TRUE(box->IsExpanded());
+    EXPECT_FALSE(box->OpensUpward());
+    EXPECT_EQ(box->GetHeight(), 3 * LineHeight());
 }
