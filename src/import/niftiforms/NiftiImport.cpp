@@ -10,6 +10,7 @@
 #include "gl/window/ThreadContract.h"
 #include "gui/progress/PromptForm.h"
 #include "import/nifti/NiftiFile.h"
+#include "import/seriesimport/ImportedScanPlacement.h"
 #include "import/seriesimport/ModalImportPrompt.h"
 #include "import/seriesimport/PACSImport.h"
 #include "import/studies/StudyTaskParts.h"
@@ -44,10 +45,12 @@ void NiftiImport::AskImportMode(std::weak_ptr<NiftiFile> file) {
 }
 
 void NiftiImport::OnImportModeChosen(const String& answer, std::weak_ptr<NiftiFile> file) {
-    if (Prompt().Answer(answer)) RenderTaskQueue::Post([file] { ImportVolume(file); }, TaskName);
+    const ImportMode mode = Prompt().Answer(answer);
+    if (mode == ImportMode::None) return;
+    RenderTaskQueue::Post([file, mode] { ImportVolume(file, mode); }, TaskName);
 }
 
-void NiftiImport::ImportVolume(std::weak_ptr<NiftiFile> weakFile) {
+void NiftiImport::ImportVolume(std::weak_ptr<NiftiFile> weakFile, ImportMode mode) {
     CHECK_MAIN_THREAD();
     const std::shared_ptr<NiftiFile> file = weakFile.lock();
     if (!file) return;
@@ -57,7 +60,7 @@ void NiftiImport::ImportVolume(std::weak_ptr<NiftiFile> weakFile) {
     bool added = false;
     try {
         if (const std::shared_ptr<SeriesVolume> volume = MakeVolumeOfFile(*file)) {
-            volumes->AddVolume(volume);
+            AddImportedVolume(volume, mode);
             added = true;
         }
     } catch (const std::exception& error) {

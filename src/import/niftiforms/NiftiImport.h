@@ -4,11 +4,11 @@
 //
 // - the mouse input thread asks how to import (AskImportMode: the modal
 //   prompt "NiftiPromptForm", with the DICOM import's message and answers)
-//   and takes the answer (OnImportModeChosen); "Replace All Images" empties
-//   the scene's volumes there and then;
+//   and takes the answer (OnImportModeChosen);
 // - the main thread makes the volume from the file's image and adds it to
 //   the scene in the render task "NiftiImport::ImportVolume", so the frame
-//   waits for it.
+//   waits for it; "Replace All Images" empties the scene's volumes only
+//   once the new volume is made, so a file that does not convert keeps them.
 //
 // The NIfTI prompt is separate from the DICOM import's: one of each may be
 // open at once. The file crosses the threads as a weak pointer, and a file
@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "foundation/text/String.h"
+#include "import/seriesimport/ModalImportPrompt.h"
 
 class NiftiFile;
 class PromptForm;
@@ -29,13 +30,14 @@ public:
     static void AskImportMode(std::weak_ptr<NiftiFile> file);
     // Mouse input thread, the prompt's answer. With a document the prompt
     // is detached, the modal control and the current prompt cleared (the
-    // prompt hides itself afterwards). "Append To Images" posts the render
-    // task; "Replace All Images" first empties the scene's volumes and
-    // resets the alignments; any other answer ends the import.
+    // prompt hides itself afterwards). "Append To Images" and "Replace All
+    // Images" post the render task with their mode; any other answer ends
+    // the import.
     static void OnImportModeChosen(const String& answer, std::weak_ptr<NiftiFile> file);
     // Main thread. Nothing for a freed file or without a scene; otherwise
-    // the file's volume added to the scene, or "Import Error" told.
-    static void ImportVolume(std::weak_ptr<NiftiFile> file);
+    // the file's volume added to the scene (AddImportedVolume), or "Import
+    // Error" told and the scene left as it was.
+    static void ImportVolume(std::weak_ptr<NiftiFile> file, ImportMode mode = ImportMode::Append);
 
     // The open NIfTI prompt; empty when none is.
     static std::shared_ptr<PromptForm> GetCurrentPrompt();

@@ -18,6 +18,7 @@
 #include "gui/widgets/Label.h"
 #include "import/nifti/NiftiCollection.h"
 #include "import/niftiforms/NiftiImport.h"
+#include "import/seriesimport/ImportedScanPlacement.h"
 #include "import/studies/StudyTaskParts.h"
 #include "volume/data/SeriesVolume.h"
 #include "volume/set/VolumeTexture.h"
@@ -93,7 +94,7 @@ void NiftiStudySummary::ImportAllFiles(const std::shared_ptr<NiftiStudySummary>&
         // over; the others still come in.
         try {
             if (const std::shared_ptr<SeriesVolume> volume = file ? MakeVolumeOfFile(*file) : nullptr)
-                volumes->AddVolume(volume);
+                AddImportedVolume(volume, ImportMode::Append);
         } catch (const std::exception& error) {
             Log(String("Nifti import failed: ") + error.what());
         }

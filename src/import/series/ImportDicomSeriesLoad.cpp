@@ -18,6 +18,7 @@
 #include "import/dicom/ImageRecord.h"
 #include "import/series/DirectionVote.h"
 #include "import/series/ModalityValues.h"
+#include "import/series/SliceGaps.h"
 #include "import/series/ZeroedVolumeAllocation.h"
 #include "import/tree/ImportDicomSeries.h"
 
@@ -164,13 +165,15 @@ void LoadImages(const std::vector<ImportDicomImage::Pointer>& images) {
     for (const ImportDicomImage::Pointer& image : images) image->LoadImage();
 }
 
-// Copies every slice, several at once, and logs the failures in slice
-// order afterwards; answers the number copied.
+// Copies every slice into its plane (slice k into plane k without a plan),
+// several at once, and logs the failures in slice order afterwards;
+// answers the number copied.
 std::size_t CopySlices(const std::vector<ImportDicomImage::Pointer>& slices, std::uint64_t columns,
-                       std::uint64_t rows, float* voxels) {
+                       std::uint64_t rows, float* voxels, const std::optional<SliceGapPlan>& plan) {
     std::vector<String> failures(slices.size());
-    ParallelFor(slices.size(),
-                [&](std::size_t k) { failures[k] = CopySlice(*slices[k], k, columns, rows, voxels); });
+    ParallelFor(slices.size(), [&](std::size_t k) {
+        failures[k] = CopySlice(*slices[k], plan ? plan->plane[k] : k, columns, rows, voxels);
+    });
     std::size_t copied = 0;
     for (const String& why : failures) {
         if (why.empty()) ++copied;
@@ -179,7 +182,24 @@ std::size_t CopySlices(const std::vector<ImportDicomImage::Pointer>& slices, std
     return copied;
 }
 
-FloatVolume::Pointer LoadSingleFrames(ImportDicomSeries& series) {
+// The planes no slice fills take the volume's least value, the value of
+// air in a CT: shown empty, never as a bright band.
+void FillMissingPlanes(float* voxels, std::size_t planeSize, const SliceGapPlan& plan) {
+    float least = 0.0f;
+    bool first = true;
+    for (const std::size_t plane : plan.plane) {
+        const float* begin = voxels + plane * planeSize;
+        const float lowest = *std::min_element(begin, begin + planeSize);
+        least = first ? lowest : std::min(least, lowest);
+        first = false;
+    }
+    std::vector<bool> filled(plan.planes, false);
+    for (const std::size_t plane : plan.plane) filled[plane] = true;
+    for (std::size_t plane = 0; plane < plan.planes; ++plane)
+        if (!filled[plane]) std::fill(voxels + plane * planeSize, voxels + (plane + 1) * planeSize, least);
+}
+
+FloatVolume::Pointer LoadSingleFrames(ImportDicomSeries& series, String* notice) {
     series.SortImages();
     std::vector<ImportDicomImage::Pointer> slices = series.GetImages();
     if (slices.empty()) return {};
@@ -218,10 +238,25 @@ FloatVolume::Pointer LoadSingleFrames(ImportDicomSeries& series) {
         return {};
     }
 
+    // Slices go where their positions along the normal put them; with
+    // slices missing, onto planes of the median step.
+    std::vector<double> positions;
+    positions.reserve(slices.size());
+    for (const ImportDicomImage::Pointer& image : slices) {
+        const ImportDicomImage::Vector3 position = image->GetPosition();
+        positions.push_back(position[0] * direction[2] + position[1] * direction[5] + position[2] * direction[8]);
+    }
+    const std::optional<SliceGapPlan> plan = PlanSliceGaps(positions);
+    ImportDicomImage::Vector3 spacing = SeriesSpacing(slices);
+    std::uint64_t planes = slices.size();
+    if (plan) {
+        spacing[2] = plan->spacing;
+        planes = plan->planes;
+    }
+
     FloatVolume::Pointer volume = FloatVolume::New();
     try {
-        SetGeometry(*volume, {columns, rows, slices.size()}, slices.front()->GetPosition(), SeriesSpacing(slices),
-                    direction);
+        SetGeometry(*volume, {columns, rows, planes}, slices.front()->GetPosition(), spacing, direction);
         AllocateZeroedVolume(*volume);
     } catch (const itk::ExceptionObject& error) {
         LogItkException(error);
@@ -231,21 +266,28 @@ FloatVolume::Pointer LoadSingleFrames(ImportDicomSeries& series) {
         return {};
     }
 
-    if (CopySlices(slices, columns, rows, volume->GetBufferPointer()) == 0) {
+    if (CopySlices(slices, columns, rows, volume->GetBufferPointer(), plan) == 0) {
         Log("Error: no image of the series could be loaded", true);
         return {};
+    }
+    if (plan) {
+        FillMissingPlanes(volume->GetBufferPointer(), std::size_t(columns * rows), *plan);
+        const String message = MissingSlicesMessage(*plan);
+        Log(message);
+        if (notice) *notice = message;
     }
     return volume;
 }
 
 }  // namespace
 
-FloatVolume::Pointer ImportDicomSeries::LoadVolume() {
+FloatVolume::Pointer ImportDicomSeries::LoadVolume(String* notice) {
     // Each picture's decode and the volume's allocation catch their own
     // shortage; this catches the rest (the lists, the dose scaling), so no
     // load ever throws.
+    if (notice) notice->clear();
     try {
-        return LoadSingleFrames(*this);
+        return LoadSingleFrames(*this, notice);
     } catch (const std::bad_alloc&) {
         Log("Error: cannot load DICOM image (out of memory)", true);
         return {};

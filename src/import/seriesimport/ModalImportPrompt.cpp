@@ -54,17 +54,17 @@ void ModalImportPrompt::Close() {
     }
 }
 
-bool ModalImportPrompt::Answer(const String& answer) {
+ImportMode ModalImportPrompt::Answer(const String& answer) {
     Close();
-    if (answer == PACSImport::ReplaceAnswer) {
-        const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
-        if (const std::shared_ptr<VolumeTexture> volumes = synk ? synk->GetVolumeTexture() : nullptr) {
-            // No context here: the set hands the textures' deletion to the
-            // main thread.
-            volumes->Clear(false);
-            synk->ResetAlignments();
-        }
-        return true;
+    if (answer == PACSImport::ReplaceAnswer) return ImportMode::Replace;
+    if (answer == PACSImport::AppendAnswer) return ImportMode::Append;
+    return ImportMode::None;
+}
+
+void ModalImportPrompt::ReplaceSceneVolumes() {
+    const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
+    if (const std::shared_ptr<VolumeTexture> volumes = synk ? synk->GetVolumeTexture() : nullptr) {
+        volumes->Clear(false);
+        synk->ResetAlignments();
     }
-    return answer == PACSImport::AppendAnswer;
 }

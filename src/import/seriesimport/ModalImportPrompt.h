@@ -12,6 +12,9 @@
 
 class PromptForm;
 
+// What an answer asks of the import.
+enum class ImportMode { None, Append, Replace };
+
 class ModalImportPrompt {
 public:
     // The open prompt; empty when none is.
@@ -23,11 +26,15 @@ public:
     // With a document: takes the open prompt out of it and frees the modal
     // slot it held.
     void Close();
-    // Closes the prompt and applies the answer to the scene: "Replace All
-    // Images" empties the scene's volumes and resets its alignments first.
-    // True when the import goes on ("Append To Images" or "Replace All
-    // Images"), false for any other answer.
-    bool Answer(const String& answer);
+    // Closes the prompt and reads the answer: Append for "Append To Images",
+    // Replace for "Replace All Images", None for any other. The scene is not
+    // touched here: a replaced scene is emptied only once the new volume is
+    // made (ReplaceSceneVolumes), so a refused import keeps it.
+    ImportMode Answer(const String& answer);
+    // Empties the scene's volumes and resets its alignments; nothing without
+    // a scene. Any thread: the set hands the textures' deletion to the main
+    // thread.
+    static void ReplaceSceneVolumes();
 
 private:
     mutable std::mutex lock_;

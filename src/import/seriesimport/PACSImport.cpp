@@ -15,6 +15,7 @@
 #include "gui/progress/ProgressBarForm.h"
 #include "gui/progress/PromptForm.h"
 #include "import/dicom/DicomTag.h"
+#include "import/seriesimport/ImportedScanPlacement.h"
 #include "import/seriesimport/ImportedSeriesVolume.h"
 #include "import/seriesimport/ModalImportPrompt.h"
 #include "import/seriesimport/RecentImports.h"
@@ -68,10 +69,12 @@ void PACSImport::AskImportMode(std::weak_ptr<ImportDicomSeries> series) {
 }
 
 void PACSImport::OnImportModeChosen(const String& answer, std::weak_ptr<ImportDicomSeries> series) {
-    if (Prompt().Answer(answer)) RenderTaskQueue::Post([series] { ImportVolume(series); }, TaskName);
+    const ImportMode mode = Prompt().Answer(answer);
+    if (mode == ImportMode::None) return;
+    RenderTaskQueue::Post([series, mode] { ImportVolume(series, mode); }, TaskName);
 }
 
-void PACSImport::ImportVolume(std::weak_ptr<ImportDicomSeries> weakSeries) {
+void PACSImport::ImportVolume(std::weak_ptr<ImportDicomSeries> weakSeries, ImportMode mode) {
     CHECK_MAIN_THREAD();
     const std::shared_ptr<ImportDicomSeries> series = weakSeries.lock();
     if (!series) return;
@@ -91,12 +94,12 @@ void PACSImport::ImportVolume(std::weak_ptr<ImportDicomSeries> weakSeries) {
         Tell("Error", NoSceneMessage);
         return;
     }
-    PostGLTask(TaskName, [weakSeries] {
-        if (const std::shared_ptr<ImportDicomSeries> held = weakSeries.lock()) LoadSeriesVolume(held);
+    PostGLTask(TaskName, [weakSeries, mode] {
+        if (const std::shared_ptr<ImportDicomSeries> held = weakSeries.lock()) LoadSeriesVolume(held, mode);
     });
 }
 
-void PACSImport::LoadSeriesVolume(std::shared_ptr<ImportDicomSeries> series) {
+void PACSImport::LoadSeriesVolume(std::shared_ptr<ImportDicomSeries> series, ImportMode mode) {
     CHECK_CURRENT_CONTEXT();
     if (!series) return;
     const std::shared_ptr<VolumeTexture> volumes = SceneVolumes();
@@ -111,10 +114,11 @@ void PACSImport::LoadSeriesVolume(std::shared_ptr<ImportDicomSeries> series) {
     form->SetMessage("Loading Image Volume...");
 
     std::shared_ptr<SeriesVolume> volume;
+    String notice;
     {
         // Released at the end of this block, before the volume goes to the
         // scene: the voxels live on in the volume alone.
-        SeriesVolume::FloatImagePointer image = series->LoadVolume();
+        SeriesVolume::FloatImagePointer image = series->LoadVolume(&notice);
         if (image) {
             form->SetMessage("Processing Image Volume...");
             volume = MakeImportedVolume(*series, image);
@@ -126,6 +130,7 @@ void PACSImport::LoadSeriesVolume(std::shared_ptr<ImportDicomSeries> series) {
              "image series.");
         return;
     }
-    volumes->AddVolume(volume);
+    AddImportedVolume(volume, mode);
     RecentImports::Add(series->GetSeriesKey());
+    if (!notice.empty()) Tell("Missing Slices", notice);
 }

@@ -10,6 +10,7 @@
 #include "gui/progress/ProgressBarForm.h"
 #include "import/seriesimport/ImportedSeriesVolume.h"
 #include "import/studies/StudySummary.h"
+#include "import/seriesimport/ImportedScanPlacement.h"
 #include "import/studies/StudyTaskParts.h"
 #include "import/tree/ImportDicomStudy.h"
 #include "volume/data/SeriesVolume.h"
@@ -43,7 +44,8 @@ void StudySummary::ImportAllSeries(const std::shared_ptr<ImportDicomStudy>& stud
         {
             // Released at the end of this block: the voxels live on in the
             // volume alone.
-            const SeriesVolume::FloatImagePointer image = series->LoadVolume();
+            String notice;
+            const SeriesVolume::FloatImagePointer image = series->LoadVolume(&notice);
             if (!image) {
                 studytask::Tell("Error",
                                 "Unable to load selected volume. Make sure the images are a properly formatted and "
@@ -52,7 +54,8 @@ void StudySummary::ImportAllSeries(const std::shared_ptr<ImportDicomStudy>& stud
             }
             studytask::Say(*form, "Processing '" + name + "'...");
             volume = MakeImportedVolume(*series, image);
+            if (!notice.empty()) studytask::Tell("Missing Slices", notice);
         }
-        if (volume) volumes->AddVolume(volume);
+        if (volume) AddImportedVolume(volume, ImportMode::Append);
     }
 }

@@ -30,6 +30,7 @@
 #include "import/tree/ImportDicomImage.h"
 
 class ImportDicomStudy;
+class UidReplacement;
 struct FilableImage;
 
 namespace itk {
@@ -98,8 +99,10 @@ public:
     std::shared_ptr<ImportDicomStudy> GetStudy() const;
     // The parent of a series made without a first file (the archive reader's).
     void SetStudy(const std::shared_ptr<ImportDicomStudy>& parent);
-    // ImportDicomImage::Anonymise for every image (import/archive/).
+    // ImportDicomImage::Anonymise for every image, one new UID per original
+    // throughout the series (import/archive/).
     void Anonymise(const String& id, const String& name);
+    void Anonymise(const String& id, const String& name, UidReplacement& uids);
 
     // The image the views show; NoCurrentImage until a view sets one.
     std::size_t GetCurrentImageIndex() const { return currentImageIndex.load(); }
@@ -116,7 +119,11 @@ public:
 
     // The series as one float volume in patient geometry (import/series/);
     // empty, with a log line saying why, when it cannot be loaded. Never throws.
-    itk::SmartPointer<itk::Image<float, 3>> LoadVolume();
+    // Slices sit where their Image Position puts them along the normal: with
+    // slices missing the volume has empty planes in their place, and
+    // `notice`, when given, receives the line that tells the user so
+    // (empty otherwise).
+    itk::SmartPointer<itk::Image<float, 3>> LoadVolume(String* notice = nullptr);
     // The road of a series made of one multi-frame image (a dose grid).
     itk::SmartPointer<itk::Image<float, 3>> LoadMultiFrameVolume();
 

@@ -190,14 +190,27 @@ TEST_F(NiftiImportTest, AppendAddsEachFilesVolumeWithNibabelsValuesAndTheFileImp
     EXPECT_TRUE(box->IsHidden());
 }
 
-TEST_F(NiftiImportTest, ReplaceAllImagesEmptiesTheSceneOnTheInputThreadThenAddsTheVolume) {
+TEST_F(NiftiImportTest, ReplaceAllImagesEmptiesTheSceneOnlyOnceTheNewVolumeIsMade) {
     LoadChest();
     NiftiImport::AskImportMode(files[0]);
     AnswerNifti("Replace All Images");
-    EXPECT_EQ(Volumes()->GetCount(), 0u);
+    EXPECT_EQ(Volumes()->GetCount(), 1u) << "the chest stays until the volume is made";
     RenderTaskQueue::RunAll();
     ASSERT_EQ(Volumes()->GetCount(), 1u);
     EXPECT_EQ(Volumes()->GetVolumes()[0]->name, files[0]->GetName());
+}
+
+TEST_F(NiftiImportTest, ReplaceAllImagesWithAFileThatLostItsImageKeepsTheScene) {
+    LoadChest();
+    const auto chest = Volumes()->GetFirst().lock();
+    auto lost = std::make_shared<NiftiFile>();
+    lost->SetName("\\lost.nii");
+    NiftiImport::AskImportMode(lost);
+    AnswerNifti("Replace All Images");
+    RenderTaskQueue::RunAll();
+    EXPECT_EQ(box->GetTitle(), "Import Error");
+    ASSERT_EQ(Volumes()->GetCount(), 1u);
+    EXPECT_EQ(Volumes()->GetFirst().lock(), chest);
 }
 
 TEST_F(NiftiImportTest, AFileThatLostItsImageIsAnImportErrorAndAFreedFileNothing) {

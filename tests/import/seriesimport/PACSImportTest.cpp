@@ -110,7 +110,7 @@ TEST_F(SeriesImport, WhileOpenOnlyThePromptTakesClicksAndASecondRequestOpensNoth
     EXPECT_NE(PACSImport::GetCurrentPrompt(), first) << "a new request after the answer opens a new prompt";
 }
 
-TEST_F(SeriesImport, ReplaceEmptiesTheSceneOnTheInputThreadAndLeavesTheNewVolume) {
+TEST_F(SeriesImport, ReplaceKeepsTheSceneUntilTheNewVolumeIsMadeThenLeavesOnlyIt) {
     LoadChest();
     PACSImport::AskImportMode(ct.series);
     Answer("Append To Images");
@@ -120,24 +120,29 @@ TEST_F(SeriesImport, ReplaceEmptiesTheSceneOnTheInputThreadAndLeavesTheNewVolume
     Volumes()->SetGlobalTransform(glm::dmat4(1.0), glm::dvec4(12.0, -3.0, 4.0, 1.0), glm::dvec4(2.0, 2.0, 2.0, 1.0));
     PACSImport::AskImportMode(ct.series);
     Answer("Replace All Images");
-    EXPECT_EQ(Volumes()->GetCount(), 0u) << "emptied before the checks";
+    EXPECT_EQ(Volumes()->GetCount(), 2u) << "nothing goes before the new volume is there";
+    RenderTaskQueue::RunAll();
+    EXPECT_EQ(Volumes()->GetCount(), 2u) << "nor after the checks";
+    EXPECT_EQ(Volumes()->GetGlobalTransform().translation, glm::dvec4(12.0, -3.0, 4.0, 1.0));
+    RunLoad();
     const VolumeTexture::GlobalTransform reset = Volumes()->GetGlobalTransform();
     EXPECT_EQ(reset.translation, glm::dvec4(0.0, 0.0, 0.0, 1.0)) << "the alignment reset with the scene";
     EXPECT_EQ(reset.scale, glm::dvec4(1.0, 1.0, 1.0, 1.0));
-    RunChecksAndLoad();
     ASSERT_EQ(Volumes()->GetCount(), 1u);
     EXPECT_EQ(Volumes()->GetVolumes().front()->name, ct.series->GetTag(DicomTags::SeriesDescription));
 }
 
-TEST_F(SeriesImport, ReplaceWithAColourSeriesLeavesNoVolumeAndTellsImportError) {
+TEST_F(SeriesImport, ReplaceWithAColourSeriesKeepsTheSceneAndTellsImportError) {
     LoadChest();
+    const auto chest = Volumes()->GetFirst().lock();
     const previewtest::FiledSeries rgb = previewtest::FileSeries("rgb");
     PACSImport::AskImportMode(rgb.series);
     Answer("Replace All Images");
     ASSERT_TRUE(ChecksWaiting());
     RenderTaskQueue::RunAll();
     EXPECT_TRUE(WorkerIdle()) << "nothing to load";
-    EXPECT_EQ(Volumes()->GetCount(), 0u);
+    ASSERT_EQ(Volumes()->GetCount(), 1u) << "the chest's scan stays";
+    EXPECT_EQ(Volumes()->GetFirst().lock(), chest);
     EXPECT_TRUE(box->IsShown());
     EXPECT_EQ(box->GetTitle(), "Import Error");
     EXPECT_EQ(box->GetMessage(), "Unable to Import this specific Series Type.  It may be an unrecognized type or a "
@@ -165,6 +170,18 @@ TEST_F(SeriesImport, ASceneGoneBeforeTheLoadIsToldAndNoProgressFormShows) {
     EXPECT_EQ(box->GetMessage(), "Please select a body area of interest before trying to import a volume.");
     EXPECT_EQ(box->progressAttached, std::vector<bool>{false});
     EXPECT_EQ(Volumes()->GetCount(), 1u);
+}
+
+TEST_F(SeriesImport, ReplaceWithASeriesThatDoesNotLoadKeepsTheScene) {
+    LoadChest();
+    const auto chest = Volumes()->GetFirst().lock();
+    const previewtest::FiledSeries broken = previewtest::FileSeries("series/no-pixel-spacing");
+    PACSImport::AskImportMode(broken.series);
+    Answer("Replace All Images");
+    RunChecksAndLoad();
+    EXPECT_EQ(box->GetTitle(), "Error");
+    ASSERT_EQ(Volumes()->GetCount(), 1u);
+    EXPECT_EQ(Volumes()->GetFirst().lock(), chest);
 }
 
 TEST_F(SeriesImport, ASeriesThatDoesNotLoadIsToldWhileTheProgressFormShowsAndAddsNothing) {

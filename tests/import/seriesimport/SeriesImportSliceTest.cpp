@@ -16,6 +16,7 @@
 #include "gl/view/LiveDrawSettings.h"
 #include "import/seriesimport/SeriesImportFixture.h"
 #include "support/PngWriter.h"
+#include "support/PythonTool.h"
 #include "volume/elements/Element.h"
 #include "volume/support/SuiteShaders.h"
 
@@ -43,7 +44,7 @@ protected:
     // The scene's slice through the click position as a 2D view draws it
     // (fitted into a Side x Side target), after the frame's updates; read
     // back bottom row first and saved as pictures/<name>.png.
-    std::vector<std::uint8_t> Slice(const std::string& name) {
+    std::vector<std::uint8_t> Slice(const std::string& name, const std::shared_ptr<BasicVolumeTexture>& only = nullptr) {
         const std::shared_ptr<BodyArea> area = synk->GetBodyArea();
         EXPECT_TRUE(area);
         if (!area) return {};
@@ -56,7 +57,7 @@ protected:
             FrameBufferObject::Get("SeriesImportSliceView", 2, Side, Side).lock();
         EXPECT_TRUE(view && view->id != 0);
         if (!view) return {};
-        area->RenderSliceToTarget(view, area->GetClickPosition(), glm::dmat4(1.0), nullptr, true);
+        area->RenderSliceToTarget(view, area->GetClickPosition(), glm::dmat4(1.0), only, only == nullptr);
         std::vector<std::uint8_t> rgba(std::size_t(Side) * Side * 4);
         view->Bind();
         glReadBuffer(GL_COLOR_ATTACHMENT1);
@@ -106,4 +107,29 @@ TEST_F(SeriesImportSlice, AppendingTheCtChangesTheChestsSliceInThe2DView) {
     const std::size_t changed = ChangedPixels(before, after);
     EXPECT_GT(changed, std::size_t(100)) << "the imported CT shows on the slice";
     EXPECT_LT(changed, std::size_t(Side) * Side / 20) << "the chest's scan stays as it was around it";
+}
+
+TEST_F(SeriesImportSlice, CtSmallInItsOwnCoordinatesFarFromTheChestShowsOnTheSliceAfterAppending) {
+    LoadChest();
+    // pydicom's CT_small, 24 slices: x from -158 mm, nowhere near the chest.
+    const std::filesystem::path folder = scope.Path() / "ct-small";
+    const testsupport::ToolRun run = testsupport::RunPythonTool("ct_small_series.py", "'" + folder.string() + "' 24");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    std::vector<String> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) files.push_back(String(entry.path().string()));
+    const DicomDirectory::Pointer directory = importtest::FiledDirectory(files);
+    const ImportDicomSeries::Pointer series = importtest::OnlySeries(*directory);
+    ASSERT_TRUE(series);
+    const std::vector<std::uint8_t> before = Slice("series-import-ct-small-before");
+
+    PACSImport::AskImportMode(series);
+    Answer("Append To Images");
+    RunChecksAndLoad();
+    ASSERT_EQ(Volumes()->GetCount(), 2u);
+    const std::vector<std::uint8_t> after = Slice("series-import-ct-small-after");
+    const std::vector<std::uint8_t> alone = Slice("series-import-ct-small-alone", Volumes()->GetVolumes().back());
+    std::size_t lit = 0;
+    for (std::size_t i = 0; i < alone.size(); i += 4) lit += alone[i] > 16 || alone[i + 1] > 16 || alone[i + 2] > 16;
+    EXPECT_GT(lit, std::size_t(Side) * Side / 20) << "the imported scan lies on the slice shown";
+    EXPECT_GT(ChangedPixels(before, after), std::size_t(Side) * Side / 20) << "and the view shows it";
 }
