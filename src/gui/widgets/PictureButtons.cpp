@@ -78,9 +78,9 @@ void ArrowButton::OnDraw() {
     GuiTextureGuard texturing;
     glColor4ub(255, 255, 255, GuiOpacity);
     picture->Bind();
-    // u runs from 1 at the left edge to 0 at the right: the stored arrows
-    // face the other way.
-    GL::DrawTexturedQuadInt(1, 0, 0, 1, 0, GetWidth(), 0, GetHeight());
+    // Upright, as stored: the arrows point where their buttons move, and
+    // the tree's collapsed arrow shares the right arrow's picture.
+    GL::DrawTexturedQuadInt(0, 1, 0, 1, 0, GetWidth(), 0, GetHeight());
 }
 
 UpButton::UpButton(String name, int topValue, int leftValue, int widthValue, int heightValue)

@@ -272,10 +272,12 @@ void OpacityForm::LayOut() {
     const bool remote = IsRemoteSession();
     // Over a remote desktop connection the scan faders are made but not
     // placed: the scans' fading is left out there.
+    // Each caption is as wide as its slider and stands at the slider's left
+    // edge, its text centred: over the slider however wide the panel's
+    // columns grow, where centring it in the column would not be.
     auto fadeColumn = [remote](const std::shared_ptr<Slider>& slider, const std::shared_ptr<Label>& label,
                                const std::shared_ptr<Slider>& scanSlider) {
-        return remote ? Column({Fixed(slider), Centred(Fixed(label))})
-                      : Column({Fixed(slider), Centred(Fixed(label)), Fixed(scanSlider)});
+        return remote ? Column({Fixed(slider), Fixed(label)}) : Column({Fixed(slider), Fixed(label), Fixed(scanSlider)});
     };
     auto fades = std::make_shared<EqualHorizontalLayout>(0);
     fades->AddChild(fadeColumn(leftSlider, leftSliderLabel, leftScanSlider));
@@ -287,9 +289,9 @@ void OpacityForm::LayOut() {
                           DefaultSpacer));
 
     const ControlPtr stretch = std::make_shared<CenterPriorityLayout>(
-        Column({Centred(Fixed(horizontalSliderLabel)), Fixed(horizontalSlider)}),
+        Column({Fixed(horizontalSliderLabel), Fixed(horizontalSlider)}),
         Column({Centred(Fixed(linkedLabel)), Centred(Fixed(linked))}),
-        Column({Centred(Fixed(verticalSliderLabel)), Fixed(verticalSlider)}));
+        Column({Fixed(verticalSliderLabel), Fixed(verticalSlider)}));
 
     rootLayout = std::make_shared<VerticalLayout>();
     const ControlPtr rows[] = {

@@ -2,11 +2,11 @@
 
 #include <iterator>
 
-double DoseVolumeHistogram::ValueAt(const std::map<double, double>& map, double dose) {
+double DoseVolumeHistogram::ValueAt(const std::map<double, double>& map, double dose, double belowFirst) {
     const auto above = map.lower_bound(dose);
     if (above == map.end()) return 0.0;
     if (above->first == dose) return above->second;
-    if (above == map.begin()) return 0.0;
+    if (above == map.begin()) return belowFirst;
     const auto below = std::prev(above);
     const double t = (dose - below->first) / (above->first - below->first);
     return (1.0 - t) * below->second + t * above->second;
@@ -14,4 +14,4 @@ double DoseVolumeHistogram::ValueAt(const std::map<double, double>& map, double 
 
 double DoseVolumeHistogram::DifferentialAt(double dose) const { return ValueAt(differential, dose); }
 
-double DoseVolumeHistogram::CumulativeAt(double dose) const { return ValueAt(cumulative, dose); }
+double DoseVolumeHistogram::CumulativeAt(double dose) const { return ValueAt(cumulative, dose, 1.0); }

@@ -25,10 +25,14 @@ struct DoseVolumeHistogram {
     std::map<double, double> cumulative;
 
     // The map's value at a dose: a key's own value, the straight line
-    // between the two keys around the dose, 0 below the first key, above
-    // the last one and for an empty map.
+    // between the two keys around the dose, 0 above the last key and for an
+    // empty map. Below the first key the differential histogram is 0 and the
+    // cumulative one 1: the whole structure receives at least any dose below
+    // the smallest it receives, so the cumulative histogram (the fraction of
+    // the volume receiving at least the dose) is 100 % at dose 0.
     double DifferentialAt(double dose) const;
     double CumulativeAt(double dose) const;
 
-    static double ValueAt(const std::map<double, double>& map, double dose);
+    // `belowFirst` is the value below the first key.
+    static double ValueAt(const std::map<double, double>& map, double dose, double belowFirst = 0.0);
 };

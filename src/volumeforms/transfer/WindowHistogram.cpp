@@ -130,10 +130,20 @@ std::int32_t WindowHistogram::HitTestMarkers(float u) {
         const float windowMarkers[2] = {volume.transferFunction.GetWindowMinimum(),
                                         volume.transferFunction.GetWindowMaximum()};
         const std::int32_t names[2] = {WindowMinimum, WindowMaximum};
+        // Less than half a pixel apart, two markers look like one.
+        const double sameSpot = 0.5 / std::max(1, GetWidth());
         for (int i = 0; i < 2; ++i) {
             const double d = distance(windowMarkers[i]);
-            // A window marker replaces a candidate only when strictly closer.
-            if (d <= r && (candidate == NoMarker || d < candidateDistance)) {
+            // A window marker on the very spot of a threshold wins it: the
+            // window is drawn on top, and at the ends of the range (both at
+            // 1.0 at first) it could otherwise never be grabbed. Elsewhere
+            // a window marker replaces a candidate only when strictly closer.
+            const bool onThreshold = (candidate == LowerThreshold || candidate == UpperThreshold) &&
+                                     std::fabs(double(windowMarkers[i]) -
+                                               double(candidate == LowerThreshold ? volume.lowerThreshold.load()
+                                                                                  : volume.upperThreshold.load())) <
+                                         sameSpot;
+            if (d <= r && (candidate == NoMarker || d < candidateDistance || onThreshold)) {
                 candidate = names[i];
                 candidateDistance = d;
             }

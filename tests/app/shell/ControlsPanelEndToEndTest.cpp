@@ -1,12 +1,12 @@
 // The main controls panel as a user meets it in the program itself: after
 // the agreement and the default dataset's chest it is docked at the bottom
 // centre of the full-screen window, sliding back when the mouse reaches the
-// bottom edge; dragging its "RightScanSlider" fades the scan on the left half
-// of the axial view (the patient's right, under "R") and leaves the right
-// half as it was; a right click on "3D" and "Lighting Configuration" open the
-// lighting form. With a head and neck tumour on the right, dragging its
-// "RightSlider" fades the structures drawn on the left half and leaves the
-// right half.
+// bottom edge, each fader's caption over its slider; dragging its
+// "RightScanSlider" fades the scan on the left half of the axial view (the
+// patient's right, under "R") and leaves the right half as it was; a right
+// click on "3D" and "Lighting Configuration" open the lighting form. With a
+// head and neck tumour on the right, dragging its "RightSlider" fades the
+// structures drawn on the left half and leaves the right half.
 // Run alone like the other tests that click through the X server.
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/shell/RunningProgram.h"
@@ -99,6 +100,17 @@ TEST(ControlsPanelEndToEnd, DockedAtTheBottomCentreItsFaderChangesOneHalfAndItsM
     ASSERT_TRUE(panel) << program.Log();
     EXPECT_EQ(panel->top + panel->height, apptest::kProgramHeight) << "its lower edge on the window's";
     EXPECT_EQ(panel->left, apptest::kProgramWidth / 2 - panel->width / 2) << "centred";
+
+    // Each fader's caption stands centred over its own slider.
+    for (const auto& [caption, slider] : {std::pair{".LeftSliderLabel", ".LeftScanSlider"},
+                                          std::pair{".RightSliderLabel", ".RightScanSlider"},
+                                          std::pair{".HorizontalSliderLabel", ".HorizontalSlider"},
+                                          std::pair{".VerticalSliderLabel", ".VerticalSlider"}}) {
+        const std::optional<ControlRectangle> c = program.Rectangle(kPanel + caption);
+        const std::optional<ControlRectangle> s = program.Rectangle(kPanel + slider);
+        ASSERT_TRUE(c && s) << caption;
+        EXPECT_NEAR(c->left + c->width / 2, s->left + s->width / 2, 10) << caption << " over " << slider;
+    }
 
     // Its tab's box switches the sliding off, so the panel stays while the
     // mouse works in the scene.

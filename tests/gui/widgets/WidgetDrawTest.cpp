@@ -1,16 +1,19 @@
 // What the widgets draw, read back from the test window: the button's face
-// in its three states and its caption under the mouse, the mirrored arrow
-// pictures, the slider's handle where its position puts it, and a label's
-// highlighted text. Each test saves a PNG of the window.
+// in its three states and its caption under the mouse, the arrow buttons
+// pointing the way they move, the slider's handle where its position puts
+// it, and a label's highlighted text. Each test saves a PNG of the window.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "gl/textures/TextureManager.h"
 #include "gl/window/GLState.h"
 #include "gui/controls/TreeState.h"
+#include "gui/support/ArrowPointing.h"
 #include "gui/support/WidgetDrawFixture.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/PictureButtons.h"
@@ -82,30 +85,48 @@ TEST_F(WidgetDraw, TheCaptionTakesTheHighlightColourUnderTheMouse) {
     EXPECT_EQ(white, 0);
 }
 
-TEST_F(WidgetDraw, ArrowPicturesAreDrawnMirroredLeftToRight) {
-    const auto arrow = std::make_shared<RightButton>("Right", 40, 30);
-    root->AddChild(arrow);
-    Redraw();
-    SaveWindowPng("arrow-right.png");
-    // The same picture drawn unmirrored beside it.
-    const std::unique_ptr<TextureHandle> picture = TextureManager::Instance().GetResource(RightButton::Picture);
-    {
-        GL::MatrixGuard matrix;
-        glEnable(GL_TEXTURE_2D);
-        picture->Draw(60, 40, 16, 16, 255, false);
-        glDisable(GL_TEXTURE_2D);
-    }
-    glFinish();
-    bool anyDiffers = false;
-    for (int y = 40; y < 56; ++y) {
-        const std::vector<Rgba> mirrored = Row(y, 30, 46);
-        const std::vector<Rgba> plain = Row(y, 60, 76);
-        for (int i = 0; i < 16; ++i) {
-            EXPECT_TRUE(Same(mirrored[std::size_t(i)], plain[std::size_t(15 - i)])) << "row " << y << " column " << i;
-            anyDiffers = anyDiffers || !Same(plain[std::size_t(i)], plain[std::size_t(15 - i)]);
+// Each arrow button points the way it moves, and shows its picture as
+// stored: the tree's collapsed arrow draws the right arrow's picture
+// unmirrored too, so both agree.
+TEST_F(WidgetDraw, EachArrowButtonPointsTheWayItMovesWithItsPictureAsStored) {
+    struct Case {
+        const char* name;
+        std::shared_ptr<ArrowButton> button;
+        int picture;
+        widgettest::Pointing expected;
+    };
+    const Case cases[] = {
+        {"Left", std::make_shared<LeftButton>("Left", 40, 30), LeftButton::Picture, widgettest::Pointing::Left},
+        {"Right", std::make_shared<RightButton>("Right", 40, 30), RightButton::Picture, widgettest::Pointing::Right},
+        {"Up", std::make_shared<UpButton>("Up", 40, 30, 16, 16), UpButton::Picture, widgettest::Pointing::Up},
+        {"Down", std::make_shared<DownButton>("Down", 40, 30, 16, 16), DownButton::Picture,
+         widgettest::Pointing::Down},
+    };
+    const auto pixel = [](int x, int y) { return WindowPixel(x, y); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        root->ClearChildren();
+        root->AddChild(c.button);
+        Redraw();
+        SaveWindowPng(std::string("arrow-") + c.name + ".png");
+        const widgettest::Pointing drawn = widgettest::ArrowPointing(30, 40, 16, 16, pixel);
+        EXPECT_EQ(drawn, c.expected) << "drawn pointing " << widgettest::Name(drawn);
+        // The same picture drawn plainly beside it.
+        const std::unique_ptr<TextureHandle> picture = TextureManager::Instance().GetResource(c.picture);
+        {
+            GL::MatrixGuard matrix;
+            glEnable(GL_TEXTURE_2D);
+            picture->Draw(60, 40, 16, 16, 255, false);
+            glDisable(GL_TEXTURE_2D);
+        }
+        glFinish();
+        for (int y = 40; y < 56; ++y) {
+            const std::vector<Rgba> button = Row(y, 30, 46);
+            const std::vector<Rgba> plain = Row(y, 60, 76);
+            for (int i = 0; i < 16; ++i)
+                EXPECT_TRUE(Same(button[std::size_t(i)], plain[std::size_t(i)])) << "row " << y << " column " << i;
         }
     }
-    EXPECT_TRUE(anyDiffers) << "the arrow is not symmetric, so mirroring shows";
 }
 
 TEST_F(WidgetDraw, TheSliderHandleStandsWhereThePositionPutsIt) {

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "anatomy/scene/BodyArea.h"
@@ -384,6 +385,29 @@ TEST_F(OpacityFormTest, ItSitsAtTheBottomCentreAsHighAsItsLayout) {
     EXPECT_GT(form->rotationSlider->left, form->rotationLabel->left + form->rotationLabel->width - 1);
     EXPECT_TRUE(form->HasChild(form->leftScanSlider));
     EXPECT_EQ(form->leftSlider->GetTooltip(), "Fades the template on the left side.");
+}
+
+// Whatever width the panel's columns take, each caption stands over its own
+// slider, its centre within a few pixels of the slider's.
+TEST_F(OpacityFormTest, EachSliderCaptionIsCentredOverItsSlider) {
+    const auto centre = [](Control& c) { return c.GetLeft() + c.GetWidth() / 2; };
+    for (const int width : {0, 900}) {
+        if (width > 0) {
+            form->SetWidth(width);
+            form->Relayout();
+        }
+        SCOPED_TRACE("panel width " + std::to_string(form->GetWidth()));
+        const std::pair<std::shared_ptr<Label>, std::shared_ptr<Slider>> pairs[] = {
+            {form->leftSliderLabel, form->leftScanSlider},
+            {form->rightSliderLabel, form->rightScanSlider},
+            {form->horizontalSliderLabel, form->horizontalSlider},
+            {form->verticalSliderLabel, form->verticalSlider},
+        };
+        for (const auto& [label, slider] : pairs) {
+            EXPECT_NEAR(centre(*label), centre(*slider), 10) << label->GetText();
+            EXPECT_LT(std::abs(label->GetTop() - slider->GetTop()), 3 * slider->GetHeight()) << label->GetText();
+        }
+    }
 }
 
 TEST_F(OpacityFormTest, OverARemoteConnectionTheScanFadersAreNotPlaced) {

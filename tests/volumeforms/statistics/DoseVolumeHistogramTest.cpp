@@ -15,6 +15,7 @@ struct ValueCase {
     std::map<double, double> map;
     double dose;
     double expected;
+    double cumulativeExpected = -1.0;  // when it differs from expected
 };
 
 void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
@@ -33,7 +34,7 @@ TEST_P(ValueAtADose, DifferentialAndCumulativeReadTheirOwnMap) {
     DoseVolumeHistogram cumulative;
     cumulative.cumulative = c.map;
     cumulative.differential = {{c.dose, 7.0}};
-    EXPECT_DOUBLE_EQ(cumulative.CumulativeAt(c.dose), c.expected);
+    EXPECT_DOUBLE_EQ(cumulative.CumulativeAt(c.dose), c.cumulativeExpected < 0.0 ? c.expected : c.cumulativeExpected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -42,11 +43,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"TheLastKey", kCurve, 40.0, 0.1},
                       ValueCase{"HalfWayBetweenTwoKeys", kCurve, 15.0, 0.75},
                       ValueCase{"AQuarterBetweenTwoKeys", kCurve, 25.0, 0.4},
-                      ValueCase{"BelowTheFirstKey", kCurve, 9.999, 0.0},
+                      ValueCase{"BelowTheFirstKey", kCurve, 9.999, 0.0, 1.0},
+                      ValueCase{"AtDoseZeroBelowEveryKey", kCurve, 0.0, 0.0, 1.0},
                       ValueCase{"AboveTheLastKey", kCurve, 40.001, 0.0},
                       ValueCase{"AnEmptyMap", {}, 15.0, 0.0},
                       ValueCase{"ASingleKeyAtItsDose", {{5.0, 0.25}}, 5.0, 0.25},
-                      ValueCase{"ASingleKeyElsewhere", {{5.0, 0.25}}, 6.0, 0.0}),
+                      ValueCase{"ASingleKeyElsewhere", {{5.0, 0.25}}, 6.0, 0.0},
+                      ValueCase{"BelowASingleKey", {{5.0, 0.25}}, 4.0, 0.0, 1.0}),
     [](const ::testing::TestParamInfo<ValueCase>& info) { return info.param.name; });
 
 }  // namespace

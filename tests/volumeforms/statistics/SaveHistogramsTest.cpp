@@ -132,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
         SampleCase{"MaximumHundred", 100.0, {{0.0, 1.0}, {100.0, 0.0}}, {{50, "0.50000"}, {100, "0.00000"}}},
         SampleCase{"BetweenTwoKeysInterpolated", 10.0, {{2.0, 1.0}, {4.0, 0.5}}, {{25, "0.87500"}, {30, "0.75000"}}},
         SampleCase{"AboveTheLastKeyZero", 2.0, {{0.0, 1.0}, {1.0, 0.5}}, {{50, "0.50000"}, {51, "0.00000"}, {100, "0.00000"}}},
-        SampleCase{"FromZeroBelowEveryKey", 10.0, {{5.0, 1.0}, {10.0, 0.2}}, {{0, "0.00000"}, {49, "0.00000"}, {50, "1.00000"}, {100, "0.20000"}}},
+        // The cumulative histogram is the whole volume at dose 0.
+        SampleCase{"FromZeroBelowEveryKey", 10.0, {{5.0, 1.0}, {10.0, 0.2}}, {{0, "1.00000"}, {49, "1.00000"}, {50, "1.00000"}, {100, "0.20000"}}},
         SampleCase{"AwkwardMaximum", 0.7, {{0.0, 1.0}, {0.7, 0.3}}, {{100, "0.30000"}}}),
     [](const ::testing::TestParamInfo<SampleCase>& info) { return std::string(info.param.name); });
 

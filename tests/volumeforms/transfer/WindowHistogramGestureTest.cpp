@@ -97,6 +97,21 @@ TEST_F(WindowHistogramGestures, AWindowDragSwitchesPreIntegrationOffAndAThreshol
     EXPECT_EQ(RenderTaskQueue::WaitingCount(), 0u);
 }
 
+// At first the window maximum and the upper threshold both stand at 1.0:
+// a drag from there narrows the window and leaves the threshold.
+TEST_F(WindowHistogramGestures, TheWindowCanBeNarrowedFromTheRightAtFirst) {
+    Tf().SetWindowMinimum(0.0f);
+    Tf().SetWindowMaximum(1.0f);
+    volume->lowerThreshold = 0.0f;
+    volume->upperThreshold = 1.0f;
+    Drag(1.0f - 2.0f / Width, 0.5f, 0.8f, 0.5f);
+    EXPECT_NEAR(Tf().GetWindowMaximum(), 0.8f, 1e-2f);
+    EXPECT_FLOAT_EQ(volume->upperThreshold.load(), 1.0f);
+    Drag(2.0f / Width, 0.5f, 0.1f, 0.5f);
+    EXPECT_NEAR(Tf().GetWindowMinimum(), 0.1f, 1e-2f);
+    EXPECT_FLOAT_EQ(volume->lowerThreshold.load(), 0.0f);
+}
+
 TEST_F(WindowHistogramGestures, ADraggedPointIsFollowedPastItsNeighbour) {
     const PresetId a = Tf().AddPreset({0.3f, 0.5f, Color(255, 0, 0)});
     const PresetId b = Tf().AddPreset({0.5f, 0.5f, Color(0, 0, 255)});

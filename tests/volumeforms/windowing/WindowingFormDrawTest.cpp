@@ -1,16 +1,19 @@
 // The volume visualisation form read back over a scene with one volume: the
 // form's frame at its place, the rows above and the editor's background
-// below them, the checked toggles' green captions. The form is larger than
-// the test window, so it is drawn into an offscreen target. Saves a PNG.
+// below them, the checked toggles' green captions, the arrows pointing the
+// way they step. The form is larger than the test window, so it is drawn
+// into an offscreen target. Saves a PNG.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
 
 #include <memory>
+#include <utility>
 
 #include "anatomy/scene/DataSynk.h"
 #include "foundation/threads/RenderTaskQueue.h"
 #include "gl/view/LiveDrawSettings.h"
+#include "gui/support/ArrowPointing.h"
 #include "gui/support/OffscreenScreen.h"
 #include "gui/support/WidgetDrawFixture.h"
 #include "gui/widgets/DropDownBox.h"
@@ -96,4 +99,16 @@ TEST_F(WindowingFormDraw, TheFormShowsItsRowsAboveTheEditor) {
         EXPECT_GT(GreenPixels(*form, *toggle), 5);
     }
     EXPECT_EQ(GreenPixels(*form, *form->toggleUseStipple), 0);
+
+    // The active scan's arrows point the way they step: "ButtonNext" to the
+    // next volume on the right, "ButtonPrev" on the left.
+    const auto pixel = [](int x, int y) { return WindowPixel(x, y); };
+    for (const auto& [button, expected] : {std::pair{std::static_pointer_cast<Control>(form->buttonNext),
+                                                     widgettest::Pointing::Right},
+                                           std::pair{std::static_pointer_cast<Control>(form->buttonPrev),
+                                                     widgettest::Pointing::Left}}) {
+        const widgettest::Pointing drawn = widgettest::ArrowPointing(
+            form->left + button->left, form->top + button->top, button->width, button->height, pixel);
+        EXPECT_EQ(drawn, expected) << button->name << " drawn pointing " << widgettest::Name(drawn);
+    }
 }
