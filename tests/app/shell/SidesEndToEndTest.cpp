@@ -116,6 +116,15 @@ TEST(SidesEndToEnd, ALeftTumoursOverlayAndItsFilledBrainShareTheHalfUnderL) {
     ASSERT_TRUE(box) << "the brain's row came in" << program.Log();
     const int restX = box->left + 60, restY = std::max(box->top - 40, 0);
     program.MoveTo(restX, restY);
+    // Up to the scan slices the tumour's overlays lie on (bitmap layers 17
+    // to 20, scan slices 69 to 81): the view opens on slice 53, and each Up
+    // goes to the next scan slice.
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(2)));
+    for (int step = 0; step < 6; ++step) {
+        program.Keys("Up");
+        std::this_thread::sleep_for(testsupport::Stretched(std::chrono::milliseconds(400)));
+    }
+    program.MoveTo(restX, restY);
     const std::optional<Picture> filled = SteadyShot(program, "end-to-end-sides-left-tumour.png");
     ASSERT_TRUE(filled) << program.Log();
 
