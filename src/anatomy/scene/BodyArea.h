@@ -185,6 +185,9 @@ public:
     glm::dvec4 GetTemplateCentre() const;
     // M = outer · inner · centring · view · template: template to world.
     glm::dmat4 GetFullMatrix() const;
+    // outer · inner · centring · view: M without the template, the world
+    // side the scan sets' own objects are drawn and searched under.
+    glm::dmat4 GetPlacementMatrix() const;
     // The centre offset; the per-frame update makes it GetTemplateCentre.
     glm::dvec4 GetCentreOffset() const;
     void SetCentreOffset(const glm::dvec4& offset);
@@ -567,6 +570,7 @@ public:
 
 private:
     glm::dmat4 TemplateMatrixLocked(const glm::dvec3& extent) const;
+    glm::dmat4 PlacementMatrixLocked(const glm::dvec3& extent, bool clipPlaneLock) const;
     void ApplyWindowZoom(double extentLength);
     void SetClickZ(double z);
 

@@ -112,7 +112,10 @@ void BodyArea::FindElementsNear(const glm::dvec4& p, NearStructures& out, bool v
         const double distance = k == glm::dvec3(t) ? 0.0 : glm::distance(glm::dvec3(p), TemplateToWorld3(k));
         out.emplace(distance, uid);
     }
-    if (const std::shared_ptr<VolumeTexture> set = GetScanVolumes()) set->FindElementsNear(p, out, visibleOnly);
+    // The scans' own meshes (marching cubes results) through the chain they
+    // are drawn with: the template's world side, then the set and volume.
+    if (const std::shared_ptr<VolumeTexture> set = GetScanVolumes())
+        set->FindElementsNear(p, GetPlacementMatrix(), out, visibleOnly);
 }
 
 void BodyArea::FindNearbyStructures(const glm::dvec4& point, double maxDistance, OverlapCallback callback) {

@@ -130,11 +130,22 @@ glm::dmat4 BodyArea::GetFullMatrix() const {
     // One snapshot of every transform: a matrix mixed from two states would
     // place the scene where neither puts it.
     std::lock_guard hold(transformLock_);
+    return PlacementMatrixLocked(extent, clipPlaneLock) * TemplateMatrixLocked(extent);
+}
+
+glm::dmat4 BodyArea::GetPlacementMatrix() const {
+    const bool clipPlaneLock = ClipPlaneLockOn();
+    const glm::dvec3 extent = GetGrid().extent;
+    std::lock_guard hold(transformLock_);
+    return PlacementMatrixLocked(extent, clipPlaneLock);
+}
+
+glm::dmat4 BodyArea::PlacementMatrixLocked(const glm::dvec3& extent, bool clipPlaneLock) const {
     const glm::dmat4 scene = AboutCentre(extent, scene_);
     const glm::dmat4 outer = clipPlaneLock ? scene : glm::dmat4(1.0);
     const glm::dmat4 inner = clipPlaneLock ? glm::dmat4(1.0) : scene;
     const glm::dmat4 centring = glm::translate(glm::dmat4(1.0), -glm::dvec3(centreOffset_));
-    return outer * inner * centring * AboutCentre(extent, view_) * TemplateMatrixLocked(extent);
+    return outer * inner * centring * AboutCentre(extent, view_);
 }
 
 glm::dvec4 BodyArea::GetCentreOffset() const {

@@ -110,7 +110,9 @@ void DataSynk::SaveAlignmentInformation() {
     if (!scene) return;
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     WriteAlignmentDocument(document, Collect(*scene.area, *scene.volumes, *scene.first));
-    SaveXmlReplacing(document, scene.path);
+    // A load is followed by the save its transform signals post: an
+    // unchanged alignment leaves the user's document untouched.
+    SaveXmlIfChanged(document, scene.path);
     LightingSettings::SaveFile(DocumentPath("Lighting."));
 }
 

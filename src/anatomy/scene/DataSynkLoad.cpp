@@ -49,8 +49,13 @@ void DataSynk::LoadBodyArea(std::int32_t n, std::int32_t globalRiskUid, std::int
     Log("Loading Typical Elements");
     OnUpdate();
 
+    // Identity first, for a scan set without a document; then the alignment
+    // the user made for this scan set, read before anything is written: the
+    // save after it writes only what differs from the stored document (a
+    // first open writes the identity alignment).
     if (const std::shared_ptr<VolumeTexture> volumes = GetVolumeTexture()) volumes->ResetTransform();
     area->ResetAlignment();
+    LoadAlignmentInformation();
     SaveAlignmentInformation();
     HideCrosshair(area->GetOriginCrosshair());
     HideCrosshair(area->GetClickCrosshair());

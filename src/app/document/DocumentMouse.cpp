@@ -69,5 +69,19 @@ void GLDocument::OnRightDrag(MouseEventArgs& e) { ForwardToScene(e, &Control::On
 void GLDocument::OnMouseWheel(MouseEventArgs& e) { ForwardToScene(e, &Control::OnMouseWheel, false); }
 
 void GLDocument::AfterMouseEvent(MouseEventArgs& e) {
-    if (!e.consumed && SceneInput && !GetVRWrapper()) Element::ClearHighlights(true);
+    // The event went to a form when the root found a control of its own
+    // under the pointer; a miss leaves the document itself there.
+    const ControlPtr over = GetMouseOver();
+    const bool onForm = e.consumed && over && over != GetShared() && over != backgroundControl.Get();
+    const bool left = onForm && pointerOnScene_;
+    pointerOnScene_ = !onForm;
+    if (!SceneInput || GetVRWrapper()) return;
+    if (!e.consumed) {
+        Element::ClearHighlights(true);
+        return;
+    }
+    // The structure the pointer hovered in the scene stays lit, but its name
+    // no longer follows the pointer over the form. Only on the way in: a
+    // structure link clicked on the form names its structure there.
+    if (left) Element::ClearHighlightText();
 }

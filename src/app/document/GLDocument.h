@@ -225,7 +225,9 @@ public:
     void OnLeftDrag(MouseEventArgs& e) override;
     void OnRightDrag(MouseEventArgs& e) override;
     void OnMouseWheel(MouseEventArgs& e) override;
-    // Clears the highlights after an event nothing took, outside VR.
+    // Clears the highlights after an event nothing took, outside VR; and the
+    // highlight text, which the hover label shows, once the pointer has gone
+    // from the scene onto a form that took the event.
     void AfterMouseEvent(MouseEventArgs& e) override;
     // The document keeps its rectangle; the search and information forms
     // are laid out again for the new size. Main thread.
@@ -328,6 +330,10 @@ public:
     static void SearchWeb(const HierarchyNode* row);
 
 private:
+    // Whether the last event went to the scene rather than to a form. Mouse
+    // input thread only.
+    bool pointerOnScene_ = true;
+
     void ConnectElementHandlers();
     std::vector<boost::signals2::scoped_connection> elementConnections_;
 

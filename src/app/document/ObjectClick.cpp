@@ -1,30 +1,32 @@
 // A click on a structure in the scene or on a structure link: the modifier
 // keys held give it its meaning. The element signals fire on the mouse input
 // thread, so the handlers, and the menu a right click opens, run there; the
-// modifiers come from the main thread's key table, read as relaxed atomics
-// (a table one refresh old only changes which action a click takes).
+// modifiers are those the event carries from the moment of the click. The
+// keyboard itself, read when this thread gets to the click, may already
+// have the key up again after a slow frame.
 #include <cstdio>
 
 #include "app/document/DocumentHooks.h"
 #include "app/document/GLDocument.h"
 #include "app/document/StructureMenus.h"
 #include "foundation/logging/Log.h"
-#include "gl/window/Keyboard.h"
+#include "gl/window/MouseEventArgs.h"
 #include "gui/colour/ColorForm.h"
 #include "gui/widgets/Menu.h"
-#include "platform/input/VirtualKeys.h"
 #include "volume/elements/Element.h"
 #include "volume/elements/ElementSignals.h"
 
 namespace {
 
-// Which of the four modifiers are held; Caps Lock counts while its key is
-// down, whatever its lock state.
+// Which of the four modifiers were held at the click; Caps Lock counts while
+// its key is down, whatever its lock state.
 struct Modifiers {
-    bool shift = Keyboard::IsKeyHeld(platform::VK_SHIFT);
-    bool ctrl = Keyboard::IsKeyHeld(platform::VK_CONTROL);
-    bool alt = Keyboard::IsKeyHeld(platform::VK_MENU);
-    bool capsLock = Keyboard::IsKeyHeld(platform::VK_CAPITAL);
+    explicit Modifiers(const MouseEventArgs& e)
+        : shift(e.shiftKey), ctrl(e.controlKey), alt(e.altKey), capsLock(e.capsLockKey) {}
+    bool shift;
+    bool ctrl;
+    bool alt;
+    bool capsLock;
 
     bool Only(bool Modifiers::*key) const {
         const int held = int(shift) + int(ctrl) + int(alt) + int(capsLock);
@@ -72,7 +74,7 @@ void GLDocument::OnElementHover(MouseEventArgs& e, Element* /*structure*/) { e.c
 
 void GLDocument::OnElementPressed(MouseEventArgs& e, Element* structure) {
     if (!structure) return;
-    const Modifiers held;
+    const Modifiers held(e);
     if (!e.consumed && ActOnClick(*this, held, structure)) e.consumed = true;
     if (held.Any())
         Log(String::Format("Object Clicked (x=%f, y=%f, UID=%d, L=%d, R=%d)", e.x, e.y, structure->GetUid(),

@@ -27,6 +27,7 @@
 #include "gl/window/WindowState.h"
 #include "gui/controls/TreeState.h"
 #include "gui/fonts/StartupFonts.h"
+#include "import/dicom/DicomToolkit.h"
 #include "platform/crash/CrashHandler.h"
 #include "platform/crash/SignalLog.h"
 #include "platform/dialogs/MessageBox.h"
@@ -71,6 +72,7 @@ void PrepareProcess() {
     std::signal(SIGFPE, OnSigFpe);
     InstallVtkOutputChecker();
     InstallItkLogWindow();
+    RouteDicomToolkitLog();
 }
 
 void SetUpVR() {

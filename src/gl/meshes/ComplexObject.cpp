@@ -333,6 +333,9 @@ vtkBoundingBox ComplexObject::GetBounds() const {
 
 bool ComplexObject::SaveSTL(const String& path) const {
     if (path.empty()) return false;
+    // ASCII STL, the writer's default, with its default header: the export's
+    // agreed file format. Binary STL would be about a fifth of the size and
+    // far quicker to write, but it changes what users' tools receive.
     auto writer = vtkSmartPointer<vtkSTLWriter>::New();
     writer->SetFileName(ToNativePath(path).c_str());
     std::lock_guard<std::recursive_mutex> guard(lock);

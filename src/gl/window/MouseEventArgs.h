@@ -22,6 +22,13 @@ struct MouseEventArgs {
     bool dragStart = false;
     bool wasDrag = false;
     bool consumed = false;
+    // The modifier keys held when the event happened (Caps Lock: its key
+    // held). Read these, not the keyboard: by the time the mouse input
+    // thread handles a quick Ctrl+click the key may be up again.
+    bool shiftKey = false;
+    bool controlKey = false;
+    bool altKey = false;
+    bool capsLockKey = false;
     // 0 none, 1 move or press, 2/3/4 left/right/middle release,
     // 5/6/7 left/right/middle drag, 8 wheel.
     std::int32_t type = 0;

@@ -83,6 +83,12 @@ void HeadControl::ProcessInput(MouseInputState& state, const std::atomic<bool>& 
     raw.leftButton = (message.wParam & MouseMessage::LeftButton) != 0;
     raw.rightButton = (message.wParam & MouseMessage::RightButton) != 0;
     raw.middleButton = (message.wParam & MouseMessage::MiddleButton) != 0;
+    // The modifiers likewise: a Ctrl+click whose key is up before this
+    // thread gets to it is still a Ctrl+click.
+    raw.shiftKey = (message.wParam & MouseMessage::ShiftKey) != 0;
+    raw.controlKey = (message.wParam & MouseMessage::ControlKey) != 0;
+    raw.altKey = (message.wParam & MouseMessage::AltKey) != 0;
+    raw.capsLockKey = (message.wParam & MouseMessage::CapsLockKey) != 0;
 
     switch (message.message) {
         case MouseMessage::Move:
@@ -128,6 +134,10 @@ MouseEventArgs HeadControl::BuildMouseEvent(const MouseEventArgs& raw, const Mou
     e.rightChanged = raw.rightButton != previous.rightButton;
     e.middleChanged = raw.middleButton != previous.middleButton;
     e.wheel = raw.wheel;
+    e.shiftKey = raw.shiftKey;
+    e.controlKey = raw.controlKey;
+    e.altKey = raw.altKey;
+    e.capsLockKey = raw.capsLockKey;
     e.consumed = false;
     e.previousType = previous.type;
 

@@ -24,6 +24,12 @@ constexpr std::uint32_t Wheel = 522;
 constexpr std::uint32_t LeftButton = 0x0001;
 constexpr std::uint32_t RightButton = 0x0002;
 constexpr std::uint32_t MiddleButton = 0x0010;
+// Modifier bits of the first parameter: the keys held when the message was
+// made (Caps Lock: its key held).
+constexpr std::uint32_t ShiftKey = 0x0004;
+constexpr std::uint32_t ControlKey = 0x0008;
+constexpr std::uint32_t AltKey = 0x0100;
+constexpr std::uint32_t CapsLockKey = 0x0200;
 
 // The second parameter for a client position.
 constexpr std::int32_t Position(int x, int y) {

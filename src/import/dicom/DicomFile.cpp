@@ -14,6 +14,8 @@
 DicomFileRead ReadDicomFile(const String& path, std::uint32_t maxReadLength, GroupLengths groupLengths) {
     // Implicit-VR files need the private entries before their first element is read.
     AddPrivateDictionaryEntries();
+    // Whatever else lies in a folder of images is no failure: left silently.
+    if (!LooksLikeDicomFile(ToNativePath(path))) return {};
     const std::string refusal = DicomFileRefusal(ToNativePath(path));
     if (!refusal.empty()) {
         Log("Refusing DICOM file: " + path + " (" + String(refusal) + ")");

@@ -124,6 +124,22 @@ std::string DeflatedDataSetRefusal(const std::string& nativePath, std::streamoff
 
 }  // namespace
 
+bool LooksLikeDicomFile(const std::string& nativePath) {
+    std::ifstream in(nativePath, std::ios::binary);
+    std::array<unsigned char, PreambleLength + 4> head{};
+    in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
+    const std::streamsize got = in.gcount();
+    if (got == std::streamsize(head.size()) && std::string_view(reinterpret_cast<const char*>(&head[PreambleLength]), 4) == "DICM")
+        return true;
+    if (got < 8) return false;
+    // A bare data set: its elements ascend, so its first one belongs to the
+    // lowest group it holds, and every image holds the identifying group.
+    const auto opening = [](std::uint16_t group) {
+        return group == 0x0000 || group == 0x0002 || group == 0x0004 || group == 0x0008;
+    };
+    return opening(LittleEndian16(head.data())) || opening(BigEndian16(head.data()));
+}
+
 std::string DicomFileRefusal(const std::string& nativePath) {
     std::ifstream in(nativePath, std::ios::binary);
     if (!in) return {};

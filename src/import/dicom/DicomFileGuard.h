@@ -16,3 +16,11 @@
 // Anything whose headers stop making sense is left to the parser, which
 // refuses it: the answer is empty there.
 std::string DicomFileRefusal(const std::string& nativePath);
+
+// Whether the file at `nativePath` may be a DICOM file at all, from its first
+// 132 bytes: "DICM" after the 128-byte preamble, or a bare data set whose
+// first element lies in one of the groups a data set opens with (command,
+// meta, directory or identifying group, in either byte order). Folders of
+// scans hold XML documents and pictures beside their images; handed to
+// DCMTK, each would only fill the log with its complaints.
+bool LooksLikeDicomFile(const std::string& nativePath);

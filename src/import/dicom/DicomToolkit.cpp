@@ -8,8 +8,14 @@
 #include <dcmtk/dcmjpeg/djdecode.h>
 #include <dcmtk/dcmjpeg/djencode.h>
 #include <dcmtk/dcmjpls/djdecode.h>
+#include <dcmtk/oflog/appender.h>
+#include <dcmtk/oflog/loglevel.h>
+#include <dcmtk/oflog/oflog.h>
+#include <dcmtk/oflog/spi/logevent.h>
 
 #include <mutex>
+
+#include "foundation/logging/Log.h"
 
 namespace {
 
@@ -41,9 +47,34 @@ constexpr PrivateEntry PrivateEntries[] = {
     {0x2005, 0x10B2, EVR_FL, "Diffusion Gradient Orientation Z"},
 };
 
+// DCMTK's log lines, one program log line each, named by their level.
+class ProgramLogAppender : public dcmtk::log4cplus::Appender {
+public:
+    ~ProgramLogAppender() override { destructorImpl(); }
+    void close() override { closed = true; }
+
+protected:
+    void append(const dcmtk::log4cplus::spi::InternalLoggingEvent& event) override {
+        const dcmtk::log4cplus::LogLevel level = event.getLogLevel();
+        const char* name = level >= dcmtk::log4cplus::ERROR_LOG_LEVEL ? "error" : "warning";
+        Log(String("DCMTK ") + name + ": " + String(event.getMessage().c_str()));
+    }
+};
+
 }  // namespace
 
+void RouteDicomToolkitLog() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        dcmtk::log4cplus::Logger root = dcmtk::log4cplus::Logger::getRoot();
+        root.removeAllAppenders();
+        root.addAppender(dcmtk::log4cplus::SharedAppenderPtr(new ProgramLogAppender()));
+        root.setLogLevel(dcmtk::log4cplus::WARN_LOG_LEVEL);
+    });
+}
+
 void AddPrivateDictionaryEntries() {
+    RouteDicomToolkitLog();
     static std::once_flag once;
     std::call_once(once, [] {
         DcmDataDictionary& dictionary = dcmDataDict.wrlock();
@@ -57,6 +88,7 @@ void AddPrivateDictionaryEntries() {
 }
 
 void RegisterDicomDecoders() {
+    RouteDicomToolkitLog();
     static std::once_flag once;
     std::call_once(once, [] {
         DJDecoderRegistration::registerCodecs();

@@ -17,3 +17,9 @@ void AddPrivateDictionaryEntries();
 // after the first preview view has registered the codecs, as that view does
 // too. JPEG-LS is among them because the storage server accepts it.
 void RegisterDicomDecoders();
+
+// Hands DCMTK's own log lines (its "W:" and "E:" lines) to the program's log,
+// warnings and worse, in place of DCMTK's default printing to standard
+// error, where a folder scan of files that are no DICOM would leave lines by
+// the hundred. Start-up calls it; the other set-up calls here call it too.
+void RouteDicomToolkitLog();

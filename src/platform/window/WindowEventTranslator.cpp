@@ -81,11 +81,15 @@ std::uint32_t ButtonBits(Uint32 sdlState) {
     return bits;
 }
 
-// Shift and Ctrl as the key state holds them, for the mouse messages.
+// The modifiers as the key events noted so far leave them, for the mouse
+// messages: a mouse event is translated after the key events before it and
+// before those after it, so the bits are the keys of its own moment.
 std::uint32_t ModifierBits() {
     std::uint32_t bits = 0;
     if (IsScancodeDown(SDL_SCANCODE_LSHIFT) || IsScancodeDown(SDL_SCANCODE_RSHIFT)) bits |= MouseKeys::Shift;
     if (IsScancodeDown(SDL_SCANCODE_LCTRL) || IsScancodeDown(SDL_SCANCODE_RCTRL)) bits |= MouseKeys::Control;
+    if (IsScancodeDown(SDL_SCANCODE_LALT) || IsScancodeDown(SDL_SCANCODE_RALT)) bits |= MouseKeys::Alt;
+    if (IsScancodeDown(SDL_SCANCODE_CAPSLOCK)) bits |= MouseKeys::CapsLock;
     return bits;
 }
 

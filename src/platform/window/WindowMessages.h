@@ -37,13 +37,18 @@ constexpr std::uint32_t DropFiles = 563;  // `files` holds the batch
 
 }  // namespace WindowMessageId
 
-// Button and modifier bits of a mouse message's first parameter.
+// Button and modifier bits of a mouse message's first parameter: the keys
+// held when the event happened, not when a thread gets round to it. Alt and
+// Caps Lock (its key held, whatever its lock state) are this program's own
+// bits beside the system's.
 namespace MouseKeys {
 constexpr std::uint32_t Left = 0x0001;
 constexpr std::uint32_t Right = 0x0002;
 constexpr std::uint32_t Shift = 0x0004;
 constexpr std::uint32_t Control = 0x0008;
 constexpr std::uint32_t Middle = 0x0010;
+constexpr std::uint32_t Alt = 0x0100;
+constexpr std::uint32_t CapsLock = 0x0200;
 }  // namespace MouseKeys
 
 // Key messages' second parameter: repeat count 1, the previous-state bit

@@ -2,7 +2,8 @@
 
 #include <tinyxml2.h>
 
-#include <string_view>
+#include <cstdint>
+#include <string>
 
 #include "foundation/files/File.h"
 #include "foundation/logging/Log.h"
@@ -18,8 +19,28 @@ bool SaveXmlReplacing(tinyxml2::XMLDocument& document, const String& path) {
     return saved;
 }
 
-bool WriteXmlDocument(const tinyxml2::XMLDocument& document, const String& path) {
+namespace {
+
+// The document as WriteXmlDocument writes it.
+std::string DocumentText(const tinyxml2::XMLDocument& document) {
     tinyxml2::XMLPrinter printer(nullptr, false);
     document.Print(&printer);
-    return WriteFileText(path, std::string_view(printer.CStr(), std::size_t(printer.CStrSize() - 1)));
+    return std::string(printer.CStr(), std::size_t(printer.CStrSize() - 1));
+}
+
+}  // namespace
+
+bool SaveXmlIfChanged(const tinyxml2::XMLDocument& document, const String& path) {
+    const std::string text = DocumentText(document);
+    // The size first: most changed documents are told apart without reading.
+    if (GetFileSize(path) == std::int64_t(text.size()) && ReadTextFile(path) == text) return true;
+    MakeDirectoryPath(path);
+    const bool saved =
+        ReplaceFile(path, [&text](const String& temporary) { return WriteFileText(temporary, text); });
+    if (!saved) Log("Cannot save " + path);
+    return saved;
+}
+
+bool WriteXmlDocument(const tinyxml2::XMLDocument& document, const String& path) {
+    return WriteFileText(path, DocumentText(document));
 }

@@ -12,6 +12,11 @@ class XMLDocument;
 // the failure is logged.
 bool SaveXmlReplacing(tinyxml2::XMLDocument& document, const String& path);
 
+// SaveXmlReplacing, but only when path does not already hold exactly the
+// document's text: a document saved again unchanged keeps its file (and its
+// time stamp) as it was. True when path now holds the document.
+bool SaveXmlIfChanged(const tinyxml2::XMLDocument& document, const String& path);
+
 // Writes the document, indented, to path. tinyxml2's own SaveFile answers
 // success whatever fwrite and fclose answer, so a full disc would pass a
 // cut document off as whole: the text is made in memory and written by

@@ -346,6 +346,8 @@ public:
     // Records the time, empties the text, unmarks and empties the list;
     // emits when asked and the list held anything.
     static void ClearHighlights(bool emit);
+    // Empties the text alone: the highlighted elements stay lit.
+    static void ClearHighlightText();
 
     // Merges the elements into the selection; emits selection changed.
     static void AddToSelection(const std::vector<Element*>& elements);

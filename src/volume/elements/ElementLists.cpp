@@ -132,6 +132,12 @@ void Element::HighlightMany(const std::vector<Element*>& elements) {
     ElementHighlightChanged()();
 }
 
+void Element::ClearHighlightText() {
+    ElementProcessState& state = ElementState();
+    std::lock_guard guard(state.highlightTextLock);
+    state.highlightText.clear();
+}
+
 void Element::ClearHighlights(bool emit) {
     RecordHighlightTime();
     ElementProcessState& state = ElementState();

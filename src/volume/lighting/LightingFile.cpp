@@ -14,8 +14,9 @@ bool LightingSettings::SaveFile(const String& path) {
     document.InsertEndChild(root);
     if (!lighting.WriteXml(document, root)) return false;
     // Through a temporary file: a crash or a full disk mid-write leaves the
-    // old document whole.
-    return SaveXmlReplacing(document, path);
+    // old document whole. Saved with every alignment save, it is left
+    // alone when it holds these settings already.
+    return SaveXmlIfChanged(document, path);
 }
 
 bool LightingSettings::LoadFile(const String& path) {

@@ -228,6 +228,12 @@ public:
     // playback step.
     virtual void Update();
 
+    // The matrix a volume's own objects (computed meshes) are drawn through
+    // under the caller's scene matrix m: m · the set's inverse model · the
+    // volume's inverse model. Drawing and the search for structures near a
+    // point both use it, so what is found is where it is drawn.
+    glm::dmat4 GetVolumeObjectMatrix(const glm::dmat4& m, const BasicVolumeTexture& volume) const;
+
     // Drawing, main thread with the render context current. m is the
     // caller's scene matrix; each sets the shared object matrix for what it
     // draws. The group's highlighted elements and each volume's into target:
@@ -252,9 +258,11 @@ public:
     // the first call.
     virtual void DrawBlendedSlice(const glm::dmat4& m, const glm::dvec3& point, const glm::dvec3& normal);
     // One (distance, uid) pair per structure of each volume's group: the
-    // distance from x to the structure's nearest point, carried through the
-    // set's model matrix. Nothing is removed from out.
-    void FindElementsNear(const glm::dvec4& x, std::multimap<double, std::int32_t>& out, bool visibleOnly);
+    // distance from x to the structure's nearest point, both where the
+    // structure is drawn under the scene matrix m (GetVolumeObjectMatrix);
+    // 0 for a point inside a closed mesh. Nothing is removed from out.
+    void FindElementsNear(const glm::dvec4& x, const glm::dmat4& m, std::multimap<double, std::int32_t>& out,
+                          bool visibleOnly);
 
     // The shift of the compare slice's checkerboard in pixels, one for the
     // whole process. The document sets it every frame from the mouse.

@@ -37,12 +37,11 @@ void VolumeTexture::DrawGroup(const std::shared_ptr<FrameBufferObject>& target, 
     GL::AttribGuard attribGuard(GL_ALL_ATTRIB_BITS);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    const glm::dmat4 scene = m * GetInverseModelMatrix();
-    SetObjectMatrix(scene);
+    SetObjectMatrix(m * GetInverseModelMatrix());
     ElementGroup::DrawHighlighted(&elementGroup, target);
     Guard hold(listLock);
     for (const VolumePointer& volume : volumes) {
-        SetObjectMatrix(scene * volume->GetInverseModelMatrix());
+        SetObjectMatrix(GetVolumeObjectMatrix(m, *volume));
         volume->Draw(target);
     }
 }
@@ -53,12 +52,11 @@ void VolumeTexture::DrawObjects(const glm::dmat4& m) {
     GL::AttribGuard attribGuard(GL_ALL_ATTRIB_BITS);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    const glm::dmat4 scene = m * GetInverseModelMatrix();
-    SetObjectMatrix(scene);
+    SetObjectMatrix(m * GetInverseModelMatrix());
     ElementGroup::UpdateElements(&elementGroup);
     Guard hold(listLock);
     for (const VolumePointer& volume : volumes) {
-        SetObjectMatrix(scene * volume->GetInverseModelMatrix());
+        SetObjectMatrix(GetVolumeObjectMatrix(m, *volume));
         volume->DrawObjects();
     }
 }
@@ -93,15 +91,25 @@ void VolumeTexture::DrawSliceSimple(const glm::dmat4& m, const double* block, co
         if (volume->GetTextureId() != 0) volume->Draw2D(scene, block, point, normal);
 }
 
-void VolumeTexture::FindElementsNear(const glm::dvec4& x, std::multimap<double, std::int32_t>& out,
-                                     bool visibleOnly) {
-    const glm::dvec4 p = ApplyModelMatrix(x);
+void VolumeTexture::FindElementsNear(const glm::dvec4& x, const glm::dmat4& m,
+                                     std::multimap<double, std::int32_t>& out, bool visibleOnly) {
+    const glm::dvec3 world(x);
     for (const VolumePointer& volume : GetVolumes()) {
+        const glm::dmat4 toWorld = GetVolumeObjectMatrix(m, *volume);
+        glm::dvec4 p = glm::inverse(toWorld) * glm::dvec4(world, 1.0);
+        p.w = 1.0;
         ElementGroup::NearestPoints nearest;
         ElementGroup::FindNear(&volume->GetElementGroup(), p, nearest, visibleOnly);
         for (const auto& [uid, q] : nearest) {
-            const glm::dvec4 w = ApplyInverseModelMatrix(glm::dvec4(q, 1.0));
-            out.emplace(glm::distance(glm::dvec3(x), glm::dvec3(w)), uid);
+            // A point inside a closed mesh comes back as itself; the round
+            // trip through the matrices must not make that a near miss.
+            const double distance =
+                q == glm::dvec3(p) ? 0.0 : glm::distance(world, glm::dvec3(toWorld * glm::dvec4(q, 1.0)));
+            out.emplace(distance, uid);
         }
     }
+}
+
+glm::dmat4 VolumeTexture::GetVolumeObjectMatrix(const glm::dmat4& m, const BasicVolumeTexture& volume) const {
+    return m * GetInverseModelMatrix() * volume.GetInverseModelMatrix();
 }

@@ -347,6 +347,59 @@ TEST_F(TinyChest, ElementsNearGiveWorldDistancesAsASerialSearchDoes) {
     }
 }
 
+// A mesh the marching cubes left in a volume's group, with every matrix of
+// the chain away from the identity: the view, the set's alignment and the
+// volume's origin. Where the 2D and 3D passes draw its centre, the search
+// finds it at 0 mm, and 5 mm outside it at 5 mm.
+TEST_F(TinyChest, AComputedMeshIsFoundWhereItIsDrawn) {
+    auto set = std::make_shared<VolumeTexture>();
+    auto volume = std::make_shared<BasicVolumeTexture>(String());
+    set->AddVolume(volume);
+    volume->SetOrigin(glm::dvec4(120.0, 0.0, 0.0, 1.0));
+    set->SetGlobalTransform(glm::rotate(glm::dmat4(1.0), glm::radians(15.0), glm::dvec3(0, 1, 0)),
+                            glm::dvec4(4.0, 9.0, -6.0, 1.0), glm::dvec4(1.0));
+    set->Update();
+    ASSERT_NE(set->GetInverseModelMatrix(), glm::dmat4(1.0));
+    area->SetScanVolumes(set);
+    area->SetTemplateTransform(glm::rotate(glm::dmat4(1.0), glm::radians(20.0), glm::dvec3(0, 0, 1)),
+                               glm::dvec4(3.0, -4.0, 2.0, 1.0), glm::dvec4(1.0));
+    area->SetViewTransform(glm::rotate(glm::dmat4(1.0), glm::radians(-10.0), glm::dvec3(1, 0, 0)),
+                           glm::dvec4(-7.0, 5.0, 11.0, 1.0), 1.0);
+    area->SetCentreOffset(glm::dvec4(30.0, -20.0, 10.0, 1.0));
+
+    // Far from every structure of the chest, in the volume's own space.
+    const glm::dvec3 centre(400.0, 300.0, 250.0);
+    Element* sphere = Element::CreateCustom("Marching Cubes");
+    Element::AttachObject(sphere, ComplexObject::MakeSphere(centre, 10.0f, 64, 32), Element::KindReference);
+    ElementGroup::AddElement(&volume->GetElementGroup(), sphere, false);
+
+    // The 2D pass draws the set's objects under centring · view (the scene
+    // matrix being the identity), the template's under the same with the
+    // template matrix after it: the template point drawn where the centre is.
+    const glm::dmat4 drawn = area->GetCentringTranslation() * area->GetViewMatrix();
+    const glm::dvec4 world = set->GetVolumeObjectMatrix(drawn, *volume) * glm::dvec4(centre, 1.0);
+    const glm::dvec4 onTemplate = glm::inverse(drawn * area->GetTemplateMatrix()) * world;
+    Answers inside;
+    area->FindNearbyStructures(onTemplate, 0.0, inside.Callback());
+    EXPECT_EQ(inside.calls, 1);
+    EXPECT_EQ(Sorted(inside.results), (std::vector<Entry>{{sphere->GetUid(), 3, false}}));
+
+    // Rigid matrices keep distances: 5 mm off the surface, 5 mm away.
+    const glm::dvec4 outside =
+        set->GetVolumeObjectMatrix(drawn, *volume) * glm::dvec4(centre + glm::dvec3(0.0, 15.0, 0.0), 1.0);
+    BodyArea::NearStructures near;
+    area->FindElementsNear(outside, near, false);
+    bool found = false;
+    for (const auto& [distance, uid] : near)
+        if (uid == sphere->GetUid()) {
+            found = true;
+            EXPECT_NEAR(distance, 5.0, 0.1);
+        }
+    EXPECT_TRUE(found);
+    ElementGroup::RemoveElement(&volume->GetElementGroup(), sphere);
+    area->SetScanVolumes(nullptr);
+}
+
 struct ToolCase {
     const char* name;
     enum Group { Anatomy, Set, Volume } group;

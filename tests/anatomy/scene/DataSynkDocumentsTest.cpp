@@ -3,6 +3,7 @@
 // the presets document, the reorientations and the visibility block.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <tinyxml2.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@
 #include "foundation/paths/NativePath.h"
 #include "foundation/text/VectorText.h"
 #include "foundation/threads/RenderTaskQueue.h"
+#include "volume/data/XmlFileReplacement.h"
 #include "foundation/time/Clock.h"
 #include "gl/view/CurrentDrawSettings.h"
 #include "volume/elements/ElementSignals.h"
@@ -529,4 +531,57 @@ TEST_F(DataSynkDocuments, ReimportingAStoredSetBringsItsAlignmentBackAndSavesItA
     ExpectNear(Volumes()->GetGlobalTransform().translation, Moved * 0.5);
     EXPECT_NE(testsupport::ReadFileText(AlignmentFile().string()).find(Vec4ToString(Moved)), std::string::npos)
         << "saved again as it came back, not as the reset left it";
+}
+
+// --- Opening a body area keeps the stored alignment ---
+
+namespace {
+
+// The file's identity on disc: a replacement through a temporary file and a
+// rename gives it another.
+ino_t Inode(const std::filesystem::path& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+}  // namespace
+
+TEST_F(DataSynkDocuments, OpeningTheBodyAreaAgainUsesTheStoredAlignmentAndLeavesItsFileAsItWas) {
+    Open();
+    // The document the program wrote, its template moved by hand to
+    // (10, 0, 0) as a user's alignment in QuadView leaves it.
+    tinyxml2::XMLDocument stored;
+    ASSERT_EQ(stored.LoadFile(AlignmentFile().c_str()), tinyxml2::XML_SUCCESS);
+    const std::string moved = Vec4ToString(glm::dvec4(10.0, 0.0, 0.0, 1.0));
+    stored.FirstChildElement("Template")->SetAttribute("Translate", moved.c_str());
+    ASSERT_TRUE(WriteXmlDocument(stored, AlignmentFile().string()));
+    const std::string before = testsupport::ReadFileText(AlignmentFile().string());
+    const ino_t inode = Inode(AlignmentFile());
+    ASSERT_NE(inode, 0u);
+
+    // A later start: the scan set loaded anew, the same key.
+    synk->ChangeBodyArea(-1);
+    synk->ChangeBodyArea(1);
+    RunStructureLoad();
+    RenderTaskQueue::RunAll();
+
+    ExpectNear(Area()->GetTemplateTransform().translation, glm::dvec4(10.0, 0.0, 0.0, 1.0));
+    // The scene draws the structures moved by it.
+    const glm::dvec4 point(3.0, -7.0, 11.0, 1.0);
+    ExpectNear(Area()->GetTemplateMatrix() * point - point, glm::dvec4(10.0, 0.0, 0.0, 0.0));
+    EXPECT_EQ(testsupport::ReadFileText(AlignmentFile().string()), before) << "byte for byte";
+    EXPECT_EQ(Inode(AlignmentFile()), inode) << "not even rewritten with the same bytes";
+    EXPECT_EQ(WaitingSaves(), 0u);
+}
+
+TEST_F(DataSynkDocuments, ADocumentTheUserChangedIsReplacedWholeOnlyWhenTheAlignmentChanges) {
+    Open();
+    const ino_t first = Inode(AlignmentFile());
+    synk->SaveAlignmentInformation();
+    EXPECT_EQ(Inode(AlignmentFile()), first) << "an unchanged alignment is not written";
+    Area()->SetTemplateTransform(glm::dmat4(1.0), Moved, glm::dvec4(1.0));
+    RenderTaskQueue::RunAll();
+    EXPECT_NE(Inode(AlignmentFile()), first) << "a change replaces the file";
+    EXPECT_NE(testsupport::ReadFileText(AlignmentFile().string()).find(Vec4ToString(Moved)), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(AlignmentFile().string() + ".part"));
 }

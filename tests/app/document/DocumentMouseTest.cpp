@@ -152,3 +152,52 @@ TEST_F(DocumentMouse, AfterAnEventNothingTookTheHighlightsGoOnlyWithTheSceneOnAn
     EXPECT_FALSE(afterFreshEvent(true)) << "consumed";
     EXPECT_TRUE(afterFreshEvent(false));
 }
+
+namespace {
+
+// A form that takes every move over it, with a structure link: a click
+// names its structure, as the forms' links do.
+class LinkForm : public Control {
+public:
+    explicit LinkForm(Element* linked) : Control("LinkForm", 100, 100, 200, 200), linked_(linked) {}
+    void OnMouseMove(MouseEventArgs& e) override { e.consumed = true; }
+    void OnLeftClick(MouseEventArgs& e) override {
+        Element::Highlight(linked_, true, true);
+        e.consumed = true;
+    }
+
+private:
+    Element* linked_;
+};
+
+}  // namespace
+
+TEST_F(DocumentMouse, ThePointerLeavingTheSceneForAFormTakesTheHoverLabelAlongButNotTheHighlight) {
+    AddSynk(true);
+    document->SceneInput = true;
+    Element* hovered = Element::CreateCustom("Hovered");
+    Element* linked = Element::CreateCustom("Linked");
+    document->AddChild(std::make_shared<LinkForm>(linked));
+    const auto hoverInTheScene = [&] {
+        Element::Highlight(hovered, true, false);
+        synk->consume = true;
+        Run({{mm::Move, 0, kX, kY}});
+        EXPECT_EQ(Element::GetHighlightText(), "Hovered") << "the scene took the move";
+    };
+
+    hoverInTheScene();
+    Run({{mm::Move, 0, 150, 150}});
+    EXPECT_EQ(Element::GetHighlightText(), "") << "no label over the form";
+    EXPECT_TRUE(hovered->highlighted.load()) << "still lit in the scene";
+
+    // A link clicked on the form names its structure, and the name stays
+    // while the pointer moves on over the form.
+    Run({{mm::LeftDown, mm::LeftButton, 160, 160}, {mm::LeftUp, 0, 160, 160}, {mm::Move, 0, 170, 170}});
+    EXPECT_EQ(Element::GetHighlightText(), "Linked");
+
+    // Back to the scene and onto the form again: gone once more.
+    hoverInTheScene();
+    Run({{mm::Move, 0, 120, 180}});
+    EXPECT_EQ(Element::GetHighlightText(), "");
+    Element::ClearHighlights(false);
+}

@@ -76,12 +76,32 @@ protected:
         scope = std::make_unique<testsupport::WorkingDirectoryScope>();
         folder = String(WorkingDirectory) + "\\";
         FileFormFixture::SetUp();
+        // The export merges every anatomy model of the process: models that
+        // earlier tests of this program left attached are set aside, so each
+        // test merges only the models it made.
+        for (Element* element : Element::GetMeshList()) {
+            if (!HasElementKind(element->GetKind(), Element::KindReference)) continue;
+            setAside.push_back({element, Element::GetObjectLocked(element), Element::GetWorkingObjectLocked(element)});
+            Element::DetachObject(element);
+        }
     }
     void TearDown() override {
         FileFormFixture::TearDown();
         TheDataSynk.Set(nullptr);
+        for (const SetAside& kept : setAside) {
+            Element::AttachObject(kept.element, kept.mesh, Element::KindReference);
+            Element::SetWorkingObject(kept.element, kept.working);
+        }
+        setAside.clear();
         scope.reset();
     }
+
+    struct SetAside {
+        Element* element;
+        ComplexObject::Pointer mesh;
+        ComplexObject::Pointer working;
+    };
+    std::vector<SetAside> setAside;
 
     // A current body area: the scene controller's first one.
     std::shared_ptr<BodyArea> LoadBodyArea() {

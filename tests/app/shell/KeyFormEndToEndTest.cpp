@@ -167,3 +167,82 @@ TEST(KeyFormEndToEnd, DockedAtTheBottomItsQuadViewOpensTheWorkspaceWhereADragMov
     ASSERT_TRUE(program.Click(kKey + ".EnableAlignButton")) << program.Log();
     EXPECT_TRUE(program.WaitForControl(kQuad)) << program.Log();
 }
+
+namespace {
+
+// Shift+Escape, then "Yes".
+void Quit(RunningProgram& program) {
+    program.Keys("shift+Escape");
+    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_YES")) << program.Log();
+    program.WaitForExit();
+}
+
+// The scene with the pointer parked in an empty corner, where no label
+// follows it and no docked form slides in.
+std::optional<Picture> SceneScreenshot(RunningProgram& program) {
+    program.MoveTo(apptest::kProgramWidth / 2, apptest::kProgramHeight / 2);
+    program.MoveTo(apptest::kProgramWidth / 2 + 1, 40);
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(3)));
+    return apptest::TakeScreenshot(program);
+}
+
+// The middle of the window, where the chest's slice is drawn.
+const testsupport::ControlRectangle kSceneMiddle{apptest::kProgramWidth / 4, apptest::kProgramHeight / 4,
+                                                  apptest::kProgramWidth / 2, apptest::kProgramHeight / 2};
+
+}  // namespace
+
+TEST(KeyFormEndToEnd, ScansMovedInTheWorkspaceStayMovedAfterARestart) {
+    RunningProgram program("key-form-restart", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    StartChest(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::optional<Picture> unmoved = SceneScreenshot(program);
+    ASSERT_TRUE(unmoved) << program.Log();
+    const std::optional<fs::path> document = AlignmentDocument(program);
+    ASSERT_TRUE(document) << program.Log();
+
+    ASSERT_TRUE(program.WaitForControl(kKey + ".EnableAlignButton")) << program.Log();
+    RevealKey(program);
+    ASSERT_TRUE(program.Click(kKey + ".EnableAlignButton")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kQuad)) << program.Log();
+    const std::optional<testsupport::ControlRectangle> axial = program.Rectangle(kQuad + ".KeyAxialAlign");
+    ASSERT_TRUE(axial) << program.Log();
+    ASSERT_TRUE(program.Click(kQuad + ".ButtonAlignTextureMode")) << program.Log();
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::milliseconds(500)));
+    const int cx = axial->left + axial->width / 2, cy = axial->top + axial->height / 2;
+    program.DragWith(1, cx, cy, cx + 120, cy + 60);
+    std::vector<double> moved;
+    for (int attempt = 0; attempt < 150 * testsupport::PatienceFactor(); ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        moved = GlobalTranslation(*document);
+        if (moved.size() == 4 && (moved[0] != 0.0 || moved[1] != 0.0 || moved[2] != 0.0)) break;
+    }
+    ASSERT_EQ(moved.size(), 4u);
+    ASSERT_TRUE(moved[0] != 0.0 || moved[1] != 0.0 || moved[2] != 0.0) << "the Global translation moved";
+    // The drag's last save lands a frame after its last event.
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(2)));
+    moved = GlobalTranslation(*document);
+    ASSERT_TRUE(program.Click(kQuad + ".ButtonClose")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kQuad, false)) << program.Log();
+    const std::optional<Picture> movedScene = SceneScreenshot(program);
+    ASSERT_TRUE(movedScene) << program.Log();
+    apptest::SavePng("end-to-end-key-form-moved.png", movedScene->width, movedScene->height, movedScene->pixels);
+    const int byTheMove = apptest::ChangedPixels(*unmoved, *movedScene, kSceneMiddle);
+    ASSERT_GT(byTheMove, 2000) << "the moved scan is drawn elsewhere";
+    Quit(program);
+    if (::testing::Test::HasFatalFailure()) return;
+
+    // The next start opens the same chest: its load reads the document
+    // before writing anything, and the scans are drawn where they were left.
+    ASSERT_TRUE(program.StartAgain());
+    StartChest(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_EQ(GlobalTranslation(*document), moved) << "the document survived the load";
+    const std::optional<Picture> restarted = SceneScreenshot(program);
+    ASSERT_TRUE(restarted) << program.Log();
+    apptest::SavePng("end-to-end-key-form-restarted.png", restarted->width, restarted->height, restarted->pixels);
+    EXPECT_LT(apptest::ChangedPixels(*movedScene, *restarted, kSceneMiddle), byTheMove / 10)
+        << "drawn as before the restart";
+    EXPECT_GT(apptest::ChangedPixels(*unmoved, *restarted, kSceneMiddle), byTheMove / 2)
+        << "not where a reset would put it";
+}

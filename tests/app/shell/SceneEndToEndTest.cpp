@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -129,4 +130,42 @@ TEST(SceneEndToEnd, TheChestShowsItsSeriesStepsItsSlicesAndCachesIt) {
     ASSERT_TRUE(program.Click(kForm + ".ButtonFinish")) << program.Log();
     EXPECT_TRUE(program.WaitFor("Loaded the series from a set file")) << program.Log();
     EXPECT_TRUE(program.WaitFor("Uploaded Series Sucessfullly")) << program.Log();
+}
+
+namespace {
+
+// The lines of the program's standard error in DCMTK's own console form:
+// a level letter, a colon and a blank ("W: ", "E: ", ...).
+std::vector<std::string> DicomToolkitLines(const RunningProgram& program) {
+    std::vector<std::string> lines;
+    std::istringstream text(testsupport::ReadFileText((program.Folder() / "stderr.txt").string()));
+    for (std::string line; std::getline(text, line);)
+        if (line.size() >= 3 && std::string("FEWIDT").find(line[0]) != std::string::npos && line[1] == ':' &&
+            line[2] == ' ')
+            lines.push_back(line);
+    return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+}  // namespace
+
+// The scan folders hold XML documents and pictures beside their images: none
+// of them reaches the DICOM parser, and what DCMTK has to say goes to the
+// program's log, not to the console.
+TEST(SceneEndToEnd, TheChestAndTheHeadAndNeckStartWithoutDicomToolkitLinesOnTheConsole) {
+    for (const char* region : {"ButtonChest", "ButtonHeadNeck"}) {
+        RunningProgram program(std::string("scene-console-") + region, {}, std::nullopt,
+                               fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+        ChooseRegion(program, region);
+        ASSERT_TRUE(program.Click(kForm + ".ButtonFinish")) << program.Log();
+        WaitForScene(program);
+        const std::vector<std::string> lines = DicomToolkitLines(program);
+        EXPECT_TRUE(lines.empty()) << region << " printed " << lines.size() << " lines:\n" << Joined(lines);
+        Quit(program);
+    }
 }

@@ -116,3 +116,43 @@ TEST_F(WindowMessages, TheKeyStateFollowsTheMessagesHandedOutNotTheEventsWaiting
     ReadKeyboardState(table);
     EXPECT_EQ(table[VK_F1 + 4] & 0x80, 0);
 }
+
+namespace {
+
+SDL_Event Press(bool down) {
+    SDL_Event event{};
+    event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    event.button.clicks = 1;
+    event.button.x = 30;
+    event.button.y = 40;
+    return event;
+}
+
+}  // namespace
+
+// Each mouse message carries the modifiers held at its own place among the
+// events, however late it is handed out: a click between a key's press and
+// release has it, one after the release has not.
+TEST_F(WindowMessages, MouseMessagesCarryTheModifiersHeldAtTheirMoment) {
+    const struct {
+        const char* what;
+        SDL_Scancode key;
+        std::uint32_t bit;
+    } cases[] = {
+        {"left Shift", SDL_SCANCODE_LSHIFT, MouseKeys::Shift},
+        {"right Ctrl", SDL_SCANCODE_RCTRL, MouseKeys::Control},
+        {"left Alt", SDL_SCANCODE_LALT, MouseKeys::Alt},
+        {"Caps Lock's key", SDL_SCANCODE_CAPSLOCK, MouseKeys::CapsLock},
+    };
+    for (const auto& c : cases) {
+        for (SDL_Event event : {Key(true, c.key), Press(true), Press(false), Key(false, c.key), Press(true), Press(false)})
+            ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+        std::vector<std::uint32_t> mouse;
+        for (const WindowMessage& m : Drain())
+            if (m.message >= WindowMessageId::FirstMouse && m.message <= WindowMessageId::LastMouse)
+                mouse.push_back(m.wParam);
+        EXPECT_EQ(mouse, (std::vector<std::uint32_t>{MouseKeys::Left | c.bit, c.bit, MouseKeys::Left, 0})) << c.what;
+    }
+}

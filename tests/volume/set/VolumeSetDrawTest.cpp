@@ -210,7 +210,7 @@ TEST_F(VolumeSetDraw, ElementsNearAreMeasuredThroughTheSetsTransform) {
 
     set->Update();
     std::multimap<double, std::int32_t> plain;
-    set->FindElementsNear(x, plain, true);
+    set->FindElementsNear(x, glm::dmat4(1.0), plain, true);
     ASSERT_EQ(plain.size(), 2u);
     EXPECT_NEAR(plain.begin()->first, 18.0, 0.02);
     EXPECT_EQ(plain.begin()->second, first->GetUid());
@@ -220,7 +220,7 @@ TEST_F(VolumeSetDraw, ElementsNearAreMeasuredThroughTheSetsTransform) {
     set->SetGlobalTransform(glm::dmat4(1.0), glm::dvec4(10.0, 0.0, 0.0, 1.0), glm::dvec4(1.0));
     set->Update();
     std::multimap<double, std::int32_t> out{{-1.0, 77}};
-    set->FindElementsNear(x, out, true);
+    set->FindElementsNear(x, glm::dmat4(1.0), out, true);
     ASSERT_EQ(out.size(), 3u) << "nothing is removed from out";
     auto entry = out.begin();
     EXPECT_EQ(entry->second, 77);
@@ -232,7 +232,7 @@ TEST_F(VolumeSetDraw, ElementsNearAreMeasuredThroughTheSetsTransform) {
     EXPECT_EQ(entry->second, second->GetUid());
 
     std::multimap<double, std::int32_t> all;
-    set->FindElementsNear(x, all, false);
+    set->FindElementsNear(x, glm::dmat4(1.0), all, false);
     EXPECT_EQ(all.size(), 3u) << "the hidden ball answers too";
 }
 

@@ -58,7 +58,7 @@ TEST_F(VolumeSetFrameThreads, FramesRunWhileOtherThreadsAlignLoadAndPlay) {
         set->DrawGroup(nullptr, glm::dmat4(1.0));
         set->DrawObjects(glm::dmat4(1.0));
         std::multimap<double, std::int32_t> near;
-        set->FindElementsNear(glm::dvec4(1, 1, 1, 1), near, false);
+        set->FindElementsNear(glm::dvec4(1, 1, 1, 1), glm::dmat4(1.0), near, false);
     }
     done = true;
     aligner.join();
