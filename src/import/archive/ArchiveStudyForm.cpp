@@ -28,6 +28,17 @@ int IsPatientIdChar(int character) {
            (character >= 'a' && character <= 'z');
 }
 
+// The characters of the text that the filter accepts, in order: text set or
+// pasted passes the same filter as typed text.
+String Filtered(const String& text, int (*accepts)(int)) {
+    String kept;
+    for (const char character : text)
+        if (accepts(static_cast<unsigned char>(character))) kept.push_back(character);
+    return kept;
+}
+
+int AcceptsDescriptionChar(int character) { return int(IsDescriptionChar(character)); }
+
 template <typename Layout>
 std::shared_ptr<Layout> Line(std::initializer_list<Control::ControlPtr> children) {
     auto layout = std::make_shared<Layout>();
@@ -47,7 +58,7 @@ ArchiveStudyForm::ArchiveStudyForm(String formName, int topValue, int leftValue,
     labelPatientDescription =
         std::make_shared<Label>("LabelPatientDescription", 0, 0, LabelWidth, "Description: ", Label::AlignRight);
     textPatientDescription = std::make_shared<TextBox>("TextPatientDescription", 0, 0, DescriptionWidth, false);
-    textPatientDescription->filter = [](int character) { return int(IsDescriptionChar(character)); };
+    textPatientDescription->filter = AcceptsDescriptionChar;
     buttonArchive = std::make_shared<Button>("ButtonArchive", 0, 0, "Archive");
     buttonCancel = std::make_shared<Button>("ButtonCancel", 0, 0, "Cancel");
 
@@ -84,7 +95,7 @@ std::shared_ptr<ArchiveStudyForm> ArchiveStudyForm::Create(String formName, int 
 }
 
 void ArchiveStudyForm::Open(const String& patientId, Callback callback) {
-    textPatientId->SetText(patientId);
+    textPatientId->SetText(Filtered(patientId, IsPatientIdChar));
     textPatientDescription->SetText(String());
     archiveRequest.disconnect_all_slots();
     archiveRequest.connect(std::move(callback));
@@ -93,8 +104,8 @@ void ArchiveStudyForm::Open(const String& patientId, Callback callback) {
 }
 
 void ArchiveStudyForm::OnArchive() {
-    const String description = textPatientDescription->GetText().Trim();
-    const String patientId = textPatientId->GetText().Trim();
+    const String description = Filtered(textPatientDescription->GetText(), AcceptsDescriptionChar).Trim();
+    const String patientId = Filtered(textPatientId->GetText(), IsPatientIdChar).Trim();
     archiveRequest(patientId, description);
     Hide();
 }

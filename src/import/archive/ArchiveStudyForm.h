@@ -30,10 +30,13 @@ public:
     static std::shared_ptr<ArchiveStudyForm> Create(String name, int topValue, int leftValue, int widthValue,
                                                     int heightValue);
 
-    // Proposes `patientId`, empties the description, makes `callback` the
+    // Proposes `patientId` through the ID box's filter (the study rows
+    // propose nothing: the box starts empty, so that the patient's real ID
+    // is never archived by a click), empties the description, makes `callback` the
     // only one connected, centres the dialog and shows it in front.
     void Open(const String& patientId, Callback callback);
-    // The request with both texts trimmed at their ends, then hidden.
+    // The request with both texts filtered (pasted text too) and trimmed at
+    // their ends, then hidden.
     void OnArchive();
     // Clicks the close box.
     void OnCancel();

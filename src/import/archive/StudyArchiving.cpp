@@ -1,8 +1,12 @@
 // ImportDicomStudy::Archive: the study's images as DICOM files below the
-// archive folder and one index document naming them.
+// archive folder and one index document naming them. The study has been
+// anonymised: the index carries the given ID and description, the study's
+// new UID and the few series texts that identify nobody (number, modality,
+// patient position); the rest of its texts stay empty, as the files' do.
 #include <tinyxml2.h>
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "foundation/codec/Hash.h"
 #include "foundation/paths/NativePath.h"
@@ -10,6 +14,7 @@
 #include "foundation/time/TimeStamp.h"
 #include "import/archive/ArchiveNames.h"
 #include "import/dicom/DicomTag.h"
+#include "import/dicom/ImageRecord.h"
 #include "import/tree/ImportDicomPatient.h"
 #include "import/tree/ImportDicomStudy.h"
 #include "foundation/files/FileReplacement.h"
@@ -19,6 +24,18 @@ namespace {
 
 void SetText(tinyxml2::XMLElement& element, const char* name, const String& text) {
     element.SetAttribute(name, text.c_str());
+}
+
+// The Study Instance UID the anonymised images now carry; empty when no
+// image has one.
+String AnonymousStudyUid(ImportDicomStudy& study) {
+    for (const ImportDicomSeries::Pointer& series : study.GetSeries())
+        for (const ImportDicomImage::Pointer& image : series->GetImages())
+            if (const std::shared_ptr<ImageRecord> record = image->GetRecord()) {
+                const String uid = record->GetString(DicomTags::StudyInstanceUID);
+                if (!uid.empty()) return uid;
+            }
+    return {};
 }
 
 }  // namespace
@@ -39,22 +56,21 @@ String ImportDicomStudy::Archive(const String& folder, const String& id, const S
     SetText(*patientElement, "PatientUID", key);
     SetText(*patientElement, "PatientID", id);
     SetText(*patientElement, "PatientName", name);
-    SetText(*patientElement, "PatientSex", owner->GetTag(DicomTags::PatientSex));
-    SetText(*patientElement, "PatientAge", owner->GetTag(DicomTags::PatientAge));
+    SetText(*patientElement, "PatientSex", "");
+    SetText(*patientElement, "PatientAge", "");
     SetText(*patientElement, "ArchiveDate", TimeStamp::Now().Format("%Y-%m-%d %H:%M:%S"));
     document.InsertEndChild(patientElement);
 
-    // The UID names the folder only when it is one; any other text (a path,
-    // a second value, nothing) would choose where files go.
-    const String studyFolder = key + "\\" + ArchiveStudyFolderName(uid, key) + "\\";
+    // The new UID names the folder only when it is one; any other text (a
+    // path, a second value, nothing) would choose where files go. The
+    // original UID appears nowhere in the archive.
+    const String newUid = AnonymousStudyUid(*this);
+    const String studyFolder = key + "\\" + ArchiveStudyFolderName(newUid, key) + "\\";
     MakeDirectoryPath(root + studyFolder);
     tinyxml2::XMLElement* studyElement = document.NewElement("Study");
-    SetText(*studyElement, "StudyInstanceUID", uid);
-    SetText(*studyElement, "StudyDate", GetTag(DicomTags::StudyDate));
-    SetText(*studyElement, "StudyTime", GetTag(DicomTags::StudyTime));
-    SetText(*studyElement, "StudyDescription", GetTag(DicomTags::StudyDescription));
-    SetText(*studyElement, "StudyID", GetTag(DicomTags::StudyID));
-    SetText(*studyElement, "AccessionNumber", GetTag(DicomTags::AccessionNumber));
+    SetText(*studyElement, "StudyInstanceUID", newUid.empty() ? key : newUid);
+    for (const char* emptied : {"StudyDate", "StudyTime", "StudyDescription", "StudyID", "AccessionNumber"})
+        SetText(*studyElement, emptied, "");
     patientElement->InsertEndChild(studyElement);
 
     int seriesOrdinal = 0;
@@ -65,10 +81,10 @@ String ImportDicomStudy::Archive(const String& folder, const String& id, const S
         tinyxml2::XMLElement* seriesElement = document.NewElement("Series");
         SetText(*seriesElement, "SeriesInstanceUID", seriesText);
         SetText(*seriesElement, "SeriesNumber", one->GetTag(DicomTags::SeriesNumber));
-        SetText(*seriesElement, "SeriesDate", one->GetTag(DicomTags::SeriesDate));
-        SetText(*seriesElement, "SeriesTime", one->GetTag(DicomTags::SeriesTime));
+        SetText(*seriesElement, "SeriesDate", "");
+        SetText(*seriesElement, "SeriesTime", "");
         SetText(*seriesElement, "Modality", one->GetTag(DicomTags::Modality));
-        SetText(*seriesElement, "SeriesDescription", one->GetTag(DicomTags::SeriesDescription));
+        SetText(*seriesElement, "SeriesDescription", "");
         SetText(*seriesElement, "PatientPosition", one->GetTag(DicomTags::PatientPosition));
         studyElement->InsertEndChild(seriesElement);
 

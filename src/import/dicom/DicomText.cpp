@@ -1,13 +1,50 @@
 #include "import/dicom/DicomText.h"
 
 #include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcelem.h>
 #include <dcmtk/dcmdata/dcitem.h>
 
 #include <cmath>
+#include <string>
+
+namespace {
+
+// Value representations whose values are characters.
+bool IsTextVR(DcmEVR vr) {
+    switch (vr) {
+        case EVR_AE: case EVR_AS: case EVR_CS: case EVR_DA: case EVR_DS: case EVR_DT: case EVR_IS:
+        case EVR_LO: case EVR_LT: case EVR_PN: case EVR_SH: case EVR_ST: case EVR_TM: case EVR_UC:
+        case EVR_UI: case EVR_UR: case EVR_UT:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// An element a writer stored as UN (unknown) whose dictionary entry is text:
+// its bytes are that text, without the padding at its end. DCMTK would
+// give them as hexadecimal byte values.
+bool ReadUnknownAsText(DcmElement& element, String& text) {
+    if (element.ident() != EVR_UN) return false;
+    const DcmTag known(element.getTag().getXTag());
+    if (!IsTextVR(known.getEVR())) return false;
+    Uint8* bytes = nullptr;
+    if (element.getUint8Array(bytes).bad()) return false;
+    std::string value(bytes ? reinterpret_cast<const char*>(bytes) : "", bytes ? element.getLength() : 0);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\0')) value.pop_back();
+    text = String(value);
+    return true;
+}
+
+}  // namespace
 
 String DicomTagString(DcmItem& item, DicomTag tag) {
+    DcmElement* element = nullptr;
+    if (item.findAndGetElement(DcmTagKey(tag.group, tag.element), element).bad() || !element) return String();
+    String text;
+    if (ReadUnknownAsText(*element, text)) return text;
     OFString value;
-    if (item.findAndGetOFStringArray(DcmTagKey(tag.group, tag.element), value).bad()) return String();
+    if (element->getOFStringArray(value).bad()) return String();
     return String(value.c_str());
 }
 

@@ -2,11 +2,22 @@
 
 #include <itkImage.h>
 
+#include "gui/widgets/Label.h"
 #include "gui/widgets/PictureButtons.h"
 #include "import/nifti/NiftiFile.h"
 #include "import/niftiforms/NiftiImport.h"
 #include "import/preview/WindowedVolumeView.h"
 #include "import/studies/PreviewSetup.h"
+
+namespace {
+
+// The file's name without its folders.
+String FileNameOf(const String& path) {
+    const std::size_t slash = path.find_last_of("\\/");
+    return slash == String::npos ? path : String(path.substr(slash + 1));
+}
+
+}  // namespace
 
 NiftiFilesPreview::NiftiFilesPreview(String tileName, std::weak_ptr<NiftiFile> shown)
     : Panel(std::move(tileName), 0, 0, Size, Size), file(std::move(shown)) {
@@ -36,6 +47,16 @@ void NiftiFilesPreview::PlaceButton() {
     const std::shared_ptr<WindowedVolumeView> shown = GetView();
     const std::shared_ptr<PictureButton> button = GetImportButton();
     if (!shown || !button) return;
+    std::shared_ptr<Label> name;
+    {
+        std::lock_guard hold(partsLock);
+        name = labelFileName;
+    }
+    // The name over the view, the button over both.
+    if (name) {
+        name->SetPosition(shown->top, shown->left);
+        MoveToFront(name);
+    }
     button->SetPosition(shown->top + shown->height - button->height, shown->left + shown->width - button->width);
     MoveToFront(button);
 }
@@ -48,12 +69,15 @@ void NiftiFilesPreview::SetupControls() {
     auto button = std::make_shared<PictureButton>("ButtonImport", 0, 0, ButtonSize, ButtonSize, ImportPicture,
                                                   ImportPicture, String());
     button->click.connect([weakFile = file](auto&&...) { NiftiImport::AskImportMode(weakFile); });
+    auto name = std::make_shared<Label>("LabelFileName", 0, 0, Size, FileNameOf(held->GetName()), Label::AlignLeft);
     {
         std::lock_guard hold(partsLock);
         view = made;
         buttonImport = button;
+        labelFileName = name;
     }
     AddChild(made);
+    AddChild(name);
     AddChild(button);
     PlaceButton();
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The tile of one volume file in a NIfTI collection's preview row: a fixed
 // 256 x 256 borderless panel with the file's middle slice in a
-// WindowedVolumeView and the picture button "ButtonImport" ("+", no
-// caption) kept over the view's bottom-right corner, which opens the NIfTI
-// import's prompt for the file.
+// WindowedVolumeView, the file's name in the label "LabelFileName" over the
+// view's top-left corner (tiles of one folder look alike otherwise), and
+// the picture button "ButtonImport" ("+", no caption) kept over the view's
+// bottom-right corner, which opens the NIfTI import's prompt for the file.
 //
 // The tile holds its file weakly: the tab's directory owns it, and a tile
 // never keeps the volume of a cleared tab alive.
@@ -22,6 +23,7 @@
 #include "gui/widgets/Panel.h"
 
 class NiftiFile;
+class Label;
 class PictureButton;
 class WindowedVolumeView;
 
@@ -57,4 +59,5 @@ private:
     mutable std::mutex partsLock;
     std::shared_ptr<WindowedVolumeView> view;      // guarded by partsLock
     std::shared_ptr<PictureButton> buttonImport;   // guarded by partsLock
+    std::shared_ptr<Label> labelFileName;          // guarded by partsLock
 };

@@ -91,7 +91,7 @@ void StudySummary::OnArchive() {
     const std::shared_ptr<ArchiveStudyForm> form = ArchiveStudyFormSlot.Get();
     if (!patient || !form) return;
     const std::weak_ptr<StudySummary> self = std::static_pointer_cast<StudySummary>(shared_from_this());
-    form->Open(patient->GetTag(DicomTags::PatientID), [self](String patientId, String description) {
+    form->Open(String(), [self](String patientId, String description) {
         if (const std::shared_ptr<StudySummary> summary = self.lock()) summary->DoArchive(patientId, description);
     });
 }

@@ -24,6 +24,7 @@ class DcmDataset;
 class DicomImage;
 class ImageRecord;
 class ImportDicomSeries;
+class UidReplacement;
 
 // What the slice order compares, taken from one image at one moment.
 struct SliceKey {
@@ -90,10 +91,14 @@ public:
     // Writes the record's data set to `path`; false without record or when
     // DCMTK fails.
     bool SaveAs(const String& path);
-    // Replaces the patient ID and name and deletes the identifying elements
-    // of the record, read first when the image is bound to a path; an image
-    // without data set stays as it is (import/archive/).
+    // Applies the Basic Application Level Confidentiality Profile to the
+    // record (ConfidentialityProfile.h): the patient ID and name replaced,
+    // what identifies the patient removed, the UIDs replaced through
+    // `uids`; read first when the image is bound to a path; an image without
+    // data set stays as it is (import/archive/). Without `uids` the image's
+    // UIDs get new ones of their own.
     void Anonymise(const String& id, const String& name);
+    void Anonymise(const String& id, const String& name, UidReplacement& uids);
 
     std::shared_ptr<ImportDicomSeries> GetSeries() const;
     // The bound path; empty once the file has been read.

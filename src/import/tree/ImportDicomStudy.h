@@ -53,8 +53,9 @@ public:
     // The parent of a study made without a first file (the archive reader's).
     void SetPatient(const std::shared_ptr<ImportDicomPatient>& parent);
 
-    // Gives every image of the study a new patient ID and name and deletes
-    // the identifying elements (import/archive/).
+    // Gives every image of the study a new patient ID and name and removes
+    // what identifies the patient, one new UID per original throughout the
+    // study (import/archive/).
     void Anonymise(const String& id, const String& name);
     // Writes the study into the local archive below `folder`: one DICOM file
     // per image and the index document. Answers the index's file name, or

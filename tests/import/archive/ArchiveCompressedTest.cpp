@@ -58,9 +58,11 @@ FileFacts ReadFacts(const std::string& path) {
     FileFacts facts;
     if (file.loadFile(path.c_str()).bad()) return facts;
     facts.syntax = file.getDataset()->getOriginalXfer();
-    OFString uid;
-    file.getDataset()->findAndGetOFString(DCM_SOPInstanceUID, uid);
-    facts.sopInstance = uid.c_str();
+    // The archive gives every UID a new value: an image is found again by
+    // its instance number.
+    OFString number;
+    file.getDataset()->findAndGetOFString(DCM_InstanceNumber, number);
+    facts.sopInstance = number.c_str();
     return facts;
 }
 

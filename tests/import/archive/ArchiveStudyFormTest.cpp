@@ -76,7 +76,7 @@ TEST_F(ArchiveStudyFormTest, BoxesKeepOnlyTheCharactersTheyAccept) {
 TEST_F(ArchiveStudyFormTest, ArchiveRequestsTrimmedTextsThenHides) {
     form->Open("  ID7 ", Recorder("A"));
     EXPECT_FALSE(form->hidden);
-    EXPECT_EQ(form->textPatientId->GetText(), "  ID7 ");
+    EXPECT_EQ(form->textPatientId->GetText(), "ID7") << "a proposal passes the box's filter as typed text does";
     form->textPatientDescription->SetText("  left  lobe ");
     form->OnArchive();
     EXPECT_TRUE(form->hidden);

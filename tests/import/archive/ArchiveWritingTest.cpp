@@ -29,6 +29,15 @@ ImportDicomStudy::Pointer OnlyStudy(const DicomDirectory& directory) {
     return patients.size() == 1 && patients[0]->GetStudyCount() == 1 ? patients[0]->GetStudies()[0] : nullptr;
 }
 
+// The one study folder below the key: named after the study's new UID.
+std::string StudyFolder(const fs::path& archive, const std::string& key) {
+    std::vector<std::string> names;
+    if (fs::is_directory(archive / key))
+        for (const fs::directory_entry& entry : fs::directory_iterator(archive / key))
+            if (entry.is_directory()) names.push_back(entry.path().filename().string());
+    return names.size() == 1 ? names[0] : std::string();
+}
+
 String AnonymiseAndArchive(const DicomDirectory& directory, const fs::path& archive) {
     const ImportDicomStudy::Pointer study = OnlyStudy(directory);
     if (!study) return {};
@@ -36,23 +45,25 @@ String AnonymiseAndArchive(const DicomDirectory& directory, const fs::path& arch
     return study->Archive(String(archive.string()), "ANON7", "Left Occipital");
 }
 
-TEST(ArchiveWriting, GivesOneFilePerImageBelowTheKeyAndTheUid) {
+TEST(ArchiveWriting, GivesOneFilePerImageBelowTheKeyAndTheNewUid) {
     ScratchFolder scratch("archive-layout");
     const auto directory = WriteStudy(scratch.Native("source"), "1.2.3", {3, 2}, true);
     const fs::path archive = scratch.Native("Archive");
     const std::string key = Sha1Upper("1.2.3");
     ASSERT_EQ(AnonymiseAndArchive(*directory, archive), key + ".xml");
 
+    const std::string uid = StudyFolder(archive, key);
+    EXPECT_EQ(uid.rfind("2.25.", 0), 0u) << "the study's new UID names its folder, not the original: " << uid;
     const std::set<std::string> expected = {key + ".xml",
                                             key,
-                                            key + "/1.2.3",
-                                            key + "/1.2.3/1",
-                                            key + "/1.2.3/1/1.dcm",
-                                            key + "/1.2.3/1/2.dcm",
-                                            key + "/1.2.3/1/3.dcm",
-                                            key + "/1.2.3/2",
-                                            key + "/1.2.3/2/1.dcm",
-                                            key + "/1.2.3/2/2.dcm"};
+                                            key + "/" + uid,
+                                            key + "/" + uid + "/1",
+                                            key + "/" + uid + "/1/1.dcm",
+                                            key + "/" + uid + "/1/2.dcm",
+                                            key + "/" + uid + "/1/3.dcm",
+                                            key + "/" + uid + "/2",
+                                            key + "/" + uid + "/2/1.dcm",
+                                            key + "/" + uid + "/2/2.dcm"};
     EXPECT_EQ(Listing(archive), expected);
 }
 
@@ -75,17 +86,21 @@ TEST(ArchiveWriting, IndexHasTheElementsInOrderWithTheirValues) {
     { std::ofstream(scriptPath) << script; }
     const std::string shown = CommandOutput("python3 " + scriptPath.string() + " " + (archive / std::string(index)).string());
     const std::string key = Sha1Upper("1.2.3");
+    const std::string uid = StudyFolder(archive, key);
+    ASSERT_EQ(uid.rfind("2.25.", 0), 0u) << uid;
+    // Only the given ID and description identify the study; its texts from
+    // the source (sex, age, date, description) stay out of the index.
     std::ostringstream expected;
-    expected << "Patient PatientUID=" << key << " PatientID=ANON7 PatientName=Left Occipital PatientSex=F "
-             << "PatientAge=042Y\n"
-             << " Study StudyInstanceUID=1.2.3 StudyDate=20240102 StudyTime= StudyDescription=Head StudyID= "
+    expected << "Patient PatientUID=" << key << " PatientID=ANON7 PatientName=Left Occipital PatientSex= "
+             << "PatientAge=\n"
+             << " Study StudyInstanceUID=" << uid << " StudyDate= StudyTime= StudyDescription= StudyID= "
              << "AccessionNumber=\n";
     for (int s = 1; s <= 2; ++s) {
         expected << "  Series SeriesInstanceUID=" << s << " SeriesNumber=" << s
                  << " SeriesDate= SeriesTime= Modality=CT SeriesDescription= PatientPosition=\n";
         for (int i = 1; i <= (s == 1 ? 3 : 2); ++i)
-            expected << "   Image SOPInstanceUID=" << i << " Filename=" << key << "\\1.2.3\\" << s << "\\" << i
-                     << ".dcm\n";
+            expected << "   Image SOPInstanceUID=" << i << " Filename=" << key << "\\" << uid << "\\" << s << "\\"
+                     << i << ".dcm\n";
     }
     expected << "True\n";
     EXPECT_EQ(shown, expected.str());
@@ -96,12 +111,13 @@ TEST(ArchiveWriting, IndexHasTheElementsInOrderWithTheirValues) {
     EXPECT_EQ(first.rfind("<Patient ", 0), 0u) << first;
 }
 
-TEST(ArchiveWriting, DeletesIdentifyingElementsAndKeepsReferencesAndPixels) {
+TEST(ArchiveWriting, DeletesIdentifyingElementsReplacesReferencesAndKeepsPixels) {
     ScratchFolder scratch("archive-anonymous");
     const auto directory = WriteStudy(scratch.Native("source"), "1.2.3", {3, 2}, true);
     const fs::path archive = scratch.Native("Archive");
     ASSERT_FALSE(AnonymiseAndArchive(*directory, archive).empty());
-    const fs::path written = archive / Sha1Upper("1.2.3") / "1.2.3" / "1" / "1.dcm";
+    const std::string key = Sha1Upper("1.2.3");
+    const fs::path written = archive / key / StudyFolder(archive, key) / "1" / "1.dcm";
     const std::string dump = CommandOutput("dcmdump -q " + written.string());
     std::istringstream lines(dump);
     std::string line;
@@ -114,18 +130,25 @@ TEST(ArchiveWriting, DeletesIdentifyingElementsAndKeepsReferencesAndPixels) {
         if (line.rfind("    (0010,0030)", 0) == 0) ADD_FAILURE() << "nested birth date kept: " << line;
         if (line.rfind("    (0008,1155)", 0) == 0) referenced = line;
     }
-    for (const DcmTagKey& key : IdentifyingElements()) {
+    for (const DcmTagKey& tag : IdentifyingElements()) {
         char text[16];
-        std::snprintf(text, sizeof text, "%04x,%04x", key.getGroup(), key.getElement());
-        const bool replaced = key == DCM_PatientName || key == DCM_PatientID;
-        EXPECT_EQ(topLevel.count(text), replaced ? 1u : 0u) << text;
+        std::snprintf(text, sizeof text, "%04x,%04x", tag.getGroup(), tag.getElement());
+        // Replaced (the ID, the name, a referenced UID), or emptied where the
+        // modules require the element.
+        const bool kept = tag == DCM_PatientName || tag == DCM_PatientID || tag == DCM_PatientBirthDate ||
+                          tag == DCM_ReferringPhysicianName || tag == DCM_ReferencedSOPInstanceUID;
+        EXPECT_EQ(topLevel.count(text), kept ? 1u : 0u) << text;
     }
     EXPECT_NE(dump.find("(0010,0010) PN [Left Occipital]"), std::string::npos) << dump;
     EXPECT_NE(dump.find("(0010,0020) LO [ANON7]"), std::string::npos) << dump;
-    EXPECT_NE(dump.find("(0008,0080) LO [Kept Hospital]"), std::string::npos) << dump;
-    EXPECT_NE(nestedName.find("[Left Occipital]"), std::string::npos) << nestedName;
-    EXPECT_NE(nestedId.find("[ANON7]"), std::string::npos) << nestedId;
-    EXPECT_NE(referenced.find("[1.2.3.4.5.6]"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("(0010,0030) DA (no value available)"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find("Kept Hospital"), std::string::npos) << "Institution Name goes: " << dump;
+    EXPECT_EQ(dump.find("(0008,1120)"), std::string::npos) << "the Referenced Patient Sequence goes";
+    EXPECT_TRUE(nestedName.empty()) << nestedName;
+    EXPECT_TRUE(nestedId.empty()) << nestedId;
+    EXPECT_EQ(referenced.find("[1.2.3.4.5.6]"), std::string::npos) << dump;
+    EXPECT_NE(referenced.find("[2.25."), std::string::npos) << "the reference has the new UID: " << dump;
+    EXPECT_NE(dump.find("(0012,0062) CS [YES]"), std::string::npos) << dump;
 
     // Pixels as the source wrote them.
     ImageRecord record(String(written.string()));
@@ -144,8 +167,8 @@ TEST(ArchiveWriting, FileWithoutPatientIdStillHasNone) {
     const fs::path archive = scratch.Native("Archive");
     const String index = AnonymiseAndArchive(*directory, archive);
     ASSERT_FALSE(index.empty());
-    const std::string dump =
-        CommandOutput("dcmdump -q " + (archive / Sha1Upper("1.2.3") / "1.2.3" / "1" / "1.dcm").string());
+    const std::string key = Sha1Upper("1.2.3");
+    const std::string dump = CommandOutput("dcmdump -q " + (archive / key / StudyFolder(archive, key) / "1" / "1.dcm").string());
     EXPECT_EQ(dump.find("(0010,0020)"), std::string::npos) << dump;
     std::ifstream in(archive / std::string(index));
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

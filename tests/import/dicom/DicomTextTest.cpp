@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include <dcmtk/dcmdata/dcvrobow.h>
+
 #include "import/dicom/DicomText.h"
 #include "import/support/DicomFixtures.h"
 
@@ -46,3 +48,27 @@ TEST(DicomText, WholeValueJoinsValuesAndDropsPadding) {
 }
 
 }  // namespace
+
+// A writer that stored names as UN: their bytes are the names, read as
+// text; a UN element whose dictionary entry is no text keeps DCMTK's form.
+TEST(DicomText, UnknownVrNamesReadAsTheirText) {
+    DcmDataset dataset;
+    const std::string name = "Doe^Jane ";
+    auto* unknownName = new DcmOtherByteOtherWord(DcmTag(DCM_PatientName, EVR_UN));
+    ASSERT_TRUE(unknownName->putUint8Array(reinterpret_cast<const Uint8*>(name.data()), name.size()).good());
+    ASSERT_TRUE(dataset.insert(unknownName).good());
+    const std::string description = "Chest CT";
+    auto* unknownDescription = new DcmOtherByteOtherWord(DcmTag(DCM_SeriesDescription, EVR_UN));
+    ASSERT_TRUE(unknownDescription
+                    ->putUint8Array(reinterpret_cast<const Uint8*>(description.data()), description.size())
+                    .good());
+    ASSERT_TRUE(dataset.insert(unknownDescription).good());
+    const Uint8 rows[2] = {0x00, 0x02};
+    auto* unknownRows = new DcmOtherByteOtherWord(DcmTag(DCM_Rows, EVR_UN));
+    ASSERT_TRUE(unknownRows->putUint8Array(rows, 2).good());
+    ASSERT_TRUE(dataset.insert(unknownRows).good());
+
+    EXPECT_EQ(DicomTagString(dataset, DicomTags::PatientName), "Doe^Jane");
+    EXPECT_EQ(DicomTagString(dataset, DicomTags::SeriesDescription), "Chest CT");
+    EXPECT_NE(DicomTagString(dataset, DicomTag{0x0028, 0x0010}), "") << "a number stays as DCMTK gives it";
+}

@@ -41,13 +41,20 @@ TEST_F(RecentArchive, AnArchivedSeriesIsFoundByKeyWithoutItsFiles) {
     ScratchFolder scratch("recent-archive");
     const auto source = WriteStudy(scratch.Native("source"), "1.2.3", {2, 1});
     const auto study = source->GetPatients().at(0)->GetStudies().at(0);
-    const std::vector<String> keys = {study->GetSeries()[0]->GetSeriesKey(), study->GetSeries()[1]->GetSeriesKey()};
+    const std::vector<String> originalKeys = {study->GetSeries()[0]->GetSeriesKey(),
+                                              study->GetSeries()[1]->GetSeriesKey()};
     study->Anonymise("A1", "Trip");
     const String folder(scratch.Native("Archive").string());
     const String index = study->Archive(folder, "A1", "Trip");
     ASSERT_FALSE(index.empty());
     const auto archive = importtest::NewDirectory();
     ASSERT_TRUE(archive->LoadArchiveIndex(folder, folder + "\\" + index));
+    // The archive names its series under the study's new UID only.
+    std::vector<String> keys;
+    for (const auto& series : archive->GetPatients().at(0)->GetStudies().at(0)->GetSeries())
+        keys.push_back(series->GetSeriesKey());
+    ASSERT_EQ(keys.size(), 2u);
+    for (const String& key : originalKeys) EXPECT_FALSE(archive->FindSeriesByKey(key)) << key;
     // The archived images are gone; the index alone must name the series.
     for (const auto& entry : std::filesystem::directory_iterator(scratch.Native("Archive")))
         if (entry.is_directory()) std::filesystem::remove_all(entry.path());

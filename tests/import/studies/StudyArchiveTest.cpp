@@ -127,13 +127,13 @@ protected:
     std::shared_ptr<StudySummary> summary;
 };
 
-TEST_F(StudyArchive, TheDialogOpensWithThePatientIdAndArchivingListsTheStudyInTheArchiveTree) {
+TEST_F(StudyArchive, TheDialogOpensWithAnEmptyIdAndArchivingListsTheStudyInTheArchiveTree) {
     const FiledStudy filed = FileStudy({"ct", "ct-second"});
     ShowRow(filed);
     ASSERT_TRUE(form->hidden.load());
     ClickArchive();
     ASSERT_FALSE(form->hidden.load()) << "the click opens the dialog";
-    EXPECT_EQ(form->textPatientId->GetText(), "FX-001");
+    EXPECT_EQ(form->textPatientId->GetText(), "") << "the patient's real ID is never proposed";
 
     ArchiveAs("ANON1", "Left Occipital GBM");
     const auto [caption, message] = waiting->WaitForFirst();
@@ -141,9 +141,15 @@ TEST_F(StudyArchive, TheDialogOpensWithThePatientIdAndArchivingListsTheStudyInTh
     EXPECT_EQ(message, Archived);
     const std::vector<fs::path> indexes = Indexes();
     ASSERT_EQ(indexes.size(), 1u);
-    const std::string uid = filed.study->GetTag(DicomTags::StudyInstanceUID);
+    std::vector<fs::path> studyFolders;
+    for (const fs::directory_entry& entry : fs::directory_iterator(ArchiveFolder() / indexes[0].stem()))
+        studyFolders.push_back(entry.path());
+    ASSERT_EQ(studyFolders.size(), 1u);
+    const std::string uid = studyFolders[0].filename().string();
+    EXPECT_EQ(uid.rfind("2.25.", 0), 0u) << "named after the study's new UID: " << uid;
+    EXPECT_NE(uid, filed.study->GetTag(DicomTags::StudyInstanceUID));
     EXPECT_TRUE(fs::exists(ArchiveFolder() / indexes[0].stem() / uid / "2" / "4.dcm"))
-        << "the images below the index's key and the study's UID, the second series' last one too";
+        << "the images below the index's key and the study's new UID, the second series' last one too";
 
     // The tree is read right after the box is shown.
     for (int i = 0; i < 2000 && archiveTree->GetPatients().empty(); ++i)
