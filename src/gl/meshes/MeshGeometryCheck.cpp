@@ -8,6 +8,8 @@
 #include <vtkPolyData.h>
 #include <vtkSmartPointer.h>
 
+#include "foundation/text/String.h"
+
 namespace {
 
 // Offsets that start at 0, never fall and end at the number of ids, and ids
@@ -32,8 +34,10 @@ std::string CellArrayProblem(vtkCellArray* cells, vtkIdType pointCount, const ch
     if (offsetCount == 0 && idCount != 0.0) return std::string("malformed ") + kind;
     for (vtkIdType i = 0; i < connectivity->GetNumberOfTuples(); ++i) {
         const double id = connectivity->GetComponent(i, 0);
+        // A corrupt id may lie beyond any integer (or be NaN): it is named
+        // as the number it is rather than converted.
         if (!(id >= 0.0 && id < double(pointCount)))
-            return std::string(kind) + " naming point " + std::to_string(static_cast<long long>(id)) + " of " +
+            return std::string(kind) + " naming point " + std::string(String::Format("%.17g", id)) + " of " +
                    std::to_string(static_cast<long long>(pointCount));
     }
     return {};
