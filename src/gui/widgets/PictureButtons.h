@@ -48,7 +48,7 @@ public:
 };
 
 // The arrow buttons' shared base: one picture over the whole control,
-// mirrored left to right.
+// drawn as stored, pointing the way the button moves.
 class ArrowButton : public Button {
 public:
     ~ArrowButton() override;
