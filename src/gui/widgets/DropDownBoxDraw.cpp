@@ -37,7 +37,6 @@ Color AtGuiOpacity(Color c) {
 void DropDownBox::OnDraw() {
     const OwnDrawingFrame ownFrame;
     if (!DefaultFont) return;
-    const int lineHeight = DefaultFont->GetLineHeight();
     const int w = width, h = height;
     RememberDrawnFrame(h);
     const bool empty = GetCount() == 0;
@@ -65,9 +64,7 @@ void DropDownBox::OnDraw() {
     }
     clipGuard.End();
     DrawBorder(ListBorderColor);
-    // After the clip: a tooltip wider or lower than the list would otherwise
-    // be cut at the list's edge.
-    DrawHoveredTooltip(lineHeight);
+    // The open list's tooltips are drawn over the list, after the tree.
 }
 
 void DropDownBox::RememberDrawnFrame(int h) {
@@ -101,6 +98,9 @@ void DropDownBox::DrawOpenList() {
     glDisable(GL_STENCIL_TEST);
     const DrawOriginShift atBox(-DrawOrigin().x, -DrawOrigin().y);
     DrawList(DefaultFont->GetLineHeight());
+    // Over the list and unclipped: a tooltip wider or lower than the list
+    // would otherwise be cut at its edge.
+    DrawHoveredTooltip(DefaultFont->GetLineHeight());
 }
 
 void DropDownBox::DrawList(int lineHeight) {
