@@ -16,6 +16,12 @@ using namespace meshfile;
 
 std::string LineText(std::size_t line) { return " at line " + std::to_string(line); }
 
+// VTK 9.1's OBJ reader keeps texture coordinates per material; a "usemtl"
+// name of 112 characters or more, in a file with textured faces, makes it
+// read through a null pointer. Material names that long are nothing a real
+// file needs, so they are refused whether or not the faces are textured.
+constexpr std::size_t LongestMaterialName = 111;
+
 struct ObjCounts {
     std::uint64_t vertices = 0;
     std::uint64_t textureCoordinates = 0;
@@ -84,6 +90,9 @@ std::string ObjFileProblem(std::string_view bytes) {
             const std::size_t needed = command == "vt" ? 2 : 3;
             if (given < needed || !allNumbers) return "a malformed '" + std::string(command) + "'" + LineText(elementLine);
             ++(command == "v" ? counts.vertices : command == "vt" ? counts.textureCoordinates : counts.normals);
+        } else if (command == "usemtl" && given >= 1 && words[1].size() > LongestMaterialName) {
+            return "a material name of " + std::to_string(words[1].size()) + " characters (at most " +
+                   std::to_string(LongestMaterialName) + ")" + LineText(elementLine);
         } else if (command == "f" || command == "l" || command == "p") {
             const std::size_t least = command == "f" ? 3 : command == "l" ? 2 : 1;
             if (given < least) return "too few corners in '" + std::string(command) + "'" + LineText(elementLine);

@@ -14,7 +14,8 @@
 // "p" index is a positive decimal number naming a vertex (texture
 // coordinate, normal) read before it, in one of the forms v, v/t, v//n and
 // v/t/n, the same form throughout the element; faces have at least three
-// corners and lines at least two.
+// corners and lines at least two; a "usemtl" material name has at most 111
+// characters.
 std::string ObjFileProblem(std::string_view bytes);
 
 // STL: a file the reader may take as binary (anything but text that starts

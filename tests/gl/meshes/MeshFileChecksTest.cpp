@@ -27,6 +27,12 @@ std::string BinaryStl(std::uint32_t stated, std::size_t triangles) {
     return bytes;
 }
 
+// A triangle with texture coordinates, then "usemtl" and what follows it
+// (at line 8).
+std::string TexturedTriangleWithMaterial(const std::string& afterKeyword) {
+    return "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\nusemtl" + afterKeyword + "\n";
+}
+
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 class MeshFileCheck : public testing::TestWithParam<Case> {};
@@ -68,6 +74,13 @@ const Case Cases[] = {
     {"ObjVertexWithAWord", ObjFileProblem, "v 1 2 z\n", "malformed 'v'"},
     {"ObjFaceOfTwoCorners", ObjFileProblem, "v 0 0 0\nv 1 0 0\nf 1 2\n", "too few corners"},
     {"ObjNulByte", ObjFileProblem, std::string("v 0 0 0\0\n", 9), "NUL"},
+    {"ObjMaterialNameOf111Characters", ObjFileProblem, TexturedTriangleWithMaterial(" \t" + std::string(111, 'm')), ""},
+    {"ObjMaterialNameOf112Characters", ObjFileProblem, TexturedTriangleWithMaterial(" " + std::string(112, 'm')),
+     "a material name of 112 characters (at most 111) at line 8"},
+    {"ObjMaterialNameEndsAtABlank", ObjFileProblem,
+     TexturedTriangleWithMaterial(" " + std::string(60, 'm') + "\v" + std::string(60, 'm')), ""},
+    {"ObjMaterialNameAfterAVerticalTab", ObjFileProblem, TexturedTriangleWithMaterial("\v" + std::string(112, 'm')),
+     "112 characters"},
     // STL
     {"StlBinaryOfItsStatedSize", StlFileProblem, BinaryStl(2, 2), ""},
     {"StlBinaryWithTrailingBytes", StlFileProblem, BinaryStl(1, 2), ""},

@@ -72,6 +72,10 @@ const Hostile HostileFiles[] = {
     {"ObjFaceBeyondItsPoints", Loader::Obj, "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n", "line 4"},
     {"ObjLinesAndAMaterialOnly", Loader::Obj, "v\nl 1 1\nusemtl \x02", "malformed 'v'"},
     {"ObjMalformedFace", Loader::Obj, "f 1/2", "too few corners"},
+    {"ObjTexturedFaceWithALongMaterialName", Loader::Obj,
+     "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvn 0 0 1\nf 1/1/1 4/2/1 3/3/1\nusemtl blu" +
+         std::string(120, '\xff') + " e\n",
+     "a material name of 123 characters"},
     {"StlCountOfTwoToThe31", Loader::Stl, std::string(80, '\0') + "\xff\xff\xff\x7f" + std::string(50, '\0'),
      "2147483647"},
     {"StlMissing", Loader::Stl, "", "no data"},
@@ -99,6 +103,20 @@ TEST(MeshFileRefusal, ObjWithLinesAndMaterialsLoadsItsFaces) {
     EXPECT_TRUE(object->IsClosed());
     EXPECT_NEAR(object->GetVolume(), 1.0, 1e-9);
     EXPECT_EQ(Refusal(log, "materials.obj"), "");
+}
+
+TEST(MeshFileRefusal, ObjWithTexturedFacesInMaterialsOfLongNamesLoads) {
+    // Material names of the 111 characters the check lets through, on textured
+    // faces.
+    const std::string longest(110, 'm');
+    const std::string obj = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                            "usemtl " + longest + "a\nf 1/1 2/2 3/3\nusemtl " + longest + "b\nf 1/1 3/3 4/4\n";
+    testsupport::LogCapture log;
+    ComplexObject::Pointer object = Load(Loader::Obj, "long-materials.obj", obj);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetPointCount(), 4);
+    EXPECT_EQ(object->GetMesh()->GetNumberOfPolys(), 2);
+    EXPECT_EQ(Refusal(log, "long-materials.obj"), "");
 }
 
 struct LegacyForm {
