@@ -1,6 +1,5 @@
 // Isosurfaces and hollow shells of images, as made by the image filters.
 #include <vtkCallbackCommand.h>
-#include <vtkCellData.h>
 #include <vtkCleanPolyData.h>
 #include <vtkDataArray.h>
 #include <vtkIdList.h>
@@ -11,6 +10,7 @@
 #include <vtkImageThreshold.h>
 #include <vtkMarchingCubes.h>
 #include <vtkMergePoints.h>
+#include <vtkPointData.h>
 #include <vtkPolyDataConnectivityFilter.h>
 #include <vtkTransformPolyDataFilter.h>
 
@@ -55,16 +55,17 @@ void WatchStage(vtkAlgorithm* algorithm, StageProgress& stage, std::vector<vtkSm
 // closed piece; the border padding closes every piece.
 std::vector<double> EnclosedVolumes(vtkPolyData* pieces, vtkIdType pieceCount) {
     std::vector<double> volumes(std::size_t(std::max<vtkIdType>(pieceCount, 0)), 0.0);
-    vtkDataArray* ids = pieces->GetCellData()->GetArray("RegionId");
+    // VTK 9.1 colours the points only; a cell lies in the piece of its points.
+    vtkDataArray* ids = pieces->GetPointData()->GetArray("RegionId");
     if (!ids) return volumes;
     auto cellPoints = vtkSmartPointer<vtkIdList>::New();
     double a[3], b[3], c[3];
     for (vtkIdType cell = 0; cell < pieces->GetNumberOfCells(); ++cell) {
-        const auto piece = static_cast<vtkIdType>(ids->GetComponent(cell, 0));
-        if (piece < 0 || piece >= pieceCount) continue;
         pieces->GetCellPoints(cell, cellPoints);
         const vtkIdType n = cellPoints->GetNumberOfIds();
         if (n < 3) continue;
+        const auto piece = static_cast<vtkIdType>(ids->GetComponent(cellPoints->GetId(0), 0));
+        if (piece < 0 || piece >= pieceCount) continue;
         pieces->GetPoint(cellPoints->GetId(0), a);
         for (vtkIdType k = 1; k + 1 < n; ++k) {
             pieces->GetPoint(cellPoints->GetId(k), b);

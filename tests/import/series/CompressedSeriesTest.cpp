@@ -87,7 +87,11 @@ TEST(Compressed, Jpeg2000FailsWithDcmtksStatusAndAnswersEmpty) {
     });
     ASSERT_NE(error, messages.end()) << ::testing::PrintToString(messages);
     EXPECT_NE(*error, "Error: cannot load DICOM image ()");
-    EXPECT_EQ(messages.front().rfind("Skipping the picture of ", 0), 0u) << messages.front();
+    // DCMTK's own complaint, routed into the log, may precede it.
+    const auto first = std::find_if(messages.begin(), messages.end(),
+                                    [](const std::string& message) { return message.rfind("DCMTK ", 0) != 0; });
+    ASSERT_NE(first, messages.end());
+    EXPECT_EQ(first->rfind("Skipping the picture of ", 0), 0u) << *first;
 }
 
 }  // namespace

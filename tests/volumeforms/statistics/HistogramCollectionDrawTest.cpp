@@ -248,15 +248,15 @@ TEST_F(PlotDrawing, TheGuideLineMeetsTheCurveAtTheProbedDose) {
     EXPECT_TRUE(box);
 }
 
-TEST_F(PlotDrawing, ProbingLeftOfTheFirstKeyPutsTheGuideOnTheAxis) {
+TEST_F(PlotDrawing, ProbingRightOfTheLastKeyPutsTheGuideOnTheAxis) {
     plot->SetRanges(10.0, 60.0, 1.0);
-    plot->SetHistograms({Record({{10.0, 1.0}, {60.0, 0.0}})});
+    plot->SetHistograms({Record({{10.0, 1.0}, {30.0, 0.0}})});
     StatisticsSelection = structure;
-    MouseEventArgs e(Left + 80 + 40, Top + 100, 0);  // dose 6
+    MouseEventArgs e(Left + 80 + 320, Top + 100, 0);  // dose 48
     e.type = MouseEventType::Move;
     plot->OnMouseMove(e);
     Control::SetMouseOver(plot);
-    Draw("dvh-probe-left-of-keys");
+    Draw("dvh-probe-right-of-keys");
     // Value 0: both guides lie on the dose axis, under the frame's bottom
     // edge, so none of their grey shows above it.
     for (int y = 0; y < PH - 2; ++y)

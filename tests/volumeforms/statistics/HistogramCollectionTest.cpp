@@ -213,13 +213,13 @@ TEST_F(PlotProbe, HalfWayAcrossADoseRangeFrom10To60ReadsDose30) {
     EXPECT_EQ(plot->ProbeText(), "1200.000 mm^3 -> 30.000000");
 }
 
-TEST_F(PlotProbe, OutsideTheKeysTheProbeReadsZero) {
+TEST_F(PlotProbe, BelowTheKeysTheWholeVolumeAndAboveThemNoneIsRead) {
     plot->SetRanges(10.0, 60.0, 1.0);
     StatisticsSelection = structure;
     plot->SetHistograms({Record(structure, {{10.0, 1.0}, {20.0, 0.5}, {30.0, 0.2}})});
-    MouseEventArgs left = At(40.0);  // dose 6
+    MouseEventArgs left = At(40.0);  // dose 6: every voxel receives at least it
     plot->OnMouseMove(left);
-    EXPECT_EQ(plot->ProbeText(), "0.000% -> 6.000000");
+    EXPECT_EQ(plot->ProbeText(), "100.000% -> 6.000000");
     MouseEventArgs right = At(320.0);  // dose 48
     plot->OnMouseMove(right);
     EXPECT_EQ(plot->ProbeText(), "0.000% -> 48.000000");
