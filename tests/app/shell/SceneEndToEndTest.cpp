@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/shell/RunningProgram.h"
@@ -158,12 +159,17 @@ std::string Joined(const std::vector<std::string>& lines) {
 // of them reaches the DICOM parser, and what DCMTK has to say goes to the
 // program's log, not to the console.
 TEST(SceneEndToEnd, TheChestAndTheHeadAndNeckStartWithoutDicomToolkitLinesOnTheConsole) {
-    for (const char* region : {"ButtonChest", "ButtonHeadNeck"}) {
+    // The chest uploads a DICOM series, the head and neck its bitmap slices.
+    const std::pair<const char*, const char*> regions[] = {{"ButtonChest", "Uploaded Series Sucessfullly"},
+                                                           {"ButtonHeadNeck", "Uploaded Body Area Sucessfullly"}};
+    for (const auto& [region, uploaded] : regions) {
         RunningProgram program(std::string("scene-console-") + region, {}, std::nullopt,
                                fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
         ChooseRegion(program, region);
         ASSERT_TRUE(program.Click(kForm + ".ButtonFinish")) << program.Log();
-        WaitForScene(program);
+        EXPECT_TRUE(program.WaitFor("Loading Typical Elements")) << program.Log();
+        EXPECT_TRUE(program.WaitFor(uploaded)) << program.Log();
+        std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(3)));
         const std::vector<std::string> lines = DicomToolkitLines(program);
         EXPECT_TRUE(lines.empty()) << region << " printed " << lines.size() << " lines:\n" << Joined(lines);
         Quit(program);
