@@ -310,6 +310,22 @@ bool LoggedWithReason(const testsupport::LogCapture& log, const std::string& pat
     return named && reasoned;
 }
 
+// Reading the file in a child process under a 64 MiB allocation cap is
+// refused: nothing large allocated, the volume as it was, the reason logged.
+void ExpectRefusedUnallocated(const std::string& path, const std::string& reason) {
+    testsupport::InChildProcess([&] {
+        Volume volume = MakeVolume({2, 2, 2});
+        const Snapshot before(*volume);
+        testsupport::LogCapture log;
+        const testsupport::AllocationCap cap(std::size_t(64) << 20);
+        ASSERT_TRUE(cap.Installed());
+        EXPECT_FALSE(ReadVolumeSet(path, volume));
+        EXPECT_FALSE(cap.Exceeded());
+        EXPECT_EQ(Snapshot(*volume), before);
+        EXPECT_TRUE(LoggedWithReason(log, path, reason)) << testing::PrintToString(log.Messages());
+    });
+}
+
 // 1024 x 1024 x 1023 float voxels: just below the 4 GiB a block can hold.
 const std::string HugeDimensions = ", \"dims\": [1024, 1024, 1023]";
 const std::string HugeBlockBytes = "4290772992";
@@ -322,18 +338,7 @@ TEST(VolumeCacheRead, ClaimBeyondWhatTheBlockCanInflateToIsRefusedUnallocated) {
     HelperWrite(path, HelperJson(HugeDimensions + R"(, "block": "raw", "block_hex": ")" + std::string(80, '7') +
                                  R"(", "compressed_size": 40, "uncompressed_size": )" + HugeBlockBytes));
     ASSERT_LT(fs::file_size(path), 400u);
-    testsupport::InChildProcess([&] {
-        Volume volume = MakeVolume({2, 2, 2});
-        const Snapshot before(*volume);
-        testsupport::LogCapture log;
-        const testsupport::AllocationCap cap(std::size_t(64) << 20);
-        ASSERT_TRUE(cap.Installed());
-        EXPECT_FALSE(ReadVolumeSet(path, volume));
-        EXPECT_FALSE(cap.Exceeded());
-        EXPECT_EQ(Snapshot(*volume), before);
-        EXPECT_TRUE(LoggedWithReason(log, path, "40 compressed bytes cannot hold the 4290772992 bytes"))
-            << testing::PrintToString(log.Messages());
-    });
+    ExpectRefusedUnallocated(path, "40 compressed bytes cannot hold the 4290772992 bytes");
 }
 
 // A block that could rightly hold 4 GiB of voxels (about 4 MiB of data) in
@@ -377,18 +382,7 @@ TEST_P(VolumeCacheZeroFilled, IsRefusedWithItsReasonUnallocated) {
     const std::string bytes = testsupport::ZeroFilledCache(c.x, c.y, c.z, 178);
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(bytes.size()));
     ASSERT_EQ(fs::file_size(path), 178u);
-    testsupport::InChildProcess([&] {
-        Volume volume = MakeVolume({2, 2, 2});
-        const Snapshot before(*volume);
-        testsupport::LogCapture log;
-        const testsupport::AllocationCap cap(std::size_t(64) << 20);
-        ASSERT_TRUE(cap.Installed());
-        EXPECT_FALSE(ReadVolumeSet(path, volume));
-        EXPECT_FALSE(cap.Exceeded());
-        EXPECT_EQ(Snapshot(*volume), before);
-        EXPECT_TRUE(LoggedWithReason(log, path, "Volume cache: " + c.reason))
-            << testing::PrintToString(log.Messages());
-    });
+    ExpectRefusedUnallocated(path, "Volume cache: " + c.reason);
 }
 
 // 0x40000000 x 0x40000000 x 4 voxels are 2^62, whose bytes as floats wrap
