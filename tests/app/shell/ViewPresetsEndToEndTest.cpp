@@ -1,0 +1,114 @@
+// Turning on the 3D view and recalling a preset, as a user does in the
+// program itself: after the agreement and the default dataset's chest the
+// Controls panel's "3D" draws the 3D view beside the slice; the tool bar's
+// "Presenter" opens the presentation form, whose "Create" keeps the supine
+// view on F1; "Prone" turns the slice over, a second "Create" keeps that on
+// F2, and F1 brings the supine slice back.
+// Run alone like the other tests that click through the X server.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/shell/RunningProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::ChangedPixels;
+using apptest::Picture;
+using apptest::RunningProgram;
+using testsupport::ControlRectangle;
+
+const std::string kPanel = "Doc.OpacityForm";
+const std::string kPresets = "Doc.PresentationForm";
+
+// Screenshots until two in a row agree on the region and `accept` takes the
+// later one: a frame still on its way changes between them.
+std::optional<Picture> SteadyScreenshot(RunningProgram& program, const ControlRectangle& region,
+                                        const std::function<bool(const Picture&)>& accept) {
+    std::optional<Picture> previous;
+    return apptest::ScreenshotWhen(program, [&](const Picture& shot) {
+        const bool steady = previous && ChangedPixels(*previous, shot, region, 9) == 0;
+        previous = shot;
+        return steady && accept(shot);
+    });
+}
+
+bool Any(const Picture&) { return true; }
+
+// Keeps the panel in place while the mouse works elsewhere.
+void PinControlsPanel(RunningProgram& program) {
+    apptest::RevealControlsPanel(program);
+    ASSERT_TRUE(program.Click(kPanel + ".ToggleAutoHideBox")) << program.Log();
+}
+
+}  // namespace
+
+TEST(ViewPresetsEndToEnd, TheControlsThreeDToggleDrawsTheThreeDViewRightOfTheSlice) {
+    RunningProgram program("view-3d", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    apptest::StartChest(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    PinControlsPanel(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::optional<ControlRectangle> panel = program.Rectangle(kPanel);
+    ASSERT_TRUE(panel);
+
+    // Right of the axial slice's body outline, where the 3D view stands
+    // beside it, above the panel.
+    const ControlRectangle right{1045, 260, 170, panel->top - 300};
+    const std::optional<Picture> before = SteadyScreenshot(program, right, Any);
+    ASSERT_TRUE(before) << program.Log();
+    apptest::SavePng("end-to-end-view-2d.png", before->width, before->height, before->pixels);
+    ASSERT_TRUE(program.Click(kPanel + ".Button3D")) << program.Log();
+    const std::optional<Picture> after = SteadyScreenshot(
+        program, right, [&](const Picture& shot) { return ChangedPixels(*before, shot, right) > 2000; });
+    ASSERT_TRUE(after) << program.Log();
+    apptest::SavePng("end-to-end-view-3d.png", after->width, after->height, after->pixels);
+    EXPECT_GT(ChangedPixels(*before, *after, right), 2000) << "the 3D view right of the slice";
+}
+
+TEST(ViewPresetsEndToEnd, PresenterKeepsTheSupineViewOnF1AndBringsItBackAfterProne) {
+    RunningProgram program("view-presets", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    apptest::StartChest(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    PinControlsPanel(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::optional<ControlRectangle> panel = program.Rectangle(kPanel);
+    ASSERT_TRUE(panel);
+
+    apptest::ReachToolBar(program);
+    ASSERT_TRUE(apptest::ClickUntilShown(program, "Doc.SearchForm.TogglePresentation", kPresets + ".ButtonCreate"))
+        << program.Log();
+    // Pinned, the form stays out while the mouse works elsewhere; sliding
+    // in, it would catch the next click on its way.
+    ASSERT_TRUE(apptest::WaitForSteadyRectangle(program, kPresets)) << program.Log();
+    ASSERT_TRUE(program.Click(kPresets + ".ToggleAutoHideBox")) << program.Log();
+    // The slice in the middle of the window, clear of the forms at the left
+    // edge and of the panel.
+    const ControlRectangle slice{500, 250, 700, panel->top - 270};
+    program.MoveTo(1700, 150);
+    const std::optional<Picture> supine = SteadyScreenshot(program, slice, Any);
+    ASSERT_TRUE(supine) << program.Log();
+    apptest::SavePng("end-to-end-presets-supine.png", supine->width, supine->height, supine->pixels);
+    ASSERT_TRUE(program.Click(kPresets + ".ButtonCreate")) << program.Log();
+
+    ASSERT_TRUE(program.Click(kPanel + ".ButtonProne")) << program.Log();
+    program.MoveTo(1700, 150);
+    const std::optional<Picture> prone = SteadyScreenshot(
+        program, slice, [&](const Picture& shot) { return ChangedPixels(*supine, shot, slice) > 5000; });
+    ASSERT_TRUE(prone) << program.Log();
+    apptest::SavePng("end-to-end-presets-prone.png", prone->width, prone->height, prone->pixels);
+    ASSERT_GT(ChangedPixels(*supine, *prone, slice), 5000) << "the slice turned over";
+    ASSERT_TRUE(program.Click(kPresets + ".ButtonCreate")) << program.Log();
+
+    program.MoveTo(1700, 150);
+    program.Keys("F1");
+    const std::optional<Picture> recalled = SteadyScreenshot(
+        program, slice, [&](const Picture& shot) { return ChangedPixels(*supine, shot, slice) < 200; });
+    ASSERT_TRUE(recalled) << program.Log();
+    apptest::SavePng("end-to-end-presets-recalled.png", recalled->width, recalled->height, recalled->pixels);
+    EXPECT_LT(ChangedPixels(*supine, *recalled, slice), 200) << "F1 shows the supine slice again";
+}
