@@ -50,6 +50,13 @@ void PrintTo(Program program, std::ostream* out) { *out << Name(program); }
 // the black eraser circle shows.
 void UsePixelSquare() {
     testsupport::TestWindow();
+    // Tests before this one share the window's context: a program they left
+    // in use, or an error they left unread, is not this test's.
+    Shader::Unuse();
+    glUseProgram(0);
+    CurrentProgramId = 0;
+    while (glGetError() != GL_NO_ERROR) {
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDrawBuffer(GL_BACK);
     glReadBuffer(GL_BACK);

@@ -286,6 +286,13 @@ TEST(ElementManagerPaths, TheFilesLieBelowTheDataFolder) {
 
 class ElementManagerArchives : public ElementManagerOnTiny {
 protected:
+    // Loading another table replaces the search names; the tiny phantom's
+    // table is read again so that later tests find them as the program
+    // started with them.
+    void TearDown() override {
+        ElementManager::Get().LoadElements(PhantomFile("Elements.ykd"));
+        ElementManagerOnTiny::TearDown();
+    }
     String Archive(const std::vector<MeshArchiveRecord>& records, const testsupport::ArchiveDamage& damage = {}) {
         const String path((work.Path() / "Y9.zip.tiny").string());
         EXPECT_TRUE(testsupport::WriteMeshArchive(path, records, damage));

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "anatomy/reference/BodyAreaDefinitions.h"
+#include "anatomy/reference/ElementManager.h"
 #include "anatomy/reference/TumorStagesFile.h"
 #include "anatomy/scene/DataSynk.h"
 #include "anatomy/scene/SceneHooks.h"
@@ -21,6 +22,7 @@
 #include "foundation/threads/TaskQueue.h"
 #include "gl/view/LiveDrawSettings.h"
 #include "gui/fonts/StartupFonts.h"
+#include "gui/widgets/ProgressIndicator.h"
 #include "gui/support/FontTestSupport.h"
 #include "gui/controls/TreeState.h"
 #include "support/GLTestWindow.h"
@@ -84,6 +86,11 @@ protected:
     void TearDown() override {
         TheDataSynk.Set(nullptr);
         synk.reset();
+        // The opened area's structures keep their meshes and their group
+        // in the registry, which outlives the test; a later test loads its
+        // own.
+        ProgressIndicator unload;
+        ElementManager::UnloadElements(unload);
         SetLockedDocument(nullptr);
         SetCenterOnTargetHook({});
         NoBodyArea = NoBodyAreaTexture = false;
