@@ -1,0 +1,254 @@
+// Importing files nobody in the project wrote, in the program itself, as a
+// new user does: a 24-slice series made from pydicom's CT_small (in its own
+// coordinates, far from the chest) through "Disc", "View", "+" and "Append
+// To Images", and nibabel's anatomical.nii through the "NiFTi" tab, each
+// land where the slice view shows them; "Replace All Images" with an RGB
+// secondary capture tells "Import Error" and leaves the chest's scan on the
+// screen; the "Image" tab passes over hostile and broken pictures with a
+// log line each and stays up, listing a progressive JPEG. The files are
+// generated in the test from the packages. Run alone like the other tests
+// that click through the X server. The files' folders are named apart from
+// the program's own folder, which a start installs afresh.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/shell/RunningProgram.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::Picture;
+using apptest::RunningProgram;
+
+const std::string kBrowser = "Doc.PACSPreviewForm";
+
+std::string Tool(const std::string& script, const std::string& arguments) {
+    return apptest::Run(std::string(VELKORA_PYTHON) + " " + VELKORA_TEST_TOOLS_DIR + "/" + script + " " + arguments +
+                        " 2>/dev/null");
+}
+
+std::optional<Picture> Shot(RunningProgram& program, const std::string& name) {
+    std::optional<Picture> shot = apptest::TakeScreenshot(program);
+    if (shot) apptest::SavePng(name, shot->width, shot->height, shot->pixels);
+    return shot;
+}
+
+// The scene with no form over it, the mouse out of the way.
+std::optional<Picture> SceneShot(RunningProgram& program, const std::string& name) {
+    program.MoveTo(960, 1000);
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(2)));
+    return Shot(program, name);
+}
+
+void ToggleBrowser(RunningProgram& program, bool shown) {
+    apptest::ReachToolBar(program);
+    ASSERT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.Log();
+    const bool toggled = program.WaitForControl(kBrowser, shown);
+    if (!toggled) Shot(program, std::string("end-to-end-imported-browser-not-") + (shown ? "shown.png" : "hidden.png"));
+    ASSERT_TRUE(toggled) << program.Log();
+}
+
+// "Import" on its "Disc" tab, "Disc" (the dialog answers the folder),
+// "View", the tile's "+" and the prompt's answer (Button_0 "Append To
+// Images", Button_1 "Replace All Images").
+void DiscViewPlusAnswer(RunningProgram& program, const std::string& answer) {
+    apptest::ReachToolBar(program);
+    ASSERT_TRUE(apptest::ClickUntilShown(program, "Doc.SearchForm.PACSPreviewButton",
+                                         kBrowser + ".ImportPatientSelectionForm.LoadPatients"))
+        << program.Log();
+    ASSERT_TRUE(program.Click(kBrowser + ".ImportPatientSelectionForm.LoadPatients")) << program.Log();
+    const std::string view = apptest::WaitForShownPath(program, "", ".ButtonView");
+    ASSERT_FALSE(view.empty()) << program.Log();
+    ASSERT_TRUE(program.Click(view)) << program.Log();
+    const std::string import = apptest::WaitForShownPath(program, "", ".ButtonImport");
+    ASSERT_FALSE(import.empty()) << program.Log();
+    ASSERT_TRUE(apptest::WaitForSteadyRectangle(program, import)) << program.Log();
+    ASSERT_TRUE(apptest::ClickUntilShown(program, import, "Doc.PACSPromptForm." + answer)) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.PACSPromptForm." + answer)) << program.Log();
+}
+
+// Closes the study forms and the browser.
+void CloseStudyAndBrowser(RunningProgram& program) {
+    for (const std::string& path : testsupport::ShownPathsEndingWith(program.Folder() / "controls.txt", ".CloseBox"))
+        if (path.rfind("Doc.PACSStudyForm_", 0) == 0) {
+            ASSERT_TRUE(program.Click(path)) << program.Log();
+        }
+    ToggleBrowser(program, false);
+}
+
+// The rows of the volume list, opened and closed again from the tool bar.
+std::size_t VolumeRows(RunningProgram& program) {
+    for (int attempt = 0; attempt < 2 && !program.Rectangle("Doc.VolumeForm"); ++attempt) {
+        apptest::ReachToolBar(program);
+        program.Click("Doc.SearchForm.VolumesButton");
+        const auto opened = testsupport::DeadlineAfter(std::chrono::seconds(20));
+        while (!program.Rectangle("Doc.VolumeForm") && std::chrono::steady_clock::now() < opened)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(2)));
+    std::size_t rows = 0;
+    for (const std::string& path : testsupport::ShownPathsEndingWith(program.Folder() / "controls.txt", ".ButtonVisible"))
+        if (path.rfind("Doc.VolumeForm.", 0) == 0) ++rows;
+    apptest::ReachToolBar(program);
+    program.Click("Doc.SearchForm.VolumesButton");
+    program.WaitForControl("Doc.VolumeForm", false);
+    return rows;
+}
+
+}  // namespace
+
+TEST(ImportedScanEndToEnd, CtSmallInItsOwnCoordinatesIsShownAfterDiscViewPlusAppend) {
+    const fs::path folder = fs::current_path() / "imported-scan-ct-small-input";
+    fs::remove_all(folder);
+    ASSERT_FALSE(Tool("ct_small_series.py", "'" + folder.string() + "' 24").empty());
+    RunningProgram program("imported-scan-ct-small", {"VELKORA_FILE_DIALOG_ANSWERS=" + folder.string()}, std::nullopt,
+                           fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    apptest::StartChest(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::optional<Picture> before = SceneShot(program, "end-to-end-imported-ct-small-before.png");
+    ASSERT_TRUE(before);
+
+    DiscViewPlusAnswer(program, "Button_0");
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(program.WaitFor("Uploaded CT small x24 Sucessfullly")) << program.Log();
+    EXPECT_TRUE(program.WaitForWorkerLine("Placed CT small x24 at the body area's centre, moved by (")) << program.Log();
+    CloseStudyAndBrowser(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::optional<Picture> after = SceneShot(program, "end-to-end-imported-ct-small-after.png");
+    ASSERT_TRUE(after);
+    const testsupport::ControlRectangle whole{0, 0, after->width, after->height};
+    EXPECT_GT(apptest::ChangedPixels(*before, *after, whole), 5000) << "the scan is drawn where the views look";
+}
+
+TEST(ImportedScanEndToEnd, NibabelsAnatomicalNiftiIsShownAfterTheNiftiTabsAppend) {
+    const std::string data = apptest::Run(std::string(VELKORA_PYTHON) +
+                                          " -c \"import nibabel, os; print(os.path.join(os.path.dirname("
+                                          "nibabel.__file__), 'tests', 'data'))\"");
+    ASSERT_TRUE(fs::exists(fs::path(data) / "anatomical.nii")) << data;
+    const fs::path folder = fs::current_path() / "imported-scan-nifti-input";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "anatomy");
+    fs::copy_file(fs::path(data) / "anatomical.nii", folder / "anatomy" / "anatomical.nii");
+    RunningProgram program("imported-scan-nifti", {"VELKORA_FILE_DIALOG_ANSWERS=" + folder.string()}, std::nullopt,
+                           fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    apptest::StartChest(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::optional<Picture> before = SceneShot(program, "end-to-end-imported-nifti-before.png");
+    ASSERT_TRUE(before);
+
+    ToggleBrowser(program, true);
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::string tab = kBrowser + ".NiftiSelectionForm";
+    ASSERT_TRUE(program.Click(kBrowser + ".ToggleNifti")) << program.Log();
+    ASSERT_TRUE(program.Click(tab + ".LoadPatients")) << program.Log();
+    const std::string view = apptest::WaitForShownPath(program, tab + ".", ".ButtonView");
+    ASSERT_FALSE(view.empty()) << program.Log();
+    ASSERT_TRUE(program.Click(view)) << program.Log();
+    const std::string plus = apptest::WaitForShownPath(program, "Doc.NiftiCollectionForm", ".ButtonImport");
+    ASSERT_FALSE(plus.empty()) << program.Log();
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
+    EXPECT_FALSE(apptest::WaitForShownPath(program, "Doc.NiftiCollectionForm", ".LabelFileName").empty())
+        << "the preview names its file";
+    ASSERT_TRUE(Shot(program, "end-to-end-imported-nifti-collection.png"));
+    ASSERT_TRUE(program.Click(plus)) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.NiftiPromptForm.Button_0")) << program.Log();
+    ASSERT_TRUE(program.WaitFor("Uploaded \\anatomy\\anatomical.nii Sucessfullly")) << program.Log();
+
+    const std::string close = apptest::WaitForShownPath(program, "Doc.NiftiCollectionForm", ".CloseBox");
+    ASSERT_FALSE(close.empty()) << program.Log();
+    ASSERT_TRUE(program.Click(close)) << program.Log();
+    ToggleBrowser(program, false);
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::optional<Picture> after = SceneShot(program, "end-to-end-imported-nifti-after.png");
+    ASSERT_TRUE(after);
+    const testsupport::ControlRectangle whole{0, 0, after->width, after->height};
+    EXPECT_GT(apptest::ChangedPixels(*before, *after, whole), 2000) << "the volume is drawn where the views look";
+}
+
+TEST(ImportedScanEndToEnd, ReplaceAllImagesWithAColourCaptureTellsImportErrorAndKeepsTheChest) {
+    const fs::path folder = fs::current_path() / "imported-scan-rgb-input";
+    fs::remove_all(folder);
+    ASSERT_FALSE(Tool("ct_small_series.py", "'" + folder.string() + "' rgb").empty());
+    RunningProgram program("imported-scan-rgb", {"VELKORA_FILE_DIALOG_ANSWERS=" + folder.string()}, std::nullopt,
+                           fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    apptest::StartChest(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::optional<Picture> before = SceneShot(program, "end-to-end-imported-rgb-before.png");
+    ASSERT_TRUE(before);
+
+    DiscViewPlusAnswer(program, "Button_1");
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(program.WaitFor("CAPTION = Import Error")) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_OK")) << program.Log();
+    CloseStudyAndBrowser(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::optional<Picture> after = SceneShot(program, "end-to-end-imported-rgb-after.png");
+    ASSERT_TRUE(after);
+    const testsupport::ControlRectangle whole{0, 0, after->width, after->height};
+    EXPECT_LT(apptest::ChangedPixels(*before, *after, whole), 500) << "the chest's scan is still on the screen";
+    EXPECT_EQ(VolumeRows(program), 1u) << "the chest's scan stays the one volume";
+}
+
+TEST(ImportedScanEndToEnd, TheImageTabPassesOverHostilePicturesAndListsAProgressiveJpeg) {
+    const fs::path folder = fs::current_path() / "imported-scan-pictures-input";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    // The 154-byte BMP that claims 60000 x 60000 pixels.
+    std::vector<unsigned char> bmp(154, 0);
+    const auto put = [&bmp](std::size_t at, std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) bmp[at + std::size_t(i)] = static_cast<unsigned char>(value >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put(2, 154, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, 60000, 4);
+    put(22, 60000, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    std::ofstream(folder / "crash.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bmp.data()), 154);
+    std::ofstream(folder / "notes.png") << "These are notes, not a picture.\n";
+    ASSERT_EQ(Tool("jpeg_pictures.py", "write '" + (folder / "whole.jpg").string() + "' 64 48 baseline && echo ok"), "ok");
+    {
+        std::ifstream in(folder / "whole.jpg", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ofstream(folder / "cut.jpg", std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    }
+    fs::remove(folder / "whole.jpg");
+    ASSERT_EQ(Tool("jpeg_pictures.py", "write '" + (folder / "progressive.jpg").string() + "' 96 64 progressive && echo ok"),
+              "ok");
+
+    RunningProgram program("imported-scan-pictures", {"VELKORA_FILE_DIALOG_ANSWERS=" + folder.string()}, std::nullopt,
+                           fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    apptest::StartChest(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    apptest::ReachToolBar(program);
+    ASSERT_TRUE(apptest::ClickUntilShown(program, "Doc.SearchForm.PACSPreviewButton", kBrowser + ".ToggleImage"))
+        << program.Log();
+    ASSERT_TRUE(program.Click(kBrowser + ".ToggleImage")) << program.Log();
+    ASSERT_TRUE(program.Click(kBrowser + ".ImageSelectionForm.LoadPatients")) << program.Log();
+    for (const char* refused : {"crash.bmp (60000 x 60000 is larger than the texture limit of ",
+                                "notes.png (the file is no picture of a format the loader reads)",
+                                "cut.jpg (the file ends before the picture's data does)"})
+        EXPECT_TRUE(program.WaitForWorkerLine(refused)) << refused;
+    EXPECT_TRUE(program.WaitForWorkerLine("Adding Image File: ")) << "the progressive JPEG is listed";
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(2)));
+    std::vector<std::string> thumbnails;
+    for (const std::string& path : testsupport::ShownPathsEndingWith(program.Folder() / "controls.txt", ".Image"))
+        if (path.rfind(kBrowser + ".ImageSelectionForm.", 0) == 0) thumbnails.push_back(path);
+    EXPECT_EQ(thumbnails.size(), 1u) << program.Log();
+    EXPECT_TRUE(Shot(program, "end-to-end-imported-pictures.png"));
+    // Still running and answering.
+    apptest::ReachToolBar(program);
+    EXPECT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.Log();
+    EXPECT_TRUE(program.WaitForControl(kBrowser, false)) << program.Log();
+}
