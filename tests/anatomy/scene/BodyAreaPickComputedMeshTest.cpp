@@ -206,6 +206,11 @@ TEST_F(ViewPick3D, APickAtAPixelShowingAComputedMeshReturnsItWithTheHitOnItsSurf
     // The hit is on the ball's surface, in world space.
     const glm::dvec3 t(area->WorldToTemplate(hit));
     EXPECT_NEAR(glm::distance(t, centre), 10.0, 0.3) << t.x << ", " << t.y << ", " << t.z;
+    // A right click there releases it, which opens its menu.
+    MouseEventArgs right(pixel.x, pixel.y, 0.0);
+    area->OnRightClick3D(right, true);
+    EXPECT_TRUE(right.consumed);
+    EXPECT_EQ(releasedList, std::vector<Element*>{ball});
 
     MouseEventArgs corner(2.0, 2.0, 0.0);
     EXPECT_EQ(area->PickElement3D(corner, hit), nullptr);
