@@ -516,8 +516,9 @@ public:
     // The structure under the mouse in the last 3D render, with the hit in
     // world space (w = 1); null without a "BodyArea3D" render to go by.
     Element* PickElement3D(const MouseEventArgs& e, glm::dvec4& hit) const;
-    // The ray pick of "Anatomical Structures" between two template points;
-    // the hit in world space (w = 1).
+    // The ray pick between two template points of "Anatomical Structures"
+    // and the scan volumes' own meshes (GetPickGroups): the first hit along
+    // the ray, in world space (w = 1).
     Element* PickElement(const glm::dvec3& nearPoint, const glm::dvec3& farPoint, glm::dvec4& hit) const;
     // GUI units to window pixels (y from the bottom), then gluUnProject at
     // depths 0 and 1; both (0, 0, 0, 1) when either fails.
@@ -544,7 +545,24 @@ public:
     static std::atomic<bool> MultipleHighlight;
 
 private:
-    // The structures near the template point in the 2D view's picture.
+    // What the 2D and 3D picks search: "Anatomical Structures" in template
+    // space, then each scan volume's group (the filters' computed meshes),
+    // with the map from template space into that group's frame as the views
+    // draw it: the elements' model matrix is the scene matrix for the
+    // volumes' groups and scene · template for the structures, so the map
+    // is the template matrix. Holds the volumes while a pick runs.
+    struct PickGroup {
+        ElementGroup* group = nullptr;
+        glm::dmat4 templateToGroup{1.0};
+    };
+    struct PickGroups {
+        std::vector<VolumePointer> volumes;
+        std::vector<PickGroup> groups;
+    };
+    PickGroups GetPickGroups() const;
+    // The structures near the template point in the 2D view's picture, each
+    // group's in its own order; the groups drawn last (over the others)
+    // first.
     std::vector<Element*> PickNear2D(const FrameBufferPointer& target, const glm::dvec4& templatePoint) const;
     // Highlights the 2D pick as the switch says; false for an empty pick.
     static bool HighlightPicked(const std::vector<Element*>& picked);

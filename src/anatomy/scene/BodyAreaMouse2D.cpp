@@ -7,7 +7,6 @@
 
 #include "anatomy/scene/BodyArea.h"
 #include "anatomy/scene/SceneMouseSteps.h"
-#include "gl/textures/FrameBufferObject.h"
 #include "gl/view/Camera.h"
 #include "gl/view/LiveDrawSettings.h"
 #include "gui/controls/TreeState.h"
@@ -29,13 +28,6 @@ constexpr float LargestZoom = 32.0f;
 constexpr double LargestRotation = 90.0;
 
 }  // namespace
-
-std::vector<Element*> BodyArea::PickNear2D(const FrameBufferPointer& target, const glm::dvec4& t) const {
-    // One pixel of the 2D view in body-area units, a little less.
-    const double radius = 0.99 / double(CurrentSettings.Copy().Zoom2D.z);
-    const std::int32_t view = target ? std::int32_t(target->id) : 0;
-    return const_cast<ElementGroup&>(anatomicalStructures_).PickNear2D(view, glm::dvec3(t), radius * radius);
-}
 
 bool BodyArea::HighlightPicked(const std::vector<Element*>& picked) {
     if (picked.empty()) return false;

@@ -1,16 +1,26 @@
-// The 3D pick: the mouse unprojected through what the last render into
-// "BodyArea3D" used, and the ray through the anatomical structures.
+// The picks: the groups they search and the frames those are drawn in, the
+// 3D pick (the mouse unprojected through what the last render into
+// "BodyArea3D" used, and the ray through every searched group) and the 2D
+// pick near a template point.
 #include <GL/glew.h>
 #include <GL/glu.h>
 
 #include <array>
+#include <cmath>
+#include <limits>
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/matrix.hpp>
 
 #include "anatomy/scene/BodyArea.h"
+#include "gl/textures/FrameBufferObject.h"
+#include "gl/view/LiveDrawSettings.h"
 #include "gl/view/Viewport.h"
 #include "gl/window/WindowState.h"
+#include "volume/data/BasicVolumeTexture.h"
 #include "volume/elements/Element.h"
+#include "volume/set/VolumeTexture.h"
 
 namespace {
 
@@ -19,7 +29,28 @@ constexpr double FieldOfView = 1.0471975803375244;  // 60 degrees, as a float
 constexpr double NearPlane = 0.00625;
 constexpr double FarPlane = 10.24;
 
+glm::dvec3 Carried(const glm::dmat4& m, const glm::dvec3& p) { return glm::dvec3(m * glm::dvec4(p, 1.0)); }
+
+// How much longer a length is in the group's frame than in template space
+// (the mean of the axes' stretch, exact for a uniform scale).
+double LengthScale(const glm::dmat4& m) { return std::cbrt(std::abs(glm::determinant(glm::dmat3(m)))); }
+
 }  // namespace
+
+BodyArea::PickGroups BodyArea::GetPickGroups() const {
+    PickGroups searched;
+    searched.groups.push_back({const_cast<ElementGroup*>(&anatomicalStructures_), glm::dmat4(1.0)});
+    const std::shared_ptr<VolumeTexture> set = GetScanVolumes();
+    if (!set) return searched;
+    // Both views draw a volume's objects with the scene matrix alone as the
+    // elements' model matrix (the template's structures with scene ·
+    // template), so a template point is over the group's point T · p.
+    const glm::dmat4 templateToGroup = GetTemplateMatrix();
+    searched.volumes = set->GetVolumes();
+    for (const VolumePointer& volume : searched.volumes)
+        searched.groups.push_back({&volume->GetElementGroup(), templateToGroup});
+    return searched;
+}
 
 BodyArea::PickView BodyArea::GetPickView() const {
     std::lock_guard hold(pickViewLock_);
@@ -66,10 +97,43 @@ Element* BodyArea::PickElement3D(const MouseEventArgs& e, glm::dvec4& hit) const
 }
 
 Element* BodyArea::PickElement(const glm::dvec3& nearPoint, const glm::dvec3& farPoint, glm::dvec4& hit) const {
-    glm::dvec3 point(0.0);
-    // The group's pick reads members under the group's own lock.
-    Element* element =
-        ElementGroup::RayPick(const_cast<ElementGroup*>(&anatomicalStructures_), nearPoint, farPoint, point);
-    if (element) hit = glm::dvec4(TemplateToWorld3(point), 1.0);
-    return element;
+    const PickGroups searched = GetPickGroups();
+    Element* best = nullptr;
+    double bestAlong = std::numeric_limits<double>::infinity();
+    glm::dvec3 bestPoint(0.0);
+    for (const PickGroup& candidate : searched.groups) {
+        const glm::dvec3 a = Carried(candidate.templateToGroup, nearPoint);
+        const glm::dvec3 b = Carried(candidate.templateToGroup, farPoint);
+        glm::dvec3 point(0.0);
+        // The group's pick reads members under the group's own lock.
+        Element* element = ElementGroup::RayPick(candidate.group, a, b, point);
+        if (!element) continue;
+        // An affine map keeps a point's fraction along the segment, so the
+        // fractions of hits in different frames compare.
+        const double squared = glm::dot(b - a, b - a);
+        const double along = squared > 0.0 ? glm::dot(point - a, b - a) / squared : 0.0;
+        if (along >= bestAlong) continue;
+        best = element;
+        bestAlong = along;
+        bestPoint = Carried(glm::inverse(candidate.templateToGroup), point);
+    }
+    if (best) hit = glm::dvec4(TemplateToWorld3(bestPoint), 1.0);
+    return best;
+}
+
+std::vector<Element*> BodyArea::PickNear2D(const FrameBufferPointer& target, const glm::dvec4& t) const {
+    // One pixel of the 2D view in body-area units, a little less.
+    const double radius = 0.99 / double(CurrentSettings.Copy().Zoom2D.z);
+    const std::int32_t view = target ? std::int32_t(target->id) : 0;
+    const PickGroups searched = GetPickGroups();
+    std::vector<Element*> picked;
+    // The scans' meshes are drawn over the anatomical cross sections, so
+    // what is drawn last comes first.
+    for (auto candidate = searched.groups.rbegin(); candidate != searched.groups.rend(); ++candidate) {
+        const double limit = radius * LengthScale(candidate->templateToGroup);
+        const std::vector<Element*> near =
+            candidate->group->PickNear2D(view, Carried(candidate->templateToGroup, glm::dvec3(t)), limit * limit);
+        picked.insert(picked.end(), near.begin(), near.end());
+    }
+    return picked;
 }

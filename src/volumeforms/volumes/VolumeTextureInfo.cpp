@@ -9,6 +9,7 @@
 #include "gui/forms/MessageBoxForm.h"
 #include "gui/layouts/ListLayouts.h"
 #include "gui/layouts/SharedSpacers.h"
+#include "gui/layouts/SingleChildLayouts.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/DropDownBox.h"
 #include "gui/widgets/Label.h"
@@ -124,7 +125,10 @@ void ScanVolumeTextureInfo::LayOut() {
         Column({buttonVisible, TinySpacer, buttonDeformation, TinySpacer, buttonMask, TinySpacer, buttonDelete}),
         Column({imageName, TinySpacer, imageSize, TinySpacer, imageMaximums, TinySpacer, imageType}),
         DoubleSpacer,
-        Column({dropDownFilters, TinySpacer, buttonDoFilter}),
+        // The box keeps its own width: stretched to what the row had left,
+        // it made the row's preferred width its last width, and every
+        // relayout widened the row again by its margins.
+        Column({std::make_shared<FixedWidthLayout>(dropDownFilters), TinySpacer, buttonDoFilter}),
         DoubleSpacer,
     };
     for (const ControlPtr& entry : entries) row->AddChild(entry);

@@ -1,6 +1,7 @@
 // A mesh the isosurface filters made, written by the structure menu's STL
 // export and read back by VTK's STL reader: the same triangles, still
-// closed, in the same place.
+// closed, in the same place. A right click on it in the slice view releases
+// it, and its menu offers the export.
 #include <gtest/gtest.h>
 
 #include <vtkBoundingBox.h>
@@ -8,18 +9,26 @@
 #include <vtkSTLReader.h>
 #include <vtkSmartPointer.h>
 
+#include <glm/matrix.hpp>
+
+#include <boost/signals2/connection.hpp>
+
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "anatomy/scene/BodyArea.h"
 #include "app/document/GLDocument.h"
+#include "app/document/MenuEntries.h"
 #include "filters/support/MeshFilterFixture.h"
 #include "foundation/paths/NativePath.h"
 #include "gl/meshes/ComplexObject.h"
 #include "support/WorkingDirectoryScope.h"
 #include "volume/elements/Element.h"
+#include "volume/elements/ElementSignals.h"
 
 namespace {
 
@@ -85,6 +94,47 @@ TEST_P(FilterMeshStl, ExportReadsBackWithTheSameTrianglesClosedAndInPlace) {
         EXPECT_NEAR(bounds[2 * axis], box.GetMinPoint()[axis], 1e-4) << "axis " << axis;
         EXPECT_NEAR(bounds[2 * axis + 1], box.GetMaxPoint()[axis], 1e-4) << "axis " << axis;
     }
+}
+
+TEST_P(FilterMeshStl, ARightClickOnTheMeshInTheSliceViewReleasesItAndItsMenuOffersTheExport) {
+    const FilterCase& c = GetParam();
+    const auto ct = AddSmoothBall();
+    Run(c.filter, c.parameters);
+    Element* element = FindElement(*ct, c.element);
+    ASSERT_NE(element, nullptr);
+    const std::shared_ptr<BodyArea> area = Area();
+    ASSERT_TRUE(area);
+    // The scene controller hands its scan set to the body area it loads.
+    area->SetScanVolumes(Scans());
+
+    // Within the wall of both meshes (the shell's inner surface is 3 mm in):
+    // 5.5 mm from the centre in the volume group's frame, carried to template
+    // space as the views draw the group (the scene matrix alone, where the
+    // template's structures have scene · template).
+    const vtkBoundingBox box = element->GetObject()->GetBounds();
+    double centre[3];
+    box.GetCenter(centre);
+    const glm::dvec4 inWall(centre[0] + 5.5, centre[1], centre[2], 1.0);
+    const glm::dvec4 onTemplate = glm::inverse(area->GetTemplateMatrix()) * inWall;
+    const glm::dvec4 world = area->TemplateToWorld(onTemplate);
+    std::vector<Element*> released;
+    boost::signals2::scoped_connection listening =
+        ElementReleased().connect([&released](MouseEventArgs&, Element* e) { released.push_back(e); });
+    MouseEventArgs click(world.x, world.y, world.z);
+    area->OnRightClick2D(nullptr, click, true);
+    ASSERT_EQ(released, std::vector<Element*>{element});
+
+    const std::vector<std::string> entries = documenttest::EntriesOf(GLDocument::MakeStructureMenu(element, nullptr));
+    EXPECT_NE(std::find(entries.begin(), entries.end(), "\tSave STL File..."), entries.end());
+    // The entry's dialog ends in this write (the dialog itself is the mesh
+    // file tests').
+    GLDocument::WriteStructureSTL(released.front(), folder + "picked");
+    ExpectMessage("STL File Save Success", ("Successfully saved output to file (" + folder + "picked.stl)").c_str());
+    auto reader = vtkSmartPointer<vtkSTLReader>::New();
+    reader->SetFileName(ToNativePath(folder + "picked.stl").c_str());
+    reader->Update();
+    EXPECT_EQ(reader->GetOutput()->GetNumberOfPolys(), element->GetObject()->GetMesh()->GetNumberOfPolys());
+    EXPECT_EQ(OpenEdgeCount(reader->GetOutput()), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FilterMeshStl,

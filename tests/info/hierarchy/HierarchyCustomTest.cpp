@@ -6,9 +6,13 @@
 #include <tinyxml2.h>
 
 #include <atomic>
+#include <memory>
+#include <string>
 #include <thread>
 
+#include "gl/meshes/ComplexObject.h"
 #include "info/support/HierarchyFixture.h"
+#include "volume/data/BasicVolumeTexture.h"
 #include "volume/elements/ElementGroup.h"
 #include "volume/elements/ElementSignals.h"
 
@@ -65,6 +69,28 @@ TEST_F(HierarchyCustom, GroupsWithStructuresGetNodesFromUid100WithTheRootStructu
     RenderTaskQueue::RunAll();
     EXPECT_EQ(RowNames(), (std::vector<std::string>{"Only Child", "Tools Group", "", "First Tool",
                                                     "Second Tool"}));
+}
+
+TEST_F(HierarchyCustom, AFiltersMeshInAScanVolumesGroupIsListedUnderThatGroup) {
+    // A scan volume's group, as the body area's series names it; a mesh
+    // filter adds its result there with the signal.
+    auto scan = std::make_shared<BasicVolumeTexture>("Body Area Series");
+    Element* mesh = Element::CreateCustom("Marching Cubes [Isosurface=0.100000]");
+    Element::AttachObject(mesh, ComplexObject::MakeSphere(glm::dvec3(0.0), 5.0f, 16, 8), Element::KindCalculated);
+    ElementGroup::AddElement(&scan->GetElementGroup(), mesh, true);
+    RenderTaskQueue::RunAll();
+
+    const auto custom = tree->GetCustomHierarchy();
+    ASSERT_TRUE(custom && custom->root);
+    const HierarchyNode* listed = nullptr;
+    for (const HierarchyNode* group : custom->root->children)
+        if (std::string(group->name) == "Body Area Series")
+            for (const HierarchyNode* child : group->children)
+                if (child->element == mesh) listed = child;
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(std::string(listed->name), "Marching Cubes [Isosurface=0.100000]");
+    ElementGroup::RemoveElement(&scan->GetElementGroup(), mesh);
+    Element::DetachObject(mesh);
 }
 
 TEST_F(HierarchyCustom, ABurstOfGroupChangesLeavesOneTask) {

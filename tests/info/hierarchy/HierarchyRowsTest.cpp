@@ -155,6 +155,19 @@ TEST_F(HierarchyRows, LabelColourFollowsMouseHighlightAndShownColour) {
     EXPECT_EQ(label->LabelColour(), HierarchyItemControl::LinkBlue) << "highlighted";
 }
 
+TEST_F(HierarchyRows, ARowsLabelGoesBackToItsColourWhenThePointerLeaves) {
+    const auto label = std::dynamic_pointer_cast<HierarchyItemControl::ChildLabel>(Row("Branch")->GetCells().back());
+    ASSERT_TRUE(label);
+    Element* s = branch->element;
+    s->SetColor(Color(10, 200, 30, 255));
+    Element::SetVisible(s, {.left = true});
+    Control::SetMouseOver(label);
+    EXPECT_EQ(label->LabelColour(), HierarchyItemControl::LinkBlue) << "under the pointer";
+    Control::SetMouseOver(nullptr);
+    EXPECT_FALSE(s->highlighted);
+    EXPECT_EQ(label->LabelColour(), Color(10, 200, 30, 255)) << "the pointer gone";
+}
+
 TEST_F(HierarchyRows, APlainClickExpandsOrCollapsesAndRebuildsAtTheNextDrain) {
     MouseEventArgs e = LeftClick();
     Row("Branch")->OnLeftClick(e);

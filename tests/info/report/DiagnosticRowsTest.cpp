@@ -84,6 +84,19 @@ TEST_F(DiagnosticRows, AShownBlackStructuresEntryIsGrey) {
     EXPECT_EQ(label->LabelColour(), DiagnosticLink::Highlight) << "highlighted";
 }
 
+TEST_F(DiagnosticRows, AnEntryGoesBackToItsColourWhenThePointerLeaves) {
+    const auto label = Link("Heart")->label;
+    heart->SetColor(Color(10, 200, 30, 255));
+    Element::SetVisible(heart, {.left = true});
+    Control::SetMouseOver(label);
+    EXPECT_NE(label->LabelColour(), Color(10, 200, 30, 255)) << "under the pointer";
+    Control::SetMouseOver(nullptr);
+    EXPECT_FALSE(heart->highlighted);
+    EXPECT_EQ(label->LabelColour(), Color(10, 200, 30, 255)) << "the pointer gone";
+    Draw("report-entry-left.png");
+    EXPECT_EQ(Count(label, LightBlue), 0) << "no hover blue left on the screen";
+}
+
 TEST_F(DiagnosticRows, ShiftClickOnAnEntryShownRightOnlyHidesBothSidesThenShowsBoth) {
     scope = std::make_unique<testsupport::WorkingDirectoryScope>();
     TheDataSynk.Set(std::make_shared<DataSynk>());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "gui/forms/MessageBoxForm.h"
 #include "gui/groups/ControlGroup.h"
 #include "gui/widgets/Button.h"
+#include "gui/widgets/DropDownBox.h"
 #include "gui/widgets/HR.h"
 #include "gui/widgets/PictureButtons.h"
 #include "gui/widgets/ToggleButtons.h"
@@ -322,3 +324,28 @@ TEST_F(VolumeFormTest, DraggingTheTitleOrAnEdgeNeitherMovesNorResizesTheForm) {
 }
 
 }  // namespace
+
+TEST_F(VolumeFormTest, EveryRowsFilterBoxKeepsItsWidthInsideItsRowThroughRelayouts) {
+    for (int i = 0; i < 8; ++i) AddScan(("Scan " + std::to_string(i)).c_str());
+    Drain();
+    form->Show(true);
+    for (int pass = 0; pass < 3; ++pass) {
+        const auto rows = Rows();
+        ASSERT_EQ(rows.size(), 8u);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const auto& row = rows[i];
+            // The box's left within the row: the lefts from the row down.
+            Control::Chain chain;
+            Control::GetAncestors(row, row->dropDownFilters, chain);
+            int left = 0;
+            for (const Control::ControlPtr& c : chain)
+                if (c != row) left += c->GetLeft();
+            EXPECT_EQ(row->dropDownFilters->GetWidth(), 250) << "pass " << pass << ", row " << i;
+            EXPECT_EQ(row->GetWidth(), rows.front()->GetWidth()) << "pass " << pass << ", row " << i;
+            // Within the row's own bounds (its preferred width leaves out its margins).
+            EXPECT_LE(left + row->dropDownFilters->GetWidth(), int(row->width)) << "pass " << pass << ", row " << i;
+        }
+        form->Relayout();
+        Drain();
+    }
+}
