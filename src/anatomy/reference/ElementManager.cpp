@@ -132,7 +132,13 @@ void ElementManager::LoadElements(const String& path) {
         if (Element* element = Element::Find(uid)) found.emplace_back(name, element);
     }
     std::lock_guard searchGuard(searchNameLock);
-    for (auto& [name, element] : found) searchIndex.emplace(std::move(name), element);
+    // A table read again (or a name two tables share for one structure)
+    // adds no second entry: the search lists each structure once a name.
+    for (auto& [name, element] : found) {
+        const auto [first, last] = searchIndex.equal_range(name);
+        const bool known = std::any_of(first, last, [element = element](const auto& entry) { return entry.second == element; });
+        if (!known) searchIndex.emplace(std::move(name), element);
+    }
 }
 
 bool ElementManager::LoadBodyAreaElements(ElementGroup* group, ProgressIndicator& progress, const String& path) {

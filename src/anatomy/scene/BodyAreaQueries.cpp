@@ -104,18 +104,25 @@ void BodyArea::CalculateDrillIntersections(ProgressIndicator& progress, OverlapC
 
 void BodyArea::FindElementsNear(const glm::dvec4& p, NearStructures& out, bool visibleOnly) {
     const glm::dvec4 t = WorldToTemplate(p);
-    ElementGroup::NearestPoints nearest;
-    ElementGroup::FindNear(&anatomicalStructures_, t, nearest, visibleOnly);
-    for (const auto& [uid, k] : nearest) {
-        // The search gives a point inside a closed mesh back as itself; the
-        // round trip through the matrices must not make that a near miss.
-        const double distance = k == glm::dvec3(t) ? 0.0 : glm::distance(glm::dvec3(p), TemplateToWorld3(k));
-        out.emplace(distance, uid);
+    // The structures and the scans' own meshes (marching cubes results), each
+    // group searched in its frame as the picks and the views place it.
+    const PickGroups searched = GetPickGroups();
+    for (const PickGroup& candidate : searched.groups) {
+        glm::dvec4 g = candidate.templateToGroup * t;
+        g.w = 1.0;
+        const glm::dmat4 groupToTemplate = glm::inverse(candidate.templateToGroup);
+        ElementGroup::NearestPoints nearest;
+        ElementGroup::FindNear(candidate.group, g, nearest, visibleOnly);
+        for (const auto& [uid, k] : nearest) {
+            // The search gives a point inside a closed mesh back as itself;
+            // the round trip through the matrices must not make that a near
+            // miss.
+            const double distance =
+                k == glm::dvec3(g) ? 0.0
+                                   : glm::distance(glm::dvec3(p), TemplateToWorld3(glm::dvec3(groupToTemplate * glm::dvec4(k, 1.0))));
+            out.emplace(distance, uid);
+        }
     }
-    // The scans' own meshes (marching cubes results) through the chain they
-    // are drawn with: the template's world side, then the set and volume.
-    if (const std::shared_ptr<VolumeTexture> set = GetScanVolumes())
-        set->FindElementsNear(p, GetPlacementMatrix(), out, visibleOnly);
 }
 
 void BodyArea::FindNearbyStructures(const glm::dvec4& point, double maxDistance, OverlapCallback callback) {

@@ -373,12 +373,12 @@ TEST_F(TinyChest, AComputedMeshIsFoundWhereItIsDrawn) {
     Element::AttachObject(sphere, ComplexObject::MakeSphere(centre, 10.0f, 64, 32), Element::KindReference);
     ElementGroup::AddElement(&volume->GetElementGroup(), sphere, false);
 
-    // The 2D pass draws the set's objects under centring · view (the scene
-    // matrix being the identity), the template's under the same with the
-    // template matrix after it: the template point drawn where the centre is.
-    const glm::dmat4 drawn = area->GetCentringTranslation() * area->GetViewMatrix();
-    const glm::dvec4 world = set->GetVolumeObjectMatrix(drawn, *volume) * glm::dvec4(centre, 1.0);
-    const glm::dvec4 onTemplate = glm::inverse(drawn * area->GetTemplateMatrix()) * world;
+    // The views draw a volume's objects with the scene matrix alone, the
+    // template's structures with the template matrix after it: the group's
+    // point q is drawn where template point T^-1 q is (shown by pixels in
+    // BodyAreaPickComputedMeshTest).
+    const glm::dmat4 groupToTemplate = glm::inverse(area->GetTemplateMatrix());
+    const glm::dvec4 onTemplate = groupToTemplate * glm::dvec4(centre, 1.0);
     Answers inside;
     area->FindNearbyStructures(onTemplate, 0.0, inside.Callback());
     EXPECT_EQ(inside.calls, 1);
@@ -386,7 +386,7 @@ TEST_F(TinyChest, AComputedMeshIsFoundWhereItIsDrawn) {
 
     // Rigid matrices keep distances: 5 mm off the surface, 5 mm away.
     const glm::dvec4 outside =
-        set->GetVolumeObjectMatrix(drawn, *volume) * glm::dvec4(centre + glm::dvec3(0.0, 15.0, 0.0), 1.0);
+        area->TemplateToWorld(groupToTemplate * glm::dvec4(centre + glm::dvec3(0.0, 15.0, 0.0), 1.0));
     BodyArea::NearStructures near;
     area->FindElementsNear(outside, near, false);
     bool found = false;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <limits>
 #include <set>
 #include <string>
 #include <memory>
@@ -91,6 +92,10 @@ protected:
         // own.
         ProgressIndicator unload;
         ElementManager::UnloadElements(unload);
+        // A preset's transition runs on the shared settings until a frame
+        // lands it; it ends here, and the settings start afresh as in SetUp.
+        CurrentDrawSettings::Interpolate(std::numeric_limits<float>::max());
+        CurrentSettings.Set(CurrentDrawSettings());
         SetLockedDocument(nullptr);
         SetCenterOnTargetHook({});
         NoBodyArea = NoBodyAreaTexture = false;
