@@ -6,6 +6,8 @@
 // both views. A recording slot sits on every signal the handlers emit.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <functional>
 #include <ostream>
 #include <set>
@@ -469,6 +471,41 @@ INSTANTIATE_TEST_SUITE_P(Delivery, StrokeStart,
                          ::testing::Values(StrokeCase{"EveryDrag", 1}, StrokeCase{"LoadedFromTheSixth", 6},
                                            StrokeCase{"OnlyTheLast", 8}),
                          [](const ::testing::TestParamInfo<StrokeCase>& info) { return std::string(info.param.name); });
+
+// Drawn, the stroke of a press at A dragged to B reaches back to A: its
+// colour lies within 7 px of A + 0.1 (B - A) even when the machine dropped
+// the first five of the eight drag events, which only the press can cover.
+TEST_F(StrokeStart, TheDrawnStrokeShowsItsColourNearItsStart) {
+    LoadScan();
+    BodyArea::SetPresentationFormShown(true);
+    const Color yellow(255, 255, 0, 255);
+    area->SetDrawColor(yellow);
+    const glm::dvec2 a(-50.0, -30.0), b(40.0, 20.0);
+    PressDragRelease(*area, a, b, 8, 6);
+    // The mouse tests run with the 2D picture off; it is drawn here.
+    Set([](CurrentDrawSettings& s) { s.Enabled2D = true; });
+    const Picture picture = Frame("stroke-start");
+    // World (x, y) at one pixel a unit: the extent's centre on pixel 128.
+    const auto pixel = [](double world) { return int(std::lround(128.0 + world)); };
+    const glm::dvec2 early = a + 0.1 * (b - a);
+    int lit = 0;
+    for (int y = pixel(early.y) - 7; y <= pixel(early.y) + 7; ++y)
+        for (int x = pixel(early.x) - 7; x <= pixel(early.x) + 7; ++x) {
+            const Color c = picture.At(x, y);
+            if ((x - pixel(early.x)) * (x - pixel(early.x)) + (y - pixel(early.y)) * (y - pixel(early.y)) <= 49 &&
+                c.r > 200 && c.g > 200 && c.b < 80)
+                ++lit;
+        }
+    EXPECT_GT(lit, 0) << "the stroke's colour within 7 px of A + 0.1 (B - A)";
+    // And along the drag's end, as a check that the picture shows strokes.
+    int end = 0;
+    for (int y = pixel(b.y) - 4; y <= pixel(b.y) + 4; ++y)
+        for (int x = pixel(b.x) - 4; x <= pixel(b.x) + 4; ++x) {
+            const Color c = picture.At(x, y);
+            if (c.r > 200 && c.g > 200 && c.b < 80) ++end;
+        }
+    EXPECT_GT(end, 0) << "the stroke's colour at B";
+}
 
 TEST_F(StrokeStart, WithAreasOfInterestOnThePressStartsNoStroke) {
     Set([](CurrentDrawSettings& s) { s.EnabledAOI = true; });
