@@ -9,6 +9,7 @@
 #include "filters/registry/ParameterWidgets.h"
 #include "foundation/threads/RenderTaskQueue.h"
 #include "gui/controls/TreeState.h"
+#include "gui/frames/OpaqueDrawing.h"
 #include "gui/controls/ZOrderBands.h"
 #include "gui/fonts/Font.h"
 #include "gui/fonts/StartupFonts.h"
@@ -109,13 +110,10 @@ void FilterForm::SetFilter(const String& filterName, const String& volumeName) {
 }
 
 void FilterForm::Draw() {
-    // Opaque over the scene and the volume list, whatever the GUI's
-    // opacity: the rows' values must be read against a plain background.
-    // The opacity is the main thread's to change while it draws.
-    const std::uint8_t opacity = GuiOpacity;
-    GuiOpacity = 255;
+    // Opaque over the scene and the volume list: the rows' values must be
+    // read against a plain background.
+    const OpaqueDrawing opaque;
     Form::Draw();
-    GuiOpacity = opacity;
 }
 
 void FilterForm::OnStart() {

@@ -6,7 +6,12 @@
 Property::Property(String propertyName, String key, String value)
     : Panel(std::move(propertyName), 0, 0, KeyWidth + ValueWidth, 0) {
     keyLabel = std::make_shared<Label>("Key", 0, 0, KeyWidth, std::move(key), Label::AlignRight);
-    valueLabel = std::make_shared<Label>("Value", 0, 0, ValueWidth, std::move(value), Label::AlignLeft);
+    // A value wider than its column shows its start and "...", the whole
+    // value in the tooltip: a wrapped value would push the rows below apart.
+    valueLabel = std::make_shared<Label>("Value", 0, 0, ValueWidth, String(), Label::AlignLeft);
+    valueLabel->elide = true;
+    valueLabel->SetText(value);
+    if (valueLabel->GetText() != value) valueLabel->SetTooltip(std::move(value));
     content = std::make_shared<HorizontalLayout>();
     content->AddChild(keyLabel);
     content->AddChild(valueLabel);

@@ -1,6 +1,7 @@
 #pragma once
 // One row of a property grid: a key label (200 wide, right-aligned) beside
-// a value label (500 wide, left-aligned). The row always takes the
+// a value label (500 wide, left-aligned; a longer value shows its start and
+// "...", the whole value as the tooltip). The row always takes the
 // preferred size of its two labels, whatever size it is offered.
 #include <memory>
 

@@ -5,6 +5,7 @@
 
 #include "foundation/threads/WorkerThreads.h"
 #include "gui/controls/TreeState.h"
+#include "gui/frames/OpaqueDrawing.h"
 #include "gui/layouts/ListLayouts.h"
 #include "gui/layouts/SingleChildLayouts.h"
 #include "import/archive/ArchiveStudyForm.h"
@@ -39,6 +40,10 @@ PACSStudyForm::PACSStudyForm(String formName, int topValue, int leftValue, int w
     : Form(std::move(formName), topValue, leftValue, widthValue, heightValue, true),
       visibleStudies(std::make_shared<VisibleStudiesForm>("VisibleStudiesForm", 0, 0, ListWidth, ListHeight)) {
     SetTitle("Import");
+    // The frame's fill lets a tenth of what lies behind through; the body
+    // is filled with the colour it shows over black.
+    drawBackground = true;
+    backgroundColor = Color(24, 29, 39, 255);
     const std::shared_ptr<ArchiveStudyForm> archiveForm = SharedArchiveStudyForm();
     if (const std::shared_ptr<Control> root = GetLockedDocument(); root && !root->HasChild(archiveForm))
         root->AddChild(archiveForm);
@@ -71,6 +76,11 @@ std::shared_ptr<PACSStudyForm> PACSStudyForm::Create(String formName, int topVal
         if (const std::shared_ptr<Control> root = GetLockedDocument()) root->RemoveChild(self);
     });
     return form;
+}
+
+void PACSStudyForm::Draw() {
+    const OpaqueDrawing opaque;
+    Form::Draw();
 }
 
 void PACSStudyForm::OnUpdate() { SetTitle(DicomRecordCountsTitle()); }

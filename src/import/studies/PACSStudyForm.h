@@ -35,6 +35,9 @@ public:
 
     // Sets the title to the record counts.
     void OnUpdate() override;
+    // Opaque over the patient browser it opens from: the study texts are
+    // read against a plain background.
+    void Draw() override;
 
     // Lists the patient's studies (in the task) and shows the form in
     // front; an empty patient hides it and leaves no patient listed.

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "gui/fonts/Font.h"
+#include "gui/fonts/StartupFonts.h"
 #include "gui/properties/PropertiesForm.h"
 #include "gui/properties/PropertiesGrid.h"
 #include "gui/properties/Property.h"
@@ -114,4 +116,25 @@ TEST_F(PropertiesGridTest, TheFormResizesByEveryEdgeAndShowComesToTheFront) {
     form->Show(false);
     EXPECT_FALSE(form->hidden);
     EXPECT_EQ(root->CopyChildren().front(), form) << "in front (first) even when not asked";
+}
+
+TEST_F(PropertiesGridTest, AValueWiderThanItsColumnShowsItsStartAndAnEllipsisAndTheWholeValueAsTooltip) {
+    ASSERT_TRUE(DefaultFont);
+    const auto form = std::make_shared<PropertiesForm>("Preview", 10, 20);
+    std::string description = "Chest CT with contrast, arterial phase, 0.625 mm slices";
+    while (DefaultFont->GetTextWidth(description) < 2 * Property::ValueWidth) description += ", reconstructed again";
+    form->AddProperty("Series Description", description);
+    form->AddProperty("Modality", "CT");
+    const auto rows = Rows(form->grid);
+    ASSERT_EQ(rows.size(), 3u);
+    const Label& longValue = *rows[1]->valueLabel;
+    const std::string shown = longValue.GetText();
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+    EXPECT_EQ(description.compare(0, shown.size() - 3, shown, 0, shown.size() - 3), 0) << "the value's start: " << shown;
+    EXPECT_LT(DefaultFont->GetTextWidth(shown), Property::ValueWidth);
+    EXPECT_EQ(std::string(rows[1]->valueLabel->GetTooltip()), description);
+    EXPECT_EQ(int(longValue.height), int(rows[2]->valueLabel->height)) << "one line, as a short value";
+    EXPECT_EQ(rows[2]->valueLabel->GetText(), "CT");
+    EXPECT_TRUE(std::string(rows[2]->valueLabel->GetTooltip()).empty());
 }

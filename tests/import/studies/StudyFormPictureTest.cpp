@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "foundation/threads/RenderTaskQueue.h"
+#include "gui/controls/TreeState.h"
 #include "gui/groups/ControlGroup.h"
 #include "gui/support/OffscreenScreen.h"
 #include "gui/support/WidgetFixture.h"
@@ -135,3 +138,44 @@ TEST_F(StudyFormPicture, APatientListShowsAnArchiveRowWithItsDateAndADiscRowWith
 }
 
 }  // namespace
+
+// Over a white or a black background, at half the GUI's opacity, the form
+// looks the same: nothing behind it shows through its texts.
+TEST_F(StudyFormPicture, TheFormIsOpaqueWhateverLiesBehindIt) {
+    const FiledStudy ct = FileStudy({"ct"});
+    const auto patient = MakePatient("ID7", "Doe^Jane");
+    patient->AddStudy(ct.study);
+    const auto form = PACSStudyForm::Create("PACSStudyForm_0", 10, 10, 1020, 880);
+    root->AddChild(form);
+    form->visibleStudies->SetPatient(patient);
+    form->Show(true);
+    form->Relayout();
+    const std::uint8_t savedOpacity = GuiOpacity;
+    GuiOpacity = 128;
+    const auto drawnOver = [&](float background) {
+        glClearColor(background, background, background, 1.0f);
+        Redraw();
+        Redraw();
+        std::vector<testsupport::Rgba> pixels;
+        const auto [cx, cy] = Middle(root, form);
+        // Inside the frame's rounded edges and below its title bar.
+        for (int y = cy - form->height / 2 + 36; y < cy + form->height / 2 - 36; y += 7)
+            for (int x = cx - form->width / 2 + 12; x < cx + form->width / 2 - 12; x += 7) pixels.push_back(WindowPixel(x, y));
+        return pixels;
+    };
+    const std::vector<testsupport::Rgba> overBlack = drawnOver(0.0f);
+    const std::vector<testsupport::Rgba> overWhite = drawnOver(1.0f);
+    SaveWindowPng("study-form-over-white.png");
+    GuiOpacity = savedOpacity;
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    ASSERT_EQ(overBlack.size(), overWhite.size());
+    ASSERT_FALSE(overBlack.empty());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < overBlack.size(); ++i) {
+        const testsupport::Rgba a = overBlack[i], b = overWhite[i];
+        if (std::abs(int(a.r) - int(b.r)) + std::abs(int(a.g) - int(b.g)) + std::abs(int(a.b) - int(b.b)) > 6) ++differing;
+    }
+    EXPECT_EQ(differing, 0u) << "of " << overBlack.size() << " pixels inside the form; the middle one "
+                             << int(overBlack[overBlack.size() / 2].r) << " over black, " << int(overWhite[overWhite.size() / 2].r)
+                             << " over white";
+}
