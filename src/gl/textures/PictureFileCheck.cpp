@@ -1,8 +1,13 @@
 #include "gl/textures/PictureFileCheck.h"
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -81,12 +86,37 @@ PictureFileCheck CheckBmp(Bytes b, std::uint32_t limit) {
     return CheckSize(check, limit, held, b.size());
 }
 
+// Whether the PNG's picture data, its IDAT chunks in order, is one whole
+// deflate stream. The picture library asserts (and so ends the program) on
+// some damaged streams, so every stream is inflated here first, the output
+// thrown away.
+bool IsWholeDeflateStream(Bytes b, const std::vector<std::pair<std::size_t, std::uint32_t>>& chunks) {
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) return false;
+    std::array<unsigned char, 16384> sink{};
+    int status = Z_OK;
+    for (const auto& [offset, length] : chunks) {
+        stream.next_in = const_cast<unsigned char*>(b.data() + offset);
+        stream.avail_in = length;
+        while (stream.avail_in > 0 && status == Z_OK) {
+            stream.next_out = sink.data();
+            stream.avail_out = sink.size();
+            status = inflate(&stream, Z_NO_FLUSH);
+            if (status == Z_BUF_ERROR) status = Z_OK;  // no progress without more input
+        }
+        if (status != Z_OK) break;
+    }
+    inflateEnd(&stream);
+    return status == Z_STREAM_END;
+}
+
 PictureFileCheck CheckPng(Bytes b, std::uint32_t limit) {
     PictureFileCheck check;
     check.format = PictureFormat::Png;
     std::size_t at = 8;
     bool sawHeader = false;
     std::uint64_t dataBytes = 0;
+    std::vector<std::pair<std::size_t, std::uint32_t>> dataChunks;
     std::uint32_t bitsPerPixel = 0;
     while (true) {
         if (b.size() - at < 8) return Refuse(check, kTruncated);
@@ -111,6 +141,7 @@ PictureFileCheck CheckPng(Bytes b, std::uint32_t limit) {
             sawHeader = true;
         } else if (type == "IDAT") {
             dataBytes += length;
+            dataChunks.emplace_back(at + 8, length);
         } else if (type == "IEND") {
             break;
         }
@@ -121,7 +152,10 @@ PictureFileCheck CheckPng(Bytes b, std::uint32_t limit) {
     const std::uint64_t rowBytes = 1 + (std::uint64_t(std::max<std::uint32_t>(check.width, 1)) * bitsPerPixel + 7) / 8;
     const std::uint64_t inflated = dataBytes * 1032 + 1024;
     const std::uint64_t held = inflated / rowBytes * check.width;
-    return CheckSize(check, limit, held, b.size());
+    check = CheckSize(check, limit, held, b.size());
+    if (check.Accepted() && !IsWholeDeflateStream(b, dataChunks))
+        return Refuse(check, "the PNG's compressed picture data is damaged");
+    return check;
 }
 
 bool IsStartOfFrame(unsigned char marker) {

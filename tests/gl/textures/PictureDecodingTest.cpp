@@ -91,6 +91,14 @@ TEST(PictureDecoding, HostileAndBrokenFilesAreRefusedWithTheirReason) {
     const std::string text = "These are notes, not a picture.\n";
     Bytes png = testsupport::MakePng(2, 2, std::vector<testsupport::Rgba>(4, {10, 20, 30, 255}));
     const Bytes pngWithoutEnd(png.begin(), png.end() - 12);
+    // A 5 x 3 grey PNG whose deflate stream declares over-subscribed Huffman
+    // code lengths: the picture library asserted on it and ended the program.
+    const Bytes damagedStream = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00,
+        0x00, 0x00, 0x05, 0x00, 0x00, 0x00, 0x03, 0x08, 0x00, 0x00, 0x00, 0x00, 0x7e, 0x5d, 0x9a, 0x24, 0x00,
+        0x00, 0x00, 0x1a, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x64, 0x12, 0x12, 0x66, 0x31, 0x63, 0x16, 0x12,
+        0x16, 0x52, 0x02, 0x00, 0x0a, 0xbc, 0x01, 0x48, 0x67, 0xc4, 0xc4, 0x3f, 0x00, 0x00, 0x01, 0x48, 0x67,
+        0xc4, 0xc4, 0x3f, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
     struct Case {
         const char* what;
@@ -111,6 +119,7 @@ TEST(PictureDecoding, HostileAndBrokenFilesAreRefusedWithTheirReason) {
          "the header claims 4 x 1000 pixels, more than the file's 70 bytes can hold"},
         {"a JPEG cut in half", halfJpeg, kTruncated},
         {"a PNG without its end", pngWithoutEnd, kTruncated},
+        {"a PNG whose compressed data is damaged", damagedStream, "the PNG's compressed picture data is damaged"},
         {"text named .png", Bytes(text.begin(), text.end()), "the file is no picture of a format the loader reads"},
         {"an empty file", Bytes{}, "the file is empty"},
         {"a run-length BMP", [] {
