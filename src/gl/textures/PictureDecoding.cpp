@@ -146,17 +146,15 @@ std::uint32_t PictureSizeLimit() {
 DecodedPicture DecodePictureBytes(std::span<const unsigned char> bytes, std::uint32_t sizeLimit) {
     const PictureFileCheck check = CheckPictureFile(bytes, sizeLimit);
     if (!check.Accepted()) return Refused(check.refusal);
-    if (check.needsLibjpeg) return DecodeJpeg(bytes);
+    // Every JPEG goes to libjpeg: the loader's own JPEG decoder reads past
+    // its buffers on damaged files, and libjpeg reads the progressive and
+    // arithmetic-coded ones it refuses.
+    if (check.needsLibjpeg || check.format == PictureFormat::Jpeg) return DecodeJpeg(bytes);
     if (check.bmpVersion5) {
         const std::vector<unsigned char> version4 = AsBmpVersion4(bytes);
         return DecodeWithLoader(version4);
     }
     DecodedPicture picture = DecodeWithLoader(bytes);
-    // libjpeg reads some files the loader's own decoder refuses.
-    if (!picture && check.format == PictureFormat::Jpeg) {
-        DecodedPicture second = DecodeJpeg(bytes);
-        if (second) return second;
-    }
     // The loader's answer must be the picture the header announced.
     if (picture && (std::uint32_t(picture.width) != check.width || std::uint32_t(picture.height) != check.height))
         return Refused("the picture loader decoded another size than the header's");
