@@ -100,6 +100,10 @@ protected:
         if (document) {
             document->StoreServer->Stop();
             document->StopCapturePolling();
+            // Forms that hold the document go with it, rather than keeping
+            // it (and its element handlers) alive for later tests.
+            document->ClearChildren();
+            document->backgroundControl.Set(nullptr);
         }
         documenttest::EmptyFormSlots();
         PrimaryDocument = nullptr;
