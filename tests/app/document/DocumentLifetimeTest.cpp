@@ -24,6 +24,7 @@
 #include "import/tree/PatientTrees.h"
 #include "platform/input/Cursors.h"
 #include "server/connection/PageMailbox.h"
+#include "support/ChildProcess.h"
 #include "support/GLTestWindow.h"
 #include "support/LogCapture.h"
 #include "support/Waiting.h"
@@ -159,19 +160,23 @@ bool AnyFaceIsDejaVu(const String& candidate, String& name, String& file) {
     return true;
 }
 
+// The font library keeps a font for the rest of the process: the VR fonts
+// are cached in a child process, so later tests find the library unasked.
 TEST(DocumentConstruction, InVRTheTwoVRFontsAreCached) {
-    testsupport::TestWindow();
-    testsupport::WorkingDirectoryScope scope;
-    UseFaceLookup(&AnyFaceIsDejaVu);
-    SetVRWrapper(std::make_shared<SteamVRWrapper>());
-    ASSERT_FALSE(FontLibrary::Instance()->IsCached("Verdana", 32));
-    {
-        const auto document = std::make_shared<GLDocument>();
-        EXPECT_TRUE(FontLibrary::Instance()->IsCached("Verdana", 32));
-        EXPECT_TRUE(FontLibrary::Instance()->IsCached("Arial", 64));
-    }
-    ReleaseVRWrapper();
-    UseFaceLookup(nullptr);
+    testsupport::InChildProcess([] {
+        testsupport::TestWindow();
+        testsupport::WorkingDirectoryScope scope;
+        UseFaceLookup(&AnyFaceIsDejaVu);
+        SetVRWrapper(std::make_shared<SteamVRWrapper>());
+        ASSERT_FALSE(FontLibrary::Instance()->IsCached("Verdana", 32));
+        {
+            const auto document = std::make_shared<GLDocument>();
+            EXPECT_TRUE(FontLibrary::Instance()->IsCached("Verdana", 32));
+            EXPECT_TRUE(FontLibrary::Instance()->IsCached("Arial", 64));
+        }
+        ReleaseVRWrapper();
+        UseFaceLookup(nullptr);
+    });
 }
 
 TEST(DocumentConstruction, PostsTheFiveLoadersToTheBackgroundWorkerUnderTheDocumentsName) {
@@ -187,21 +192,27 @@ TEST(DocumentConstruction, PostsTheFiveLoadersToTheBackgroundWorkerUnderTheDocum
     EXPECT_EQ(names, std::vector<String>(5, "GLDocument::GLDocument"));
 }
 
+// The element manager reads the element table once per process, when it is
+// made: the start-up tasks run in a child process, where no earlier test
+// has made it.
 TEST(DocumentConstruction, TheStartUpTasksLoadTheReferenceDataInTheWorkingDirectory) {
-    testsupport::WorkingDirectoryScope scope;
-    const std::vector<std::string> files = {"Elements.ykd", "BodyAreas.ykd", "TumorStages.ykd", "Hierarchies.ykd",
-                                            "DiagnosticInformation.ykd"};
-    for (const std::string& name : files) referencefiles::PlaceFile(scope, name, referencefiles::PhantomFile(name));
-    PostBackgroundTask("Marker", [] {});
-    const auto document = std::make_shared<GLDocument>();
-    while (BackgroundTaskQueue().Take().name != "Marker") {
-    }
-    testsupport::LogCapture log;
-    for (int i = 0; i < 5; ++i) BackgroundTaskQueue().Take().body();
-    for (const std::string& name : files)
-        EXPECT_TRUE(log.HasMessage("Finished " + WorkingDirectory + "\\Viewer\\Data\\" + name)) << name;
-    EXPECT_GT(BodyAreaDefinitionCount(), 0u);
-    EXPECT_NE(GetHierarchyRoot(), nullptr);
+    testsupport::InChildProcess([] {
+        testsupport::WorkingDirectoryScope scope;
+        const std::vector<std::string> files = {"Elements.ykd", "BodyAreas.ykd", "TumorStages.ykd",
+                                                "Hierarchies.ykd", "DiagnosticInformation.ykd"};
+        for (const std::string& name : files)
+            referencefiles::PlaceFile(scope, name, referencefiles::PhantomFile(name));
+        PostBackgroundTask("Marker", [] {});
+        const auto document = std::make_shared<GLDocument>();
+        while (BackgroundTaskQueue().Take().name != "Marker") {
+        }
+        testsupport::LogCapture log;
+        for (int i = 0; i < 5; ++i) BackgroundTaskQueue().Take().body();
+        for (const std::string& name : files)
+            EXPECT_TRUE(log.HasMessage("Finished " + WorkingDirectory + "\\Viewer\\Data\\" + name)) << name;
+        EXPECT_GT(BodyAreaDefinitionCount(), 0u);
+        EXPECT_NE(GetHierarchyRoot(), nullptr);
+    });
 }
 
 TEST(CaptureProbe, WithoutACardLogsNoDeviceAndThePollThreadEnds) {

@@ -13,6 +13,7 @@
 #include "anatomy/scene/BodyArea.h"
 #include "anatomy/scene/DataSynk.h"
 #include "app/document/FormGlobals.h"
+#include "app/document/FormSlots.h"
 #include "app/document/GLDocument.h"
 #include "gui/support/RecordingMouseHandlers.h"
 #include "gui/support/WidgetFixture.h"
@@ -64,6 +65,9 @@ protected:
     void SetUp() override {
         WidgetFixture::SetUp();
         CurrentBodyAreaNumber = 0;
+        // The selected structure is the process's: a new document starts
+        // with none, so selecting one always reaches ElementSelected.
+        SelectedElementUID = 0;
         document = std::make_shared<GLDocument>();
         PrimaryDocument = document;
         SetLockedDocument(document);
@@ -73,11 +77,8 @@ protected:
     }
 
     void TearDown() override {
-        for (ControlSlot* slot : {&TheKeyAlignForm, &TheVolumeForm, &TheKeyForm, &TheOpacityForm, &TheSearchForm,
-                                  &TheInfoForm, &TheWindowingForm, &TheBodyAreaSelectionForm, &TheAreaOfInterestForm,
-                                  &TheDrillForm, &TheCaptureModeForm})
-            slot->Set(nullptr);
-        TheDataSynk.Set(nullptr);
+        EmptyFormSlots();
+        SelectedElementUID = 0;
         CurrentBodyAreaNumber = 0;
         Element::ClearHighlights(false);
         if (document) {

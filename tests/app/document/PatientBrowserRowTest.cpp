@@ -10,6 +10,7 @@
 #include "anatomy/scene/DataSynk.h"
 #include "app/document/EULAForm.h"
 #include "app/document/FormGlobals.h"
+#include "app/document/FormSlots.h"
 #include "app/document/GLDocument.h"
 #include "app/state/AppState.h"
 #include "foundation/threads/RenderTaskQueue.h"
@@ -65,16 +66,7 @@ protected:
         // forms now: the agreement's answer and the panels' progress forms
         // hold the document, which would otherwise be destroyed only among
         // the process's static objects, after some it uses.
-        TheDataSynk.Set(nullptr);
-        TheEULAForm.Set(nullptr);
-        ImportPatientSelectionFormSlot.Set(nullptr);
-        StorePatientSelectionFormSlot.Set(nullptr);
-        ArchivePatientSelectionFormSlot.Set(nullptr);
-        ImageSelectionFormSlot.Set(nullptr);
-        ArchiveStudyFormSlot.Set(nullptr);
-        ThePACSPatientForm.Set(nullptr);
-        PatientBrowserSlot.Set(nullptr);
-        TheSearchForm.Set(nullptr);
+        documenttest::EmptyFormSlots();
         PrimaryDocument = nullptr;
         SetLockedDocument(doc);
         InputThreadFixture::TearDown();

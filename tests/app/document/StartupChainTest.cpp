@@ -24,6 +24,7 @@
 #include "app/document/EULAForm.h"
 #include "app/document/FormGlobals.h"
 #include "app/document/FormMakers.h"
+#include "app/document/FormSlots.h"
 #include "app/document/GLDocument.h"
 #include "app/document/ReceivedSlice.h"
 #include "app/shell/StartupHotkeys.h"
@@ -88,6 +89,8 @@ protected:
         StorageServerDisabled = true;
         AppRunning = true;
         RenderTaskQueue::RunAll();
+        // Every test starts without the forms of an earlier document.
+        documenttest::EmptyFormSlots();
     }
     void TearDown() override {
         RenderTaskQueue::RunAll();
@@ -97,7 +100,13 @@ protected:
         if (document) {
             document->StoreServer->Stop();
             document->StopCapturePolling();
+            // Forms that hold the document go with it, rather than keeping
+            // it (and its element handlers) alive for later tests.
+            document->ClearChildren();
+            document->backgroundControl.Set(nullptr);
         }
+        documenttest::EmptyFormSlots();
+        PrimaryDocument = nullptr;
         SetLockedDocument(nullptr);
         platform::GLWindow& window = testsupport::TestWindow();
         GL::ResizeWindow(window.Width(), window.Height());

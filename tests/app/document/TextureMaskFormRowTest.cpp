@@ -38,6 +38,8 @@ protected:
         WidgetFixture::SetUp();
         savedRow = FindFormRow("TextureMaskForm");
         savedHooks = GetVolumeToolHooks();
+        // Without the hooks an earlier document's mask form left behind.
+        SetVolumeToolHooks({});
         RegisterFormRow("TextureMaskForm", {});
         ClearScenePointerHandlers();
         SetLockedDocument(root);

@@ -29,6 +29,7 @@
 #include "platform/input/KeyboardState.h"
 #include "platform/input/VirtualKeys.h"
 #include "platform/window/GLWindow.h"
+#include "support/ChildProcess.h"
 #include "support/GLTestWindow.h"
 
 namespace {
@@ -343,28 +344,33 @@ TEST_F(WindowProcedure, MouseMessagesReachTheInputQueueOnlyWithTheDocument) {
     EXPECT_EQ(seen, expected);
 }
 
+// The test takes the OpenGL worker's tasks itself: in a child process, since
+// the worker another test of this process started never ends and would take
+// them first.
 TEST_F(WindowProcedure, ADropOfLongPathsArrivesWholeInOneTask) {
-    auto document = std::make_shared<GLDocument>();
-    PrimaryDocument = document;
-    SetLockedDocument(document);
-    std::vector<std::vector<String>> drops;
-    document->FilesDropped.connect([&](const std::vector<String>& files) { drops.push_back(files); });
+    testsupport::InChildProcess([] {
+        auto document = std::make_shared<GLDocument>();
+        PrimaryDocument = document;
+        SetLockedDocument(document);
+        std::vector<std::vector<String>> drops;
+        document->FilesDropped.connect([&](const std::vector<String>& files) { drops.push_back(files); });
 
-    const std::string longPath = "/tmp/" + std::string(290, 'd') + "/scan.dcm";
-    ASSERT_EQ(longPath.size(), 304u);
-    PushDrop(SDL_DROPBEGIN);
-    PushDrop(SDL_DROPFILE, longPath);
-    PushDrop(SDL_DROPFILE, "/tmp/\xC3\xA9.stl");
-    PushDrop(SDL_DROPCOMPLETE);
-    DispatchAll();
-    PostGLTask("Sentinel", [] {});
+        const std::string longPath = "/tmp/" + std::string(290, 'd') + "/scan.dcm";
+        ASSERT_EQ(longPath.size(), 304u);
+        PushDrop(SDL_DROPBEGIN);
+        PushDrop(SDL_DROPFILE, longPath);
+        PushDrop(SDL_DROPFILE, "/tmp/\xC3\xA9.stl");
+        PushDrop(SDL_DROPCOMPLETE);
+        DispatchAll();
+        PostGLTask("Sentinel", [] {});
 
-    NamedTask task = GLTaskQueue().Take();
-    EXPECT_EQ(task.name, "DragDropFilesEvent");
-    task.body();
-    EXPECT_EQ(GLTaskQueue().Take().name, "Sentinel") << "one task for the whole drop";
-    ASSERT_EQ(drops.size(), 1u);
-    EXPECT_EQ(drops[0], (std::vector<String>{longPath, "/tmp/\xC3\xA9.stl"}));
+        NamedTask task = GLTaskQueue().Take();
+        EXPECT_EQ(task.name, "DragDropFilesEvent");
+        task.body();
+        EXPECT_EQ(GLTaskQueue().Take().name, "Sentinel") << "one task for the whole drop";
+        ASSERT_EQ(drops.size(), 1u);
+        EXPECT_EQ(drops[0], (std::vector<String>{longPath, "/tmp/\xC3\xA9.stl"}));
+    });
 }
 
 TEST_F(WindowProcedure, TheMinimumWidthMakesRoomForTheAreasOfInterestButtonRow) {

@@ -1,7 +1,7 @@
 #pragma once
 // The fixture of the save and load form tests: the widget fixture on a GUI
-// of 1000 x 800 units, the OpenGL worker running (started once per process;
-// it never ends), scripted file dialogs, and a fresh message box to read
+// of 1000 x 800 units, a stand-in OpenGL worker running the worker's queue
+// during the test, scripted file dialogs, and a fresh message box to read
 // the forms' reports from. Savers and loaders record the paths they get.
 #include <gtest/gtest.h>
 
@@ -70,11 +70,18 @@ class FileFormFixture : public widgettest::WidgetFixture {
 protected:
     void SetUp() override {
         WidgetFixture::SetUp();
-        static const bool workerStarted = [] {
-            StartGLTaskThread({});
-            return true;
-        }();
-        (void)workerStarted;
+        worker_ = std::thread([] {
+            for (;;) {
+                NamedTask task = GLTaskQueue().Take();
+                if (task.name == kStopWorker) return;
+                // As the OpenGL worker's task boundary: a throwing body
+                // ends its task, not the thread.
+                try {
+                    task.body();
+                } catch (...) {
+                }
+            }
+        });
         GL::ResizeWindow(1000, 800);
         root->SetBounds(0, 0, 1000, 800);
         platform::UseScriptedFileDialogs();
@@ -88,6 +95,8 @@ protected:
         platform::GLWindow& window = testsupport::TestWindow();
         GL::ResizeWindow(window.Width(), window.Height());
         WidgetFixture::TearDown();
+        PostGLTask(kStopWorker, [] {});
+        worker_.join();
     }
 
     // Returns once every task posted to the OpenGL worker so far has run.
@@ -114,6 +123,11 @@ protected:
     FileCalls calls;
 
 private:
+    static constexpr const char* kStopWorker = "FileFormFixture::StopWorker";
+    // Runs the OpenGL worker's queue for this test only: the program's
+    // worker never ends, and would take the tasks of later tests of the
+    // process that run the queue themselves.
+    std::thread worker_;
     std::shared_ptr<MessageBoxForm> savedMessageBox_;
     Semaphore heldDialogShown_{0};
     Semaphore heldDialogMayClose_{0};
