@@ -287,6 +287,9 @@ TEST_F(CrossSectionReadBack, TheQueryOfAnElementFreedOnAnotherThreadIsDeletedOnT
     const GLuint query = element->GetQueryId();
     ASSERT_EQ(glIsQuery(query), GL_TRUE);
     Element::DetachObject(element.get());
+    // The shown list holds the elements it showed; this one is freed below,
+    // and a later HideAll must not write into it.
+    Element::HideAll();
     std::thread([&] { element.reset(); }).join();
     EXPECT_EQ(glIsQuery(query), GL_TRUE) << "no GL call on a thread without the context";
     RenderTaskQueue::RunAll();
