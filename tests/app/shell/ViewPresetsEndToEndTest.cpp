@@ -39,21 +39,25 @@ std::optional<Picture> SteadyScreenshot(RunningProgram& program, const ControlRe
 
 bool Any(const Picture&) { return true; }
 
-// Keeps the panel in place while the mouse works elsewhere.
-void PinControlsPanel(RunningProgram& program) {
+// The chest started with the controls panel pinned, so that it stays in
+// place while the mouse works elsewhere; the panel's rectangle, or none when
+// a step failed (with a fatal failure).
+std::optional<ControlRectangle> StartChestWithPinnedPanel(RunningProgram& program) {
+    apptest::StartChest(program);
+    if (::testing::Test::HasFatalFailure()) return std::nullopt;
     apptest::RevealControlsPanel(program);
-    ASSERT_TRUE(program.Click(kPanel + ".ToggleAutoHideBox")) << program.Log();
+    if (!program.Click(kPanel + ".ToggleAutoHideBox")) {
+        ADD_FAILURE() << "the panel's pin " << program.Log();
+        return std::nullopt;
+    }
+    return program.Rectangle(kPanel);
 }
 
 }  // namespace
 
 TEST(ViewPresetsEndToEnd, TheControlsThreeDToggleDrawsTheThreeDViewRightOfTheSlice) {
     RunningProgram program("view-3d", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
-    apptest::StartChest(program);
-    if (::testing::Test::HasFatalFailure()) return;
-    PinControlsPanel(program);
-    if (::testing::Test::HasFatalFailure()) return;
-    const std::optional<ControlRectangle> panel = program.Rectangle(kPanel);
+    const std::optional<ControlRectangle> panel = StartChestWithPinnedPanel(program);
     ASSERT_TRUE(panel);
 
     // Right of the axial slice's body outline, where the 3D view stands
@@ -72,11 +76,7 @@ TEST(ViewPresetsEndToEnd, TheControlsThreeDToggleDrawsTheThreeDViewRightOfTheSli
 
 TEST(ViewPresetsEndToEnd, PresenterKeepsTheSupineViewOnF1AndBringsItBackAfterProne) {
     RunningProgram program("view-presets", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
-    apptest::StartChest(program);
-    if (::testing::Test::HasFatalFailure()) return;
-    PinControlsPanel(program);
-    if (::testing::Test::HasFatalFailure()) return;
-    const std::optional<ControlRectangle> panel = program.Rectangle(kPanel);
+    const std::optional<ControlRectangle> panel = StartChestWithPinnedPanel(program);
     ASSERT_TRUE(panel);
 
     apptest::ReachToolBar(program);

@@ -67,20 +67,25 @@ protected:
         return lit >= atLeast;
     }
 
+    // A study form shown on the root, listing the patient's studies.
+    std::shared_ptr<PACSStudyForm> ShowStudies(const std::vector<const FiledStudy*>& studies) {
+        const auto patient = MakePatient("ID7", "Doe^Jane");
+        for (const FiledStudy* filed : studies) patient->AddStudy(filed->study);
+        const auto form = PACSStudyForm::Create("PACSStudyForm_0", 10, 10, 1020, 880);
+        root->AddChild(form);
+        form->visibleStudies->SetPatient(patient);
+        form->Show(true);
+        form->Relayout();
+        return form;
+    }
+
     std::unique_ptr<widgettest::OffscreenScreen> screen;
 };
 
 TEST_F(StudyFormPicture, AFormWithTwoStudiesShowsTheirSummariesAndTiles) {
     const FiledStudy rt = FileStudy({"rt-study"});
     const FiledStudy ct = FileStudy({"ct"});
-    const auto patient = MakePatient("ID7", "Doe^Jane");
-    patient->AddStudy(rt.study);
-    patient->AddStudy(ct.study);
-    const auto form = PACSStudyForm::Create("PACSStudyForm_0", 10, 10, 1020, 880);
-    root->AddChild(form);
-    form->visibleStudies->SetPatient(patient);
-    form->Show(true);
-    form->Relayout();
+    const auto form = ShowStudies({&rt, &ct});
     Redraw();
     Redraw();
     SaveWindowPng("study-form.png");
@@ -143,13 +148,7 @@ TEST_F(StudyFormPicture, APatientListShowsAnArchiveRowWithItsDateAndADiscRowWith
 // looks the same: nothing behind it shows through its texts.
 TEST_F(StudyFormPicture, TheFormIsOpaqueWhateverLiesBehindIt) {
     const FiledStudy ct = FileStudy({"ct"});
-    const auto patient = MakePatient("ID7", "Doe^Jane");
-    patient->AddStudy(ct.study);
-    const auto form = PACSStudyForm::Create("PACSStudyForm_0", 10, 10, 1020, 880);
-    root->AddChild(form);
-    form->visibleStudies->SetPatient(patient);
-    form->Show(true);
-    form->Relayout();
+    const auto form = ShowStudies({&ct});
     const std::uint8_t savedOpacity = GuiOpacity;
     GuiOpacity = 128;
     const auto drawnOver = [&](float background) {
