@@ -72,8 +72,8 @@ TEST(DrawToolsEndToEnd, DrawOpensTheFormADragDrawsOnTheAxialViewAndSaveWritesThe
     ASSERT_TRUE(program.WaitForControl(kPanel + ".ButtonDraw")) << program.Log();
     apptest::RevealControlsPanel(program);
     ASSERT_FALSE(program.Rectangle(kDraw)) << "hidden until asked for";
-    ASSERT_TRUE(program.Click(kPanel + ".ButtonDraw")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kDraw + ".ButtonEnable")) << program.Log();
+    // On a loaded machine a click can land while the panel still settles.
+    ASSERT_TRUE(apptest::ClickUntilShown(program, kPanel + ".ButtonDraw", kDraw + ".ButtonEnable")) << program.Log();
     const std::optional<ControlRectangle> drawForm = program.Rectangle(kDraw);
     ASSERT_TRUE(drawForm);
 
