@@ -324,7 +324,12 @@ PictureFileCheck CheckTga(Bytes b, std::uint32_t limit) {
     check.format = PictureFormat::Tga;
     check.width = Le16(b, 12);
     check.height = Le16(b, 14);
-    const std::uint64_t mapBytes = b[1] ? std::uint64_t(Le16(b, 5)) * ((b[7] + 7u) / 8u) : 0;
+    // The loader copies a colour map entry into four bytes on its stack: an
+    // entry of another size than the format's own overruns it.
+    const unsigned char entryBits = b[7];
+    if (b[1] && entryBits != 15 && entryBits != 16 && entryBits != 24 && entryBits != 32)
+        return Refuse(check, "the TGA's colour map entries of " + Number(entryBits) + " bits are no kind the loader reads");
+    const std::uint64_t mapBytes = b[1] ? std::uint64_t(Le16(b, 5)) * ((entryBits + 7u) / 8u) : 0;
     const std::uint64_t start = 18 + std::uint64_t(b[0]) + mapBytes;
     if (start >= b.size()) return Refuse(check, kTruncated);
     const std::uint64_t available = b.size() - start;

@@ -120,6 +120,12 @@ TEST(PictureDecoding, HostileAndBrokenFilesAreRefusedWithTheirReason) {
         {"a JPEG cut in half", halfJpeg, kTruncated},
         {"a PNG without its end", pngWithoutEnd, kTruncated},
         {"a PNG whose compressed data is damaged", damagedStream, "the PNG's compressed picture data is damaged"},
+        // The loader overran its stack copying a 50-bit colour map entry.
+        {"a TGA with colour map entries of 50 bits",
+         Bytes{0x00, 0x01, 0x0a, 0x00, 0x00, 0x00, 0x00, 0x32, 0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0xff, 0x00, 0x08,
+               0x00, 0x00, 0x00, 0x01, 0x63, 0x00, 0xff, 0x20, 0x01, 0x00, 0x00, 0xff, 0xdb, 0x00, 0xb4, 0xff, 0x00,
+               0xcc, 0x27},
+         "the TGA's colour map entries of 50 bits are no kind the loader reads"},
         {"text named .png", Bytes(text.begin(), text.end()), "the file is no picture of a format the loader reads"},
         {"an empty file", Bytes{}, "the file is empty"},
         {"a run-length BMP", [] {
