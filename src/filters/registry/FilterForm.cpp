@@ -8,7 +8,6 @@
 #include "filters/registry/FilterTask.h"
 #include "filters/registry/ParameterWidgets.h"
 #include "foundation/threads/RenderTaskQueue.h"
-#include "gui/controls/TreeState.h"
 #include "gui/frames/OpaqueDrawing.h"
 #include "gui/controls/ZOrderBands.h"
 #include "gui/fonts/Font.h"

@@ -49,22 +49,6 @@ std::string Text(const std::optional<ControlRectangle>& r) {
            std::to_string(r->height);
 }
 
-// Screenshots until two in a row agree on every region and `accept` takes
-// the later one: a scene still loading, a docked form still sliding, or a
-// fader's value still on its way to the scene changes between frames. The
-// last taken after a minute.
-std::optional<Picture> SteadyScreenshot(RunningProgram& program, const std::vector<ControlRectangle>& regions,
-                                        const std::function<bool(const Picture&)>& accept) {
-    std::optional<Picture> previous;
-    return apptest::ScreenshotWhen(program, [&](const Picture& shot) {
-        bool steady = previous.has_value();
-        for (const ControlRectangle& r : regions)
-            steady = steady && apptest::ChangedPixels(*previous, shot, r, kTint) == 0;
-        previous = shot;
-        return steady && accept(shot);
-    });
-}
-
 bool Any(const Picture&) { return true; }
 
 // The panel is shown with the scene and, the mouse being elsewhere (the
@@ -84,7 +68,7 @@ std::optional<ControlRectangle> RevealPanelOnceSettled(RunningProgram& program) 
     if (!slidAway || slidAway->top != hiddenTop) return slidAway;
     // All but the window's caption line, which counts the screenshots.
     const ControlRectangle window{0, 0, apptest::kProgramWidth, apptest::kProgramHeight - 40};
-    if (!SteadyScreenshot(program, {window}, Any)) return std::nullopt;
+    if (!apptest::SteadyScreenshot(program, {window}, Any)) return std::nullopt;
     apptest::RevealControlsPanel(program);
     return WaitForPanel(program, AtTheBottomEdge);
 }
@@ -143,12 +127,13 @@ TEST(ControlsPanelEndToEnd, DockedAtTheBottomCentreItsFaderChangesOneHalfAndItsM
     ASSERT_TRUE(fader);
     const int y = fader->top + fader->height / 2;
     program.MoveTo(fader->left + fader->width - 4, y);
-    const std::optional<Picture> before = SteadyScreenshot(program, {leftHalf, rightHalf}, Any);
+    const std::optional<Picture> before = apptest::SteadyScreenshot(program, {leftHalf, rightHalf}, Any);
     ASSERT_TRUE(before) << program.Log();
     program.DragWith(1, fader->left + fader->width - 4, y, fader->left - 20, y);
-    const std::optional<Picture> after = SteadyScreenshot(program, {leftHalf, rightHalf}, [&](const Picture& shot) {
-        return apptest::ChangedPixels(*before, shot, leftHalf) > 0;
-    });
+    const std::optional<Picture> after =
+        apptest::SteadyScreenshot(program, {leftHalf, rightHalf}, [&](const Picture& shot) {
+            return apptest::ChangedPixels(*before, shot, leftHalf) > 0;
+        });
     ASSERT_TRUE(after) << program.Log();
     apptest::SavePng("end-to-end-controls-panel-faded.png", after->width, after->height, after->pixels);
     EXPECT_GT(apptest::ChangedPixels(*before, *after, leftHalf), 10000) << "the scan faded on the left";
@@ -201,7 +186,7 @@ TEST(ControlsPanelEndToEnd, DraggingTheRightTemplateFaderChangesTheLeftHalfOfThe
     const int viewCentre = 640, viewTop = 250, viewBottom = panel->top - 10;
     const ControlRectangle leftHalf{viewCentre - 400, viewTop, 380, viewBottom - viewTop};
     const ControlRectangle rightHalf{viewCentre + 20, viewTop, 380, viewBottom - viewTop};
-    const std::optional<Picture> before = SteadyScreenshot(program, {leftHalf, rightHalf}, Any);
+    const std::optional<Picture> before = apptest::SteadyScreenshot(program, {leftHalf, rightHalf}, Any);
     ASSERT_TRUE(before) << program.Log();
     apptest::SavePng("end-to-end-controls-panel-template.png", before->width, before->height, before->pixels);
     const std::optional<ControlRectangle> held = program.Rectangle(kPanel);
@@ -210,9 +195,10 @@ TEST(ControlsPanelEndToEnd, DraggingTheRightTemplateFaderChangesTheLeftHalfOfThe
     // The handle pressed, moved to the fader's left end in small steps, as a
     // hand drags it, and let go there: 0, the structures faded out.
     program.DragWith(1, middle, y, leftEnd, y);
-    const std::optional<Picture> after = SteadyScreenshot(program, {leftHalf, rightHalf}, [&](const Picture& shot) {
-        return apptest::ChangedPixels(*before, shot, leftHalf, kTint) > 0;
-    });
+    const std::optional<Picture> after =
+        apptest::SteadyScreenshot(program, {leftHalf, rightHalf}, [&](const Picture& shot) {
+            return apptest::ChangedPixels(*before, shot, leftHalf, kTint) > 0;
+        });
     ASSERT_TRUE(after) << program.Log();
     apptest::SavePng("end-to-end-controls-panel-template-faded.png", after->width, after->height, after->pixels);
     EXPECT_GT(apptest::ChangedPixels(*before, *after, leftHalf, kTint), 5000) << "the structures faded on the left";

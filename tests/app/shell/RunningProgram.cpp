@@ -273,6 +273,19 @@ std::optional<Picture> ScreenshotWhen(RunningProgram& program, const std::functi
     return last;
 }
 
+std::optional<Picture> SteadyScreenshot(RunningProgram& program, const std::vector<testsupport::ControlRectangle>& regions,
+                                        const std::function<bool(const Picture&)>& accept) {
+    constexpr int faintTint = 9;
+    std::optional<Picture> previous;
+    return ScreenshotWhen(program, [&](const Picture& shot) {
+        bool steady = previous.has_value();
+        for (const testsupport::ControlRectangle& r : regions)
+            steady = steady && ChangedPixels(*previous, shot, r, faintTint) == 0;
+        previous = shot;
+        return steady && accept(shot);
+    });
+}
+
 void RevealControlsPanel(RunningProgram& program) {
     program.MoveTo(kProgramWidth / 2, kProgramHeight - 200);
     program.MoveTo(kProgramWidth / 2, kProgramHeight - 2);

@@ -159,6 +159,13 @@ std::string WaitForShownPath(const RunningProgram& program, const std::string& p
 // Screenshots until `accept` takes one; the last taken after a minute.
 std::optional<Picture> ScreenshotWhen(RunningProgram& program, const std::function<bool(const Picture&)>& accept);
 
+// Screenshots until two in a row agree on every region (no pixel differs by
+// more than a faint tint of 9) and `accept` takes the later one: a scene
+// still loading, a docked form still sliding or a frame still on its way
+// changes between them. The last taken after a minute.
+std::optional<Picture> SteadyScreenshot(RunningProgram& program, const std::vector<testsupport::ControlRectangle>& regions,
+                                        const std::function<bool(const Picture&)>& accept);
+
 // The mouse on the sliver at the bottom edge brings the docked controls
 // panel ("Doc.OpacityForm") back; returns once it sits on that edge.
 void RevealControlsPanel(RunningProgram& program);

@@ -25,18 +25,6 @@ using testsupport::ControlRectangle;
 const std::string kPanel = "Doc.OpacityForm";
 const std::string kPresets = "Doc.PresentationForm";
 
-// Screenshots until two in a row agree on the region and `accept` takes the
-// later one: a frame still on its way changes between them.
-std::optional<Picture> SteadyScreenshot(RunningProgram& program, const ControlRectangle& region,
-                                        const std::function<bool(const Picture&)>& accept) {
-    std::optional<Picture> previous;
-    return apptest::ScreenshotWhen(program, [&](const Picture& shot) {
-        const bool steady = previous && ChangedPixels(*previous, shot, region, 9) == 0;
-        previous = shot;
-        return steady && accept(shot);
-    });
-}
-
 bool Any(const Picture&) { return true; }
 
 // The chest started with the controls panel pinned, so that it stays in
@@ -63,12 +51,12 @@ TEST(ViewPresetsEndToEnd, TheControlsThreeDToggleDrawsTheThreeDViewRightOfTheSli
     // Right of the axial slice's body outline, where the 3D view stands
     // beside it, above the panel.
     const ControlRectangle right{1045, 260, 170, panel->top - 300};
-    const std::optional<Picture> before = SteadyScreenshot(program, right, Any);
+    const std::optional<Picture> before = apptest::SteadyScreenshot(program, {right}, Any);
     ASSERT_TRUE(before) << program.Log();
     apptest::SavePng("end-to-end-view-2d.png", before->width, before->height, before->pixels);
     ASSERT_TRUE(program.Click(kPanel + ".Button3D")) << program.Log();
-    const std::optional<Picture> after = SteadyScreenshot(
-        program, right, [&](const Picture& shot) { return ChangedPixels(*before, shot, right) > 2000; });
+    const std::optional<Picture> after = apptest::SteadyScreenshot(
+        program, {right}, [&](const Picture& shot) { return ChangedPixels(*before, shot, right) > 2000; });
     ASSERT_TRUE(after) << program.Log();
     apptest::SavePng("end-to-end-view-3d.png", after->width, after->height, after->pixels);
     EXPECT_GT(ChangedPixels(*before, *after, right), 2000) << "the 3D view right of the slice";
@@ -90,15 +78,15 @@ TEST(ViewPresetsEndToEnd, PresenterKeepsTheSupineViewOnF1AndBringsItBackAfterPro
     // edge and of the panel.
     const ControlRectangle slice{500, 250, 700, panel->top - 270};
     program.MoveTo(1700, 150);
-    const std::optional<Picture> supine = SteadyScreenshot(program, slice, Any);
+    const std::optional<Picture> supine = apptest::SteadyScreenshot(program, {slice}, Any);
     ASSERT_TRUE(supine) << program.Log();
     apptest::SavePng("end-to-end-presets-supine.png", supine->width, supine->height, supine->pixels);
     ASSERT_TRUE(program.Click(kPresets + ".ButtonCreate")) << program.Log();
 
     ASSERT_TRUE(program.Click(kPanel + ".ButtonProne")) << program.Log();
     program.MoveTo(1700, 150);
-    const std::optional<Picture> prone = SteadyScreenshot(
-        program, slice, [&](const Picture& shot) { return ChangedPixels(*supine, shot, slice) > 5000; });
+    const std::optional<Picture> prone = apptest::SteadyScreenshot(
+        program, {slice}, [&](const Picture& shot) { return ChangedPixels(*supine, shot, slice) > 5000; });
     ASSERT_TRUE(prone) << program.Log();
     apptest::SavePng("end-to-end-presets-prone.png", prone->width, prone->height, prone->pixels);
     ASSERT_GT(ChangedPixels(*supine, *prone, slice), 5000) << "the slice turned over";
@@ -106,8 +94,8 @@ TEST(ViewPresetsEndToEnd, PresenterKeepsTheSupineViewOnF1AndBringsItBackAfterPro
 
     program.MoveTo(1700, 150);
     program.Keys("F1");
-    const std::optional<Picture> recalled = SteadyScreenshot(
-        program, slice, [&](const Picture& shot) { return ChangedPixels(*supine, shot, slice) < 200; });
+    const std::optional<Picture> recalled = apptest::SteadyScreenshot(
+        program, {slice}, [&](const Picture& shot) { return ChangedPixels(*supine, shot, slice) < 200; });
     ASSERT_TRUE(recalled) << program.Log();
     apptest::SavePng("end-to-end-presets-recalled.png", recalled->width, recalled->height, recalled->pixels);
     EXPECT_LT(ChangedPixels(*supine, *recalled, slice), 200) << "F1 shows the supine slice again";
