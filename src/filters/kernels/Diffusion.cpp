@@ -8,6 +8,7 @@
 #include "filters/kernels/KernelVariants.h"
 #include "filters/kernels/ScalarTile.h"
 #include "filters/kernels/ScratchVolume.h"
+#include "filters/registry/FilterTask.h"
 #include "gl/compute/ComputeProgram.h"
 #include "gl/shaders/glComputeShader.h"
 
@@ -103,11 +104,16 @@ bool GLSLDiffusion::Diffuse(const BasicVolumeTexture::Pointer& input, const Basi
     const std::int64_t kept = AlternatingPassesKept(iterations);
     if (!input || !output || kept < 1 || input->dimensions != output->dimensions) return false;
     if (DiffusionDividesByKappa(method) && !(kappa > 0.0f)) return false;
-    if (DataFormatOf(output->GetTextureId()) != GL_R32F) return false;
-    const std::shared_ptr<glComputeShader> program = MakeComputeShader(DiffusionKernelSource(method).c_str(), "Diffusion");
-    if (!program || !program->IsLinked()) return false;
-    const BasicVolumeTexture::Pointer working = MakeScratchVolume(input, ScratchNames::Working1, GL_R32F);
-    if (!working || !CopyVolumeOnGpu(input, working)) return false;
+    std::shared_ptr<glComputeShader> program;
+    BasicVolumeTexture::Pointer working;
+    bool ready = false;
+    OnFilterMainThread([&] {
+        if (DataFormatOf(output->GetTextureId()) != GL_R32F) return;
+        program = MakeComputeShader(DiffusionKernelSource(method).c_str(), "Diffusion");
+        if (!program || !program->IsLinked()) return;
+        working = MakeScratchVolume(input, ScratchNames::Working1, GL_R32F);
+        ready = working && CopyVolumeOnGpu(input, working);
+    });
 
     const glm::vec3 weights = DiffusionVoxelWeights(input->spacing);
     const auto uniforms = [&](GLuint id) {
@@ -115,16 +121,20 @@ bool GLSLDiffusion::Diffuse(const BasicVolumeTexture::Pointer& input, const Basi
         glUniform1f(glGetUniformLocation(id, "Lambda"), lambda);
         glUniform1f(glGetUniformLocation(id, "Kappa"), kappa);
     };
-    for (std::int64_t pass = 1; pass <= kept; ++pass) {
+    const bool done = ready && RunPassesInFrames(kept, [&](std::int64_t pass) {
         // Pass 1 reads the working copy and writes the output, pass 2 the
         // other way round: an odd pass ends in the output.
         const bool intoOutput = pass % 2 == 1;
         const GLuint source = intoOutput ? working->GetTextureId() : output->GetTextureId();
         const GLuint target = intoOutput ? output->GetTextureId() : working->GetTextureId();
-        if (!RunKernel(program.get(),
-                       {{"PrimeTexture", source, GL_R32F, GL_READ_ONLY}, {"OutputTexture", target, GL_R32F, GL_WRITE_ONLY}},
-                       uniforms, input->dimensions))
-            return false;
-    }
-    return true;
+        return RunKernel(program.get(),
+                         {{"PrimeTexture", source, GL_R32F, GL_READ_ONLY}, {"OutputTexture", target, GL_R32F, GL_WRITE_ONLY}},
+                         uniforms, input->dimensions);
+    });
+    // Released where their context is current.
+    OnFilterMainThread([&] {
+        program.reset();
+        working.reset();
+    });
+    return done;
 }

@@ -11,7 +11,9 @@
 // N - 1 for an even one.
 //
 // Threads: the thread whose context is current (the main thread for the
-// filters and the alignment tools).
+// alignment tools), or a filter run's own thread, where each GL step and
+// each pass is a step on the main thread (RunPassesInFrames): frames are
+// drawn between the passes.
 #include <glm/vec3.hpp>
 
 #include "foundation/text/String.h"

@@ -1,6 +1,7 @@
 #include "filters/kernels/GpuResult.h"
 
 #include "filters/registry/FilterRun.h"
+#include "filters/registry/FilterTask.h"
 #include "gl/textures/GLFormats.h"
 
 namespace {
@@ -59,11 +60,16 @@ void AddGpuResult(const BasicVolumeTexture::Pointer& input, const BasicVolumeTex
 bool RunGpuFilter(const BasicVolumeTexture::Pointer& input, const String& suffix, GLenum internalFormat,
                   const std::function<bool(const BasicVolumeTexture::Pointer& result)>& kernel,
                   const String& caption, const String& message) {
-    const BasicVolumeTexture::Pointer result = MakeGpuResult(input, suffix, internalFormat);
-    if (!result || !kernel(result)) {
+    BasicVolumeTexture::Pointer result;
+    OnFilterMainThread([&] { result = MakeGpuResult(input, suffix, internalFormat); });
+    const bool computed = result && kernel(result);
+    OnFilterMainThread([&] {
+        if (computed) {
+            AddGpuResult(input, result);
+            return;
+        }
+        result.reset();
         ShowFilterMessage(caption, message);
-        return false;
-    }
-    AddGpuResult(input, result);
-    return true;
+    });
+    return computed;
 }

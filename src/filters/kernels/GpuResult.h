@@ -10,7 +10,9 @@
 //   4. added to the main set, then the input's properties copied onto it.
 //
 // Threads: the main thread, inside the filter task, with the render context
-// current.
+// current; RunGpuFilter also on a filter run's own thread, where steps 1, 3
+// and 4 run as main-thread steps and the kernel on the run's thread (it
+// takes the main thread for its own GL steps, see RunPassesInFrames).
 #include <GL/glew.h>
 
 #include <functional>

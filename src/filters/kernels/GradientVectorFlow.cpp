@@ -6,6 +6,7 @@
 #include "filters/kernels/KernelRun.h"
 #include "filters/kernels/KernelVariants.h"
 #include "filters/kernels/ScratchVolume.h"
+#include "filters/registry/FilterTask.h"
 #include "gl/compute/ComputeProgram.h"
 #include "gl/shaders/glComputeShader.h"
 
@@ -41,29 +42,37 @@ bool ComputeGradientVectorFlow(const glComputeShader* program, const BasicVolume
                                const BasicVolumeTexture::Pointer& output, std::int64_t iterations, float mu) {
     const std::int64_t kept = AlternatingPassesKept(iterations);
     if (!input || !output || kept < 1 || input->dimensions != output->dimensions) return false;
-    if (!program || !program->IsLinked() || DataFormatOf(output->GetTextureId()) != GL_RGBA32F) return false;
-    const BasicVolumeTexture::Pointer field = MakeScratchVolume(input, "Gradients", GL_RGBA32F);
-    if (!field) return false;
-    {
-        GLSLGradient gradient;
-        if (!gradient.RunSobel(input, field)) return false;
-    }
-    const BasicVolumeTexture::Pointer working = MakeScratchVolume(field, ScratchNames::Working1, GL_RGBA32F);
-    if (!working || !CopyVolumeOnGpu(field, working)) return false;
+    BasicVolumeTexture::Pointer field, working;
+    bool ready = false;
+    OnFilterMainThread([&] {
+        if (!program || !program->IsLinked() || DataFormatOf(output->GetTextureId()) != GL_RGBA32F) return;
+        field = MakeScratchVolume(input, "Gradients", GL_RGBA32F);
+        if (!field) return;
+        {
+            GLSLGradient gradient;
+            if (!gradient.RunSobel(input, field)) return;
+        }
+        working = MakeScratchVolume(field, ScratchNames::Working1, GL_RGBA32F);
+        ready = working && CopyVolumeOnGpu(field, working);
+    });
 
     const auto uniforms = [mu](GLuint id) { glUniform1f(glGetUniformLocation(id, "mu"), mu); };
-    for (std::int64_t pass = 1; pass <= kept; ++pass) {
+    const bool done = ready && RunPassesInFrames(kept, [&](std::int64_t pass) {
         // Pass 1 reads W and writes the output, pass 2 the other way round:
         // an odd pass ends in the output.
         const bool intoOutput = pass % 2 == 1;
         const GLuint source = intoOutput ? working->GetTextureId() : output->GetTextureId();
         const GLuint target = intoOutput ? output->GetTextureId() : working->GetTextureId();
-        if (!RunKernel(program,
-                       {{"InitialVectorField", field->GetTextureId(), GL_RGBA32F, GL_READ_ONLY},
-                        {"InputVectorField", source, GL_RGBA32F, GL_READ_ONLY},
-                        {"OutputVectorField", target, GL_RGBA32F, GL_WRITE_ONLY}},
-                       uniforms, input->dimensions))
-            return false;
-    }
-    return true;
+        return RunKernel(program,
+                         {{"InitialVectorField", field->GetTextureId(), GL_RGBA32F, GL_READ_ONLY},
+                          {"InputVectorField", source, GL_RGBA32F, GL_READ_ONLY},
+                          {"OutputVectorField", target, GL_RGBA32F, GL_WRITE_ONLY}},
+                         uniforms, input->dimensions);
+    });
+    // Released where their context is current.
+    OnFilterMainThread([&] {
+        field.reset();
+        working.reset();
+    });
+    return done;
 }

@@ -14,7 +14,9 @@
 // "Gradients" result of the same input keeps its texture and G gets one.
 //
 // Threads: the thread whose context is current (the main thread for the
-// filters and the alignment tools).
+// alignment tools), or a filter run's own thread, where each GL step and
+// each pass is a step on the main thread (RunPassesInFrames): frames are
+// drawn between the passes.
 #include <cstdint>
 
 #include "volume/data/BasicVolumeTexture.h"

@@ -1,5 +1,6 @@
 #include "filters/kernels/KernelRun.h"
 
+#include "filters/registry/FilterTask.h"
 #include "gl/compute/DispatchCompute.h"
 #include "gl/shaders/glComputeShader.h"
 
@@ -30,4 +31,17 @@ bool RunKernel(const glComputeShader* program, const std::vector<KernelImage>& i
 std::int64_t AlternatingPassesKept(std::int64_t count) {
     if (count < 1) return 0;
     return count % 2 == 1 ? count : count - 1;
+}
+
+bool RunPassesInFrames(std::int64_t count, const std::function<bool(std::int64_t pass)>& pass) {
+    for (std::int64_t index = 1; index <= count; ++index) {
+        bool passed = false;
+        OnFilterMainThread([&] {
+            passed = pass(index);
+            // In the same step: the frame that follows shows the pass done.
+            if (passed) ReportFilterProgress(double(index) / double(count));
+        });
+        if (!passed) return false;
+    }
+    return true;
 }

@@ -63,6 +63,14 @@ bool RunKernel(const glComputeShader* program, const std::vector<KernelImage>& i
                const KernelUniforms& uniforms, const glm::ivec3& extent,
                const glm::ivec3& localSize = KernelLocalSize);
 
+// Runs pass(1) ... pass(count) in order until one returns false, and
+// reports each finished pass as the running filter's progress. Inside a
+// filter run on its own thread every pass is one step on the main thread,
+// so frames are drawn between the passes of a long iterative kernel and the
+// window keeps answering; elsewhere (the main thread, tools) the passes run
+// at once. False when a pass failed.
+bool RunPassesInFrames(std::int64_t count, const std::function<bool(std::int64_t pass)>& pass);
+
 // How many alternating passes keep their result in the output when a
 // working copy is the first pass's source (pass 1 writes the output, pass 2
 // the copy, ...): N for an odd count N, N - 1 for an even one, 0 below 1.

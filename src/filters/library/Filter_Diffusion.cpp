@@ -3,6 +3,7 @@
 #include "filters/kernels/Diffusion.h"
 #include "filters/kernels/GpuResult.h"
 #include "filters/registry/FilterRun.h"
+#include "filters/registry/FilterTask.h"
 #include "gl/textures/TextureHandle.h"
 
 Filter_Diffusion* Filter_Diffusion::CreateInstance() {
@@ -27,6 +28,8 @@ Filter_Diffusion::Filter_Diffusion() : FilterInterface("Diffusion (Isotropic and
                  "Helps the filter estimate the amount of noise in the image, ranges from 0.0 to 1.0.  The higher "
                  "the value, the more it emphasizes wider edges.  [Anisotropic Only]",
                  FilterParameter::Text, "0.05");
+    // Its passes run one a frame: the window answers during a long run.
+    runsOffMainThread = true;
     BindAndRegister(this);
 }
 
@@ -44,7 +47,9 @@ void Filter_Diffusion::Process(ParameterMap parameters) {
     RunGpuFilter(
         input, "(Anisotropic Diffusion)", GL_R32F,
         [&](const BasicVolumeTexture::Pointer& result) {
-            if (result->dataTexture) result->dataTexture->Clear();
+            OnFilterMainThread([&] {
+                if (result->dataTexture) result->dataTexture->Clear();
+            });
             return GLSLDiffusion::Diffuse(input, result, method, iterations, lambda, kappa);
         },
         "Diffusion Calculation Error", "Unable to calculate the Diffusion of this image.");

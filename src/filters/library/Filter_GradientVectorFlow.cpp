@@ -5,6 +5,7 @@
 #include "filters/kernels/GpuResult.h"
 #include "filters/kernels/GradientVectorFlow.h"
 #include "filters/registry/FilterRun.h"
+#include "filters/registry/FilterTask.h"
 #include "foundation/logging/Log.h"
 
 Filter_GradientVectorFlow* Filter_GradientVectorFlow::CreateInstance() {
@@ -19,11 +20,14 @@ Filter_GradientVectorFlow::Filter_GradientVectorFlow() : FilterInterface("Gradie
                  FilterParameter::Text, "1");
     AddParameter("Noise Estimate", "Helps the filter estimate the amount of noise in the image",
                  FilterParameter::Slider, "0.05", {"0.0", "1.0"});
+    // Its passes run one a frame: the window answers during a long run.
+    runsOffMainThread = true;
     BindAndRegister(this);
 }
 
 void Filter_GradientVectorFlow::Process(ParameterMap parameters) {
-    const glComputeShader* program = MakeGradientVectorFlowProgram();
+    const glComputeShader* program = nullptr;
+    OnFilterMainThread([&] { program = MakeGradientVectorFlowProgram(); });
     const BasicVolumeTexture::Pointer input = FindFilterInput(parameters, "Input", false);
     if (!input) return;
     const std::int64_t iterations = ParameterValue(parameters, "Number of Iterations").ToInt();

@@ -38,25 +38,25 @@ int Command(const std::string& command) {
 
 TEST(AgreementEndToEnd, DeclineEndsTheProgramWithZero) {
     RunningProgram program("agreement-decline");
-    ASSERT_TRUE(program.Ready()) << program.Log();
-    ASSERT_TRUE(program.WaitForControl("Doc.EULAForm.Decline")) << program.Log();
+    ASSERT_TRUE(program.Ready()) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl("Doc.EULAForm.Decline")) << program.LogTail();
     ASSERT_TRUE(program.Click("Doc.EULAForm.Decline"));
-    EXPECT_TRUE(program.WaitFor("User declined the terms of the agreement")) << program.Log();
-    EXPECT_EQ(ExitCode(program.WaitForExit()), 0) << program.Log();
+    EXPECT_TRUE(program.WaitFor("User declined the terms of the agreement")) << program.LogTail();
+    EXPECT_EQ(ExitCode(program.WaitForExit()), 0) << program.LogTail();
     EXPECT_EQ(program.Log().find("Make Synk"), std::string::npos);
 }
 
 TEST(AgreementEndToEnd, AcceptMakesTheFormsWhileTheStorageServerAnswers) {
     const int port = testsupport::FreeLoopbackPort();
     RunningProgram program("agreement-accept", {}, port);
-    ASSERT_TRUE(program.Ready()) << program.Log();
-    ASSERT_TRUE(program.WaitForControl("Doc.EULAForm.Accept")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl("Doc.EULAForm.EULAText")) << program.Log();
+    ASSERT_TRUE(program.Ready()) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl("Doc.EULAForm.Accept")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl("Doc.EULAForm.EULAText")) << program.LogTail();
 
     // What the user sees: the agreement's frame and text over the black
     // window, the window black around it.
     const std::optional<apptest::Picture> shot = apptest::TakeScreenshot(program);
-    ASSERT_TRUE(shot) << program.Log();
+    ASSERT_TRUE(shot) << program.LogTail();
     apptest::SavePng("end-to-end-agreement.png", shot->width, shot->height, shot->pixels);
     auto lit = [](const testsupport::Rgba& p) { return p.r + p.g + p.b > 60; };
     EXPECT_FALSE(lit(shot->At(kAgreementLeft - 40, kAgreementTop - 40)));
@@ -67,22 +67,22 @@ TEST(AgreementEndToEnd, AcceptMakesTheFormsWhileTheStorageServerAnswers) {
     EXPECT_GT(litInside, 1000) << "the agreement is drawn";
 
     // The server runs before the answer.
-    EXPECT_EQ(Command(std::string("echoscu -aec ") + apptest::kStorageTitle + " -to 10 127.0.0.1 " + std::to_string(port)), 0) << program.Log();
+    EXPECT_EQ(Command(std::string("echoscu -aec ") + apptest::kStorageTitle + " -to 10 127.0.0.1 " + std::to_string(port)), 0) << program.LogTail();
 
     ASSERT_TRUE(program.Click("Doc.EULAForm.Accept"));
-    EXPECT_TRUE(program.WaitFor("User accepted the terms of the agreement")) << program.Log();
-    EXPECT_TRUE(program.WaitFor("Make Synk")) << program.Log();
+    EXPECT_TRUE(program.WaitFor("User accepted the terms of the agreement")) << program.LogTail();
+    EXPECT_TRUE(program.WaitFor("Make Synk")) << program.LogTail();
     EXPECT_TRUE(program.WaitForControl("Doc.EULAForm", false)) << "the agreement goes";
     EXPECT_TRUE(program.WaitForControl("Doc.SearchForm")) << "the tool bar shows";
 
     // The picture after the answer: the agreement gone, the tool bar strip
     // along the top and the body-area selection in the middle.
-    ASSERT_TRUE(program.WaitForControl("Doc.BodyAreaSelectionForm")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl("Doc.BodyAreaSelectionForm")) << program.LogTail();
     // Installed without reference data, the structure tree of the "Info"
     // form says it has no hierarchy list; "OK" answers it.
-    ASSERT_TRUE(program.WaitForControl("Doc.MessageBox")) << program.Log();
-    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_OK")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl("Doc.MessageBox", false)) << program.Log();
+    ASSERT_TRUE(program.WaitForControl("Doc.MessageBox")) << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_OK")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl("Doc.MessageBox", false)) << program.LogTail();
     const std::optional<testsupport::ControlRectangle> selection = program.Rectangle("Doc.BodyAreaSelectionForm");
     ASSERT_TRUE(selection);
     const auto inSelection = [&selection](int x, int y) {
@@ -99,7 +99,7 @@ TEST(AgreementEndToEnd, AcceptMakesTheFormsWhileTheStorageServerAnswers) {
     };
     const std::optional<apptest::Picture> accepted =
         apptest::ScreenshotWhen(program, [&litStripOf](const apptest::Picture& p) { return litStripOf(p) > 200; });
-    ASSERT_TRUE(accepted) << program.Log();
+    ASSERT_TRUE(accepted) << program.LogTail();
     apptest::SavePng("end-to-end-accepted.png", accepted->width, accepted->height, accepted->pixels);
     int litAfter = 0;
     for (int y = kAgreementTop + 5; y < kAgreementBottom - 5; y += 7)
@@ -115,7 +115,7 @@ TEST(AgreementEndToEnd, AcceptMakesTheFormsWhileTheStorageServerAnswers) {
 
     // Shift+Escape asks; "Yes" ends the program with 0.
     program.Keys("shift+Escape");
-    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_YES")) << program.Log();
-    EXPECT_TRUE(program.WaitFor("User Selected To Quit")) << program.Log();
-    EXPECT_EQ(ExitCode(program.WaitForExit()), 0) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_YES")) << program.LogTail();
+    EXPECT_TRUE(program.WaitFor("User Selected To Quit")) << program.LogTail();
+    EXPECT_EQ(ExitCode(program.WaitForExit()), 0) << program.LogTail();
 }

@@ -112,17 +112,17 @@ TEST(BillboardEndToEnd, APictureImportedIntoTheBodyAreaOpensTheFormCentredAndADr
     if (::testing::Test::HasFatalFailure()) return;
 
     apptest::ReachToolBar(program);
-    ASSERT_TRUE(apptest::ClickUntilShown(program, "Doc.SearchForm.PACSPreviewButton", kBrowser + ".ToggleImage")) << program.Log();
-    ASSERT_TRUE(program.Click(kBrowser + ".ToggleImage")) << program.Log();
-    ASSERT_TRUE(program.Click(kBrowser + ".ImageSelectionForm.LoadPatients")) << program.Log();
+    ASSERT_TRUE(apptest::ClickUntilShown(program, "Doc.SearchForm.PACSPreviewButton", kBrowser + ".ToggleImage")) << program.LogTail();
+    ASSERT_TRUE(program.Click(kBrowser + ".ToggleImage")) << program.LogTail();
+    ASSERT_TRUE(program.Click(kBrowser + ".ImageSelectionForm.LoadPatients")) << program.LogTail();
     const std::string import = apptest::WaitForShownPath(program, kBrowser + ".ImageSelectionForm.", ".ButtonImport");
-    ASSERT_FALSE(import.empty()) << program.Log();
+    ASSERT_FALSE(import.empty()) << program.LogTail();
     // A click while the new thumbnail is still being set up is lost.
-    ASSERT_TRUE(apptest::ClickUntilShown(program, import, "Doc.ImagePromptForm")) << program.Log();
-    ASSERT_TRUE(program.Click("Doc.ImagePromptForm.Button_0")) << program.Log();
+    ASSERT_TRUE(apptest::ClickUntilShown(program, import, "Doc.ImagePromptForm")) << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.ImagePromptForm.Button_0")) << program.LogTail();
 
     // Centred: 512 x 512 about the window's middle.
-    ASSERT_TRUE(program.WaitForControl(kForm)) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kForm)) << program.LogTail();
     const auto form = apptest::WaitForRectangle(program, kForm, [](const testsupport::ControlRectangle& r) {
         return r.left == apptest::kProgramWidth / 2 - 256 && r.top == apptest::kProgramHeight / 2 - 256;
     });
@@ -134,19 +134,19 @@ TEST(BillboardEndToEnd, APictureImportedIntoTheBodyAreaOpensTheFormCentredAndADr
 
     // The import placed the picture 250 units wide: 250 / 128 a pixel.
     const std::string placed = WaitForScale(program, [](const std::string& s) { return !s.empty(); });
-    EXPECT_EQ(placed, "1.953125\\1.953125") << program.Log();
+    EXPECT_EQ(placed, "1.953125\\1.953125") << program.LogTail();
 
     // A drag to the right in the view moves the picture along the plane's
     // x axis, six pixels a template unit, and rewrites the document.
     const std::string placedOffset = AttributeOf(BillboardDocument(program), "Offset");
-    ASSERT_FALSE(placedOffset.empty()) << program.Log();
+    ASSERT_FALSE(placedOffset.empty()) << program.LogTail();
     const auto view = program.Rectangle(kForm + ".ViewAlign");
-    ASSERT_TRUE(view) << program.Log();
+    ASSERT_TRUE(view) << program.LogTail();
     const int x = view->left + view->width / 2, y = view->top + view->height * 3 / 4;
     program.DragWith(1, x, y, x + 60, y);
     const std::string moved =
         SettledChange([&program] { return AttributeOf(BillboardDocument(program), "Offset"); }, placedOffset);
-    ASSERT_NE(moved, placedOffset) << program.Log();
+    ASSERT_NE(moved, placedOffset) << program.LogTail();
     EXPECT_NEAR(std::stod(moved), std::stod(placedOffset) + 10.0, 1e-3) << moved << " from " << placedOffset;
     EXPECT_EQ(moved.substr(moved.find('\\')), placedOffset.substr(placedOffset.find('\\'))) << "only along x";
     EXPECT_EQ(ScaleOf(BillboardDocument(program)), placed) << "the size stays";
@@ -160,11 +160,11 @@ TEST(BillboardEndToEnd, APictureImportedIntoTheBodyAreaOpensTheFormCentredAndADr
             const auto now = program.Rectangle(kForm + ".ViewAlign");
             return now && r.left == now->left + now->width - 64 && r.top == now->top + now->height / 2 - 16;
         });
-    ASSERT_TRUE(handle) << program.Log();
+    ASSERT_TRUE(handle) << program.LogTail();
     const int hx = handle->left + handle->width / 2, hy = handle->top + handle->height / 2;
     program.DragWith(1, hx, hy, hx + 60, hy);
     const std::string stretched = SettledChange([&program] { return ScaleOf(BillboardDocument(program)); }, placed);
-    ASSERT_NE(stretched, placed) << program.Log();
+    ASSERT_NE(stretched, placed) << program.LogTail();
     EXPECT_NEAR(std::stod(stretched), 1.953125 + 0.2, 1e-6) << stretched;
     EXPECT_EQ(stretched.substr(stretched.find('\\')), placed.substr(placed.find('\\'))) << "only along x";
     EXPECT_EQ(AttributeOf(BillboardDocument(program), "Offset"), moved) << "a handle never moves the picture";
@@ -174,8 +174,8 @@ TEST(BillboardEndToEnd, APictureImportedIntoTheBodyAreaOpensTheFormCentredAndADr
     const std::optional<Picture> open = apptest::TakeScreenshot(program);
     ASSERT_TRUE(open);
     apptest::SavePng("end-to-end-billboard-form.png", open->width, open->height, open->pixels);
-    ASSERT_TRUE(program.Click(kForm + ".CloseBox")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kForm, false)) << program.Log();
+    ASSERT_TRUE(program.Click(kForm + ".CloseBox")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl(kForm, false)) << program.LogTail();
     int changed = 0;
     const auto end = testsupport::DeadlineAfter(std::chrono::seconds(30));
     while (changed < 512 * 64 && std::chrono::steady_clock::now() < end) {

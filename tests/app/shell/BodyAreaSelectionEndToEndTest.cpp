@@ -51,48 +51,48 @@ TintedHalves CountTintedHalves(const apptest::Picture& picture) {
 
 TEST(BodyAreaSelectionEndToEnd, MaleHeadAndNeckTumourOnTheLeftStartsBodyAreaOne) {
     RunningProgram program("body-area-selection", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
-    ASSERT_TRUE(program.Ready()) << program.Log();
-    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kForm + ".ButtonMale")) << program.Log();
-    EXPECT_TRUE(SaveScreen(program, "end-to-end-selection-sex.png")) << program.Log();
+    ASSERT_TRUE(program.Ready()) << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl(kForm + ".ButtonMale")) << program.LogTail();
+    EXPECT_TRUE(SaveScreen(program, "end-to-end-selection-sex.png")) << program.LogTail();
 
-    ASSERT_TRUE(program.Click(kForm + ".ButtonMale")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kForm + ".ButtonHeadNeck")) << program.Log();
+    ASSERT_TRUE(program.Click(kForm + ".ButtonMale")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl(kForm + ".ButtonHeadNeck")) << program.LogTail();
     EXPECT_TRUE(program.WaitForControl(kForm + ".ButtonMale", false)) << "the sex page goes";
-    EXPECT_TRUE(SaveScreen(program, "end-to-end-selection-body-area.png")) << program.Log();
+    EXPECT_TRUE(SaveScreen(program, "end-to-end-selection-body-area.png")) << program.LogTail();
 
-    ASSERT_TRUE(program.Click(kForm + ".ButtonHeadNeck")) << program.Log();
+    ASSERT_TRUE(program.Click(kForm + ".ButtonHeadNeck")) << program.LogTail();
     const std::string site = kForm + ".TumorScroll.Tumor.TumorSite_3000001";
-    ASSERT_TRUE(program.WaitForControl(site)) << program.Log();
-    ASSERT_TRUE(program.Click(site)) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(site)) << program.LogTail();
+    ASSERT_TRUE(program.Click(site)) << program.LogTail();
 
     // The side box: open its list, then pick its first row, "Left".
     const std::string sideBox = kForm + ".LeftRight";
     ASSERT_TRUE(program.WaitForControl(sideBox));
     const std::optional<testsupport::ControlRectangle> box = program.Rectangle(sideBox);
     ASSERT_TRUE(box);
-    ASSERT_TRUE(program.Click(sideBox)) << program.Log();
+    ASSERT_TRUE(program.Click(sideBox)) << program.LogTail();
     const int line = box->height;
     program.ClickAt(box->left + box->width / 2, box->top + line + line / 2);
-    EXPECT_TRUE(SaveScreen(program, "end-to-end-selection-tumor.png")) << program.Log();
+    EXPECT_TRUE(SaveScreen(program, "end-to-end-selection-tumor.png")) << program.LogTail();
 
-    ASSERT_TRUE(program.Click(kForm + ".ButtonFinish")) << program.Log();
-    EXPECT_TRUE(program.WaitFor("Go Button (Tumor Selected)")) << program.Log();
-    EXPECT_TRUE(program.WaitFor("TumorListSize=1")) << program.Log();
-    EXPECT_TRUE(program.WaitFor("GlobalRiskUID=3000001")) << program.Log();
-    EXPECT_TRUE(program.WaitFor("TumorModeDataOrientation=0")) << "the left side" << program.Log();
-    EXPECT_TRUE(program.WaitFor("TumorModeTargetSex=0")) << program.Log();
-    EXPECT_TRUE(program.WaitFor("BodyAreaNumber=1")) << program.Log();
+    ASSERT_TRUE(program.Click(kForm + ".ButtonFinish")) << program.LogTail();
+    EXPECT_TRUE(program.WaitFor("Go Button (Tumor Selected)")) << program.LogTail();
+    EXPECT_TRUE(program.WaitFor("TumorListSize=1")) << program.LogTail();
+    EXPECT_TRUE(program.WaitFor("GlobalRiskUID=3000001")) << program.LogTail();
+    EXPECT_TRUE(program.WaitFor("TumorModeDataOrientation=0")) << "the left side" << program.LogTail();
+    EXPECT_TRUE(program.WaitFor("TumorModeTargetSex=0")) << program.LogTail();
+    EXPECT_TRUE(program.WaitFor("BodyAreaNumber=1")) << program.LogTail();
     EXPECT_TRUE(program.WaitForControl(kForm, false)) << "the form goes";
     // The body area's bitmap scan is loaded and drawn.
-    EXPECT_TRUE(program.WaitFor("Loading Typical Elements")) << program.Log();
+    EXPECT_TRUE(program.WaitFor("Loading Typical Elements")) << program.LogTail();
     // The mouse on empty space away from the orientation key, which docks
     // over the lower right with its own tinted slices and slides out to the
     // right edge.
     program.MoveTo(1500, 250);
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(6)));
     const std::optional<apptest::Picture> scene = apptest::TakeScreenshot(program);
-    ASSERT_TRUE(scene) << program.Log();
+    ASSERT_TRUE(scene) << program.LogTail();
     apptest::SavePng("end-to-end-scene-head-and-neck.png", scene->width, scene->height, scene->pixels);
     // One side chosen: the structures are tinted on one half of the head.
     const TintedHalves halves = CountTintedHalves(*scene);

@@ -81,7 +81,7 @@ TEST(ControlsPanelEndToEnd, DockedAtTheBottomCentreItsFaderChangesOneHalfAndItsM
     if (::testing::Test::HasFatalFailure()) return;
 
     const std::optional<ControlRectangle> panel = RevealPanelOnceSettled(program);
-    ASSERT_TRUE(panel) << program.Log();
+    ASSERT_TRUE(panel) << program.LogTail();
     EXPECT_EQ(panel->top + panel->height, apptest::kProgramHeight) << "its lower edge on the window's";
     EXPECT_EQ(panel->left, apptest::kProgramWidth / 2 - panel->width / 2) << "centred";
 
@@ -98,10 +98,10 @@ TEST(ControlsPanelEndToEnd, DockedAtTheBottomCentreItsFaderChangesOneHalfAndItsM
 
     // Its tab's box switches the sliding off, so the panel stays while the
     // mouse works in the scene.
-    ASSERT_TRUE(program.Click(kPanel + ".ToggleAutoHideBox")) << program.Log();
+    ASSERT_TRUE(program.Click(kPanel + ".ToggleAutoHideBox")) << program.LogTail();
 
     const std::optional<Picture> docked = apptest::TakeScreenshot(program);
-    ASSERT_TRUE(docked) << program.Log();
+    ASSERT_TRUE(docked) << program.LogTail();
     apptest::SavePng("end-to-end-controls-panel.png", docked->width, docked->height, docked->pixels);
     // The docked panel's grey in its left margin, its toggles drawn on it.
     const testsupport::Rgba grey{36, 36, 36, 255};
@@ -128,13 +128,13 @@ TEST(ControlsPanelEndToEnd, DockedAtTheBottomCentreItsFaderChangesOneHalfAndItsM
     const int y = fader->top + fader->height / 2;
     program.MoveTo(fader->left + fader->width - 4, y);
     const std::optional<Picture> before = apptest::SteadyScreenshot(program, {leftHalf, rightHalf}, Any);
-    ASSERT_TRUE(before) << program.Log();
+    ASSERT_TRUE(before) << program.LogTail();
     program.DragWith(1, fader->left + fader->width - 4, y, fader->left - 20, y);
     const std::optional<Picture> after =
         apptest::SteadyScreenshot(program, {leftHalf, rightHalf}, [&](const Picture& shot) {
             return apptest::ChangedPixels(*before, shot, leftHalf) > 0;
         });
-    ASSERT_TRUE(after) << program.Log();
+    ASSERT_TRUE(after) << program.LogTail();
     apptest::SavePng("end-to-end-controls-panel-faded.png", after->width, after->height, after->pixels);
     EXPECT_GT(apptest::ChangedPixels(*before, *after, leftHalf), 10000) << "the scan faded on the left";
     EXPECT_LT(apptest::ChangedPixels(*before, *after, rightHalf), 20) << "the right half as it was";
@@ -150,17 +150,17 @@ TEST(ControlsPanelEndToEnd, DockedAtTheBottomCentreItsFaderChangesOneHalfAndItsM
     // The fifth entry's row, below where a tooltip of the toggle would show.
     const ControlRectangle fifthEntry{x3 + 10, y3 + 3 + 4 * line, 60, line};
     const std::optional<Picture> closed = apptest::TakeScreenshot(program);
-    ASSERT_TRUE(closed) << program.Log();
+    ASSERT_TRUE(closed) << program.LogTail();
     program.ClickAt(x3, y3, 1, 3);
     const std::optional<Picture> menu = apptest::ScreenshotWhen(program, [&](const Picture& shot) {
         return apptest::ChangedPixels(*closed, shot, fifthEntry) > fifthEntry.width * fifthEntry.height / 10;
     });
-    ASSERT_TRUE(menu) << program.Log();
+    ASSERT_TRUE(menu) << program.LogTail();
     apptest::SavePng("end-to-end-controls-panel-menu.png", menu->width, menu->height, menu->pixels);
     ASSERT_GT(apptest::ChangedPixels(*closed, *menu, fifthEntry), fifthEntry.width * fifthEntry.height / 10)
         << "the menu opened";
     program.ClickAt(x3 + 40, y3 + 3 + 3 * line + line / 2);
-    EXPECT_TRUE(program.WaitForControl("Doc.LightingForm")) << program.Log();
+    EXPECT_TRUE(program.WaitForControl("Doc.LightingForm")) << program.LogTail();
     ASSERT_TRUE(apptest::SaveScreen(program, "end-to-end-controls-panel-lighting.png"));
 }
 
@@ -173,9 +173,9 @@ TEST(ControlsPanelEndToEnd, DraggingTheRightTemplateFaderChangesTheLeftHalfOfThe
     if (::testing::Test::HasFatalFailure()) return;
 
     const std::optional<ControlRectangle> panel = RevealPanelOnceSettled(program);
-    ASSERT_TRUE(panel && AtTheBottomEdge(*panel)) << Text(panel) << program.Log();
+    ASSERT_TRUE(panel && AtTheBottomEdge(*panel)) << Text(panel) << program.LogTail();
     const std::optional<ControlRectangle> fader = apptest::WaitForSteadyRectangle(program, kPanel + ".RightSlider");
-    ASSERT_TRUE(fader) << program.Log();
+    ASSERT_TRUE(fader) << program.LogTail();
     // Its handle starts in the middle (0.5: the structures at half
     // strength). The mouse stays on the panel from here on.
     const int y = fader->top + fader->height / 2, middle = fader->left + fader->width / 2, leftEnd = fader->left + 2;
@@ -187,7 +187,7 @@ TEST(ControlsPanelEndToEnd, DraggingTheRightTemplateFaderChangesTheLeftHalfOfThe
     const ControlRectangle leftHalf{viewCentre - 400, viewTop, 380, viewBottom - viewTop};
     const ControlRectangle rightHalf{viewCentre + 20, viewTop, 380, viewBottom - viewTop};
     const std::optional<Picture> before = apptest::SteadyScreenshot(program, {leftHalf, rightHalf}, Any);
-    ASSERT_TRUE(before) << program.Log();
+    ASSERT_TRUE(before) << program.LogTail();
     apptest::SavePng("end-to-end-controls-panel-template.png", before->width, before->height, before->pixels);
     const std::optional<ControlRectangle> held = program.Rectangle(kPanel);
     ASSERT_TRUE(held && AtTheBottomEdge(*held)) << "the panel stays in under the mouse: " << Text(held);
@@ -199,7 +199,7 @@ TEST(ControlsPanelEndToEnd, DraggingTheRightTemplateFaderChangesTheLeftHalfOfThe
         apptest::SteadyScreenshot(program, {leftHalf, rightHalf}, [&](const Picture& shot) {
             return apptest::ChangedPixels(*before, shot, leftHalf, kTint) > 0;
         });
-    ASSERT_TRUE(after) << program.Log();
+    ASSERT_TRUE(after) << program.LogTail();
     apptest::SavePng("end-to-end-controls-panel-template-faded.png", after->width, after->height, after->pixels);
     EXPECT_GT(apptest::ChangedPixels(*before, *after, leftHalf, kTint), 5000) << "the structures faded on the left";
     EXPECT_EQ(apptest::ChangedPixels(*before, *after, rightHalf, kTint), 0) << "the right half as it was";

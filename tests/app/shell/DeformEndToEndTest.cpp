@@ -31,11 +31,11 @@ TEST(DeformEndToEnd, APickBothStrengthsAndPreviewDrawTheGridAndTheLabelShowsTheP
     StartChest(program);
     if (::testing::Test::HasFatalFailure()) return;
 
-    ASSERT_TRUE(program.WaitForControl(kPanel + ".ButtonDeform")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kPanel + ".ButtonDeform")) << program.LogTail();
     apptest::RevealControlsPanel(program);
     ASSERT_FALSE(program.Rectangle(kDeform)) << "hidden until asked for";
     ASSERT_TRUE(apptest::ClickUntilShown(program, kPanel + ".ButtonDeform", kDeform + ".EnableDisplacement"))
-        << program.Log();
+        << program.LogTail();
     const std::optional<ControlRectangle> form = program.Rectangle(kDeform);
     const std::optional<ControlRectangle> label = program.Rectangle(kDeform + ".SelectPositionLabel");
     ASSERT_TRUE(form && label);
@@ -44,9 +44,9 @@ TEST(DeformEndToEnd, APickBothStrengthsAndPreviewDrawTheGridAndTheLabelShowsTheP
     const int x = 900, y = 380;
     ASSERT_TRUE(x > form->left + form->width + 20 || y + 20 < form->top);
     const std::optional<Picture> unpicked = apptest::TakeScreenshot(program);
-    ASSERT_TRUE(unpicked) << program.Log();
+    ASSERT_TRUE(unpicked) << program.LogTail();
     program.ClickAt(x, y);
-    ASSERT_TRUE(program.WaitFor("Deform: ")) << program.Log();
+    ASSERT_TRUE(program.WaitFor("Deform: ")) << program.LogTail();
     const auto labelled = [&](const Picture& p) { return apptest::ChangedPixels(*unpicked, p, *label) > 20; };
     const std::optional<Picture> picked = apptest::ScreenshotWhen(program, labelled);
     ASSERT_TRUE(picked);
@@ -58,14 +58,14 @@ TEST(DeformEndToEnd, APickBothStrengthsAndPreviewDrawTheGridAndTheLabelShowsTheP
     program.MoveTo(x, y + 300);
     const std::optional<Picture> before = apptest::TakeScreenshot(program);
     ASSERT_TRUE(before);
-    ASSERT_TRUE(program.Click(kDeform + ".ToggleView")) << program.Log();
-    ASSERT_TRUE(program.WaitFor("Showing Deform End")) << program.Log();
+    ASSERT_TRUE(program.Click(kDeform + ".ToggleView")) << program.LogTail();
+    ASSERT_TRUE(program.WaitFor("Showing Deform End")) << program.LogTail();
     program.MoveTo(x, y + 300);
     // The scene right of the form, above the panel.
     const ControlRectangle scene{form->left + form->width + 20, 40, 900, 500};
     const auto drawn = [&](const Picture& p) { return apptest::ChangedPixels(*before, p, scene) > 2000; };
     const std::optional<Picture> after = apptest::ScreenshotWhen(program, drawn);
-    ASSERT_TRUE(after) << program.Log();
+    ASSERT_TRUE(after) << program.LogTail();
     apptest::SavePng("end-to-end-deform-preview-before.png", before->width, before->height, before->pixels);
     apptest::SavePng("end-to-end-deform-preview.png", after->width, after->height, after->pixels);
     EXPECT_TRUE(drawn(*after)) << "the grid is drawn over the scene";

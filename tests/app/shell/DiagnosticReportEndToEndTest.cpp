@@ -74,23 +74,23 @@ TEST(DiagnosticReportEndToEnd, AnOutlineOverTheHeartAndReportListTheHeartAndPutT
     StartChest(program);
     if (::testing::Test::HasFatalFailure()) return;
 
-    ASSERT_TRUE(program.WaitForControl(kPanel + ".ButtonAOI")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kPanel + ".ButtonAOI")) << program.LogTail();
     apptest::RevealControlsPanel(program);
-    ASSERT_TRUE(program.Click(kPanel + ".ButtonAOI")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kAreas + ".SubmitButton")) << program.Log();
+    ASSERT_TRUE(program.Click(kPanel + ".ButtonAOI")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl(kAreas + ".SubmitButton")) << program.LogTail();
     ASSERT_FALSE(program.Rectangle(kReport)) << "no report before an area";
 
     // An outline inside the heart's cross-section in the axial view (the
     // bright disc in front of the spine, between the lungs).
     apptest::OutlineWithTheMouse({{668, 612}, {716, 612}, {716, 654}, {668, 654}, {668, 616}});
-    ASSERT_TRUE(program.WaitForWorkerLine("Start: AreaOfInterestForm::AreaCreatedCallback")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kReport)) << program.Log();
+    ASSERT_TRUE(program.WaitForWorkerLine("Start: AreaOfInterestForm::AreaCreatedCallback")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl(kReport)) << program.LogTail();
 
     // Another program owns the clipboard now: only the report that "Report"
     // recreates can put the heart back on it.
     PutOnClipboard("not the report");
     ASSERT_EQ(ClipboardWhen([](const std::string& t) { return t == "not the report"; }), "not the report");
-    ASSERT_TRUE(program.Click(kAreas + ".SubmitButton")) << program.Log();
+    ASSERT_TRUE(program.Click(kAreas + ".SubmitButton")) << program.LogTail();
 
     // The header, the heart's entry under its heading (the lungs, whose
     // shapes reach under the heart in this dataset, may be listed beside
@@ -106,15 +106,15 @@ TEST(DiagnosticReportEndToEnd, AnOutlineOverTheHeartAndReportListTheHeartAndPutT
     // The form shows the heading row and the heart's entry row, drawn.
     const std::string heading = apptest::WaitForShownPath(program, kReport + ".", ".DiagnosticHeading.LabelHeading");
     const std::string entry = apptest::WaitForShownPath(program, kReport + ".", ".DiagnosticLink.LabelLink");
-    ASSERT_FALSE(heading.empty()) << program.Log();
-    ASSERT_FALSE(entry.empty()) << program.Log();
+    ASSERT_FALSE(heading.empty()) << program.LogTail();
+    ASSERT_FALSE(entry.empty()) << program.LogTail();
     const std::optional<ControlRectangle> headingPlace = apptest::WaitForSteadyRectangle(program, heading);
     const std::optional<ControlRectangle> entryPlace = apptest::WaitForSteadyRectangle(program, entry);
     ASSERT_TRUE(headingPlace && entryPlace);
     EXPECT_LT(headingPlace->top, entryPlace->top) << "the heading above its entry";
     program.MoveTo(200, 1000);
     const std::optional<Picture> shown = apptest::TakeScreenshot(program);
-    ASSERT_TRUE(shown) << program.Log();
+    ASSERT_TRUE(shown) << program.LogTail();
     apptest::SavePng("end-to-end-diagnostic-report.png", shown->width, shown->height, shown->pixels);
     // Text in both labels: pixels unlike the label's own corner.
     for (const ControlRectangle& r : {*headingPlace, *entryPlace})

@@ -69,11 +69,11 @@ TEST(DrawToolsEndToEnd, DrawOpensTheFormADragDrawsOnTheAxialViewAndSaveWritesThe
     StartChest(program);
     if (::testing::Test::HasFatalFailure()) return;
 
-    ASSERT_TRUE(program.WaitForControl(kPanel + ".ButtonDraw")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kPanel + ".ButtonDraw")) << program.LogTail();
     apptest::RevealControlsPanel(program);
     ASSERT_FALSE(program.Rectangle(kDraw)) << "hidden until asked for";
     // On a loaded machine a click can land while the panel still settles.
-    ASSERT_TRUE(apptest::ClickUntilShown(program, kPanel + ".ButtonDraw", kDraw + ".ButtonEnable")) << program.Log();
+    ASSERT_TRUE(apptest::ClickUntilShown(program, kPanel + ".ButtonDraw", kDraw + ".ButtonEnable")) << program.LogTail();
     const std::optional<ControlRectangle> drawForm = program.Rectangle(kDraw);
     ASSERT_TRUE(drawForm);
 
@@ -82,7 +82,7 @@ TEST(DrawToolsEndToEnd, DrawOpensTheFormADragDrawsOnTheAxialViewAndSaveWritesThe
     ASSERT_GT(x0, drawForm->left + drawForm->width + 20);
     program.MoveTo(x0, y0);
     const std::optional<Picture> before = apptest::TakeScreenshot(program);
-    ASSERT_TRUE(before) << program.Log();
+    ASSERT_TRUE(before) << program.LogTail();
     const int yellowBefore = YellowNear(*before, (x0 + x1) / 2, (y0 + y1) / 2, 7);
     program.DragWith(1, x0, y0, x1, y1);
     // Probes along the path: a tenth (the drag's first step is an eighth,
@@ -94,7 +94,7 @@ TEST(DrawToolsEndToEnd, DrawOpensTheFormADragDrawsOnTheAxialViewAndSaveWritesThe
         return true;
     };
     const std::optional<Picture> after = apptest::ScreenshotWhen(program, drawnAlongThePath);
-    ASSERT_TRUE(after) << program.Log();
+    ASSERT_TRUE(after) << program.LogTail();
     apptest::SavePng("end-to-end-draw-tools-stroke.png", after->width, after->height, after->pixels);
     EXPECT_EQ(yellowBefore, 0) << "no yellow there before the drag";
     EXPECT_TRUE(drawnAlongThePath(*after)) << "the draw colour along the drag";
@@ -105,12 +105,12 @@ TEST(DrawToolsEndToEnd, DrawOpensTheFormADragDrawsOnTheAxialViewAndSaveWritesThe
 
     // "Save" opens the save form; its "Save" asks the (scripted) dialog and
     // writes the drawing under the answer plus ".draw".
-    ASSERT_TRUE(program.Click(kDraw + ".SaveDrawFileButton")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl("Doc.SaveForm.ButtonSave")) << program.Log();
+    ASSERT_TRUE(program.Click(kDraw + ".SaveDrawFileButton")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl("Doc.SaveForm.ButtonSave")) << program.LogTail();
     ASSERT_TRUE(apptest::SaveScreen(program, "end-to-end-draw-tools-save-form.png"));
-    ASSERT_TRUE(program.Click("Doc.SaveForm.ButtonSave")) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.SaveForm.ButtonSave")) << program.LogTail();
     const fs::path file = saved.string() + ".draw";
-    ASSERT_TRUE(WaitForFile(file)) << program.Log();
+    ASSERT_TRUE(WaitForFile(file)) << program.LogTail();
     EXPECT_TRUE(program.WaitForWorkerLine("Saving: " + file.string()));
     EXPECT_TRUE(program.WaitForWorkerLine("MESSAGE = Your work was saved successfully. (" + file.string()))
         << "the save form tells the drawing was saved";
@@ -123,18 +123,18 @@ TEST(DrawToolsEndToEnd, DrawOpensTheFormADragDrawsOnTheAxialViewAndSaveWritesThe
     ASSERT_TRUE(apptest::SaveScreen(program, "end-to-end-draw-tools-saved.png"));
 
     // "QUV" opens the areas-of-interest strip and closes the drawing form.
-    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_OK")) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_OK")) << program.LogTail();
     apptest::RevealControlsPanel(program);
-    ASSERT_TRUE(program.Click(kPanel + ".ButtonAOI")) << program.Log();
-    EXPECT_TRUE(program.WaitForControl("Doc.AreaOfInterestForm.ButtonEnable")) << program.Log();
-    EXPECT_TRUE(program.WaitForControl(kDraw, false)) << program.Log();
+    ASSERT_TRUE(program.Click(kPanel + ".ButtonAOI")) << program.LogTail();
+    EXPECT_TRUE(program.WaitForControl("Doc.AreaOfInterestForm.ButtonEnable")) << program.LogTail();
+    EXPECT_TRUE(program.WaitForControl(kDraw, false)) << program.LogTail();
     ASSERT_TRUE(apptest::SaveScreen(program, "end-to-end-draw-tools-quv.png"));
 
     // An outline around the heart and the patient's left lung: the check
     // runs on the OpenGL worker and the report lists what it crosses.
     ASSERT_FALSE(program.Rectangle("Doc.DiagnosticForm")) << "no report before an area";
     apptest::OutlineWithTheMouse({{680, 600}, {860, 600}, {860, 720}, {680, 720}, {680, 605}});
-    EXPECT_TRUE(program.WaitForWorkerLine("Start: AreaOfInterestForm::AreaCreatedCallback")) << program.Log();
-    EXPECT_TRUE(program.WaitForControl("Doc.DiagnosticForm")) << program.Log();
+    EXPECT_TRUE(program.WaitForWorkerLine("Start: AreaOfInterestForm::AreaCreatedCallback")) << program.LogTail();
+    EXPECT_TRUE(program.WaitForControl("Doc.DiagnosticForm")) << program.LogTail();
     ASSERT_TRUE(apptest::SaveScreen(program, "end-to-end-draw-tools-quv-report.png"));
 }

@@ -59,9 +59,9 @@ int VolumeRows(const RunningProgram& program) {
 // presses "Go" until the filter form shows the widget of the filter's
 // second parameter (its name + "1.Value"). The volume rows before.
 int OpenFilterForm(RunningProgram& program, const String& filterName) {
-    EXPECT_TRUE(program.Click(kToolBar + ".VolumesButton")) << program.Log();
-    EXPECT_TRUE(program.WaitForControl("Doc.VolumeForm")) << program.Log();
-    EXPECT_TRUE(Eventually([&] { return !Shown(program, ".DropDownFilters").empty(); })) << program.Log();
+    EXPECT_TRUE(program.Click(kToolBar + ".VolumesButton")) << program.LogTail();
+    EXPECT_TRUE(program.WaitForControl("Doc.VolumeForm")) << program.LogTail();
+    EXPECT_TRUE(Eventually([&] { return !Shown(program, ".DropDownFilters").empty(); })) << program.LogTail();
     if (::testing::Test::HasFailure()) return 0;
     const std::string filters = Shown(program, ".DropDownFilters").front();
     const std::string go = Shown(program, ".ButtonDoFilter").front();
@@ -79,7 +79,7 @@ int OpenFilterForm(RunningProgram& program, const String& filterName) {
         if (!program.Click(go)) return false;
         return program.WaitForControl("Doc.FilterName") && !Shown(program, value).empty();
     }, std::chrono::seconds(120)))
-        << "the filter form shows " << filterName << "; " << program.Log();
+        << "the filter form shows " << filterName << "; " << program.LogTail();
     return rowsBefore;
 }
 
@@ -128,14 +128,14 @@ TEST(FilterEndToEnd, GradientChosenInTheFilterListAddsItsResultToTheVolumeList) 
         const std::optional<Picture> chosen = apptest::TakeScreenshot(program);
         return chosen && apptest::ChangedPixels(*centralDifferences, *chosen, *methodBox) > 20;
     }, std::chrono::seconds(90)))
-        << "the method box shows another choice; " << program.Log();
+        << "the method box shows another choice; " << program.LogTail();
     EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-gradient-form.png"));
 
-    ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.Log();
-    EXPECT_TRUE(program.WaitForControl("Doc.FilterName", false)) << program.Log();
-    EXPECT_TRUE(Eventually([&] { return VolumeRows(program) == rowsBefore + 1; })) << program.Log();
+    ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.LogTail();
+    EXPECT_TRUE(program.WaitForControl("Doc.FilterName", false)) << program.LogTail();
+    EXPECT_TRUE(Eventually([&] { return VolumeRows(program) == rowsBefore + 1; })) << program.LogTail();
     EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-gradient-added.png"));
-    EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.Log();
+    EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.LogTail();
 }
 
 TEST(FilterEndToEnd, ThresholdOpensWithItsRangeAndAddsItsResult) {
@@ -149,11 +149,11 @@ TEST(FilterEndToEnd, ThresholdOpensWithItsRangeAndAddsItsResult) {
     EXPECT_FALSE(Shown(program, "Threshold3.Value").empty());
     EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-threshold-form.png"));
 
-    ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.Log();
-    EXPECT_TRUE(program.WaitForControl("Doc.FilterName", false)) << program.Log();
-    EXPECT_TRUE(Eventually([&] { return VolumeRows(program) == rowsBefore + 1; })) << program.Log();
+    ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.LogTail();
+    EXPECT_TRUE(program.WaitForControl("Doc.FilterName", false)) << program.LogTail();
+    EXPECT_TRUE(Eventually([&] { return VolumeRows(program) == rowsBefore + 1; })) << program.LogTail();
     EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-threshold-added.png"));
-    EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.Log();
+    EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.LogTail();
 }
 
 TEST(FilterEndToEnd, RefusedSigmaShowsItsReasonAndTheProgramGoesOn) {
@@ -166,18 +166,18 @@ TEST(FilterEndToEnd, RefusedSigmaShowsItsReasonAndTheProgramGoesOn) {
     if (::testing::Test::HasFailure()) return;
     // "0.5" reads as the whole number 0, which ITK refuses.
     ASSERT_TRUE(program.TypeInto(Shown(program, filter + "1.Value").front(), "ctrl+a BackSpace 0 period 5"))
-        << program.Log();
-    ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.Log();
-    ASSERT_TRUE(program.WaitForControl("Doc.MessageBox")) << program.Log();
+        << program.LogTail();
+    ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl("Doc.MessageBox")) << program.LogTail();
     EXPECT_TRUE(Eventually([&] {
         return program.Log().find("Sigma must be greater than zero.") != std::string::npos;
-    })) << program.Log();
+    })) << program.LogTail();
     EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-refused-sigma.png"));
     // The frames go on: the box answers and hides, the list is as it was.
-    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_OK")) << program.Log();
-    EXPECT_TRUE(program.WaitForControl("Doc.MessageBox", false)) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_OK")) << program.LogTail();
+    EXPECT_TRUE(program.WaitForControl("Doc.MessageBox", false)) << program.LogTail();
     EXPECT_EQ(VolumeRows(program), rowsBefore);
-    EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.Log();
+    EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.LogTail();
 }
 
 TEST(FilterEndToEnd, DiffusionsTimeStepWarningReachesTheLog) {
@@ -189,9 +189,9 @@ TEST(FilterEndToEnd, DiffusionsTimeStepWarningReachesTheLog) {
     if (::testing::Test::HasFailure()) return;
     // The default time step, 0.125, is above ITK's stable limit in three
     // dimensions: ITK runs and warns through its output window.
-    ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.Log();
+    ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.LogTail();
     EXPECT_TRUE(Eventually([&] { return VolumeRows(program) == rowsBefore + 1; }, std::chrono::seconds(300)))
-        << program.Log();
+        << program.LogTail();
     const std::string log = program.Log();
     const std::size_t warning = log.find("ITK: WARNING");
     ASSERT_NE(warning, std::string::npos) << log;
@@ -209,10 +209,10 @@ TEST(FilterEndToEnd, ProbabilityHistogramOfTheScanShowsItsCurve) {
     if (::testing::Test::HasFailure()) return;
     EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-histogram-form.png"));
 
-    ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.Log();
-    EXPECT_TRUE(program.WaitForControl("Doc.FilterName", false)) << program.Log();
+    ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.LogTail();
+    EXPECT_TRUE(program.WaitForControl("Doc.FilterName", false)) << program.LogTail();
     const std::string plot = apptest::WaitForShownPath(program, "Doc.HistogramForm", ".EntropyHistogram");
-    ASSERT_FALSE(plot.empty()) << program.Log();
+    ASSERT_FALSE(plot.empty()) << program.LogTail();
     const std::optional<testsupport::ControlRectangle> rectangle = apptest::WaitForSteadyRectangle(program, plot);
     ASSERT_TRUE(rectangle);
     const std::optional<Picture> shown =
@@ -221,7 +221,7 @@ TEST(FilterEndToEnd, ProbabilityHistogramOfTheScanShowsItsCurve) {
     const PlotPixels pixels = Probe(*shown, *rectangle);
     EXPECT_TRUE(PlotShown(pixels)) << "curve " << pixels.curve << ", black " << pixels.black << " of " << pixels.inside;
     EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-histogram-shown.png"));
-    EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.Log();
+    EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.LogTail();
 }
 
 // Started with its defaults ("Isotropic", 5 iterations), the diffusion
@@ -235,11 +235,11 @@ TEST(FilterEndToEnd, DiffusionWithItsDefaultsAddsTheSmoothedScan) {
     if (::testing::Test::HasFailure()) return;
     EXPECT_FALSE(Shown(program, "Diffusion (Isotropic and Anisotropic)4.Value").empty());
     EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-isotropic-diffusion-form.png"));
-    ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.Log();
-    EXPECT_TRUE(program.WaitForControl("Doc.FilterName", false)) << program.Log();
-    EXPECT_TRUE(Eventually([&] { return VolumeRows(program) == rowsBefore + 1; })) << program.Log();
+    ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.LogTail();
+    EXPECT_TRUE(program.WaitForControl("Doc.FilterName", false)) << program.LogTail();
+    EXPECT_TRUE(Eventually([&] { return VolumeRows(program) == rowsBefore + 1; })) << program.LogTail();
     EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-isotropic-diffusion-added.png"));
-    EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.Log();
+    EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.LogTail();
 }
 
 // Shaded orange (the mesh filters' default FF8000): red well lit, green
@@ -263,23 +263,23 @@ void MeshAppearsInTheScene(const std::string& name, const String& filterName, co
     if (::testing::Test::HasFatalFailure()) return;
     apptest::ReachToolBar(program);
     const std::optional<Picture> before = apptest::TakeScreenshot(program);
-    ASSERT_TRUE(before) << program.Log();
+    ASSERT_TRUE(before) << program.LogTail();
     const int orangeBefore = OrangePixels(*before);
     OpenFilterForm(program, filterName);
     if (::testing::Test::HasFailure()) return;
     EXPECT_TRUE(apptest::SaveScreen(program, picture + "-form.png"));
 
-    ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.Log();
-    EXPECT_TRUE(program.WaitForControl("Doc.FilterName", false)) << program.Log();
+    ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.LogTail();
+    EXPECT_TRUE(program.WaitForControl("Doc.FilterName", false)) << program.LogTail();
     // The mesh is made on the main context after the form has gone, the
     // frames held meanwhile (most of it VTK's surface and locator building:
     // tens of seconds on a loaded machine); its log line tells it is done.
     ASSERT_TRUE(Eventually([&] { return program.Log().find("Object: [(") != std::string::npos; },
                            std::chrono::seconds(600)))
-        << program.Log();
+        << program.LogTail();
     apptest::ReachToolBar(program);
-    ASSERT_TRUE(program.Click(kToolBar + ".VolumesButton")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl("Doc.VolumeForm", false)) << program.Log();
+    ASSERT_TRUE(program.Click(kToolBar + ".VolumesButton")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl("Doc.VolumeForm", false)) << program.LogTail();
     // The slice shows the mesh's inside in its colour: the isosurface's
     // body fills much of the scene, the shell (the body's outer piece) its
     // outline. A few of the chest's own structures may be orange-ish
@@ -287,10 +287,10 @@ void MeshAppearsInTheScene(const std::string& name, const String& filterName, co
     const int enough = orangeBefore + apptest::kProgramWidth * apptest::kProgramHeight / 200;
     const std::optional<Picture> after =
         apptest::ScreenshotWhen(program, [&](const Picture& p) { return OrangePixels(p) > enough; });
-    ASSERT_TRUE(after) << program.Log();
+    ASSERT_TRUE(after) << program.LogTail();
     apptest::SavePng(picture + "-scene.png", after->width, after->height, after->pixels);
-    EXPECT_GT(OrangePixels(*after), enough) << "orange before: " << orangeBefore << "; " << program.Log();
-    EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.Log();
+    EXPECT_GT(OrangePixels(*after), enough) << "orange before: " << orangeBefore << "; " << program.LogTail();
+    EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.LogTail();
 }
 
 // Pixels of the rectangle that are not black.
@@ -308,14 +308,14 @@ TEST(FilterEndToEnd, GradientDiffusionRunsWhileItsProgressAndTheSceneAreDrawn) {
     const String filter = "Gradient Diffusion (Anisotropic)";
     const int rowsBefore = OpenFilterForm(program, filter);
     if (::testing::Test::HasFailure()) return;
-    ASSERT_TRUE(program.TypeInto(Shown(program, filter + "1.Value").front(), "ctrl+a BackSpace 5 0")) << program.Log();
-    ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.Log();
+    ASSERT_TRUE(program.TypeInto(Shown(program, filter + "1.Value").front(), "ctrl+a BackSpace 5 0")) << program.LogTail();
+    ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.LogTail();
 
     // The next frames show the progress form over the scene.
     const std::string progress = apptest::WaitForShownPath(program, "Doc.", "FilterTaskProgressBarForm");
-    ASSERT_FALSE(progress.empty()) << program.Log();
+    ASSERT_FALSE(progress.empty()) << program.LogTail();
     const std::optional<Picture> during = apptest::TakeScreenshot(program);
-    ASSERT_TRUE(during) << program.Log();
+    ASSERT_TRUE(during) << program.LogTail();
     apptest::SavePng("end-to-end-filter-progress.png", during->width, during->height, during->pixels);
     const std::optional<testsupport::ControlRectangle> form = program.Rectangle(progress);
     ASSERT_TRUE(form);
@@ -326,15 +326,15 @@ TEST(FilterEndToEnd, GradientDiffusionRunsWhileItsProgressAndTheSceneAreDrawn) {
 
     // The window answers meanwhile: Shift+Escape asks, "No" goes on.
     program.Keys("shift+Escape");
-    ASSERT_TRUE(program.WaitForControl("Doc.MessageBox")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl("Doc.MessageBox")) << program.LogTail();
     EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-filter-progress-quit-asked.png"));
-    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_NO")) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_NO")) << program.LogTail();
 
     EXPECT_TRUE(Eventually([&] { return VolumeRows(program) == rowsBefore + 1; }, std::chrono::seconds(600)))
-        << program.Log();
-    EXPECT_TRUE(Eventually([&] { return Shown(program, "FilterTaskProgressBarForm").empty(); })) << program.Log();
+        << program.LogTail();
+    EXPECT_TRUE(Eventually([&] { return Shown(program, "FilterTaskProgressBarForm").empty(); })) << program.LogTail();
     EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-filter-progress-done.png"));
-    EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.Log();
+    EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.LogTail();
 }
 
 // Eight thresholded copies of the chest fill the list; the last row's
@@ -360,22 +360,22 @@ TEST(FilterEndToEnd, LastRowOfEightResultsChoosesTheLastFilter) {
                 if (!program.Click(go)) return false;
                 return program.WaitForControl("Doc.FilterName") && !Shown(program, "Threshold1.Value").empty();
             }, std::chrono::seconds(120)))
-                << program.Log();
+                << program.LogTail();
         }
-        ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.Log();
+        ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.LogTail();
         ASSERT_TRUE(Eventually([&] { return VolumeRows(program) == rows + 1; }, std::chrono::seconds(300)))
-            << "result " << result << "; " << program.Log();
+            << "result " << result << "; " << program.LogTail();
         rows = VolumeRows(program);
     }
     const std::vector<std::string> lists = Shown(program, ".DropDownFilters");
-    ASSERT_EQ(int(lists.size()), rows) << program.Log();
+    ASSERT_EQ(int(lists.size()), rows) << program.LogTail();
     const std::string last = lists.back();
     const std::optional<testsupport::ControlRectangle> box = apptest::WaitForSteadyRectangle(program, last);
     ASSERT_TRUE(box);
     const std::vector<String> names = FilterInterface::GetFilterNames();
     ASSERT_EQ(names.back(), "Threshold (Binary)");
     const int count = int(names.size());
-    ASSERT_TRUE(program.Click(last)) << program.Log();
+    ASSERT_TRUE(program.Click(last)) << program.LogTail();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const std::optional<Picture> open = apptest::TakeScreenshot(program);
     ASSERT_TRUE(open);
@@ -390,11 +390,11 @@ TEST(FilterEndToEnd, LastRowOfEightResultsChoosesTheLastFilter) {
         << "text on the last entry's line";
     program.ClickAt(box->left + box->width / 2, lastLineTop + box->height / 2);
     const std::string go = Shown(program, ".ButtonDoFilter").back();
-    ASSERT_TRUE(program.Click(go)) << program.Log();
-    ASSERT_TRUE(program.WaitForControl("Doc.FilterName")) << program.Log();
-    EXPECT_TRUE(Eventually([&] { return !Shown(program, "Threshold (Binary)1.Value").empty(); })) << program.Log();
+    ASSERT_TRUE(program.Click(go)) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl("Doc.FilterName")) << program.LogTail();
+    EXPECT_TRUE(Eventually([&] { return !Shown(program, "Threshold (Binary)1.Value").empty(); })) << program.LogTail();
     EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-filter-last-row-chosen.png"));
-    EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.Log();
+    EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.LogTail();
 }
 
 TEST(FilterEndToEnd, MarchingCubesPutsTheScansSurfaceIntoTheScene) {

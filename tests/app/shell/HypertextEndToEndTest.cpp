@@ -67,15 +67,15 @@ TEST(HypertextEndToEnd, ACtrlClickOnAStructureOpensItsWaitingPageTitledWithItsNa
     program.MoveTo(kBrainX + 2, kBrainY + 1);
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
     program.ClickHolding("ctrl", kBrainX + 2, kBrainY + 1);
-    ASSERT_TRUE(program.WaitFor("Object Clicked - URL=", std::chrono::seconds(30))) << program.Log();
-    ASSERT_TRUE(program.WaitFor("Navigate To URL (UID=", std::chrono::seconds(30))) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kPageForm)) << program.Log();
+    ASSERT_TRUE(program.WaitFor("Object Clicked - URL=", std::chrono::seconds(30))) << program.LogTail();
+    ASSERT_TRUE(program.WaitFor("Navigate To URL (UID=", std::chrono::seconds(30))) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl(kPageForm)) << program.LogTail();
     // The page is laid out by the task after the navigation.
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(2)));
     program.MoveTo(1800, 100);
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
     const std::optional<Picture> shot = apptest::TakeScreenshot(program);
-    ASSERT_TRUE(shot) << program.Log();
+    ASSERT_TRUE(shot) << program.LogTail();
     apptest::SavePng("end-to-end-hypertext-waiting-page.png", shot->width, shot->height, shot->pixels);
 
     const std::optional<testsupport::ControlRectangle> form = program.Rectangle(kPageForm);

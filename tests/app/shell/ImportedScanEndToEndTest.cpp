@@ -50,10 +50,10 @@ std::optional<Picture> SceneShot(RunningProgram& program, const std::string& nam
 
 void ToggleBrowser(RunningProgram& program, bool shown) {
     apptest::ReachToolBar(program);
-    ASSERT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.LogTail();
     const bool toggled = program.WaitForControl(kBrowser, shown);
     if (!toggled) Shot(program, std::string("end-to-end-imported-browser-not-") + (shown ? "shown.png" : "hidden.png"));
-    ASSERT_TRUE(toggled) << program.Log();
+    ASSERT_TRUE(toggled) << program.LogTail();
 }
 
 // "Import" on its "Disc" tab, "Disc" (the dialog answers the folder),
@@ -63,23 +63,23 @@ void DiscViewPlusAnswer(RunningProgram& program, const std::string& answer) {
     apptest::ReachToolBar(program);
     ASSERT_TRUE(apptest::ClickUntilShown(program, "Doc.SearchForm.PACSPreviewButton",
                                          kBrowser + ".ImportPatientSelectionForm.LoadPatients"))
-        << program.Log();
-    ASSERT_TRUE(program.Click(kBrowser + ".ImportPatientSelectionForm.LoadPatients")) << program.Log();
+        << program.LogTail();
+    ASSERT_TRUE(program.Click(kBrowser + ".ImportPatientSelectionForm.LoadPatients")) << program.LogTail();
     const std::string view = apptest::WaitForShownPath(program, "", ".ButtonView");
-    ASSERT_FALSE(view.empty()) << program.Log();
-    ASSERT_TRUE(program.Click(view)) << program.Log();
+    ASSERT_FALSE(view.empty()) << program.LogTail();
+    ASSERT_TRUE(program.Click(view)) << program.LogTail();
     const std::string import = apptest::WaitForShownPath(program, "", ".ButtonImport");
-    ASSERT_FALSE(import.empty()) << program.Log();
-    ASSERT_TRUE(apptest::WaitForSteadyRectangle(program, import)) << program.Log();
-    ASSERT_TRUE(apptest::ClickUntilShown(program, import, "Doc.PACSPromptForm." + answer)) << program.Log();
-    ASSERT_TRUE(program.Click("Doc.PACSPromptForm." + answer)) << program.Log();
+    ASSERT_FALSE(import.empty()) << program.LogTail();
+    ASSERT_TRUE(apptest::WaitForSteadyRectangle(program, import)) << program.LogTail();
+    ASSERT_TRUE(apptest::ClickUntilShown(program, import, "Doc.PACSPromptForm." + answer)) << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.PACSPromptForm." + answer)) << program.LogTail();
 }
 
 // Closes the study forms and the browser.
 void CloseStudyAndBrowser(RunningProgram& program) {
     for (const std::string& path : testsupport::ShownPathsEndingWith(program.Folder() / "controls.txt", ".CloseBox"))
         if (path.rfind("Doc.PACSStudyForm_", 0) == 0) {
-            ASSERT_TRUE(program.Click(path)) << program.Log();
+            ASSERT_TRUE(program.Click(path)) << program.LogTail();
         }
     ToggleBrowser(program, false);
 }
@@ -118,8 +118,8 @@ TEST(ImportedScanEndToEnd, CtSmallInItsOwnCoordinatesIsShownAfterDiscViewPlusApp
 
     DiscViewPlusAnswer(program, "Button_0");
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_TRUE(program.WaitFor("Uploaded CT small x24 Sucessfullly")) << program.Log();
-    EXPECT_TRUE(program.WaitForWorkerLine("Placed CT small x24 at the body area's centre, moved by (")) << program.Log();
+    ASSERT_TRUE(program.WaitFor("Uploaded CT small x24 Sucessfullly")) << program.LogTail();
+    EXPECT_TRUE(program.WaitForWorkerLine("Placed CT small x24 at the body area's centre, moved by (")) << program.LogTail();
     CloseStudyAndBrowser(program);
     if (::testing::Test::HasFatalFailure()) return;
     const std::optional<Picture> after = SceneShot(program, "end-to-end-imported-ct-small-after.png");
@@ -147,24 +147,24 @@ TEST(ImportedScanEndToEnd, NibabelsAnatomicalNiftiIsShownAfterTheNiftiTabsAppend
     ToggleBrowser(program, true);
     if (::testing::Test::HasFatalFailure()) return;
     const std::string tab = kBrowser + ".NiftiSelectionForm";
-    ASSERT_TRUE(program.Click(kBrowser + ".ToggleNifti")) << program.Log();
-    ASSERT_TRUE(program.Click(tab + ".LoadPatients")) << program.Log();
+    ASSERT_TRUE(program.Click(kBrowser + ".ToggleNifti")) << program.LogTail();
+    ASSERT_TRUE(program.Click(tab + ".LoadPatients")) << program.LogTail();
     const std::string view = apptest::WaitForShownPath(program, tab + ".", ".ButtonView");
-    ASSERT_FALSE(view.empty()) << program.Log();
-    ASSERT_TRUE(program.Click(view)) << program.Log();
+    ASSERT_FALSE(view.empty()) << program.LogTail();
+    ASSERT_TRUE(program.Click(view)) << program.LogTail();
     const std::string plus = apptest::WaitForShownPath(program, "Doc.NiftiCollectionForm", ".ButtonImport");
-    ASSERT_FALSE(plus.empty()) << program.Log();
+    ASSERT_FALSE(plus.empty()) << program.LogTail();
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
     EXPECT_FALSE(apptest::WaitForShownPath(program, "Doc.NiftiCollectionForm", ".LabelFileName").empty())
         << "the preview names its file";
     ASSERT_TRUE(Shot(program, "end-to-end-imported-nifti-collection.png"));
-    ASSERT_TRUE(program.Click(plus)) << program.Log();
-    ASSERT_TRUE(program.Click("Doc.NiftiPromptForm.Button_0")) << program.Log();
-    ASSERT_TRUE(program.WaitFor("Uploaded \\anatomy\\anatomical.nii Sucessfullly")) << program.Log();
+    ASSERT_TRUE(program.Click(plus)) << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.NiftiPromptForm.Button_0")) << program.LogTail();
+    ASSERT_TRUE(program.WaitFor("Uploaded \\anatomy\\anatomical.nii Sucessfullly")) << program.LogTail();
 
     const std::string close = apptest::WaitForShownPath(program, "Doc.NiftiCollectionForm", ".CloseBox");
-    ASSERT_FALSE(close.empty()) << program.Log();
-    ASSERT_TRUE(program.Click(close)) << program.Log();
+    ASSERT_FALSE(close.empty()) << program.LogTail();
+    ASSERT_TRUE(program.Click(close)) << program.LogTail();
     ToggleBrowser(program, false);
     if (::testing::Test::HasFatalFailure()) return;
     const std::optional<Picture> after = SceneShot(program, "end-to-end-imported-nifti-after.png");
@@ -186,8 +186,8 @@ TEST(ImportedScanEndToEnd, ReplaceAllImagesWithAColourCaptureTellsImportErrorAnd
 
     DiscViewPlusAnswer(program, "Button_1");
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_TRUE(program.WaitFor("CAPTION = Import Error")) << program.Log();
-    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_OK")) << program.Log();
+    ASSERT_TRUE(program.WaitFor("CAPTION = Import Error")) << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_OK")) << program.LogTail();
     CloseStudyAndBrowser(program);
     if (::testing::Test::HasFatalFailure()) return;
     const std::optional<Picture> after = SceneShot(program, "end-to-end-imported-rgb-after.png");
@@ -233,9 +233,9 @@ TEST(ImportedScanEndToEnd, TheImageTabPassesOverHostilePicturesAndListsAProgress
     if (::testing::Test::HasFatalFailure()) return;
     apptest::ReachToolBar(program);
     ASSERT_TRUE(apptest::ClickUntilShown(program, "Doc.SearchForm.PACSPreviewButton", kBrowser + ".ToggleImage"))
-        << program.Log();
-    ASSERT_TRUE(program.Click(kBrowser + ".ToggleImage")) << program.Log();
-    ASSERT_TRUE(program.Click(kBrowser + ".ImageSelectionForm.LoadPatients")) << program.Log();
+        << program.LogTail();
+    ASSERT_TRUE(program.Click(kBrowser + ".ToggleImage")) << program.LogTail();
+    ASSERT_TRUE(program.Click(kBrowser + ".ImageSelectionForm.LoadPatients")) << program.LogTail();
     for (const char* refused : {"crash.bmp (60000 x 60000 is larger than the texture limit of ",
                                 "notes.png (the file is no picture of a format the loader reads)",
                                 "cut.jpg (the file ends before the picture's data does)"})
@@ -245,10 +245,10 @@ TEST(ImportedScanEndToEnd, TheImageTabPassesOverHostilePicturesAndListsAProgress
     std::vector<std::string> thumbnails;
     for (const std::string& path : testsupport::ShownPathsEndingWith(program.Folder() / "controls.txt", ".Image"))
         if (path.rfind(kBrowser + ".ImageSelectionForm.", 0) == 0) thumbnails.push_back(path);
-    EXPECT_EQ(thumbnails.size(), 1u) << program.Log();
+    EXPECT_EQ(thumbnails.size(), 1u) << program.LogTail();
     EXPECT_TRUE(Shot(program, "end-to-end-imported-pictures.png"));
     // Still running and answering.
     apptest::ReachToolBar(program);
-    EXPECT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.Log();
-    EXPECT_TRUE(program.WaitForControl(kBrowser, false)) << program.Log();
+    EXPECT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.LogTail();
+    EXPECT_TRUE(program.WaitForControl(kBrowser, false)) << program.LogTail();
 }

@@ -189,7 +189,7 @@ bool ClickOnForm(RunningProgram& program, const std::string& path) {
 
 void Dismiss(RunningProgram& program) {
     // The save and load forms tell how it went.
-    EXPECT_TRUE(program.Click("Doc.MessageBox.Button_OK")) << program.Log();
+    EXPECT_TRUE(program.Click("Doc.MessageBox.Button_OK")) << program.LogTail();
     EXPECT_TRUE(program.WaitForControl("Doc.MessageBox", false));
 }
 
@@ -206,7 +206,7 @@ TEST(InformationFormEndToEnd, TreeTickSaveClearAndReplaceOnHeadAndNeck) {
     // The form with the body area's tree; docked at the right edge, it
     // slides away once the mouse rests on other controls, and back in when
     // the mouse comes over its tab.
-    ASSERT_TRUE(program.WaitForControl(kForm + ".ButtonClear")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kForm + ".ButtonClear")) << program.LogTail();
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(3)));
     const std::optional<testsupport::ControlRectangle> docked = program.Rectangle(kForm);
     ASSERT_TRUE(docked);
@@ -222,7 +222,7 @@ TEST(InformationFormEndToEnd, TreeTickSaveClearAndReplaceOnHeadAndNeck) {
     }
     const fs::path map = program.Folder() / "controls.txt";
     std::vector<Row> rows = WaitForRows(map, [](std::size_t n) { return n > 1; });
-    ASSERT_GT(rows.size(), 1u) << program.Log();
+    ASSERT_GT(rows.size(), 1u) << program.LogTail();
     const std::optional<Picture> tree = Shot(program, "end-to-end-information-form-tree.png");
     ASSERT_TRUE(tree);
     const std::optional<testsupport::ControlRectangle> form = program.Rectangle(kForm);
@@ -242,7 +242,7 @@ TEST(InformationFormEndToEnd, TreeTickSaveClearAndReplaceOnHeadAndNeck) {
     const std::size_t collapsedRows = rows.size();
     const std::vector<Row> expanded =
         WaitForRows(map, [&](std::size_t n) { return n == collapsedRows + group->children; });
-    ASSERT_EQ(expanded.size(), collapsedRows + group->children) << program.Log();
+    ASSERT_EQ(expanded.size(), collapsedRows + group->children) << program.LogTail();
     const std::optional<Picture> open = Shot(program, "end-to-end-information-form-group-expanded.png");
     ASSERT_TRUE(open);
     EXPECT_EQ(expanded[group->index].row.top, groupRow.row.top) << "the group's row stays where it was";
@@ -256,7 +256,7 @@ TEST(InformationFormEndToEnd, TreeTickSaveClearAndReplaceOnHeadAndNeck) {
     EXPECT_GT(ChangedPixels(*tree, *open, expanded[group->index + 1].label), 20) << "a new row where the next was";
 
     // Clear: no structure of the tree is drawn; the group stays open.
-    ASSERT_TRUE(ClickOnForm(program, kForm + ".ButtonClear")) << program.Log();
+    ASSERT_TRUE(ClickOnForm(program, kForm + ".ButtonClear")) << program.LogTail();
     const std::optional<Picture> cleared = Shot(program, "end-to-end-information-form-cleared.png");
     ASSERT_TRUE(cleared);
     EXPECT_EQ(ReadRows(map).size(), collapsedRows + group->children);
@@ -278,14 +278,14 @@ TEST(InformationFormEndToEnd, TreeTickSaveClearAndReplaceOnHeadAndNeck) {
     EXPECT_GT(ChangedPixels(*cleared, *two, second.left), 4) << "the second box is ticked";
 
     // Save through the save form.
-    ASSERT_TRUE(ClickOnForm(program, kForm + ".SaveButton")) << program.Log();
-    ASSERT_TRUE(program.Click("Doc.SaveForm.ButtonSave")) << program.Log();
+    ASSERT_TRUE(ClickOnForm(program, kForm + ".SaveButton")) << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.SaveForm.ButtonSave")) << program.LogTail();
     Dismiss(program);
-    ASSERT_TRUE(fs::exists(saved)) << program.Log();
+    ASSERT_TRUE(fs::exists(saved)) << program.LogTail();
     BringIn(program);
 
     // Clear: they go.
-    ASSERT_TRUE(ClickOnForm(program, kForm + ".ButtonClear")) << program.Log();
+    ASSERT_TRUE(ClickOnForm(program, kForm + ".ButtonClear")) << program.LogTail();
     const std::optional<Picture> gone = Shot(program, "end-to-end-information-form-cleared-again.png");
     ASSERT_TRUE(gone);
     EXPECT_LT(ChangedScenePixels(*cleared, *gone), twoDrawn / 10) << "Clear takes them away";
@@ -296,7 +296,7 @@ TEST(InformationFormEndToEnd, TreeTickSaveClearAndReplaceOnHeadAndNeck) {
     ASSERT_TRUE(WhollyIn(program));
     program.ClickAt(groupRow.arrow.left + groupRow.arrow.width / 2, groupRow.arrow.top + groupRow.arrow.height / 2);
     ASSERT_EQ(WaitForRows(map, [&](std::size_t n) { return n == collapsedRows; }).size(), collapsedRows)
-        << program.Log();
+        << program.LogTail();
     const std::optional<Picture> closed = Shot(program, "end-to-end-information-form-group-collapsed.png");
     ASSERT_TRUE(closed);
     EXPECT_EQ(ArrowPointing(*closed, groupRow.arrow), Pointing::Right);
@@ -304,8 +304,8 @@ TEST(InformationFormEndToEnd, TreeTickSaveClearAndReplaceOnHeadAndNeck) {
     // Load with Replace: both are drawn again, and the group, open when
     // the document was saved, opens again.
     BringIn(program);
-    ASSERT_TRUE(ClickOnForm(program, kForm + ".ButtonLoad")) << program.Log();
-    ASSERT_TRUE(program.Click("Doc.LoadForm.ButtonLoadReplace")) << program.Log();
+    ASSERT_TRUE(ClickOnForm(program, kForm + ".ButtonLoad")) << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.LoadForm.ButtonLoadReplace")) << program.LogTail();
     Dismiss(program);
     ASSERT_TRUE(WhollyIn(program));
     EXPECT_EQ(WaitForRows(map, [&](std::size_t n) { return n == collapsedRows + group->children; }).size(),

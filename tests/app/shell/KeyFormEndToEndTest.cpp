@@ -77,22 +77,22 @@ TEST(KeyFormEndToEnd, DockedAtTheBottomItsQuadViewOpensTheWorkspaceWhereADragMov
 
     // Full screen: docked in the lower right corner with auto-hide on, it
     // has slid out to a sliver at the right edge once the mouse was away.
-    ASSERT_TRUE(program.WaitForControl(kKey + ".EnableAlignButton")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kKey + ".EnableAlignButton")) << program.LogTail();
     std::optional<testsupport::ControlRectangle> key = WaitForKey(program, [](const testsupport::ControlRectangle& k) {
         return k.left == apptest::kProgramWidth - 3;
     });
-    ASSERT_TRUE(key) << program.Log();
+    ASSERT_TRUE(key) << program.LogTail();
     EXPECT_EQ(key->top + key->height, apptest::kProgramHeight) << "its lower edge on the window's";
     EXPECT_EQ(key->left, apptest::kProgramWidth - 3) << "slid out";
     // The mouse on the sliver brings it back, whole, to the corner.
     RevealKey(program);
     key = program.Rectangle(kKey);
-    ASSERT_TRUE(key) << program.Log();
+    ASSERT_TRUE(key) << program.LogTail();
     EXPECT_EQ(key->left + key->width, apptest::kProgramWidth);
     EXPECT_EQ(key->top + key->height, apptest::kProgramHeight);
     EXPECT_EQ(key->width, 640);
     const std::optional<Picture> docked = apptest::TakeScreenshot(program);
-    ASSERT_TRUE(docked) << program.Log();
+    ASSERT_TRUE(docked) << program.LogTail();
     apptest::SavePng("end-to-end-key-form.png", docked->width, docked->height, docked->pixels);
     const testsupport::Rgba grey{36, 36, 36, 255};
     // The frame's margin, inside the form and outside its controls.
@@ -107,12 +107,12 @@ TEST(KeyFormEndToEnd, DockedAtTheBottomItsQuadViewOpensTheWorkspaceWhereADragMov
     }
 
     const std::optional<fs::path> document = AlignmentDocument(program);
-    ASSERT_TRUE(document) << program.Log();
+    ASSERT_TRUE(document) << program.LogTail();
     EXPECT_EQ(GlobalTranslation(*document), (std::vector<double>{0.0, 0.0, 0.0, 1.0})) << "reset at the load";
 
     // "QuadView": the workspace over the window, its four views in a quad.
-    ASSERT_TRUE(program.Click(kKey + ".EnableAlignButton")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kQuad)) << program.Log();
+    ASSERT_TRUE(program.Click(kKey + ".EnableAlignButton")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl(kQuad)) << program.LogTail();
     // The key hides on the frame after the workspace shows; a frame of the
     // four views can take more than a second here.
     EXPECT_TRUE(program.WaitForControl(kKey, false)) << "the key gives way to the workspace";
@@ -137,7 +137,7 @@ TEST(KeyFormEndToEnd, DockedAtTheBottomItsQuadViewOpensTheWorkspaceWhereADragMov
 
     // "Images", then a drag in the axial view: the scans move and the
     // document is written again.
-    ASSERT_TRUE(program.Click(kQuad + ".ButtonAlignTextureMode")) << program.Log();
+    ASSERT_TRUE(program.Click(kQuad + ".ButtonAlignTextureMode")) << program.LogTail();
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::milliseconds(500)));
     const testsupport::ControlRectangle& axial = *views[0];
     const int cx = axial.left + axial.width / 2, cy = axial.top + axial.height / 2;
@@ -152,20 +152,20 @@ TEST(KeyFormEndToEnd, DockedAtTheBottomItsQuadViewOpensTheWorkspaceWhereADragMov
     EXPECT_TRUE(moved[0] != 0.0 || moved[1] != 0.0 || moved[2] != 0.0) << "the Global translation moved";
 
     // "Close": the workspace hides, the key comes back with QuadView off.
-    ASSERT_TRUE(program.Click(kQuad + ".ButtonClose")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kQuad, false)) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kKey + ".EnableAlignButton")) << program.Log();
+    ASSERT_TRUE(program.Click(kQuad + ".ButtonClose")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl(kQuad, false)) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl(kKey + ".EnableAlignButton")) << program.LogTail();
     RevealKey(program);
     const std::optional<Picture> closed = apptest::TakeScreenshot(program);
-    ASSERT_TRUE(closed) << program.Log();
+    ASSERT_TRUE(closed) << program.LogTail();
     apptest::SavePng("end-to-end-key-form-closed.png", closed->width, closed->height, closed->pixels);
     const std::optional<testsupport::ControlRectangle> toggle = program.Rectangle(kKey + ".EnableAlignButton");
     ASSERT_TRUE(toggle);
     // Opening it again shows the workspace once more: the toggle was
     // unchecked, not left on.
     RevealKey(program);
-    ASSERT_TRUE(program.Click(kKey + ".EnableAlignButton")) << program.Log();
-    EXPECT_TRUE(program.WaitForControl(kQuad)) << program.Log();
+    ASSERT_TRUE(program.Click(kKey + ".EnableAlignButton")) << program.LogTail();
+    EXPECT_TRUE(program.WaitForControl(kQuad)) << program.LogTail();
 }
 
 namespace {
@@ -173,7 +173,7 @@ namespace {
 // Shift+Escape, then "Yes".
 void Quit(RunningProgram& program) {
     program.Keys("shift+Escape");
-    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_YES")) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_YES")) << program.LogTail();
     program.WaitForExit();
 }
 
@@ -197,17 +197,17 @@ TEST(KeyFormEndToEnd, ScansMovedInTheWorkspaceStayMovedAfterARestart) {
     StartChest(program);
     if (::testing::Test::HasFatalFailure()) return;
     const std::optional<Picture> unmoved = SceneScreenshot(program);
-    ASSERT_TRUE(unmoved) << program.Log();
+    ASSERT_TRUE(unmoved) << program.LogTail();
     const std::optional<fs::path> document = AlignmentDocument(program);
-    ASSERT_TRUE(document) << program.Log();
+    ASSERT_TRUE(document) << program.LogTail();
 
-    ASSERT_TRUE(program.WaitForControl(kKey + ".EnableAlignButton")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kKey + ".EnableAlignButton")) << program.LogTail();
     RevealKey(program);
-    ASSERT_TRUE(program.Click(kKey + ".EnableAlignButton")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kQuad)) << program.Log();
+    ASSERT_TRUE(program.Click(kKey + ".EnableAlignButton")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl(kQuad)) << program.LogTail();
     const std::optional<testsupport::ControlRectangle> axial = program.Rectangle(kQuad + ".KeyAxialAlign");
-    ASSERT_TRUE(axial) << program.Log();
-    ASSERT_TRUE(program.Click(kQuad + ".ButtonAlignTextureMode")) << program.Log();
+    ASSERT_TRUE(axial) << program.LogTail();
+    ASSERT_TRUE(program.Click(kQuad + ".ButtonAlignTextureMode")) << program.LogTail();
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::milliseconds(500)));
     const int cx = axial->left + axial->width / 2, cy = axial->top + axial->height / 2;
     program.DragWith(1, cx, cy, cx + 120, cy + 60);
@@ -222,10 +222,10 @@ TEST(KeyFormEndToEnd, ScansMovedInTheWorkspaceStayMovedAfterARestart) {
     // The drag's last save lands a frame after its last event.
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(2)));
     moved = GlobalTranslation(*document);
-    ASSERT_TRUE(program.Click(kQuad + ".ButtonClose")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kQuad, false)) << program.Log();
+    ASSERT_TRUE(program.Click(kQuad + ".ButtonClose")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl(kQuad, false)) << program.LogTail();
     const std::optional<Picture> movedScene = SceneScreenshot(program);
-    ASSERT_TRUE(movedScene) << program.Log();
+    ASSERT_TRUE(movedScene) << program.LogTail();
     apptest::SavePng("end-to-end-key-form-moved.png", movedScene->width, movedScene->height, movedScene->pixels);
     const int byTheMove = apptest::ChangedPixels(*unmoved, *movedScene, kSceneMiddle);
     ASSERT_GT(byTheMove, 2000) << "the moved scan is drawn elsewhere";
@@ -239,7 +239,7 @@ TEST(KeyFormEndToEnd, ScansMovedInTheWorkspaceStayMovedAfterARestart) {
     if (::testing::Test::HasFatalFailure()) return;
     EXPECT_EQ(GlobalTranslation(*document), moved) << "the document survived the load";
     const std::optional<Picture> restarted = SceneScreenshot(program);
-    ASSERT_TRUE(restarted) << program.Log();
+    ASSERT_TRUE(restarted) << program.LogTail();
     apptest::SavePng("end-to-end-key-form-restarted.png", restarted->width, restarted->height, restarted->pixels);
     EXPECT_LT(apptest::ChangedPixels(*movedScene, *restarted, kSceneMiddle), byTheMove / 10)
         << "drawn as before the restart";

@@ -29,12 +29,12 @@ const std::string kMask = "Doc.TextureMaskForm";
 
 void OpenMaskTool(RunningProgram& program) {
     ReachToolBar(program);
-    ASSERT_TRUE(program.Click(kToolBar + ".VolumesButton")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl("Doc.VolumeForm")) << program.Log();
+    ASSERT_TRUE(program.Click(kToolBar + ".VolumesButton")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl("Doc.VolumeForm")) << program.LogTail();
     const std::string mask = apptest::WaitForShownPath(program, "Doc.VolumeForm", ".ButtonMask");
-    ASSERT_FALSE(mask.empty()) << program.Log();
-    ASSERT_TRUE(program.Click(mask)) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kMask + ".ButtonFinish")) << program.Log();
+    ASSERT_FALSE(mask.empty()) << program.LogTail();
+    ASSERT_TRUE(program.Click(mask)) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl(kMask + ".ButtonFinish")) << program.LogTail();
 }
 
 // The mask files below the program's folder.
@@ -58,8 +58,8 @@ bool WaitForMaskFile(const fs::path& folder) {
 
 void Quit(RunningProgram& program) {
     ReachToolBar(program);
-    ASSERT_TRUE(program.Click(kToolBar + ".QuitButton")) << program.Log();
-    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_YES")) << program.Log();
+    ASSERT_TRUE(program.Click(kToolBar + ".QuitButton")) << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_YES")) << program.LogTail();
     program.WaitForExit();
 }
 
@@ -83,9 +83,9 @@ TEST(MaskToolEndToEnd, ADragAndFinishSaveTheMaskAndTheNextRunDrawsTheHoleAgain) 
     ASSERT_LT(y + 60, form->top);
     program.MoveTo(x0, y + 400);
     const std::optional<Picture> before = apptest::TakeScreenshot(program);
-    ASSERT_TRUE(before) << program.Log();
+    ASSERT_TRUE(before) << program.LogTail();
     program.DragWith(1, x0, y, x1, y);
-    ASSERT_TRUE(program.WaitFor("Mask: ")) << program.Log();
+    ASSERT_TRUE(program.WaitFor("Mask: ")) << program.LogTail();
     // While the tool is open the hidden parts stay faintly drawn: what
     // changed on the path is the brush's doing.
     program.MoveTo(x0, y + 400);
@@ -98,10 +98,10 @@ TEST(MaskToolEndToEnd, ADragAndFinishSaveTheMaskAndTheNextRunDrawsTheHoleAgain) 
     apptest::SavePng("end-to-end-mask-brushed.png", brushed->width, brushed->height, brushed->pixels);
     EXPECT_TRUE(holed(*brushed)) << "the brushed path is hidden";
 
-    ASSERT_TRUE(program.Click(kMask + ".ButtonFinish")) << program.Log();
-    EXPECT_TRUE(program.WaitForControl(kMask, false)) << program.Log();
-    ASSERT_TRUE(program.WaitFor("Saved Mask File Successfully")) << program.Log();
-    EXPECT_TRUE(WaitForMaskFile(program.Folder())) << program.Log();
+    ASSERT_TRUE(program.Click(kMask + ".ButtonFinish")) << program.LogTail();
+    EXPECT_TRUE(program.WaitForControl(kMask, false)) << program.LogTail();
+    ASSERT_TRUE(program.WaitFor("Saved Mask File Successfully")) << program.LogTail();
+    EXPECT_TRUE(WaitForMaskFile(program.Folder())) << program.LogTail();
     EXPECT_EQ(MaskFiles(program.Folder()), 1);
     program.MoveTo(x0, y + 400);
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
@@ -114,7 +114,7 @@ TEST(MaskToolEndToEnd, ADragAndFinishSaveTheMaskAndTheNextRunDrawsTheHoleAgain) 
     ASSERT_TRUE(program.StartAgain());
     StartChest(program);
     if (::testing::Test::HasFatalFailure()) return;
-    EXPECT_TRUE(program.WaitFor("Loaded Mask File Successfully")) << program.Log();
+    EXPECT_TRUE(program.WaitFor("Loaded Mask File Successfully")) << program.LogTail();
     program.MoveTo(x0, y + 400);
     // The mask from the file, drawn as the finished tool left it.
     const auto same = [&](const Picture& p) { return ChangedPixels(*finished, p, path) < area / 20; };

@@ -52,8 +52,8 @@ std::optional<Picture> Shot(RunningProgram& program, const std::string& name) {
 // The browser opened or closed through the tool bar's "Import".
 void ToggleBrowser(RunningProgram& program, bool shown) {
     apptest::ReachToolBar(program);
-    ASSERT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kBrowser, shown)) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl(kBrowser, shown)) << program.LogTail();
 }
 
 // The scene as it looks with no form over it, the mouse out of the way.
@@ -77,34 +77,34 @@ TEST(NiftiTabEndToEnd, DiscViewPlusAndAppendPutTheVolumeIntoTheSceneAndMNI152The
     // The browser's "NiFTi" toggle shows the tab, with "MNI 152".
     ToggleBrowser(program, true);
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_TRUE(program.Click(kBrowser + ".ToggleNifti")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kTab + ".LoadPatients")) << program.Log();
+    ASSERT_TRUE(program.Click(kBrowser + ".ToggleNifti")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl(kTab + ".LoadPatients")) << program.LogTail();
     EXPECT_TRUE(program.Rectangle(kTab + ".LoadMNI")) << "the default dataset holds the reference volume";
     EXPECT_FALSE(program.Rectangle(kBrowser + ".ImportPatientSelectionForm")) << "the Disc page is hidden";
     ASSERT_TRUE(Shot(program, "end-to-end-nifti-tab.png"));
 
     // "Disc" scans the folder the dialog answers: the collection's row.
-    ASSERT_TRUE(program.Click(kTab + ".LoadPatients")) << program.Log();
+    ASSERT_TRUE(program.Click(kTab + ".LoadPatients")) << program.LogTail();
     const std::string view = apptest::WaitForShownPath(program, kTab + ".", ".ButtonView");
-    ASSERT_FALSE(view.empty()) << program.Log();
+    ASSERT_FALSE(view.empty()) << program.LogTail();
     ASSERT_TRUE(Shot(program, "end-to-end-nifti-tab-disc.png"));
 
     // "View" opens the collection's form with the volume's preview.
-    ASSERT_TRUE(program.Click(view)) << program.Log();
+    ASSERT_TRUE(program.Click(view)) << program.LogTail();
     const std::string plus = apptest::WaitForShownPath(program, "Doc.NiftiCollectionForm", ".ButtonImport");
-    ASSERT_FALSE(plus.empty()) << program.Log();
+    ASSERT_FALSE(plus.empty()) << program.LogTail();
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
     ASSERT_TRUE(Shot(program, "end-to-end-nifti-collection.png"));
 
     // "+" and "Append To Images": the volume is made and uploaded.
-    ASSERT_TRUE(program.Click(plus)) << program.Log();
-    ASSERT_TRUE(program.Click("Doc.NiftiPromptForm.Button_0")) << program.Log();
-    ASSERT_TRUE(program.WaitFor("Uploaded \\head\\ball.nii.gz Sucessfullly")) << program.Log();
+    ASSERT_TRUE(program.Click(plus)) << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.NiftiPromptForm.Button_0")) << program.LogTail();
+    ASSERT_TRUE(program.WaitFor("Uploaded \\head\\ball.nii.gz Sucessfullly")) << program.LogTail();
 
     // The forms closed, the scene shows the volume.
     const std::string close = apptest::WaitForShownPath(program, "Doc.NiftiCollectionForm", ".CloseBox");
-    ASSERT_FALSE(close.empty()) << program.Log();
-    ASSERT_TRUE(program.Click(close)) << program.Log();
+    ASSERT_FALSE(close.empty()) << program.LogTail();
+    ASSERT_TRUE(program.Click(close)) << program.LogTail();
     ToggleBrowser(program, false);
     if (::testing::Test::HasFatalFailure()) return;
     const std::optional<Picture> after = SceneShot(program, "end-to-end-nifti-imported.png");
@@ -115,8 +115,8 @@ TEST(NiftiTabEndToEnd, DiscViewPlusAndAppendPutTheVolumeIntoTheSceneAndMNI152The
     // "MNI 152" imports the reference volume under its full path.
     ToggleBrowser(program, true);
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_TRUE(program.Click(kTab + ".LoadMNI")) << program.Log();
-    ASSERT_TRUE(program.Click("Doc.NiftiPromptForm.Button_0")) << program.Log();
-    EXPECT_TRUE(program.WaitFor("\\Viewer\\Scans\\avg152T1.nii.gz Sucessfullly")) << program.Log();
+    ASSERT_TRUE(program.Click(kTab + ".LoadMNI")) << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.NiftiPromptForm.Button_0")) << program.LogTail();
+    EXPECT_TRUE(program.WaitFor("\\Viewer\\Scans\\avg152T1.nii.gz Sucessfullly")) << program.LogTail();
     EXPECT_TRUE(SceneShot(program, "end-to-end-nifti-mni.png"));
 }

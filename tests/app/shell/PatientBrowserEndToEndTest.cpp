@@ -110,55 +110,55 @@ TEST(PatientBrowserEndToEnd, DiscListsTheFolderAndTheCTTilesAppendAddsTheSeriesT
     // "Import" opens the browser on its "Disc" tab.
     apptest::ReachToolBar(program);
     ASSERT_TRUE(apptest::ClickUntilShown(program, "Doc.SearchForm.PACSPreviewButton", kBrowser + ".ImportPatientSelectionForm.LoadPatients"))
-        << program.Log();
+        << program.LogTail();
     EXPECT_TRUE(program.Rectangle(kBrowser + ".DescriptiveLabel"));
     EXPECT_TRUE(program.Rectangle(kBrowser + ".ToggleArchive"));
     EXPECT_FALSE(program.Rectangle(kBrowser + ".StorePatientSelectionForm")) << "only the shown tab's panel";
     ASSERT_TRUE(Shot(program, "end-to-end-patient-browser.png"));
 
     // "Disc" scans the folder the dialog answers: the patient's row appears.
-    ASSERT_TRUE(program.Click(kBrowser + ".ImportPatientSelectionForm.LoadPatients")) << program.Log();
+    ASSERT_TRUE(program.Click(kBrowser + ".ImportPatientSelectionForm.LoadPatients")) << program.LogTail();
     const std::string view = apptest::WaitForShownPath(program, "", ".ButtonView");
-    ASSERT_FALSE(view.empty()) << program.Log();
+    ASSERT_FALSE(view.empty()) << program.LogTail();
     EXPECT_EQ(view.rfind(kBrowser + ".ImportPatientSelectionForm.", 0), 0u) << view;
     ASSERT_TRUE(Shot(program, "end-to-end-patient-browser-disc.png"));
 
     // "View" opens the study with its CT tile.
-    ASSERT_TRUE(program.Click(view)) << program.Log();
+    ASSERT_TRUE(program.Click(view)) << program.LogTail();
     const std::string import = apptest::WaitForShownPath(program, "", ".ButtonImport");
-    ASSERT_FALSE(import.empty()) << program.Log();
+    ASSERT_FALSE(import.empty()) << program.LogTail();
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
     ASSERT_TRUE(Shot(program, "end-to-end-patient-browser-study.png"));
 
     // The tile's import button and "Append To Images" load the series.
-    ASSERT_TRUE(apptest::WaitForSteadyRectangle(program, import)) << program.Log();
-    ASSERT_TRUE(apptest::ClickUntilShown(program, import, "Doc.PACSPromptForm.Button_0")) << program.Log();
-    ASSERT_TRUE(program.Click("Doc.PACSPromptForm.Button_0")) << program.Log();
-    EXPECT_TRUE(program.WaitFor("Loading Series: " + documenttest::Root + ".2.90")) << program.Log();
-    EXPECT_TRUE(program.WaitFor("From Study: " + documenttest::Root + ".1.DISC-E2E")) << program.Log();
-    ASSERT_TRUE(program.WaitFor("Uploaded " + kSeriesDescription + " Sucessfullly")) << program.Log();
+    ASSERT_TRUE(apptest::WaitForSteadyRectangle(program, import)) << program.LogTail();
+    ASSERT_TRUE(apptest::ClickUntilShown(program, import, "Doc.PACSPromptForm.Button_0")) << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.PACSPromptForm.Button_0")) << program.LogTail();
+    EXPECT_TRUE(program.WaitFor("Loading Series: " + documenttest::Root + ".2.90")) << program.LogTail();
+    EXPECT_TRUE(program.WaitFor("From Study: " + documenttest::Root + ".1.DISC-E2E")) << program.LogTail();
+    ASSERT_TRUE(program.WaitFor("Uploaded " + kSeriesDescription + " Sucessfullly")) << program.LogTail();
 
     // The study form and the browser closed, the volume list holds the new
     // scan beside the chest's.
     for (const std::string& path : testsupport::ShownPathsEndingWith(program.Folder() / "controls.txt", ".CloseBox"))
         if (path.rfind("Doc.PACSStudyForm_", 0) == 0) {
-            ASSERT_TRUE(program.Click(path)) << program.Log();
+            ASSERT_TRUE(program.Click(path)) << program.LogTail();
         }
     apptest::ReachToolBar(program);
-    ASSERT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kBrowser, false)) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl(kBrowser, false)) << program.LogTail();
     program.MoveTo(960, 700);
     ASSERT_TRUE(Shot(program, "end-to-end-patient-browser-imported.png"));
     // The tool bar has just come back over the scene; a click it missed
     // while settling is given once more, as a user clicks again.
     for (int attempt = 0; attempt < 2 && !program.Rectangle("Doc.VolumeForm"); ++attempt) {
         apptest::ReachToolBar(program);
-        ASSERT_TRUE(program.Click("Doc.SearchForm.VolumesButton")) << program.Log();
+        ASSERT_TRUE(program.Click("Doc.SearchForm.VolumesButton")) << program.LogTail();
         const auto opened = testsupport::DeadlineAfter(std::chrono::seconds(20));
         while (!program.Rectangle("Doc.VolumeForm") && std::chrono::steady_clock::now() < opened)
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    ASSERT_TRUE(program.Rectangle("Doc.VolumeForm")) << program.Log();
+    ASSERT_TRUE(program.Rectangle("Doc.VolumeForm")) << program.LogTail();
     std::vector<std::string> rows;
     const auto listed = testsupport::DeadlineAfter(std::chrono::seconds(30));
     while (rows.size() < 2 && std::chrono::steady_clock::now() < listed) {
@@ -172,14 +172,14 @@ TEST(PatientBrowserEndToEnd, DiscListsTheFolderAndTheCTTilesAppendAddsTheSeriesT
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
     ASSERT_TRUE(Shot(program, "end-to-end-patient-browser-volumes.png"));
     apptest::ReachToolBar(program);
-    ASSERT_TRUE(program.Click("Doc.SearchForm.VolumesButton")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl("Doc.VolumeForm", false)) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.SearchForm.VolumesButton")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl("Doc.VolumeForm", false)) << program.LogTail();
 
     // The "Image" tab lists the picture folder's thumbnails.
     apptest::ReachToolBar(program);
-    ASSERT_TRUE(apptest::ClickUntilShown(program, "Doc.SearchForm.PACSPreviewButton", kBrowser + ".ToggleImage")) << program.Log();
-    ASSERT_TRUE(program.Click(kBrowser + ".ToggleImage")) << program.Log();
-    ASSERT_TRUE(program.Click(kBrowser + ".ImageSelectionForm.LoadPatients")) << program.Log();
+    ASSERT_TRUE(apptest::ClickUntilShown(program, "Doc.SearchForm.PACSPreviewButton", kBrowser + ".ToggleImage")) << program.LogTail();
+    ASSERT_TRUE(program.Click(kBrowser + ".ToggleImage")) << program.LogTail();
+    ASSERT_TRUE(program.Click(kBrowser + ".ImageSelectionForm.LoadPatients")) << program.LogTail();
     const auto end = testsupport::DeadlineAfter(std::chrono::seconds(60));
     std::vector<std::string> thumbnails;
     while (thumbnails.size() < 2 && std::chrono::steady_clock::now() < end) {
@@ -188,7 +188,7 @@ TEST(PatientBrowserEndToEnd, DiscListsTheFolderAndTheCTTilesAppendAddsTheSeriesT
         for (const std::string& path : testsupport::ShownPathsEndingWith(program.Folder() / "controls.txt", ".Image"))
             if (path.rfind(kBrowser + ".ImageSelectionForm.", 0) == 0) thumbnails.push_back(path);
     }
-    EXPECT_EQ(thumbnails.size(), 2u) << program.Log();
+    EXPECT_EQ(thumbnails.size(), 2u) << program.LogTail();
     EXPECT_FALSE(program.Rectangle(kBrowser + ".ImportPatientSelectionForm")) << "the Disc page is hidden";
     EXPECT_TRUE(Shot(program, "end-to-end-patient-browser-image.png"));
 }
@@ -202,25 +202,25 @@ TEST(PatientBrowserEndToEnd, StorescuToTheProgramListsThePatientOnThePACSTabAndR
 
     const std::string send = "timeout 60 storescu -aec " + std::string(apptest::kStorageTitle) + " +sd 127.0.0.1 " +
                              std::to_string(port) + " '" + disc.string() + "' >/dev/null 2>&1 && echo sent";
-    ASSERT_EQ(apptest::Run(send), "sent") << program.Log();
+    ASSERT_EQ(apptest::Run(send), "sent") << program.LogTail();
 
     apptest::ReachToolBar(program);
-    ASSERT_TRUE(apptest::ClickUntilShown(program, "Doc.SearchForm.PACSPreviewButton", kBrowser + ".TogglePACS")) << program.Log();
-    ASSERT_TRUE(program.Click(kBrowser + ".TogglePACS")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kBrowser + ".StorePatientSelectionForm")) << program.Log();
+    ASSERT_TRUE(apptest::ClickUntilShown(program, "Doc.SearchForm.PACSPreviewButton", kBrowser + ".TogglePACS")) << program.LogTail();
+    ASSERT_TRUE(program.Click(kBrowser + ".TogglePACS")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl(kBrowser + ".StorePatientSelectionForm")) << program.LogTail();
     const std::string view = apptest::WaitForShownPath(program, "", ".ButtonView");
-    ASSERT_FALSE(view.empty()) << program.Log();
+    ASSERT_FALSE(view.empty()) << program.LogTail();
     EXPECT_EQ(view.rfind(kBrowser + ".StorePatientSelectionForm.", 0), 0u) << view;
     ASSERT_TRUE(Shot(program, "end-to-end-patient-browser-pacs.png"));
 
-    ASSERT_TRUE(program.Click(view)) << program.Log();
+    ASSERT_TRUE(program.Click(view)) << program.LogTail();
     const std::string import = apptest::WaitForShownPath(program, "", ".ButtonImport");
-    ASSERT_FALSE(import.empty()) << program.Log();
-    ASSERT_TRUE(apptest::WaitForSteadyRectangle(program, import)) << program.Log();
-    ASSERT_TRUE(apptest::ClickUntilShown(program, import, "Doc.PACSPromptForm.Button_1")) << program.Log();
-    ASSERT_TRUE(program.Click("Doc.PACSPromptForm.Button_1")) << program.Log();
-    EXPECT_TRUE(program.WaitFor("Loading Series: " + documenttest::Root + ".2.90")) << program.Log();
-    EXPECT_TRUE(program.WaitFor("Uploaded " + kSeriesDescription + " Sucessfullly")) << program.Log();
+    ASSERT_FALSE(import.empty()) << program.LogTail();
+    ASSERT_TRUE(apptest::WaitForSteadyRectangle(program, import)) << program.LogTail();
+    ASSERT_TRUE(apptest::ClickUntilShown(program, import, "Doc.PACSPromptForm.Button_1")) << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.PACSPromptForm.Button_1")) << program.LogTail();
+    EXPECT_TRUE(program.WaitFor("Loading Series: " + documenttest::Root + ".2.90")) << program.LogTail();
+    EXPECT_TRUE(program.WaitFor("Uploaded " + kSeriesDescription + " Sucessfullly")) << program.LogTail();
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(2)));
     EXPECT_TRUE(Shot(program, "end-to-end-patient-browser-pacs-imported.png"));
 }
@@ -261,53 +261,53 @@ TEST(PatientBrowserEndToEnd, ArchiveWithAnIDAndADescriptionIsListedOnTheArchiveT
     const fs::path disc = WriteDiscFolder(fs::current_path() / "patient-browser-archived");
     RunningProgram program("patient-browser-archive", {"VELKORA_FILE_DIALOG_ANSWERS=" + disc.string()},
                            std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
-    ASSERT_TRUE(program.Ready()) << program.Log();
-    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.Log();
+    ASSERT_TRUE(program.Ready()) << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.LogTail();
 
     // "Import" opens the browser on "Disc", which lists the folder's
     // patient; "View" opens the study.
     apptest::ReachToolBar(program);
     ASSERT_TRUE(apptest::ClickUntilShown(program, "Doc.SearchForm.PACSPreviewButton", kBrowser + ".ImportPatientSelectionForm.LoadPatients"))
-        << program.Log();
-    ASSERT_TRUE(program.Click(kBrowser + ".ImportPatientSelectionForm.LoadPatients")) << program.Log();
+        << program.LogTail();
+    ASSERT_TRUE(program.Click(kBrowser + ".ImportPatientSelectionForm.LoadPatients")) << program.LogTail();
     const std::string view = apptest::WaitForShownPath(program, "", ".ButtonView");
-    ASSERT_FALSE(view.empty()) << program.Log();
-    ASSERT_TRUE(program.Click(view)) << program.Log();
+    ASSERT_FALSE(view.empty()) << program.LogTail();
+    ASSERT_TRUE(program.Click(view)) << program.LogTail();
 
     // The study's "Archive" asks for an ID and a description, then files it.
     const std::string archive = apptest::WaitForShownPath(program, "", ".ButtonSaveStudy");
-    ASSERT_FALSE(archive.empty()) << program.Log();
-    ASSERT_TRUE(program.Click(archive)) << program.Log();
+    ASSERT_FALSE(archive.empty()) << program.LogTail();
+    ASSERT_TRUE(program.Click(archive)) << program.LogTail();
     const std::string dialog = "Doc.ArchiveStudyForm";
-    ASSERT_TRUE(program.TypeInto(dialog + ".TextPatientID", "ctrl+a BackSpace a r c h 7")) << program.Log();
-    ASSERT_TRUE(program.TypeInto(dialog + ".TextPatientDescription", "l u n g space b a s e")) << program.Log();
+    ASSERT_TRUE(program.TypeInto(dialog + ".TextPatientID", "ctrl+a BackSpace a r c h 7")) << program.LogTail();
+    ASSERT_TRUE(program.TypeInto(dialog + ".TextPatientDescription", "l u n g space b a s e")) << program.LogTail();
     ASSERT_TRUE(Shot(program, "end-to-end-patient-browser-archive-dialog.png"));
-    ASSERT_TRUE(program.Click(dialog + ".ButtonArchive")) << program.Log();
-    ASSERT_TRUE(program.WaitFor("CAPTION = Study Archived", std::chrono::seconds(120))) << program.Log();
-    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_OK")) << program.Log();
+    ASSERT_TRUE(program.Click(dialog + ".ButtonArchive")) << program.LogTail();
+    ASSERT_TRUE(program.WaitFor("CAPTION = Study Archived", std::chrono::seconds(120))) << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_OK")) << program.LogTail();
     EXPECT_TRUE(SomeFileHolds(program.Folder() / "Archive", "lung base")) << "the description is filed";
     EXPECT_TRUE(SomeFileHolds(program.Folder() / "Archive", "arch7")) << "the ID is filed";
     for (const std::string& path : testsupport::ShownPathsEndingWith(program.Folder() / "controls.txt", ".CloseBox"))
         if (path.rfind("Doc.PACSStudyForm_", 0) == 0) {
-            ASSERT_TRUE(program.Click(path)) << program.Log();
+            ASSERT_TRUE(program.Click(path)) << program.LogTail();
         }
 
     // The browser is still open on "Disc": a second click of "Import" closes
     // it, and the tab is reached as after a start.
     apptest::ReachToolBar(program);
-    ASSERT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kBrowser, false)) << program.Log();
-    EXPECT_FALSE(ArchivedPatientRow(program).empty()) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl(kBrowser, false)) << program.LogTail();
+    EXPECT_FALSE(ArchivedPatientRow(program).empty()) << program.LogTail();
     ASSERT_TRUE(Shot(program, "end-to-end-patient-browser-archive.png"));
 
     // Started again, the "Archive" tab lists the patient from the archive's
     // index.
     program.Keys("shift+Escape");
-    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_YES")) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_YES")) << program.LogTail();
     program.WaitForExit();
     ASSERT_TRUE(program.StartAgain());
-    ASSERT_TRUE(program.Ready()) << program.Log();
-    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.Log();
-    EXPECT_FALSE(ArchivedPatientRow(program).empty()) << program.Log();
+    ASSERT_TRUE(program.Ready()) << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.LogTail();
+    EXPECT_FALSE(ArchivedPatientRow(program).empty()) << program.LogTail();
     EXPECT_TRUE(Shot(program, "end-to-end-patient-browser-archive-restarted.png"));
 }

@@ -71,19 +71,19 @@ TEST(PickToolsEndToEnd, TheDrillDrawsItsProbeAndProximityListsTheStructuresNearA
 
     // "Drill", then the origin and the destination picked on the heart in
     // the axial view, each after its "Select".
-    ASSERT_TRUE(program.WaitForControl(kPanel + ".ButtonDrill")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kPanel + ".ButtonDrill")) << program.LogTail();
     apptest::RevealControlsPanel(program);
     ASSERT_FALSE(program.Rectangle(kDrill)) << "hidden until asked for";
-    ASSERT_TRUE(program.Click(kPanel + ".ButtonDrill")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kDrill + ".OriginButton")) << program.Log();
+    ASSERT_TRUE(program.Click(kPanel + ".ButtonDrill")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl(kDrill + ".OriginButton")) << program.LogTail();
     // Out of the axial view's way.
     MoveFormTo(program, kDrill, 1300, 100);
     if (::testing::Test::HasFatalFailure()) return;
     const std::optional<Picture> before = apptest::TakeScreenshot(program);
     ASSERT_TRUE(before);
-    ASSERT_TRUE(program.Click(kDrill + ".OriginButton")) << program.Log();
+    ASSERT_TRUE(program.Click(kDrill + ".OriginButton")) << program.LogTail();
     program.ClickAt(670, 620);
-    ASSERT_TRUE(program.Click(kDrill + ".DestinationButton")) << program.Log();
+    ASSERT_TRUE(program.Click(kDrill + ".DestinationButton")) << program.LogTail();
     program.ClickAt(750, 650);
     const ControlRectangle between{680, 625, 60, 20};
     const std::optional<Picture> after = apptest::ScreenshotWhen(
@@ -94,9 +94,9 @@ TEST(PickToolsEndToEnd, TheDrillDrawsItsProbeAndProximityListsTheStructuresNearA
 
     // "Report" lists what the probe passes; Shift and a click on the first
     // row show that structure, so that proximity has one to find.
-    ASSERT_TRUE(program.Click(kDrill + ".DrillButton")) << program.Log();
+    ASSERT_TRUE(program.Click(kDrill + ".DrillButton")) << program.LogTail();
     const std::string row = "Doc.DiagnosticForm.ScrollDiag.DiagText.DiagnosticLink";
-    ASSERT_TRUE(program.WaitForControl(row)) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(row)) << program.LogTail();
     const std::optional<ControlRectangle> first = program.Rectangle(row);
     ASSERT_TRUE(first);
     program.ClickHolding("shift", first->left + first->width / 2, first->top + first->height / 2);
@@ -105,15 +105,15 @@ TEST(PickToolsEndToEnd, TheDrillDrawsItsProbeAndProximityListsTheStructuresNearA
     // "Proximity" opens its form in the drill's place; with "Select" on, a
     // click on the shown structure, right of the report, lists it.
     apptest::RevealControlsPanel(program);
-    ASSERT_TRUE(program.Click(kPanel + ".ButtonProximity")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kProximity + ".ButtonTrack")) << program.Log();
-    EXPECT_TRUE(program.WaitForControl(kDrill, false)) << program.Log();
+    ASSERT_TRUE(program.Click(kPanel + ".ButtonProximity")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl(kProximity + ".ButtonTrack")) << program.LogTail();
+    EXPECT_TRUE(program.WaitForControl(kDrill, false)) << program.LogTail();
     MoveFormTo(program, kProximity, 1300, 100);
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_TRUE(program.Click(kProximity + ".ButtonTrack")) << program.Log();
+    ASSERT_TRUE(program.Click(kProximity + ".ButtonTrack")) << program.LogTail();
     ASSERT_FALSE(program.Rectangle(kFirstRow)) << "no rows before a pick";
     program.ClickAt(830, 700);
-    EXPECT_TRUE(program.WaitForControl(kFirstRow)) << program.Log();
+    EXPECT_TRUE(program.WaitForControl(kFirstRow)) << program.LogTail();
     EXPECT_TRUE(WaitForLogMatch(program, std::regex(R"(Proximity: -?[0-9.]+\\-?[0-9.]+\\-?[0-9.]+\\1\.0+)")))
         << AllLogs(program);
     ASSERT_TRUE(apptest::SaveScreen(program, "end-to-end-pick-tools-proximity-rows.png"));

@@ -180,6 +180,16 @@ int RunningProgram::WaitForExit() {
 
 std::string RunningProgram::Log() const { return testsupport::ReadThreadLog(folder_, "View"); }
 
+std::string RunningProgram::LogTail(std::size_t lines) const {
+    const std::string log = Log();
+    std::size_t start = log.size();
+    for (std::size_t found = 0; start > 0 && found <= lines;)
+        if (log[--start] == '\n') ++found;
+    if (start == 0) return log;
+    return "[... the log's earlier lines are in " + (folder_ / "Viewer" / "Logs").string() + "]\n" +
+           log.substr(start + 1);
+}
+
 std::optional<Picture> ReadScreenshot(const fs::path& folder) {
     for (const auto& entry : fs::directory_iterator(folder)) {
         if (entry.path().filename().string().rfind("Screen ", 0) != 0) continue;
@@ -354,36 +364,36 @@ const std::string kSelection = "Doc.BodyAreaSelectionForm";
 }  // namespace
 
 void StartChest(RunningProgram& program) {
-    ASSERT_TRUE(program.Ready()) << program.Log();
-    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kSelection + ".ButtonMale")) << program.Log();
-    ASSERT_TRUE(program.Click(kSelection + ".ButtonMale")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kSelection + ".ButtonChest")) << program.Log();
-    ASSERT_TRUE(program.Click(kSelection + ".ButtonChest")) << program.Log();
-    ASSERT_TRUE(program.Click(kSelection + ".ButtonFinish")) << program.Log();
-    ASSERT_TRUE(program.WaitFor("Uploaded Series Sucessfullly")) << program.Log();
+    ASSERT_TRUE(program.Ready()) << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl(kSelection + ".ButtonMale")) << program.LogTail();
+    ASSERT_TRUE(program.Click(kSelection + ".ButtonMale")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl(kSelection + ".ButtonChest")) << program.LogTail();
+    ASSERT_TRUE(program.Click(kSelection + ".ButtonChest")) << program.LogTail();
+    ASSERT_TRUE(program.Click(kSelection + ".ButtonFinish")) << program.LogTail();
+    ASSERT_TRUE(program.WaitFor("Uploaded Series Sucessfullly")) << program.LogTail();
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(3)));
 }
 
 void StartHeadAndNeckTumourOnTheLeft(RunningProgram& program) { StartHeadAndNeckTumour(program, TumourSide::Left); }
 
 void StartHeadAndNeckTumour(RunningProgram& program, TumourSide side) {
-    ASSERT_TRUE(program.Ready()) << program.Log();
-    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.Log();
-    ASSERT_TRUE(program.Click(kSelection + ".ButtonMale")) << program.Log();
-    ASSERT_TRUE(program.Click(kSelection + ".ButtonHeadNeck")) << program.Log();
-    ASSERT_TRUE(program.Click(kSelection + ".TumorScroll.Tumor.TumorSite_3000001")) << program.Log();
+    ASSERT_TRUE(program.Ready()) << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.LogTail();
+    ASSERT_TRUE(program.Click(kSelection + ".ButtonMale")) << program.LogTail();
+    ASSERT_TRUE(program.Click(kSelection + ".ButtonHeadNeck")) << program.LogTail();
+    ASSERT_TRUE(program.Click(kSelection + ".TumorScroll.Tumor.TumorSite_3000001")) << program.LogTail();
     // The side box's rows: "Left", then "Right".
     const std::string sideBox = kSelection + ".LeftRight";
     ASSERT_TRUE(program.WaitForControl(sideBox));
     const std::optional<testsupport::ControlRectangle> box = program.Rectangle(sideBox);
     ASSERT_TRUE(box);
-    ASSERT_TRUE(program.Click(sideBox)) << program.Log();
+    ASSERT_TRUE(program.Click(sideBox)) << program.LogTail();
     const int row = side == TumourSide::Left ? 1 : 2;
     program.ClickAt(box->left + box->width / 2, box->top + row * box->height + box->height / 2);
-    ASSERT_TRUE(program.Click(kSelection + ".ButtonFinish")) << program.Log();
-    ASSERT_TRUE(program.WaitFor("Loading Typical Elements")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kSelection, false)) << program.Log();
+    ASSERT_TRUE(program.Click(kSelection + ".ButtonFinish")) << program.LogTail();
+    ASSERT_TRUE(program.WaitFor("Loading Typical Elements")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl(kSelection, false)) << program.LogTail();
 }
 
 void ReachToolBar(RunningProgram& program) {

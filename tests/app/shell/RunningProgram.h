@@ -86,6 +86,10 @@ public:
     // so the log lines waited for are this run's.
     bool StartAgain();
     std::string Log() const;
+    // The log's last lines, for a failed assertion's message: a whole log is
+    // thousands of lines, and a report that cuts long output keeps only its
+    // ends, where the failure itself would be lost.
+    std::string LogTail(std::size_t lines = 60) const;
 
 private:
     // Fails the test when the program's standard error holds a sanitizer

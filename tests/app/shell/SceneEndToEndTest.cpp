@@ -29,25 +29,25 @@ const std::string kForm = "Doc.BodyAreaSelectionForm";
 
 // Accept, "Male", then the region button.
 void ChooseRegion(RunningProgram& program, const std::string& region) {
-    ASSERT_TRUE(program.Ready()) << program.Log();
-    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kForm + ".ButtonMale")) << program.Log();
-    ASSERT_TRUE(program.Click(kForm + ".ButtonMale")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kForm + "." + region)) << program.Log();
-    ASSERT_TRUE(program.Click(kForm + "." + region)) << program.Log();
+    ASSERT_TRUE(program.Ready()) << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl(kForm + ".ButtonMale")) << program.LogTail();
+    ASSERT_TRUE(program.Click(kForm + ".ButtonMale")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl(kForm + "." + region)) << program.LogTail();
+    ASSERT_TRUE(program.Click(kForm + "." + region)) << program.LogTail();
 }
 
 // The scan loaded, and a few frames drawn with it.
 void WaitForScene(RunningProgram& program) {
-    EXPECT_TRUE(program.WaitFor("Loading Typical Elements")) << program.Log();
-    EXPECT_TRUE(program.WaitFor("Uploaded Series Sucessfullly")) << program.Log();
+    EXPECT_TRUE(program.WaitFor("Loading Typical Elements")) << program.LogTail();
+    EXPECT_TRUE(program.WaitFor("Uploaded Series Sucessfullly")) << program.LogTail();
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(3)));
 }
 
 // Shift+Escape, then "Yes".
 void Quit(RunningProgram& program) {
     program.Keys("shift+Escape");
-    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_YES")) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_YES")) << program.LogTail();
     program.WaitForExit();
 }
 
@@ -87,13 +87,13 @@ std::optional<Picture> ScreenAfterKey(RunningProgram& program, const std::string
 TEST(SceneEndToEnd, TheChestShowsItsSeriesStepsItsSlicesAndCachesIt) {
     RunningProgram program("scene-chest", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
     ChooseRegion(program, "ButtonChest");
-    ASSERT_TRUE(program.Click(kForm + ".ButtonFinish")) << program.Log();
+    ASSERT_TRUE(program.Click(kForm + ".ButtonFinish")) << program.LogTail();
     WaitForScene(program);
-    EXPECT_TRUE(SaveScreen(program, "end-to-end-scene-chest.png")) << program.Log();
+    EXPECT_TRUE(SaveScreen(program, "end-to-end-scene-chest.png")) << program.LogTail();
     bool cached = false;
     if (fs::exists(program.Folder() / "Images"))
         cached = !fs::is_empty(program.Folder() / "Images");
-    EXPECT_TRUE(cached) << "the series cache written" << program.Log();
+    EXPECT_TRUE(cached) << "the series cache written" << program.LogTail();
 
     // The scene keeps the scan's alignment and lighting, keyed by its
     // content: the body area's load writes them, reset.
@@ -102,7 +102,7 @@ TEST(SceneEndToEnd, TheChestShowsItsSeriesStepsItsSlicesAndCachesIt) {
         for (const fs::directory_entry& entry : fs::directory_iterator(program.Folder() / "Alignments"))
             documents.push_back(entry.path().filename().string());
     std::sort(documents.begin(), documents.end());
-    ASSERT_EQ(documents.size(), 2u) << "an alignment and a lighting document" << program.Log();
+    ASSERT_EQ(documents.size(), 2u) << "an alignment and a lighting document" << program.LogTail();
     const std::string key = documents[0].substr(std::string("Alignment.").size());
     EXPECT_EQ(documents[0], "Alignment." + key);
     EXPECT_EQ(documents[1], "Lighting." + key);
@@ -114,23 +114,23 @@ TEST(SceneEndToEnd, TheChestShowsItsSeriesStepsItsSlicesAndCachesIt) {
 
     // Page Up writes another slice number; Page Down brings back the first.
     const std::optional<Picture> first = TakeScreenshot(program);
-    ASSERT_TRUE(first) << program.Log();
+    ASSERT_TRUE(first) << program.LogTail();
     EXPECT_GT(LitPixels(*first, Band{}), 20) << "the slice number is written above the slice";
     const std::optional<Picture> up = ScreenAfterKey(program, "Prior");
-    ASSERT_TRUE(up) << program.Log();
+    ASSERT_TRUE(up) << program.LogTail();
     apptest::SavePng("end-to-end-scene-chest-page-up.png", up->width, up->height, up->pixels);
     EXPECT_GT(DifferingPixels(*first, *up, Band{}), 20) << "Page Up changes the slice number";
     const std::optional<Picture> back = ScreenAfterKey(program, "Next");
-    ASSERT_TRUE(back) << program.Log();
+    ASSERT_TRUE(back) << program.LogTail();
     EXPECT_EQ(DifferingPixels(*first, *back, Band{}), 0) << "Page Down returns to the first slice";
     Quit(program);
 
     // Started again, the chest comes from the cache.
     ASSERT_TRUE(program.StartAgain());
     ChooseRegion(program, "ButtonChest");
-    ASSERT_TRUE(program.Click(kForm + ".ButtonFinish")) << program.Log();
-    EXPECT_TRUE(program.WaitFor("Loaded the series from a set file")) << program.Log();
-    EXPECT_TRUE(program.WaitFor("Uploaded Series Sucessfullly")) << program.Log();
+    ASSERT_TRUE(program.Click(kForm + ".ButtonFinish")) << program.LogTail();
+    EXPECT_TRUE(program.WaitFor("Loaded the series from a set file")) << program.LogTail();
+    EXPECT_TRUE(program.WaitFor("Uploaded Series Sucessfullly")) << program.LogTail();
 }
 
 namespace {
@@ -166,9 +166,9 @@ TEST(SceneEndToEnd, TheChestAndTheHeadAndNeckStartWithoutDicomToolkitLinesOnTheC
         RunningProgram program(std::string("scene-console-") + region, {}, std::nullopt,
                                fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
         ChooseRegion(program, region);
-        ASSERT_TRUE(program.Click(kForm + ".ButtonFinish")) << program.Log();
-        EXPECT_TRUE(program.WaitFor("Loading Typical Elements")) << program.Log();
-        EXPECT_TRUE(program.WaitFor(uploaded)) << program.Log();
+        ASSERT_TRUE(program.Click(kForm + ".ButtonFinish")) << program.LogTail();
+        EXPECT_TRUE(program.WaitFor("Loading Typical Elements")) << program.LogTail();
+        EXPECT_TRUE(program.WaitFor(uploaded)) << program.LogTail();
         std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(3)));
         const std::vector<std::string> lines = DicomToolkitLines(program);
         EXPECT_TRUE(lines.empty()) << region << " printed " << lines.size() << " lines:\n" << Joined(lines);

@@ -91,31 +91,31 @@ std::optional<Picture> Shot(RunningProgram& program, const std::string& name) {
 
 TEST(SceneMouseEndToEnd, HoverHighlightsTheBrainADragPansARightDragStepsTheSliceAndTheWheelZooms) {
     RunningProgram program("scene-mouse", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
-    ASSERT_TRUE(program.Ready()) << program.Log();
-    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.Log();
-    ASSERT_TRUE(program.Click(kForm + ".ButtonMale")) << program.Log();
-    ASSERT_TRUE(program.Click(kForm + ".ButtonHeadNeck")) << program.Log();
-    ASSERT_TRUE(program.Click(kForm + ".TumorScroll.Tumor.TumorSite_3000001")) << program.Log();
+    ASSERT_TRUE(program.Ready()) << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.LogTail();
+    ASSERT_TRUE(program.Click(kForm + ".ButtonMale")) << program.LogTail();
+    ASSERT_TRUE(program.Click(kForm + ".ButtonHeadNeck")) << program.LogTail();
+    ASSERT_TRUE(program.Click(kForm + ".TumorScroll.Tumor.TumorSite_3000001")) << program.LogTail();
     // The side box's first row, "Left": the brain is shown on that side.
     const std::string sideBox = kForm + ".LeftRight";
     ASSERT_TRUE(program.WaitForControl(sideBox));
     const std::optional<testsupport::ControlRectangle> box = program.Rectangle(sideBox);
     ASSERT_TRUE(box);
-    ASSERT_TRUE(program.Click(sideBox)) << program.Log();
+    ASSERT_TRUE(program.Click(sideBox)) << program.LogTail();
     program.ClickAt(box->left + box->width / 2, box->top + box->height + box->height / 2);
-    ASSERT_TRUE(program.Click(kForm + ".ButtonFinish")) << program.Log();
-    ASSERT_TRUE(program.WaitFor("Loading Typical Elements")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kForm, false)) << program.Log();
+    ASSERT_TRUE(program.Click(kForm + ".ButtonFinish")) << program.LogTail();
+    ASSERT_TRUE(program.WaitFor("Loading Typical Elements")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl(kForm, false)) << program.LogTail();
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(3)));
 
     program.MoveTo(kEmptyX, kEmptyY);
     const std::optional<Picture> still = Shot(program, "end-to-end-mouse-still.png");
-    ASSERT_TRUE(still) << program.Log();
+    ASSERT_TRUE(still) << program.LogTail();
 
     program.MoveTo(kBrainX, kBrainY);
     program.MoveTo(kBrainX + 2, kBrainY + 1);
     const std::optional<Picture> hover = Shot(program, "end-to-end-mouse-hover-brain.png");
-    ASSERT_TRUE(hover) << program.Log();
+    ASSERT_TRUE(hover) << program.LogTail();
     // The brain's outline turns red, and the label appears beside the mouse.
     EXPECT_GT(Reddish(*hover, 300, 300, 1000, 1000), 100 + Reddish(*still, 300, 300, 1000, 1000));
     EXPECT_GT(Differing(*still, *hover, kBrainX + 5, kBrainY - 60, kBrainX + 400, kBrainY + 60), 50)
@@ -127,14 +127,14 @@ TEST(SceneMouseEndToEnd, HoverHighlightsTheBrainADragPansARightDragStepsTheSlice
     program.DragWith(1, kEmptyX, kEmptyY, kEmptyX + 160, kEmptyY + 40);
     program.MoveTo(kEmptyX + 300, kEmptyY);
     const std::optional<Picture> panned = Shot(program, "end-to-end-mouse-panned.png");
-    ASSERT_TRUE(panned) << program.Log();
+    ASSERT_TRUE(panned) << program.LogTail();
     const double before = LitCentreX(*still), after = LitCentreX(*panned);
     EXPECT_GT(after - before, 40.0) << before << " -> " << after;
 
     // A vertical right drag steps the slice: its number in the corner changes.
     program.DragWith(3, kEmptyX + 300, kEmptyY, kEmptyX + 300, kEmptyY + 60);
     const std::optional<Picture> stepped = Shot(program, "end-to-end-mouse-slice-step.png");
-    ASSERT_TRUE(stepped) << program.Log();
+    ASSERT_TRUE(stepped) << program.LogTail();
     EXPECT_GT(Differing(*panned, *stepped, 0, 100, 700, 320), 10) << "the slice number";
 
     // The wheel zooms the slice in: the lit head grows.
@@ -142,7 +142,7 @@ TEST(SceneMouseEndToEnd, HoverHighlightsTheBrainADragPansARightDragStepsTheSlice
     const int steppedLit = LitCount(*stepped);
     const std::optional<Picture> zoomed = apptest::ScreenshotWhen(
         program, [steppedLit](const Picture& p) { return LitCount(p) > steppedLit * 1.2; });
-    ASSERT_TRUE(zoomed) << program.Log();
+    ASSERT_TRUE(zoomed) << program.LogTail();
     SavePng("end-to-end-mouse-wheel.png", zoomed->width, zoomed->height, zoomed->pixels);
     EXPECT_GT(LitCount(*zoomed), LitCount(*stepped) * 1.2);
 }

@@ -96,7 +96,7 @@ TEST(SidesEndToEnd, ALeftTumoursOverlayAndItsFilledBrainShareTheHalfUnderL) {
     RunningProgram program("sides", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
     apptest::StartHeadAndNeckTumourOnTheLeft(program);
     if (::testing::Test::HasFatalFailure()) return;
-    ASSERT_TRUE(program.WaitForControl(kForm + ".ButtonClear")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kForm + ".ButtonClear")) << program.LogTail();
     const fs::path map = program.Folder() / "controls.txt";
 
     // The docked information form comes in over its tab; the brain's row
@@ -104,7 +104,7 @@ TEST(SidesEndToEnd, ALeftTumoursOverlayAndItsFilledBrainShareTheHalfUnderL) {
     std::optional<ControlRectangle> box;
     for (int attempt = 0; attempt < 10 && !box; ++attempt) {
         const std::optional<ControlRectangle> docked = program.Rectangle(kForm);
-        ASSERT_TRUE(docked) << program.Log();
+        ASSERT_TRUE(docked) << program.LogTail();
         const int tabX = std::min(docked->left, apptest::kProgramWidth) - 8, tabY = docked->top + 200;
         program.MoveTo(tabX - 40, tabY);
         program.MoveTo(tabX, tabY);
@@ -113,7 +113,7 @@ TEST(SidesEndToEnd, ALeftTumoursOverlayAndItsFilledBrainShareTheHalfUnderL) {
         const std::optional<ControlRectangle> in = program.Rectangle(kForm);
         if (in && in->left + in->width <= apptest::kProgramWidth) box = FirstLeftCheck(map);
     }
-    ASSERT_TRUE(box) << "the brain's row came in" << program.Log();
+    ASSERT_TRUE(box) << "the brain's row came in" << program.LogTail();
     const int restX = box->left + 60, restY = std::max(box->top - 40, 0);
     program.MoveTo(restX, restY);
     // Up to the scan slices the tumour's overlays lie on (bitmap layers 17
@@ -126,13 +126,13 @@ TEST(SidesEndToEnd, ALeftTumoursOverlayAndItsFilledBrainShareTheHalfUnderL) {
     }
     program.MoveTo(restX, restY);
     const std::optional<Picture> filled = SteadyShot(program, "end-to-end-sides-left-tumour.png");
-    ASSERT_TRUE(filled) << program.Log();
+    ASSERT_TRUE(filled) << program.LogTail();
 
     // Unticked: the brain's fill goes, from one half only.
     program.ClickAt(box->left + box->width / 2, box->top + box->height / 2);
     program.MoveTo(restX, restY);
     const std::optional<Picture> overlay = SteadyShot(program, "end-to-end-sides-left-unticked.png");
-    ASSERT_TRUE(overlay) << program.Log();
+    ASSERT_TRUE(overlay) << program.LogTail();
     const Region fill = Differing(*filled, *overlay);
     ASSERT_GT(fill.count, 2000) << "the LeftCheck showed the brain";
 

@@ -29,7 +29,7 @@ const std::string kSmudge = "Doc.SmudgeForm";
 // Opens the tool from the main controls panel's "Smudge", as a user does,
 // and raises both sliders; a fatal failure when a step never came.
 void OpenSmudgeWithRaisedSliders(RunningProgram& program) {
-    ASSERT_TRUE(program.WaitForControl(kPanel + ".ButtonSmudge")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kPanel + ".ButtonSmudge")) << program.LogTail();
     ASSERT_FALSE(program.Rectangle(kSmudge)) << "hidden until asked for";
     // The panel slides away once the body area has loaded; revealed again
     // until it stays at the bottom edge, and the button clicked again when a
@@ -45,7 +45,7 @@ void OpenSmudgeWithRaisedSliders(RunningProgram& program) {
         while (!program.Rectangle(shown) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    ASSERT_TRUE(program.Rectangle(shown)) << program.Log();
+    ASSERT_TRUE(program.Rectangle(shown)) << program.LogTail();
     ASSERT_TRUE(apptest::RaiseSlider(program, kSmudge + ".Amplitude"));
     ASSERT_TRUE(apptest::RaiseSlider(program, kSmudge + ".Infiltration"));
 }
@@ -68,9 +68,9 @@ TEST(SmudgeEndToEnd, ADragAndPreviewDrawTheGridAndASecondImprintIsRefused) {
     ASSERT_LT(y + 60, form->top);
     program.MoveTo(x0, y + 400);
     const std::optional<Picture> unsmudged = apptest::TakeScreenshot(program);
-    ASSERT_TRUE(unsmudged) << program.Log();
+    ASSERT_TRUE(unsmudged) << program.LogTail();
     program.DragWith(1, x0, y, x1, y);
-    ASSERT_TRUE(program.WaitFor("Smudge: ")) << program.Log();
+    ASSERT_TRUE(program.WaitFor("Smudge: ")) << program.LogTail();
     program.MoveTo(x0, y + 400);
     const auto labelled = [&](const Picture& p) { return ChangedPixels(*unsmudged, p, *label) > 20; };
     const std::optional<Picture> smudged = apptest::ScreenshotWhen(program, labelled);
@@ -79,28 +79,28 @@ TEST(SmudgeEndToEnd, ADragAndPreviewDrawTheGridAndASecondImprintIsRefused) {
     EXPECT_TRUE(labelled(*smudged)) << "the labels show the positions";
 
     // "Preview": the grid drawn over the scene.
-    ASSERT_TRUE(program.Click(kSmudge + ".ToggleView")) << program.Log();
-    ASSERT_TRUE(program.WaitFor("Showing Smudge End")) << program.Log();
+    ASSERT_TRUE(program.Click(kSmudge + ".ToggleView")) << program.LogTail();
+    ASSERT_TRUE(program.WaitFor("Showing Smudge End")) << program.LogTail();
     program.MoveTo(x0, y + 400);
     const ControlRectangle scene{x0 - 200, 60, x1 - x0 + 400, y + 40 - 60};
     const auto drawn = [&](const Picture& p) { return ChangedPixels(*smudged, p, scene) > 2000; };
     const std::optional<Picture> previewed = apptest::ScreenshotWhen(program, drawn);
-    ASSERT_TRUE(previewed) << program.Log();
+    ASSERT_TRUE(previewed) << program.LogTail();
     apptest::SavePng("end-to-end-smudge-preview.png", previewed->width, previewed->height, previewed->pixels);
     EXPECT_TRUE(drawn(*previewed)) << "the grid is drawn over the scene";
 
     // "Preview" off again, then "Imprint": the changes are taken, so no
     // message. The chest's axial view draws no structure where the grid
     // acts, so the picture is kept for the record only.
-    ASSERT_TRUE(program.Click(kSmudge + ".ToggleView")) << program.Log();
-    ASSERT_TRUE(program.Click(kSmudge + ".ButtonStamp")) << program.Log();
+    ASSERT_TRUE(program.Click(kSmudge + ".ToggleView")) << program.LogTail();
+    ASSERT_TRUE(program.Click(kSmudge + ".ButtonStamp")) << program.LogTail();
     program.MoveTo(x0, y + 400);
     ASSERT_TRUE(apptest::SaveScreen(program, "end-to-end-smudge-imprinted.png"));
     EXPECT_FALSE(program.Rectangle("Doc.MessageBox")) << "the first imprint is taken";
 
     // A second "Imprint" without smudging in between.
-    ASSERT_TRUE(program.Click(kSmudge + ".ButtonStamp")) << program.Log();
-    EXPECT_TRUE(program.WaitForControl("Doc.MessageBox")) << program.Log();
+    ASSERT_TRUE(program.Click(kSmudge + ".ButtonStamp")) << program.LogTail();
+    EXPECT_TRUE(program.WaitForControl("Doc.MessageBox")) << program.LogTail();
     EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-smudge-refused.png"));
 }
 
@@ -178,7 +178,7 @@ TEST(SmudgeEndToEnd, ADragDeformsTheDrawnBrainAroundItAndImprintKeepsIt) {
         return settled = true;
     };
     const std::optional<Picture> shown = apptest::ScreenshotWhen(program, brainDrawn);
-    ASSERT_TRUE(shown && settled) << "the brain is drawn in the axial view, clear of the forms\n" << program.Log();
+    ASSERT_TRUE(shown && settled) << "the brain is drawn in the axial view, clear of the forms\n" << program.LogTail();
     apptest::SavePng("end-to-end-smudge-brain-shown.png", shown->width, shown->height, shown->pixels);
     const ControlRectangle brain = *StructureBox(*shown);
     ASSERT_GT(brain.height, 80) << "the brain is drawn in the axial view";
@@ -194,12 +194,12 @@ TEST(SmudgeEndToEnd, ADragDeformsTheDrawnBrainAroundItAndImprintKeepsIt) {
     ASSERT_GE(far.left, kScene.left);
     program.MoveTo(restX, restY);
     program.DragWith(1, x0, y, x1, y);
-    ASSERT_TRUE(program.WaitFor("Smudge: ")) << program.Log();
+    ASSERT_TRUE(program.WaitFor("Smudge: ")) << program.LogTail();
     program.MoveTo(restX, restY);
     // The brain's cut is drawn through the grid the drag pushed.
     const auto deformed = [&](const Picture& p) { return ChangedPixels(*shown, p, around) > 400; };
     const std::optional<Picture> dragged = apptest::ScreenshotWhen(program, deformed);
-    ASSERT_TRUE(dragged) << program.Log();
+    ASSERT_TRUE(dragged) << program.LogTail();
     apptest::SavePng("end-to-end-smudge-brain-dragged.png", dragged->width, dragged->height, dragged->pixels);
     EXPECT_TRUE(deformed(*dragged)) << "the brain's drawing changes around the drag: "
                                     << ChangedPixels(*shown, *dragged, around) << " pixels";
@@ -208,11 +208,11 @@ TEST(SmudgeEndToEnd, ADragDeformsTheDrawnBrainAroundItAndImprintKeepsIt) {
     // "Imprint" moves the working meshes by the same grid; the cut is drawn
     // from the drawn mesh through the grid, so the picture keeps the
     // smudged brain (no second push, no brain lost to a NaN).
-    ASSERT_TRUE(program.Click(kSmudge + ".ButtonStamp")) << program.Log();
-    ASSERT_TRUE(program.WaitForWorkerLine("Stop: SmudgeForm::DoPerformStamp")) << program.Log();
+    ASSERT_TRUE(program.Click(kSmudge + ".ButtonStamp")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForWorkerLine("Stop: SmudgeForm::DoPerformStamp")) << program.LogTail();
     program.MoveTo(restX, restY);
     const std::optional<Picture> imprinted = apptest::TakeScreenshot(program);
-    ASSERT_TRUE(imprinted) << program.Log();
+    ASSERT_TRUE(imprinted) << program.LogTail();
     apptest::SavePng("end-to-end-smudge-brain-imprinted.png", imprinted->width, imprinted->height,
                      imprinted->pixels);
     EXPECT_LT(ChangedPixels(*dragged, *imprinted, around), 50) << "the smudged brain is kept";

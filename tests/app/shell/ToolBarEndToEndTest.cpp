@@ -70,18 +70,18 @@ int CountEndingWith(const RunningProgram& program, const std::string& suffix) {
 // The tool bar's "Volumes" shows the volume list.
 void OpenVolumeList(RunningProgram& program) {
     ReachToolBar(program);
-    ASSERT_TRUE(program.Click(kToolBar + ".VolumesButton")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl("Doc.VolumeForm")) << program.Log();
+    ASSERT_TRUE(program.Click(kToolBar + ".VolumesButton")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl("Doc.VolumeForm")) << program.LogTail();
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
 }
 
 void QuitWithYes(RunningProgram& program) {
     ReachToolBar(program);
-    ASSERT_TRUE(program.Click(kToolBar + ".QuitButton")) << program.Log();
-    ASSERT_TRUE(program.WaitFor("Quit Button Hit")) << program.Log();
-    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_YES")) << program.Log();
-    EXPECT_TRUE(program.WaitFor("User Selected To Quit")) << program.Log();
-    EXPECT_EQ(ExitCode(program.WaitForExit()), 0) << program.Log();
+    ASSERT_TRUE(program.Click(kToolBar + ".QuitButton")) << program.LogTail();
+    ASSERT_TRUE(program.WaitFor("Quit Button Hit")) << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_YES")) << program.LogTail();
+    EXPECT_TRUE(program.WaitFor("User Selected To Quit")) << program.LogTail();
+    EXPECT_EQ(ExitCode(program.WaitForExit()), 0) << program.LogTail();
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ TEST(ToolBarEndToEnd, AfterTheChestTheRenderingToggleOpensTheWindowingFormAndQui
 
     // The tool bar along the top, its buttons drawn.
     ReachToolBar(program);
-    ASSERT_TRUE(program.WaitForControl(kToolBar + ".QuitButton")) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kToolBar + ".QuitButton")) << program.LogTail();
     // It slides in from above the edge.
     const std::optional<testsupport::ControlRectangle> bar =
         apptest::WaitForRectangle(program, kToolBar, [](const testsupport::ControlRectangle& r) { return r.top == 0; });
@@ -101,7 +101,7 @@ TEST(ToolBarEndToEnd, AfterTheChestTheRenderingToggleOpensTheWindowingFormAndQui
     EXPECT_EQ(bar->top, 0) << "shown at the top edge";
     EXPECT_EQ(bar->width, apptest::kProgramWidth);
     const std::optional<Picture> shot = apptest::TakeScreenshot(program);
-    ASSERT_TRUE(shot) << program.Log();
+    ASSERT_TRUE(shot) << program.LogTail();
     apptest::SavePng("end-to-end-tool-bar.png", shot->width, shot->height, shot->pixels);
     for (const char* button : {".Home", ".VolumeRenderButton", ".QuitButton", ".Searchbox"}) {
         const std::optional<testsupport::ControlRectangle> r = program.Rectangle(kToolBar + button);
@@ -112,15 +112,15 @@ TEST(ToolBarEndToEnd, AfterTheChestTheRenderingToggleOpensTheWindowingFormAndQui
 
     // The Rendering toggle opens the windowing form and closes it again.
     EXPECT_FALSE(program.Rectangle("Doc.WindowForm")) << "hidden until asked for";
-    ASSERT_TRUE(program.Click(kToolBar + ".VolumeRenderButton")) << program.Log();
-    EXPECT_TRUE(program.WaitForControl("Doc.WindowForm")) << program.Log();
+    ASSERT_TRUE(program.Click(kToolBar + ".VolumeRenderButton")) << program.LogTail();
+    EXPECT_TRUE(program.WaitForControl("Doc.WindowForm")) << program.LogTail();
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
     const std::optional<Picture> opened = apptest::TakeScreenshot(program);
     ASSERT_TRUE(opened);
     apptest::SavePng("end-to-end-tool-bar-windowing.png", opened->width, opened->height, opened->pixels);
     ReachToolBar(program);
-    ASSERT_TRUE(program.Click(kToolBar + ".VolumeRenderButton")) << program.Log();
-    EXPECT_TRUE(program.WaitForControl("Doc.WindowForm", false)) << program.Log();
+    ASSERT_TRUE(program.Click(kToolBar + ".VolumeRenderButton")) << program.LogTail();
+    EXPECT_TRUE(program.WaitForControl("Doc.WindowForm", false)) << program.LogTail();
 
     QuitWithYes(program);
 }
@@ -147,11 +147,11 @@ TEST(ToolBarEndToEnd, VolumesAndQuadViewOpenTheVolumeListAndTheAlignmentWorkspac
     EXPECT_TRUE(program.Rectangle(column + ".Histogram")) << "the column's last item is laid out";
     std::vector<Picture> projections{*volumes};
     for (const char* projection : {"Sagittal", "Coronal"}) {
-        ASSERT_TRUE(program.Click(column + ".Toggle" + projection)) << program.Log();
-        ASSERT_TRUE(program.WaitForControl(column + ".Key" + projection + "Quad")) << program.Log();
+        ASSERT_TRUE(program.Click(column + ".Toggle" + projection)) << program.LogTail();
+        ASSERT_TRUE(program.WaitForControl(column + ".Key" + projection + "Quad")) << program.LogTail();
         std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
         const std::optional<Picture> shot = apptest::TakeScreenshot(program);
-        ASSERT_TRUE(shot) << program.Log();
+        ASSERT_TRUE(shot) << program.LogTail();
         apptest::SavePng(std::string("end-to-end-volume-preview-") + projection + ".png", shot->width, shot->height,
                          shot->pixels);
         projections.push_back(*shot);
@@ -161,22 +161,22 @@ TEST(ToolBarEndToEnd, VolumesAndQuadViewOpenTheVolumeListAndTheAlignmentWorkspac
             EXPECT_GT(ChangedPixels(projections[a], projections[b], *preview), preview->width * preview->height / 20)
                 << "projections " << a << " and " << b;
     ReachToolBar(program);
-    ASSERT_TRUE(program.Click(kToolBar + ".VolumesButton")) << program.Log();
-    EXPECT_TRUE(program.WaitForControl("Doc.VolumeForm", false)) << program.Log();
+    ASSERT_TRUE(program.Click(kToolBar + ".VolumesButton")) << program.LogTail();
+    EXPECT_TRUE(program.WaitForControl("Doc.VolumeForm", false)) << program.LogTail();
 
     // "QuadView" shows the alignment workspace over the whole window; its
     // "Close" hides it.
     ReachToolBar(program);
-    ASSERT_TRUE(program.Click(kToolBar + ".EnableAlignButton")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl("Doc.KeyAlignForm")) << program.Log();
+    ASSERT_TRUE(program.Click(kToolBar + ".EnableAlignButton")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl("Doc.KeyAlignForm")) << program.LogTail();
     // The workspace takes the keyboard focus and every key, so the picture
     // is not taken with Print Screen here: the control map shows its parts.
     const std::optional<testsupport::ControlRectangle> quad = program.Rectangle("Doc.KeyAlignForm");
     ASSERT_TRUE(quad);
     EXPECT_GT(quad->width, apptest::kProgramWidth / 2) << "the workspace spans the window";
     EXPECT_GT(quad->height, apptest::kProgramHeight / 2);
-    ASSERT_TRUE(program.Click("Doc.KeyAlignForm.ButtonClose")) << program.Log();
-    EXPECT_TRUE(program.WaitForControl("Doc.KeyAlignForm", false)) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.KeyAlignForm.ButtonClose")) << program.LogTail();
+    EXPECT_TRUE(program.WaitForControl("Doc.KeyAlignForm", false)) << program.LogTail();
 }
 
 TEST(ToolBarEndToEnd, TheSearchBoxListsWhatATypedPrefixMatchesAndEnterSearchesOrOpensThePage) {
@@ -188,18 +188,18 @@ TEST(ToolBarEndToEnd, TheSearchBoxListsWhatATypedPrefixMatchesAndEnterSearchesOr
     ReachToolBar(program);
     const std::optional<testsupport::ControlRectangle> box = program.Rectangle(kToolBar + ".Searchbox");
     ASSERT_TRUE(box);
-    ASSERT_TRUE(program.Click(kToolBar + ".Searchbox")) << program.Log();
+    ASSERT_TRUE(program.Click(kToolBar + ".Searchbox")) << program.LogTail();
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::milliseconds(500)));
     const std::optional<Picture> empty = apptest::TakeScreenshot(program);
-    ASSERT_TRUE(empty) << program.Log();
+    ASSERT_TRUE(empty) << program.LogTail();
 
     // "brai" begins "Brain" and "Brainstem": the text shows in the box and
     // both rows in the list under it.
     program.Keys("b r a i");
-    ASSERT_TRUE(program.WaitFor("Key Pressed (105, 'i')", std::chrono::seconds(10))) << program.Log();
+    ASSERT_TRUE(program.WaitFor("Key Pressed (105, 'i')", std::chrono::seconds(10))) << program.LogTail();
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
     const std::optional<Picture> listed = apptest::TakeScreenshot(program);
-    ASSERT_TRUE(listed) << program.Log();
+    ASSERT_TRUE(listed) << program.LogTail();
     apptest::SavePng("end-to-end-search-list.png", listed->width, listed->height, listed->pixels);
     const testsupport::ControlRectangle text{box->left, box->top, 60, box->height};
     EXPECT_GT(LitPixels(*listed, text), LitPixels(*empty, text) + 20) << "the typed text";
@@ -211,24 +211,24 @@ TEST(ToolBarEndToEnd, TheSearchBoxListsWhatATypedPrefixMatchesAndEnterSearchesOr
     // Enter with two rows runs the full search, whose results page opens.
     EXPECT_FALSE(program.Rectangle("Doc.HTMLForm")) << "no page before the search";
     program.Keys("Return");
-    EXPECT_TRUE(program.WaitFor("Start: SearchBox::Submit", std::chrono::seconds(10))) << program.Log();
-    EXPECT_TRUE(program.WaitForControl("Doc.HTMLForm")) << program.Log();
+    EXPECT_TRUE(program.WaitFor("Start: SearchBox::Submit", std::chrono::seconds(10))) << program.LogTail();
+    EXPECT_TRUE(program.WaitForControl("Doc.HTMLForm")) << program.LogTail();
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(2)));
-    EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-search-results.png")) << program.Log();
+    EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-search-results.png")) << program.LogTail();
 
     // "Reset" empties the box; "heart" lists one row, and Enter opens the
     // heart's own page.
     ReachToolBar(program);
-    ASSERT_TRUE(program.Click(kToolBar + ".ResetButton")) << program.Log();
-    ASSERT_TRUE(program.TypeInto(kToolBar + ".Searchbox", "h e a r t")) << program.Log();
-    ASSERT_TRUE(program.WaitFor("Key Pressed (116, 't')", std::chrono::seconds(10))) << program.Log();
+    ASSERT_TRUE(program.Click(kToolBar + ".ResetButton")) << program.LogTail();
+    ASSERT_TRUE(program.TypeInto(kToolBar + ".Searchbox", "h e a r t")) << program.LogTail();
+    ASSERT_TRUE(program.WaitFor("Key Pressed (116, 't')", std::chrono::seconds(10))) << program.LogTail();
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::milliseconds(500)));
     program.Keys("Return");
-    EXPECT_TRUE(program.WaitFor("Enter Key Hit - Navigating to URL", std::chrono::seconds(10))) << program.Log();
+    EXPECT_TRUE(program.WaitFor("Enter Key Hit - Navigating to URL", std::chrono::seconds(10))) << program.LogTail();
     EXPECT_TRUE(program.WaitFor("Navigate To URL (UID=" + std::to_string(heart) + ")", std::chrono::seconds(30)))
-        << program.Log();
+        << program.LogTail();
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(2)));
-    EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-search-page.png")) << program.Log();
+    EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-search-page.png")) << program.LogTail();
 
     QuitWithYes(program);
 }
@@ -249,7 +249,7 @@ TEST(ToolBarEndToEnd, GoWithCopyOnTheChestsScanAddsItsCopyToTheVolumeList) {
     const int copyLine = apptest::FilterListLine("Copy");
     const std::optional<testsupport::ControlRectangle> box = program.Rectangle(filters);
     ASSERT_TRUE(box);
-    ASSERT_TRUE(program.Click(filters)) << program.Log();
+    ASSERT_TRUE(program.Click(filters)) << program.LogTail();
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::milliseconds(700)));
     EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-filter-list.png"));
     program.ClickAt(box->left + box->width / 2, box->top + copyLine * box->height + box->height / 2);
@@ -258,8 +258,8 @@ TEST(ToolBarEndToEnd, GoWithCopyOnTheChestsScanAddsItsCopyToTheVolumeList) {
     // "Go" opens the filter form over the volume list, with Copy's input.
     const std::optional<Picture> list = apptest::TakeScreenshot(program);
     ASSERT_TRUE(list);
-    ASSERT_TRUE(program.Click(go)) << program.Log();
-    ASSERT_TRUE(program.WaitForControl("Doc.FilterName")) << program.Log();
+    ASSERT_TRUE(program.Click(go)) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl("Doc.FilterName")) << program.LogTail();
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
     const std::optional<Picture> form = apptest::TakeScreenshot(program);
     ASSERT_TRUE(form);
@@ -271,13 +271,13 @@ TEST(ToolBarEndToEnd, GoWithCopyOnTheChestsScanAddsItsCopyToTheVolumeList) {
         << "the filter form is drawn over the volume list";
 
     // "Start" runs it: the copy's row joins the list.
-    ASSERT_TRUE(program.Click(PathEndingWith(program, ".ButtonStart"))) << program.Log();
-    EXPECT_TRUE(program.WaitForControl("Doc.FilterName", false)) << program.Log();
+    ASSERT_TRUE(program.Click(PathEndingWith(program, ".ButtonStart"))) << program.LogTail();
+    EXPECT_TRUE(program.WaitForControl("Doc.FilterName", false)) << program.LogTail();
     bool secondRow = false;
     for (int i = 0; i < 40 * testsupport::PatienceFactor() && !secondRow; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         secondRow = CountEndingWith(program, ".ButtonDoFilter") == 2;
     }
     EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-filter-copied.png"));
-    EXPECT_TRUE(secondRow) << program.Log();
+    EXPECT_TRUE(secondRow) << program.LogTail();
 }

@@ -64,18 +64,18 @@ bool FrameDrawnOver(const Picture& picture, const Picture& scene, int x, int y) 
 
 TEST(TransferFunctionEndToEnd, CtrlF8ShowsTheFormWhoseEditorTakesPointsInEditModeAndHidesIt) {
     RunningProgram program("transfer-function", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
-    ASSERT_TRUE(program.Ready()) << program.Log();
-    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.Log();
-    ASSERT_TRUE(program.Click(kForm + ".ButtonMale")) << program.Log();
-    ASSERT_TRUE(program.Click(kForm + ".ButtonChest")) << program.Log();
-    ASSERT_TRUE(program.Click(kForm + ".ButtonFinish")) << program.Log();
-    ASSERT_TRUE(program.WaitFor("Uploaded Series Sucessfullly", std::chrono::seconds(300))) << program.Log();
+    ASSERT_TRUE(program.Ready()) << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.LogTail();
+    ASSERT_TRUE(program.Click(kForm + ".ButtonMale")) << program.LogTail();
+    ASSERT_TRUE(program.Click(kForm + ".ButtonChest")) << program.LogTail();
+    ASSERT_TRUE(program.Click(kForm + ".ButtonFinish")) << program.LogTail();
+    ASSERT_TRUE(program.WaitFor("Uploaded Series Sucessfullly", std::chrono::seconds(300))) << program.LogTail();
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(2)));
 
     const std::optional<Picture> scene = apptest::TakeScreenshot(program);
-    ASSERT_TRUE(scene) << program.Log();
+    ASSERT_TRUE(scene) << program.LogTail();
     program.Keys("ctrl+F8");
-    ASSERT_TRUE(program.WaitForControl(kEditor)) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kEditor)) << program.LogTail();
     const std::optional<testsupport::ControlRectangle> form = program.Rectangle(kWindowing);
     ASSERT_TRUE(form);
     EXPECT_EQ(form->left, 150);
@@ -86,7 +86,7 @@ TEST(TransferFunctionEndToEnd, CtrlF8ShowsTheFormWhoseEditorTakesPointsInEditMod
     EXPECT_GT(y0, form->top + form->height / 3) << "the rows above the editor";
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
     const std::optional<Picture> before = apptest::TakeScreenshot(program);
-    ASSERT_TRUE(before) << program.Log();
+    ASSERT_TRUE(before) << program.LogTail();
     apptest::SavePng("end-to-end-transfer-function-window.png", before->width, before->height, before->pixels);
     // The form's frame: its title bar is drawn where the scene was.
     const int probeX = form->left + form->width / 2, probeY = form->top + 10;
@@ -101,7 +101,7 @@ TEST(TransferFunctionEndToEnd, CtrlF8ShowsTheFormWhoseEditorTakesPointsInEditMod
     const std::optional<testsupport::ControlRectangle> stippleBox = program.Rectangle(stipple);
     ASSERT_TRUE(stippleBox);
     EXPECT_EQ(GreenPixels(*before, *stippleBox), 0);
-    ASSERT_TRUE(program.Click(stipple)) << program.Log();
+    ASSERT_TRUE(program.Click(stipple)) << program.LogTail();
 
     // The normal menu at the editor's centre; its first entry turns edit
     // mode on. Then two points near the top.
@@ -114,7 +114,7 @@ TEST(TransferFunctionEndToEnd, CtrlF8ShowsTheFormWhoseEditorTakesPointsInEditMod
     program.ClickAt(x0 + w * 7 / 10, top);
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
     const std::optional<Picture> after = apptest::TakeScreenshot(program);
-    ASSERT_TRUE(after) << program.Log();
+    ASSERT_TRUE(after) << program.LogTail();
     apptest::SavePng("end-to-end-transfer-function-points.png", after->width, after->height, after->pixels);
     // The window's ramp is gone. Between the points the fill takes the new
     // points' colours, which are random and may be green, so only the
@@ -130,10 +130,10 @@ TEST(TransferFunctionEndToEnd, CtrlF8ShowsTheFormWhoseEditorTakesPointsInEditMod
 
     // A second Ctrl+F8 hides the form.
     program.Keys("ctrl+F8");
-    ASSERT_TRUE(program.WaitForControl(kWindowing, false)) << program.Log();
+    ASSERT_TRUE(program.WaitForControl(kWindowing, false)) << program.LogTail();
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::milliseconds(500)));
     const std::optional<Picture> hidden = apptest::TakeScreenshot(program);
-    ASSERT_TRUE(hidden) << program.Log();
+    ASSERT_TRUE(hidden) << program.LogTail();
     apptest::SavePng("end-to-end-windowing-hidden.png", hidden->width, hidden->height, hidden->pixels);
     EXPECT_FALSE(FrameDrawnOver(*hidden, *scene, probeX, probeY)) << "the scene shows there again";
 }

@@ -35,7 +35,7 @@ std::optional<ControlRectangle> StartChestWithPinnedPanel(RunningProgram& progra
     if (::testing::Test::HasFatalFailure()) return std::nullopt;
     apptest::RevealControlsPanel(program);
     if (!program.Click(kPanel + ".ToggleAutoHideBox")) {
-        ADD_FAILURE() << "the panel's pin " << program.Log();
+        ADD_FAILURE() << "the panel's pin " << program.LogTail();
         return std::nullopt;
     }
     return program.Rectangle(kPanel);
@@ -52,12 +52,12 @@ TEST(ViewPresetsEndToEnd, TheControlsThreeDToggleDrawsTheThreeDViewRightOfTheSli
     // beside it, above the panel.
     const ControlRectangle right{1045, 260, 170, panel->top - 300};
     const std::optional<Picture> before = apptest::SteadyScreenshot(program, {right}, Any);
-    ASSERT_TRUE(before) << program.Log();
+    ASSERT_TRUE(before) << program.LogTail();
     apptest::SavePng("end-to-end-view-2d.png", before->width, before->height, before->pixels);
-    ASSERT_TRUE(program.Click(kPanel + ".Button3D")) << program.Log();
+    ASSERT_TRUE(program.Click(kPanel + ".Button3D")) << program.LogTail();
     const std::optional<Picture> after = apptest::SteadyScreenshot(
         program, {right}, [&](const Picture& shot) { return ChangedPixels(*before, shot, right) > 2000; });
-    ASSERT_TRUE(after) << program.Log();
+    ASSERT_TRUE(after) << program.LogTail();
     apptest::SavePng("end-to-end-view-3d.png", after->width, after->height, after->pixels);
     EXPECT_GT(ChangedPixels(*before, *after, right), 2000) << "the 3D view right of the slice";
 }
@@ -69,34 +69,34 @@ TEST(ViewPresetsEndToEnd, PresenterKeepsTheSupineViewOnF1AndBringsItBackAfterPro
 
     apptest::ReachToolBar(program);
     ASSERT_TRUE(apptest::ClickUntilShown(program, "Doc.SearchForm.TogglePresentation", kPresets + ".ButtonCreate"))
-        << program.Log();
+        << program.LogTail();
     // Pinned, the form stays out while the mouse works elsewhere; sliding
     // in, it would catch the next click on its way.
-    ASSERT_TRUE(apptest::WaitForSteadyRectangle(program, kPresets)) << program.Log();
-    ASSERT_TRUE(program.Click(kPresets + ".ToggleAutoHideBox")) << program.Log();
+    ASSERT_TRUE(apptest::WaitForSteadyRectangle(program, kPresets)) << program.LogTail();
+    ASSERT_TRUE(program.Click(kPresets + ".ToggleAutoHideBox")) << program.LogTail();
     // The slice in the middle of the window, clear of the forms at the left
     // edge and of the panel.
     const ControlRectangle slice{500, 250, 700, panel->top - 270};
     program.MoveTo(1700, 150);
     const std::optional<Picture> supine = apptest::SteadyScreenshot(program, {slice}, Any);
-    ASSERT_TRUE(supine) << program.Log();
+    ASSERT_TRUE(supine) << program.LogTail();
     apptest::SavePng("end-to-end-presets-supine.png", supine->width, supine->height, supine->pixels);
-    ASSERT_TRUE(program.Click(kPresets + ".ButtonCreate")) << program.Log();
+    ASSERT_TRUE(program.Click(kPresets + ".ButtonCreate")) << program.LogTail();
 
-    ASSERT_TRUE(program.Click(kPanel + ".ButtonProne")) << program.Log();
+    ASSERT_TRUE(program.Click(kPanel + ".ButtonProne")) << program.LogTail();
     program.MoveTo(1700, 150);
     const std::optional<Picture> prone = apptest::SteadyScreenshot(
         program, {slice}, [&](const Picture& shot) { return ChangedPixels(*supine, shot, slice) > 5000; });
-    ASSERT_TRUE(prone) << program.Log();
+    ASSERT_TRUE(prone) << program.LogTail();
     apptest::SavePng("end-to-end-presets-prone.png", prone->width, prone->height, prone->pixels);
     ASSERT_GT(ChangedPixels(*supine, *prone, slice), 5000) << "the slice turned over";
-    ASSERT_TRUE(program.Click(kPresets + ".ButtonCreate")) << program.Log();
+    ASSERT_TRUE(program.Click(kPresets + ".ButtonCreate")) << program.LogTail();
 
     program.MoveTo(1700, 150);
     program.Keys("F1");
     const std::optional<Picture> recalled = apptest::SteadyScreenshot(
         program, {slice}, [&](const Picture& shot) { return ChangedPixels(*supine, shot, slice) < 200; });
-    ASSERT_TRUE(recalled) << program.Log();
+    ASSERT_TRUE(recalled) << program.LogTail();
     apptest::SavePng("end-to-end-presets-recalled.png", recalled->width, recalled->height, recalled->pixels);
     EXPECT_LT(ChangedPixels(*supine, *recalled, slice), 200) << "F1 shows the supine slice again";
 }

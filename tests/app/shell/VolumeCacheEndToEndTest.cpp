@@ -61,13 +61,13 @@ int LitScanPixels(const apptest::Picture& picture) {
 }
 
 void StartTheChest(RunningProgram& program) {
-    ASSERT_TRUE(program.Ready()) << program.Log();
-    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kForm + ".ButtonMale")) << program.Log();
-    ASSERT_TRUE(program.Click(kForm + ".ButtonMale")) << program.Log();
-    ASSERT_TRUE(program.WaitForControl(kForm + ".ButtonChest")) << program.Log();
-    ASSERT_TRUE(program.Click(kForm + ".ButtonChest")) << program.Log();
-    ASSERT_TRUE(program.Click(kForm + ".ButtonFinish")) << program.Log();
+    ASSERT_TRUE(program.Ready()) << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl(kForm + ".ButtonMale")) << program.LogTail();
+    ASSERT_TRUE(program.Click(kForm + ".ButtonMale")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl(kForm + ".ButtonChest")) << program.LogTail();
+    ASSERT_TRUE(program.Click(kForm + ".ButtonChest")) << program.LogTail();
+    ASSERT_TRUE(program.Click(kForm + ".ButtonFinish")) << program.LogTail();
 }
 
 }  // namespace
@@ -83,13 +83,13 @@ TEST(VolumeCacheEndToEnd, CorruptSeriesCacheIsRefusedAndWrittenAgainFromTheDicom
     }
 
     StartTheChest(program);
-    ASSERT_TRUE(program.WaitFor(kRefusal)) << program.Log();
-    ASSERT_TRUE(program.WaitFor("Uploaded Series Sucessfullly")) << program.Log();
-    EXPECT_EQ(program.Log().find("Loaded the series from a set file"), std::string::npos) << program.Log();
+    ASSERT_TRUE(program.WaitFor(kRefusal)) << program.LogTail();
+    ASSERT_TRUE(program.WaitFor("Uploaded Series Sucessfullly")) << program.LogTail();
+    EXPECT_EQ(program.Log().find("Loaded the series from a set file"), std::string::npos) << program.LogTail();
     program.MoveTo(1500, 250);
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(4)));
     const std::optional<apptest::Picture> scene = apptest::TakeScreenshot(program);
-    ASSERT_TRUE(scene) << "the program answers after the refused cache" << program.Log();
+    ASSERT_TRUE(scene) << "the program answers after the refused cache" << program.LogTail();
     apptest::SavePng("end-to-end-volume-cache-refused.png", scene->width, scene->height, scene->pixels);
     EXPECT_GT(LitScanPixels(*scene), 20000) << "the chest's scan is drawn";
 
@@ -108,14 +108,14 @@ TEST(VolumeCacheEndToEnd, CorruptSeriesCacheIsRefusedAndWrittenAgainFromTheDicom
     EXPECT_EQ(rewritten, 1u) << "the chest's cache, and only it";
 
     program.Keys("shift+Escape");
-    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_YES")) << program.Log();
+    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_YES")) << program.LogTail();
     const int status = program.WaitForExit();
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << program.Log();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << program.LogTail();
 
     // Started again, the chest comes from the cache written in its place.
     ASSERT_TRUE(program.StartAgain());
     StartTheChest(program);
-    EXPECT_TRUE(program.WaitFor("Loaded the series from a set file")) << program.Log();
-    EXPECT_TRUE(program.WaitFor("Uploaded Series Sucessfullly")) << program.Log();
-    EXPECT_EQ(program.Log().find("Volume cache: "), std::string::npos) << program.Log();
+    EXPECT_TRUE(program.WaitFor("Loaded the series from a set file")) << program.LogTail();
+    EXPECT_TRUE(program.WaitFor("Uploaded Series Sucessfullly")) << program.LogTail();
+    EXPECT_EQ(program.Log().find("Volume cache: "), std::string::npos) << program.LogTail();
 }

@@ -124,11 +124,11 @@ const std::string kProbeEnvironment = std::string(kClickProbeVariable) + "=1";
 TEST(WindowInputEndToEnd, ShiftEscapeAsksToQuitAndYesEndsTheProgramWithZero) {
     const auto [yesX, yesY] = YesButtonCentre();
     RunningProgram program("quit-by-keys");
-    ASSERT_TRUE(program.Ready()) << program.Log();
+    ASSERT_TRUE(program.Ready()) << program.LogTail();
 
     program.Keys("Escape");
     program.Keys("shift+Escape");
-    ASSERT_TRUE(program.WaitFor("CAPTION = Quit?")) << program.Log();
+    ASSERT_TRUE(program.WaitFor("CAPTION = Quit?")) << program.LogTail();
     EXPECT_EQ(program.Log().find("CAPTION = Quit?"), program.Log().rfind("CAPTION = Quit?"))
         << "Escape alone asks nothing";
 
@@ -140,17 +140,17 @@ TEST(WindowInputEndToEnd, ShiftEscapeAsksToQuitAndYesEndsTheProgramWithZero) {
         static_cast<void>(program.WaitFor("User Selected To Quit", std::chrono::seconds(10)));
     }
     const int status = program.WaitForExit();
-    ASSERT_TRUE(WIFEXITED(status)) << program.Log();
+    ASSERT_TRUE(WIFEXITED(status)) << program.LogTail();
     EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_NE(program.Log().find("User Selected To Quit"), std::string::npos) << program.Log();
+    EXPECT_NE(program.Log().find("User Selected To Quit"), std::string::npos) << program.LogTail();
 }
 
 TEST(WindowInputEndToEnd, F5PressedTwiceLogsItsToggleOnAndOff) {
     RunningProgram program("function-keys");
-    ASSERT_TRUE(program.Ready()) << program.Log();
+    ASSERT_TRUE(program.Ready()) << program.LogTail();
 
     program.Keys("F5 F5");
-    EXPECT_TRUE(program.WaitFor("Toggled Function Hotkey: 116, Toggled: 0")) << program.Log();
+    EXPECT_TRUE(program.WaitFor("Toggled Function Hotkey: 116, Toggled: 0")) << program.LogTail();
     const std::string log = program.Log();
     const std::size_t on = log.find("Toggled Function Hotkey: 116, Toggled: 1");
     const std::size_t off = log.find("Toggled Function Hotkey: 116, Toggled: 0");
@@ -179,11 +179,11 @@ TEST(WindowInputEndToEnd, HelpPrintsTheUsageAndEndsWithZero) {
 
 TEST(WindowInputEndToEnd, TheFrameShowsTheBackgroundAroundTheGui) {
     RunningProgram program("frame-background", {kProbeEnvironment});
-    ASSERT_TRUE(program.Ready()) << program.Log();
+    ASSERT_TRUE(program.Ready()) << program.LogTail();
     // The screenshot key, as a user presses it; the program writes the frame
     // it drew.
     program.Keys("Print");
-    ASSERT_TRUE(program.WaitFor("Screenshot signalled")) << program.Log();
+    ASSERT_TRUE(program.WaitFor("Screenshot signalled")) << program.LogTail();
     std::optional<Picture> shot;
     for (int attempt = 0; attempt < 50 * testsupport::PatienceFactor() && !shot; ++attempt) {
         shot = ReadScreenshot(program.Folder());
@@ -204,23 +204,23 @@ TEST(WindowInputEndToEnd, TheFrameShowsTheBackgroundAroundTheGui) {
 
 TEST(WindowInputEndToEnd, ADoubleClickIsTwoCompletedClicks) {
     RunningProgram program("double-click", {kProbeEnvironment});
-    ASSERT_TRUE(program.Ready()) << program.Log();
-    ASSERT_NE(program.Log().find("Click probe added"), std::string::npos) << program.Log();
+    ASSERT_TRUE(program.Ready()) << program.LogTail();
+    ASSERT_NE(program.Log().find("Click probe added"), std::string::npos) << program.LogTail();
     const ClickProbePlace probe = kClickProbePlace;
     program.ClickAt(probe.left + probe.width / 2, probe.top + probe.height / 2, 2);
-    EXPECT_TRUE(program.WaitFor("Click probe: left click 2", std::chrono::seconds(20))) << program.Log();
+    EXPECT_TRUE(program.WaitFor("Click probe: left click 2", std::chrono::seconds(20))) << program.LogTail();
     // No third click comes of it.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_EQ(program.Log().find("Click probe: left click 3"), std::string::npos) << program.Log();
+    EXPECT_EQ(program.Log().find("Click probe: left click 3"), std::string::npos) << program.LogTail();
 }
 
 TEST(WindowInputEndToEnd, AFormsTitleBarShowsTheMoveCursorAndItsButtonsTheArrow) {
     const BoxPlace box = QuitBoxPlace();
     const auto [yesX, yesY] = YesButtonCentre();
     RunningProgram program("cursors");
-    ASSERT_TRUE(program.Ready()) << program.Log();
+    ASSERT_TRUE(program.Ready()) << program.LogTail();
     program.Keys("shift+Escape");
-    ASSERT_TRUE(program.WaitFor("CAPTION = Quit?")) << program.Log();
+    ASSERT_TRUE(program.WaitFor("CAPTION = Quit?")) << program.LogTail();
 
     // The pointer goes from the title bar onto a button and back: leaving
     // the form's own area for a child's shows the arrow, its title bar the
@@ -253,8 +253,8 @@ TEST(WindowInputEndToEnd, AMessageOfSixtyLinesIsAnsweredByClickingOK) {
     ASSERT_GE(okY, 0);
     ASSERT_LT(okY, kHeight) << "OK on the screen";
     RunningProgram program("sixty-line-message", {"VELKORA_TEST_MESSAGE_BOX=" + message});
-    ASSERT_TRUE(program.Ready()) << program.Log();
-    ASSERT_NE(program.Log().find("CAPTION = Test Message"), std::string::npos) << program.Log();
+    ASSERT_TRUE(program.Ready()) << program.LogTail();
+    ASSERT_NE(program.Log().find("CAPTION = Test Message"), std::string::npos) << program.LogTail();
 
     // A click beside the box is taken by the box and answers nothing.
     program.ClickAt(10, kHeight - 10);
@@ -268,5 +268,5 @@ TEST(WindowInputEndToEnd, AMessageOfSixtyLinesIsAnsweredByClickingOK) {
         program.ClickAt(okX, okY);
         static_cast<void>(program.WaitFor("Test Message Answered: 0", std::chrono::seconds(10)));
     }
-    EXPECT_NE(program.Log().find("Test Message Answered: 0"), std::string::npos) << program.Log();
+    EXPECT_NE(program.Log().find("Test Message Answered: 0"), std::string::npos) << program.LogTail();
 }

@@ -3,7 +3,9 @@
 // to its centre; inside the frame it stays, and the click moves only when
 // the slice shown misses the scan. Then through the import road: pydicom's
 // CT_small, 24 slices in its own coordinates far from the chest, lands in
-// the frame with a log line, while the fixtures' CT inside the chest stays.
+// the frame with a log line, while the fixtures' CT inside the chest stays;
+// the user's later alignment of an imported scan is reused when the same
+// files are imported again.
 #include <gtest/gtest.h>
 
 #include <vtkBoundingBox.h>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "anatomy/scene/BodyArea.h"
+#include "foundation/paths/NativePath.h"
 #include "import/dicom/DicomTag.h"
 #include "import/seriesimport/ImportedScanPlacement.h"
 #include "import/seriesimport/SeriesImportFixture.h"
@@ -173,4 +176,41 @@ TEST_F(ScanPlacementImport, ASeriesWithMissingSlicesIsToldOnce) {
     EXPECT_EQ(box->GetTitle(), "Missing Slices");
     EXPECT_EQ(box->GetMessage(), "The series has 5 missing slices between -55.7 mm and -25.7 mm; they are shown empty.");
     EXPECT_EQ(box->progressAttached.size(), 1u) << "told once";
+}
+
+TEST_F(ScanPlacementImport, TheUsersAlignmentOfAnImportedScanIsReusedAtItsNextImport) {
+    LoadChest();
+    const DicomDirectory::Pointer directory = importtest::FiledDirectory(CtSmallSeries(scope.Path() / "ct-small"));
+    const ImportDicomSeries::Pointer series = importtest::OnlySeries(*directory);
+    ASSERT_TRUE(series);
+    const auto importReplacing = [&] {
+        PACSImport::AskImportMode(series);
+        Answer("Replace All Images");
+        RunChecksAndLoad();
+    };
+    importReplacing();
+    ASSERT_EQ(Volumes()->GetCount(), 1u);
+    const auto first = Volumes()->GetVolumes().front();
+    const std::shared_ptr<BodyArea> area = synk->GetBodyArea();
+    ASSERT_TRUE(area);
+
+    // The user moves the anatomy onto the scan, as the key form does; the
+    // save runs at the next drain of the render tasks.
+    const BodyArea::TemplateTransform before = area->GetTemplateTransform();
+    const glm::dvec4 aligned = before.translation + glm::dvec4(7.0, -4.0, 3.0, 0.0);
+    area->SetTemplateTransform(before.rotation, aligned, before.scale);
+    RenderTaskQueue::RunAll();
+    const String document = synk->DocumentPath("Alignment.");
+    ASSERT_FALSE(document.empty()) << "the imported scan has a key for its documents";
+    ASSERT_TRUE(fs::exists(ToNativePath(document))) << document;
+
+    importReplacing();
+    ASSERT_EQ(Volumes()->GetCount(), 1u);
+    const auto again = Volumes()->GetVolumes().front();
+    ASSERT_NE(again, first) << "a new volume from the same files";
+    const glm::dvec4 reused = area->GetTemplateTransform().translation;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(reused[i], aligned[i], 1e-6) << "axis " << i;
+    EXPECT_EQ(synk->DocumentPath("Alignment."), document) << "keyed by the scan's contents";
+    EXPECT_EQ(again->GetLocalPlacement().translation, first->GetLocalPlacement().translation)
+        << "the scan itself lands where it did";
 }
