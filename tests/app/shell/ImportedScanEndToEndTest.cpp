@@ -41,17 +41,31 @@ std::optional<Picture> Shot(RunningProgram& program, const std::string& name) {
     return shot;
 }
 
-// The scene with no form over it, the mouse out of the way.
+// The chest's cross-section above the docked key form's reach: the docked
+// forms slide in and out at the start, over the scene's lower left.
+const testsupport::ControlRectangle kChestAboveTheDockedForms{350, 380, 680, 340};
+
+// The scene with no form over it, the mouse out of the way, once two
+// screenshots in a row agree on the chest (a frame still on its way changes
+// between them).
 std::optional<Picture> SceneShot(RunningProgram& program, const std::string& name) {
     program.MoveTo(960, 1000);
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(2)));
-    return Shot(program, name);
+    std::optional<Picture> shot = apptest::SteadyScreenshot(program, {kChestAboveTheDockedForms}, [](const Picture&) { return true; });
+    if (shot) apptest::SavePng(name, shot->width, shot->height, shot->pixels);
+    return shot;
 }
 
+// "Import" on the tool bar until the browser is shown or hidden: a click
+// that lands while the tool bar is still sliding in is lost, and a user
+// clicks again.
 void ToggleBrowser(RunningProgram& program, bool shown) {
-    apptest::ReachToolBar(program);
-    ASSERT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.LogTail();
-    const bool toggled = program.WaitForControl(kBrowser, shown);
+    bool toggled = false;
+    for (int attempt = 0; attempt < 3 && !toggled; ++attempt) {
+        apptest::ReachToolBar(program);
+        ASSERT_TRUE(program.Click("Doc.SearchForm.PACSPreviewButton")) << program.LogTail();
+        toggled = program.WaitForControl(kBrowser, shown);
+    }
     if (!toggled) Shot(program, std::string("end-to-end-imported-browser-not-") + (shown ? "shown.png" : "hidden.png"));
     ASSERT_TRUE(toggled) << program.LogTail();
 }
@@ -192,8 +206,8 @@ TEST(ImportedScanEndToEnd, ReplaceAllImagesWithAColourCaptureTellsImportErrorAnd
     if (::testing::Test::HasFatalFailure()) return;
     const std::optional<Picture> after = SceneShot(program, "end-to-end-imported-rgb-after.png");
     ASSERT_TRUE(after);
-    const testsupport::ControlRectangle whole{0, 0, after->width, after->height};
-    EXPECT_LT(apptest::ChangedPixels(*before, *after, whole), 500) << "the chest's scan is still on the screen";
+    EXPECT_LT(apptest::ChangedPixels(*before, *after, kChestAboveTheDockedForms), 500)
+        << "the chest's scan is still on the screen";
     EXPECT_EQ(VolumeRows(program), 1u) << "the chest's scan stays the one volume";
 }
 
