@@ -36,6 +36,7 @@ public:
     }
     void Bytes(const void* bytes, std::size_t count) {
         assert(count <= std::size_t(end_ - at_));
+        if (count == 0) return;  // an empty list has no data pointer
         std::memcpy(at_, bytes, count);
         at_ += count;
     }

@@ -35,7 +35,7 @@ private:
         const bool fails = file.position + size > file.failAt;
         if (fails) accepted = file.failAt > file.position ? std::size_t(file.failAt - file.position) : 0;
         if (file.bytes.size() < file.position + accepted) file.bytes.resize(file.position + accepted);
-        std::memcpy(file.bytes.data() + file.position, data, accepted);
+        if (accepted > 0) std::memcpy(file.bytes.data() + file.position, data, accepted);
         file.position += accepted;
         if (fails) {
             // The refusal is spent: the rest of the run writes again.
