@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "capture/mp4/Mp4MuxerState.h"
 
@@ -143,12 +144,12 @@ Handle* Open(std::FILE* file) {
     // Unbuffered: a write that fails is seen by the sample it belongs to,
     // not by a later one that happens to flush the buffer.
     std::setvbuf(file, nullptr, _IONBF, 0);
-    auto* muxer = static_cast<Handle*>(Allocate(sizeof(Handle)));
-    if (!muxer) {
+    void* const memory = Allocate(sizeof(Handle));
+    if (!memory) {
         std::fclose(file);
         return nullptr;
     }
-    *muxer = Handle{};
+    auto* const muxer = new (memory) Handle{};
     muxer->file = file;
     if (!Reserve(muxer->tracks, InitialTrackBytes)) {
         std::free(muxer);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <type_traits>
 
 #include "capture/mp4/Mp4Muxer.h"
 
@@ -44,6 +45,9 @@ struct TrackRecord {
     ByteBuffer pictureParameterSets;
 };
 
+// Records live in a byte buffer that realloc moves and memcpy fills.
+static_assert(std::is_trivially_copyable_v<TrackRecord>);
+
 // Room for two tracks in the track buffer's first allocation.
 static_assert(sizeof(TrackRecord) * 2 <= 208);
 
@@ -53,6 +57,9 @@ struct Handle {
     std::uint32_t written = 0;  // bytes of the file that hold what they should
     std::uint32_t mediaHeaderPosition = 0;
 };
+
+// Freed with std::free, never destroyed.
+static_assert(std::is_trivially_destructible_v<Handle>);
 
 inline std::size_t TrackCount(const Handle& muxer) { return muxer.tracks.used / sizeof(TrackRecord); }
 

@@ -207,6 +207,18 @@ TEST(Mp4Layout, TrackBoxesCarryTheSizesHandlerAndStoredParameterSets) {
               payload);
 }
 
+TEST(Mp4Layout, ATrackWithoutATimeScaleHasNoMovieDurationRatherThanADivisionByZero) {
+    Mp4TrackInfo info = RecorderTrack();
+    info.timeScale = 0;
+    const Written written = WriteTrack({Picture(64, 5, 1), Picture(64, 1, 2)}, {3000, 3000}, info);
+    const BoxFile& file = written.file;
+    ExpectFileShape(file);
+    const Box& movie = file.root.children[2];
+    EXPECT_EQ(file.Field(*movie.Child("mvhd"), 3), 0u);
+    EXPECT_EQ(file.Field(*movie.Find("trak/tkhd"), 4), 0u);
+    EXPECT_EQ(file.Field(*movie.Find("trak/mdia/mdhd"), 3), 6000u);
+}
+
 TEST(Mp4Layout, StoringAParameterSetTwiceKeepsOneEntry) {
     mp4test::MemoryFile memory;
     Mp4Muxer::Handle* muxer = Mp4Muxer::Open(memory.Open());
