@@ -14,6 +14,7 @@
 
 #include "app/shell/RunningProgram.h"
 #include "app/shell/XWindowPicture.h"
+#include "platform/dialogs/MessageBox.h"
 
 namespace {
 
@@ -36,7 +37,10 @@ bool Bright(const testsupport::Rgba& p) { return p.r + p.g + p.b > 150; }
 }  // namespace
 
 TEST(ScreenshotEndToEnd, PrintScreenWritesTheWindowWithBlackColumnsUpToAMultipleOfFour) {
-    RunningProgram program("screenshot-1366", {}, std::nullopt, std::nullopt, "1366\r\n768\r\n100\r\n0\r\n");
+    // The screen is larger than the configured window: the program's offer
+    // to fit the window to it is declined, as a user keeping this size does.
+    RunningProgram program("screenshot-1366", {std::string(platform::kMessageBoxAnswerVariable) + "=no"}, std::nullopt,
+                           std::nullopt, "1366\r\n768\r\n100\r\n0\r\n");
     ASSERT_TRUE(program.Ready()) << program.Log();
     ASSERT_TRUE(program.WaitForControl("Doc.EULAForm.Accept")) << program.Log();
 
