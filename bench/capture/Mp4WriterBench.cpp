@@ -1,4 +1,4 @@
-// The MP4 writer against plain fwrite of the same bytes in the same pieces:
+// The MP4 writer against plain fwrite of the same bytes in the same writes:
 // a recording's samples should reach the file about as fast as the bytes
 // alone would. Closing an hour of samples (one table built, one write) is
 // reported on its own.

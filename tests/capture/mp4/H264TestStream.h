@@ -40,7 +40,7 @@ inline std::vector<std::uint8_t> MakeTestStream(const std::filesystem::path& pat
 }
 
 // The stream cut before every access-unit delimiter (NAL unit type 9), so
-// each piece holds one picture with all its NAL units.
+// each cut holds one picture with all its NAL units.
 inline std::vector<std::vector<std::uint8_t>> AccessUnits(const std::vector<std::uint8_t>& stream) {
     std::vector<std::size_t> starts;
     for (std::size_t at = 0; at + 4 < stream.size(); ++at) {

@@ -62,16 +62,16 @@ private:
 
 // A file that keeps no sample bytes: it counts what is written and where the
 // end is, allows any seek, and keeps the bytes written after the first seek
-// (the writer seeks only when closing), each piece with its position.
+// (the writer seeks only when closing), each segment with its position.
 struct DiscardingFile {
-    struct Piece {
+    struct Segment {
         std::uint64_t position;
         std::vector<std::uint8_t> bytes;
     };
     std::uint64_t position = 0;
     std::uint64_t end = 0;
     bool seeked = false;
-    std::vector<Piece> pieces;
+    std::vector<Segment> segments;
     int closes = 0;
 
     std::FILE* Open() {
@@ -81,10 +81,10 @@ struct DiscardingFile {
 
     // The kept bytes at `position`, `count` of them; empty when not kept.
     std::vector<std::uint8_t> Kept(std::uint64_t at, std::size_t count) const {
-        for (const Piece& piece : pieces)
-            if (piece.position <= at && at + count <= piece.position + piece.bytes.size())
-                return {piece.bytes.begin() + std::ptrdiff_t(at - piece.position),
-                        piece.bytes.begin() + std::ptrdiff_t(at - piece.position + count)};
+        for (const Segment& segment : segments)
+            if (segment.position <= at && at + count <= segment.position + segment.bytes.size())
+                return {segment.bytes.begin() + std::ptrdiff_t(at - segment.position),
+                        segment.bytes.begin() + std::ptrdiff_t(at - segment.position + count)};
         return {};
     }
 
@@ -92,11 +92,11 @@ private:
     static ssize_t Write(void* cookie, const char* data, std::size_t size) {
         auto& file = *static_cast<DiscardingFile*>(cookie);
         if (file.seeked) {
-            if (!file.pieces.empty() &&
-                file.pieces.back().position + file.pieces.back().bytes.size() == file.position)
-                file.pieces.back().bytes.insert(file.pieces.back().bytes.end(), data, data + size);
+            if (!file.segments.empty() &&
+                file.segments.back().position + file.segments.back().bytes.size() == file.position)
+                file.segments.back().bytes.insert(file.segments.back().bytes.end(), data, data + size);
             else
-                file.pieces.push_back({file.position, std::vector<std::uint8_t>(data, data + size)});
+                file.segments.push_back({file.position, std::vector<std::uint8_t>(data, data + size)});
         }
         file.position += size;
         file.end = std::max(file.end, file.position);
