@@ -67,13 +67,18 @@ void SetEyeOffsets(double originX, double sliceOffset) {
 
 // The request is dropped in a remote session, where nothing may be written;
 // either way it does not linger to a later frame. Taken before the swap,
-// while the back buffer still holds the frame.
+// while the back buffer still holds the frame. The window's own size, not
+// the layout's (whose width is rounded down to a multiple of four): the
+// screenshot holds every column of the window.
 void TakeRequestedScreenshot() {
     if (!GL::ScreenshotRequested.load()) return;
     if (!IsRemoteSession()) {
         Log("Screenshot signalled " + String(GL::ScreenshotCounter.load()));
         String path;
-        TakeScreenshot(path, GL::WindowWidth, GL::WindowHeight);
+        if (GL::Window)
+            TakeScreenshot(path, GL::Window->Width(), GL::Window->Height());
+        else
+            TakeScreenshot(path, GL::WindowWidth, GL::WindowHeight);
     }
     GL::ScreenshotRequested = false;
 }

@@ -27,8 +27,14 @@ String TakeScreenshot(String& path, std::int32_t width, std::int32_t height) {
     glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glReadBuffer(GL_BACK);
+    // Only the window's own columns are read, into rows of the padded
+    // width: pixels beyond the framebuffer are undefined, so the added
+    // columns stay as the zeroed buffer has them, black.
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, paddedWidth, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    glPixelStorei(GL_PACK_ROW_LENGTH, paddedWidth);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
     glPopClientAttrib();
     glPopAttrib();
     glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFramebuffer));

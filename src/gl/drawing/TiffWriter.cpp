@@ -34,9 +34,11 @@ bool SaveTiffRGB(const String& path, const std::uint8_t* pixels, int width, int 
     TIFFSetField(file, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(file, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(file, TIFFTAG_COMPRESSION, COMPRESSION_JPEG);
+    // Stated rather than left to the default, so readers see the one strip.
+    TIFFSetField(file, TIFFTAG_ROWSPERSTRIP, std::uint32_t(height));
     InstallErrorHandler();
 
-    // Without RowsPerStrip the whole image is strip 0.
+    // All rows are strip 0.
     const tmsize_t size = tmsize_t(width) * tmsize_t(height) * 3;
     const tmsize_t written = TIFFWriteEncodedStrip(file, 0, const_cast<std::uint8_t*>(pixels), size);
     TIFFClose(file);

@@ -270,8 +270,9 @@ TEST_F(MainLoop, AScreenshotHoldsTheFrameJustDrawn) {
     std::uint32_t w = 0, h = 0;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &w);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &h);
-    EXPECT_EQ(int(w), (GL::WindowWidth + 3) / 4 * 4);
-    EXPECT_EQ(int(h), GL::WindowHeight);
+    // The window's own width, rounded up to a multiple of four.
+    EXPECT_EQ(int(w), (window_->Width() + 3) / 4 * 4);
+    EXPECT_EQ(int(h), window_->Height());
     std::vector<std::uint32_t> pixels(std::size_t(w) * h);
     platform::FillBackBufferAfterSwap(std::nullopt);
     ASSERT_EQ(TIFFReadRGBAImageOriented(tiff, w, h, pixels.data(), ORIENTATION_TOPLEFT, 0), 1);

@@ -44,10 +44,11 @@ std::string StretchedSleep(std::chrono::milliseconds nominal) {
 }  // namespace
 
 RunningProgram::RunningProgram(const std::string& name, std::vector<std::string> environment,
-                               std::optional<int> storageServerPort, std::optional<fs::path> dataset)
+                               std::optional<int> storageServerPort, std::optional<fs::path> dataset,
+                               const std::string& config)
     : folder_(fs::current_path() / name), controlMap_(folder_ / "controls.txt") {
     testsupport::ProgramStart& start = start_;
-    start.program = testsupport::InstallProgram(VELKORA_PROGRAM, folder_, kProgramConfig);
+    start.program = testsupport::InstallProgram(VELKORA_PROGRAM, folder_, config);
     if (dataset) fs::copy(*dataset / "Viewer", folder_ / "Viewer", fs::copy_options::recursive);
     start.runtimeFolder = fs::current_path() / (name + "-runtime");
     environment.push_back(std::string(kControlMapVariable) + "=" + controlMap_.string());

@@ -42,9 +42,11 @@ public:
     // kStorageTitle, with an alias no other run uses.
     // With a dataset folder, its "Viewer" folder (a phantom profile's
     // reference data and scans) is copied beside the program first.
+    // `config`: the program's config text (window size, GUI scale, monitor).
     explicit RunningProgram(const std::string& name, std::vector<std::string> environment = {},
                             std::optional<int> storageServerPort = std::nullopt,
-                            std::optional<std::filesystem::path> dataset = std::nullopt);
+                            std::optional<std::filesystem::path> dataset = std::nullopt,
+                            const std::string& config = kProgramConfig);
     ~RunningProgram();
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;
@@ -74,6 +76,8 @@ public:
     // Waits until the control at `path` is shown (or hidden).
     bool WaitForControl(const std::string& path, bool shown = true);
     const std::filesystem::path& Folder() const { return folder_; }
+    // The program's X window as xdotool names it, once Ready.
+    const std::string& Window() const { return window_; }
     // The control map's rectangle of `path`; nothing while it is not shown.
     std::optional<testsupport::ControlRectangle> Rectangle(const std::string& path) const;
     bool WaitFor(const std::string& line, std::chrono::seconds patience = std::chrono::seconds(60));

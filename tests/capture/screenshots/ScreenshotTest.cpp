@@ -1,9 +1,12 @@
-// Screenshots of the test window's back buffer: the file's name and size,
-// and its pixels top row first.
+// Screenshots of the test window's back buffer: the file's name, size and
+// fields (read by tiffinfo), its pixels top row first, the added columns
+// black.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <array>
+#include <cstdio>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -17,6 +20,16 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+std::string RunTool(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe) return output;
+    std::array<char, 4096> buffer;
+    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
+    pclose(pipe);
+    return output;
+}
 
 struct Picture {
     std::uint32_t width = 0;
@@ -91,4 +104,37 @@ TEST(Screenshot, TwoScreenshotsInOneSecondGetDifferentNames) {
     EXPECT_NE(first, second);
     EXPECT_TRUE(fs::exists(folder.Native(GetFileName(first))));
     EXPECT_TRUE(fs::exists(folder.Native(GetFileName(second))));
+}
+
+TEST(Screenshot, TheAddedColumnsAreBlackAndTheWindowsOwnAreKept) {
+    testsupport::WorkingDirectoryScope folder;
+    DrawFrame();
+    String path;
+    TakeScreenshot(path, 254, 200);
+    const Picture picture = ReadTiff(folder.Native(GetFileName(path)));
+    ASSERT_EQ(picture.width, 256u);
+    ASSERT_EQ(picture.height, 200u);
+    for (std::uint32_t y = 80; y < 200; y += 17) {
+        const std::uint32_t kept = picture.At(253, y);
+        EXPECT_GT(TIFFGetB(kept), 200u) << y;
+        EXPECT_LT(TIFFGetR(kept), 60u) << y;
+        for (std::uint32_t x : {254u, 255u}) {
+            const std::uint32_t added = picture.At(x, y);
+            EXPECT_LT(TIFFGetR(added), 16u) << x << "," << y;
+            EXPECT_LT(TIFFGetG(added), 16u) << x << "," << y;
+            EXPECT_LT(TIFFGetB(added), 16u) << x << "," << y;
+        }
+    }
+}
+
+TEST(Screenshot, IsAJpegCompressedRgbTiffOfOneStrip) {
+    testsupport::WorkingDirectoryScope folder;
+    DrawFrame();
+    String path;
+    TakeScreenshot(path, 130, 90);
+    const std::string info = RunTool("tiffinfo '" + folder.Native(GetFileName(path)).string() + "'");
+    for (const std::string field :
+         {"Image Width: 132 Image Length: 90", "Compression Scheme: JPEG", "Photometric Interpretation: RGB color",
+          "Samples/Pixel: 3", "Bits/Sample: 8", "Rows/Strip: 90"})
+        EXPECT_NE(info.find(field), std::string::npos) << field << " in\n" << info;
 }
