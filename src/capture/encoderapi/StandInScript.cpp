@@ -62,6 +62,13 @@ int ScriptedStatus(const char* entry) {
     return failure->second.status;
 }
 
+int CallCount(const std::string& entry) {
+    Script& script = TheScript();
+    std::lock_guard hold(script.lock);
+    const auto found = script.calls.find(entry);
+    return found == script.calls.end() ? 0 : found->second;
+}
+
 std::uint32_t ScriptedMaxSupportedVersion() {
     Script& script = TheScript();
     std::lock_guard hold(script.lock);
@@ -82,7 +89,7 @@ StandInCounters& Counters() {
 void ResetCounters() {
     StandInCounters& c = Counters();
     for (std::atomic<int>* counter :
-         {&c.sessionsOpened, &c.sessionsDestroyed, &c.encodersInitialized, &c.bitstreamsCreated,
+         {&c.sessionsOpened, &c.sessionsDestroyed, &c.bitstreamsCreated,
           &c.bitstreamsDestroyed, &c.resourcesRegistered, &c.resourcesUnregistered, &c.inputsMapped,
           &c.inputsUnmapped, &c.deviceAllocations, &c.deviceFrees, &c.texturesRegistered,
           &c.texturesUnregistered, &c.texturesMapped, &c.texturesUnmapped})

@@ -24,6 +24,8 @@ void ClearScript();
 // Counts one call of `entry` and answers the scripted status for it, 0
 // when none is due. The stand-ins call it first thing in every entry.
 int ScriptedStatus(const char* entry);
+// How often `entry` was called since the script was last cleared.
+int CallCount(const std::string& entry);
 std::uint32_t ScriptedMaxSupportedVersion();
 bool ScriptedEncoderOpenFailure();
 
@@ -32,7 +34,6 @@ bool ScriptedEncoderOpenFailure();
 struct StandInCounters {
     std::atomic<int> sessionsOpened{0};
     std::atomic<int> sessionsDestroyed{0};
-    std::atomic<int> encodersInitialized{0};
     std::atomic<int> bitstreamsCreated{0};
     std::atomic<int> bitstreamsDestroyed{0};
     std::atomic<int> resourcesRegistered{0};

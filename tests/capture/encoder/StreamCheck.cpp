@@ -175,4 +175,21 @@ std::vector<std::uint8_t> Join(const Packets& packets) {
     return stream;
 }
 
+void ExpectCountersBalanced() {
+    const encoderapi::StandInCounters& c = encoderapi::Counters();
+    EXPECT_EQ(c.sessionsOpened, c.sessionsDestroyed);
+    EXPECT_EQ(c.bitstreamsCreated, c.bitstreamsDestroyed);
+    EXPECT_EQ(c.resourcesRegistered, c.resourcesUnregistered);
+    EXPECT_EQ(c.inputsMapped, c.inputsUnmapped);
+    EXPECT_EQ(c.deviceAllocations, c.deviceFrees);
+    EXPECT_EQ(c.texturesRegistered, c.texturesUnregistered);
+    EXPECT_EQ(c.texturesMapped, c.texturesUnmapped);
+}
+
+void StandInTest::Reset() {
+    encoderapi::ClearScript();
+    encoderapi::ResetCounters();
+    SetEncoderApiLoader({});
+}
+
 }  // namespace encodertest

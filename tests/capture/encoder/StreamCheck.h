@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "capture/encoder/NvEncoderCuda.h"
+#include "capture/encoderapi/StandInScript.h"
 
 namespace encodertest {
 
@@ -58,5 +61,17 @@ void WriteInput(NvEncoder& encoder, const Picture& picture, int width, int heigh
 
 // Joins packets into one stream.
 std::vector<std::uint8_t> Join(const Packets& packets);
+
+// Every made-and-released pair of the stand-ins' counters is equal.
+void ExpectCountersBalanced();
+
+// Starts each test with no script, zero counters and the software library,
+// and leaves them so.
+class StandInTest : public ::testing::Test {
+protected:
+    void SetUp() override { Reset(); }
+    void TearDown() override { Reset(); }
+    static void Reset();
+};
 
 }  // namespace encodertest
