@@ -369,7 +369,7 @@ void NvEncoder::ReleaseSession() {
         NV_ENC_EVENT_PARAMS eventParams{};
         eventParams.version = NV_ENC_EVENT_PARAMS_VER;
         eventParams.completionEvent = event;
-        m_nvenc.nvEncUnregisterAsyncEvent(m_hEncoder, &eventParams);
+        LogReleaseFailure("m_nvenc.nvEncUnregisterAsyncEvent", m_nvenc.nvEncUnregisterAsyncEvent(m_hEncoder, &eventParams));
         delete static_cast<int*>(event);
         event = nullptr;
     }
