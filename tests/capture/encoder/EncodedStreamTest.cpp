@@ -15,6 +15,8 @@ struct StreamCase {
     int pictures;
 };
 
+void PrintTo(const StreamCase& c, std::ostream* os) { *os << c.width << " x " << c.height << ", " << c.pictures << " pictures"; }
+
 class EncodedStream : public ::testing::TestWithParam<StreamCase> {};
 
 TEST_P(EncodedStream, OnePacketPerPictureDecodesToTheSourceWithTheBlockTopLeft) {
