@@ -214,6 +214,9 @@ void NvEncoder::InitializeBitstreamBuffer() {
 }
 
 const EncoderInputFrame* NvEncoder::NextInputFrame() {
+    // Before CreateEncoder there is no ring to take a slot of.
+    if (m_vInputFrames.empty())
+        NVENC_THROW_ERROR("NvEncoder::NextInputFrame", "Encoder device not found", NV_ENC_ERR_NO_ENCODE_DEVICE);
     const std::size_t slot = std::size_t(m_iToSend % m_nEncoderBuffer);
     return &m_vInputFrames[slot];
 }

@@ -70,6 +70,7 @@ CUresult cuMemAllocPitch_v2(CUdeviceptr* pointer, std::size_t* pitch, std::size_
     const std::size_t rowBytes = (widthInBytes + 255) / 256 * 256;
     void* memory = std::aligned_alloc(64, rowBytes * height);
     if (!memory) return CUDA_ERROR_OUT_OF_MEMORY;
+    encoderapi::Hold(memory);
     *pointer = reinterpret_cast<CUdeviceptr>(memory);
     *pitch = rowBytes;
     ++encoderapi::Counters().deviceAllocations;
@@ -78,7 +79,7 @@ CUresult cuMemAllocPitch_v2(CUdeviceptr* pointer, std::size_t* pitch, std::size_
 
 CUresult cuMemFree_v2(CUdeviceptr pointer) {
     if (CUresult status = encoderapi::ScriptedStatus("cuMemFree_v2")) return status;
-    if (!pointer) return CUDA_ERROR_INVALID_VALUE;
+    if (!encoderapi::Release(reinterpret_cast<void*>(pointer))) return CUDA_ERROR_INVALID_VALUE;
     std::free(reinterpret_cast<void*>(pointer));
     ++encoderapi::Counters().deviceFrees;
     return CUDA_SUCCESS;
@@ -117,6 +118,7 @@ cudaError_t cudaGraphicsGLRegisterImage(cudaGraphicsResource_t* resource, unsign
     if (glGetError() != GL_NO_ERROR || format != GL_RGBA8 || width <= 0 || height <= 0) return cudaErrorInvalidValue;
     auto* registered = new cudaGraphicsResource;
     registered->array = {texture, std::size_t(width), std::size_t(height)};
+    encoderapi::Hold(registered);
     *resource = registered;
     ++encoderapi::Counters().texturesRegistered;
     return cudaSuccess;
@@ -124,7 +126,7 @@ cudaError_t cudaGraphicsGLRegisterImage(cudaGraphicsResource_t* resource, unsign
 
 cudaError_t cudaGraphicsUnregisterResource(cudaGraphicsResource_t resource) {
     if (cudaError_t status = encoderapi::ScriptedStatus("cudaGraphicsUnregisterResource")) return status;
-    if (!resource) return cudaErrorInvalidResourceHandle;
+    if (!resource || !encoderapi::Release(resource)) return cudaErrorInvalidResourceHandle;
     delete resource;
     ++encoderapi::Counters().texturesUnregistered;
     return cudaSuccess;

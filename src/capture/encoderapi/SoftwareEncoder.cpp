@@ -29,6 +29,9 @@ namespace {
 constexpr const char* LowLatencyX264Preset = "ultrafast";
 constexpr const char* LowLatencyX264Tune = "zerolatency";
 
+// The largest picture side accepted, as a hardware encoder has one.
+constexpr std::uint32_t MaxEncodeSide = 16384;
+
 struct Bitstream {
     std::vector<std::uint8_t> bytes;
     NV_ENC_PIC_TYPE pictureType = NV_ENC_PIC_TYPE_P;
@@ -104,6 +107,7 @@ NVENCSTATUS OpenEncodeSessionEx(NV_ENC_OPEN_ENCODE_SESSION_EX_PARAMS* params, vo
     if (params->deviceType != NV_ENC_DEVICE_TYPE_CUDA) return NV_ENC_ERR_UNSUPPORTED_DEVICE;
     if (!params->device) return NV_ENC_ERR_INVALID_DEVICE;
     *encoder = new Session;
+    encoderapi::Hold(*encoder);
     ++encoderapi::Counters().sessionsOpened;
     return NV_ENC_SUCCESS;
 }
@@ -189,7 +193,11 @@ NVENCSTATUS InitializeEncoder(void* encoder, NV_ENC_INITIALIZE_PARAMS* params) {
         return NV_ENC_ERR_INVALID_VERSION;
     if (session->encoder) return NV_ENC_ERR_INVALID_CALL;
     if (params->encodeGUID != NV_ENC_CODEC_H264_GUID) return NV_ENC_ERR_UNSUPPORTED_PARAM;
-    if (params->encodeWidth == 0 || params->encodeHeight == 0) return NV_ENC_ERR_INVALID_PARAM;
+    if (params->encodeWidth == 0 || params->encodeHeight == 0 || params->encodeWidth > MaxEncodeSide ||
+        params->encodeHeight > MaxEncodeSide)
+        return NV_ENC_ERR_INVALID_PARAM;
+    // x264 here makes no B pictures: one P picture after another, or nothing.
+    if (params->encodeConfig->frameIntervalP != 1) return NV_ENC_ERR_UNSUPPORTED_PARAM;
     x264_param_t x264Params;
     if (!MapToX264(*params, x264Params)) return NV_ENC_ERR_UNSUPPORTED_PARAM;
     x264_t* x264 = encoderapi::ScriptedEncoderOpenFailure() ? nullptr : x264_encoder_open(&x264Params);
@@ -403,7 +411,7 @@ NVENCSTATUS UnlockBitstream(void* encoder, NV_ENC_OUTPUT_PTR bitstreamBuffer) {
 NVENCSTATUS DestroyEncoder(void* encoder) {
     if (int status = encoderapi::ScriptedStatus("nvEncDestroyEncoder")) return status;
     Session* session = AsSession(encoder);
-    if (!session) return NV_ENC_ERR_INVALID_PTR;
+    if (!session || !encoderapi::Release(session)) return NV_ENC_ERR_INVALID_PTR;
     // Buffers and registrations the caller left are freed with the session
     // but not counted as released: the counters show the leak.
     delete session;

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace encoderapi {
 namespace {
@@ -79,6 +80,32 @@ bool ScriptedEncoderOpenFailure() {
     Script& script = TheScript();
     std::lock_guard hold(script.lock);
     return script.encoderOpenFails;
+}
+
+namespace {
+
+struct HeldObjects {
+    std::mutex lock;
+    std::set<const void*> objects;
+};
+
+HeldObjects& Held() {
+    static HeldObjects held;
+    return held;
+}
+
+}  // namespace
+
+void Hold(const void* object) {
+    HeldObjects& held = Held();
+    std::lock_guard hold(held.lock);
+    held.objects.insert(object);
+}
+
+bool Release(const void* object) {
+    HeldObjects& held = Held();
+    std::lock_guard hold(held.lock);
+    return held.objects.erase(object) == 1;
 }
 
 StandInCounters& Counters() {

@@ -51,4 +51,12 @@ struct StandInCounters {
 StandInCounters& Counters();
 void ResetCounters();
 
+// The objects the stand-ins handed out and still hold, as a driver holds
+// them until they are released: one the caller fails to release stays
+// reachable here (the counters show it), and a release of something not
+// held is refused rather than freed twice.
+void Hold(const void* object);
+// False when the object is not held.
+bool Release(const void* object);
+
 }  // namespace encoderapi

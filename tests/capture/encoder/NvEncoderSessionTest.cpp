@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
+#include <cstdlib>
 
 #include "StreamCheck.h"
 #include "capture/encoderapi/StandInScript.h"
@@ -32,13 +32,16 @@ Raised RaisedBy(Body body) {
 
 // The line the message's " at <file>:<line>" names, read from the source.
 std::string SourceLineOf(const std::string& message) {
-    std::smatch match;
-    if (!std::regex_search(message, match, std::regex(" at ([A-Za-z]+\\.cpp):([0-9]+)$"))) return "";
-    std::ifstream source(std::string(VELKORA_TEST_DATA_DIR) + "/../../src/capture/encoder/" + match[1].str());
+    const std::size_t at = message.rfind(" at ");
+    const std::size_t colon = message.rfind(':');
+    if (at == std::string::npos || colon == std::string::npos || colon < at) return "";
+    const std::string file = message.substr(at + 4, colon - at - 4);
+    const int number = std::atoi(message.c_str() + colon + 1);
+    std::ifstream source(std::string(VELKORA_TEST_DATA_DIR) + "/../../src/capture/encoder/" + file);
     std::string line;
-    for (int number = std::stoi(match[2].str()); number > 0 && std::getline(source, line); --number) {
+    for (int i = 0; i < number && std::getline(source, line); ++i) {
     }
-    return line;
+    return number > 0 ? line : "";
 }
 
 std::unique_ptr<NvEncoderCuda> MakeEncoder(std::uint32_t width = 64, std::uint32_t height = 48,
@@ -265,6 +268,7 @@ TEST_F(NvEncoderSession, ARateControlTheLibraryLacksIsRefused) {
 TEST_F(NvEncoderSession, AnEncoderNeverCreatedRefusesToEncodeAndToEnd) {
     {
         auto encoder = MakeEncoder();
+        EXPECT_EQ(RaisedBy([&] { encoder->NextInputFrame(); }).status, NV_ENC_ERR_NO_ENCODE_DEVICE);
         Packets packets{{1, 2, 3}};
         const Raised ended = RaisedBy([&] { encoder->EndEncode(packets); });
         EXPECT_EQ(ended.status, NV_ENC_ERR_ENCODER_NOT_INITIALIZED);

@@ -129,6 +129,11 @@ TEST_F(SoftwareEncoderApi, InitialisationRefusesOtherVersionsCodecsAndRateContro
         {"variable bitrate", [](auto&, auto& c) { c.rcParams.rateControlMode = NV_ENC_PARAMS_RC_MODE(1); },
          NV_ENC_ERR_UNSUPPORTED_PARAM},
         {"no width", [](auto& p, auto&) { p.encodeWidth = 0; }, NV_ENC_ERR_INVALID_PARAM},
+        {"no height", [](auto& p, auto&) { p.encodeHeight = 0; }, NV_ENC_ERR_INVALID_PARAM},
+        {"too wide", [](auto& p, auto&) { p.encodeWidth = 16386; }, NV_ENC_ERR_INVALID_PARAM},
+        {"a negative height", [](auto& p, auto&) { p.encodeHeight = std::uint32_t(-2); }, NV_ENC_ERR_INVALID_PARAM},
+        {"B pictures", [](auto&, auto& c) { c.frameIntervalP = 2; }, NV_ENC_ERR_UNSUPPORTED_PARAM},
+        {"no P interval", [](auto&, auto& c) { c.frameIntervalP = 0; }, NV_ENC_ERR_UNSUPPORTED_PARAM},
     };
     for (const Case& c : cases) {
         Parameters(params, config);
