@@ -41,26 +41,26 @@ struct Fault {
     std::string logged;
 };
 
-const std::string NvenclibraryFailed = " returned error 10 at ";
+const std::string ReturnedError10 = " returned error 10 at ";
 
 TEST_F(NvEncoderFaults, EveryCallFailingOnceRaisesItsTextOrIsLoggedAndReleasesAll) {
     const Fault faults[] = {
         {"NvEncodeAPIGetMaxSupportedVersion", 1, 10,
-         "NvEncoder::LoadNvEncApi : NvEncodeAPIGetMaxSupportedVersion(&version)" + NvenclibraryFailed, 10, ""},
-        {"NvEncodeAPICreateInstance", 1, 10, "NvEncoder::LoadNvEncApi : NvEncodeAPICreateInstance(&m_nvenc)" + NvenclibraryFailed,
+         "NvEncoder::LoadNvEncApi : NvEncodeAPIGetMaxSupportedVersion(&version)" + ReturnedError10, 10, ""},
+        {"NvEncodeAPICreateInstance", 1, 10, "NvEncoder::LoadNvEncApi : NvEncodeAPICreateInstance(&m_nvenc)" + ReturnedError10,
          10, ""},
         {"nvEncOpenEncodeSessionEx", 1, 10,
-         "NvEncoder::NvEncoder : m_nvenc.nvEncOpenEncodeSessionEx(&encodeSessionExParams, &hEncoder)" + NvenclibraryFailed,
+         "NvEncoder::NvEncoder : m_nvenc.nvEncOpenEncodeSessionEx(&encodeSessionExParams, &hEncoder)" + ReturnedError10,
          10, ""},
         {"nvEncGetEncodeCaps", 1, 10, "", 0, ""},
         {"nvEncGetEncodePresetConfig", 1, 10, "", 0, ""},
         {"nvEncInitializeEncoder", 1, 10,
-         "NvEncoder::CreateEncoder : m_nvenc.nvEncInitializeEncoder(m_hEncoder, &m_initializeParams)" + NvenclibraryFailed,
+         "NvEncoder::CreateEncoder : m_nvenc.nvEncInitializeEncoder(m_hEncoder, &m_initializeParams)" + ReturnedError10,
          10, ""},
         {"nvEncRegisterAsyncEvent", 1, 10, "", 0, ""},
         {"nvEncCreateBitstreamBuffer", 1, 10,
          "NvEncoder::InitializeBitstreamBuffer : m_nvenc.nvEncCreateBitstreamBuffer(m_hEncoder, &createBitstreamBuffer)" +
-             NvenclibraryFailed,
+             ReturnedError10,
          10, ""},
         {"cuCtxPushCurrent_v2", 1, CUDA_ERROR_OUT_OF_MEMORY,
          "NvEncoderCuda::AllocateInputBuffers : CUDA driver API error CUDA_ERROR_OUT_OF_MEMORY at ", 20, ""},
@@ -69,25 +69,25 @@ TEST_F(NvEncoderFaults, EveryCallFailingOnceRaisesItsTextOrIsLoggedAndReleasesAl
         {"cuCtxPopCurrent_v2", 1, CUDA_ERROR_OUT_OF_MEMORY,
          "NvEncoderCuda::AllocateInputBuffers : CUDA driver API error CUDA_ERROR_OUT_OF_MEMORY at ", 20, ""},
         {"nvEncRegisterResource", 1, 10,
-         "NvEncoder::RegisterResource : m_nvenc.nvEncRegisterResource(m_hEncoder, &registerResource)" + NvenclibraryFailed,
+         "NvEncoder::RegisterResource : m_nvenc.nvEncRegisterResource(m_hEncoder, &registerResource)" + ReturnedError10,
          10, ""},
         {"nvEncMapInputResource", 1, 10,
-         "NvEncoder::MapResources : m_nvenc.nvEncMapInputResource(m_hEncoder, &mapInputResource)" + NvenclibraryFailed, 10,
+         "NvEncoder::MapResources : m_nvenc.nvEncMapInputResource(m_hEncoder, &mapInputResource)" + ReturnedError10, 10,
          ""},
         {"nvEncEncodePicture", 1, 10, "NvEncoder::EncodeFrame : nvEncEncodePicture API failed at ", 10, ""},
         {"nvEncEncodePicture", 3, 10,
-         "NvEncoder::SendEOS : m_nvenc.nvEncEncodePicture(m_hEncoder, &picParams)" + NvenclibraryFailed, 10, ""},
+         "NvEncoder::SendEOS : m_nvenc.nvEncEncodePicture(m_hEncoder, &picParams)" + ReturnedError10, 10, ""},
         {"nvEncLockBitstream", 1, 10,
-         "NvEncoder::GetEncodedPacket : m_nvenc.nvEncLockBitstream(m_hEncoder, &lockBitstreamData)" + NvenclibraryFailed,
+         "NvEncoder::GetEncodedPacket : m_nvenc.nvEncLockBitstream(m_hEncoder, &lockBitstreamData)" + ReturnedError10,
          10, ""},
         {"nvEncUnlockBitstream", 1, 10,
          "NvEncoder::GetEncodedPacket : m_nvenc.nvEncUnlockBitstream(m_hEncoder, lockBitstreamData.outputBitstream)" +
-             NvenclibraryFailed,
+             ReturnedError10,
          10, ""},
         {"nvEncUnmapInputResource", 1, 10,
          "NvEncoder::GetEncodedPacket : m_nvenc.nvEncUnmapInputResource(m_hEncoder, m_vMappedInputBuffers[m_iGot % "
          "m_nEncoderBuffer])" +
-             NvenclibraryFailed,
+             ReturnedError10,
          10, ""},
         {"nvEncUnregisterResource", 1, 10, "", 0,
          "m_nvenc.nvEncUnregisterResource returned error 10 while releasing the encoder"},
