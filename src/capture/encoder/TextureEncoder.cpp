@@ -169,12 +169,14 @@ void TextureEncoder::Configure(Impl& impl, std::uint32_t width, std::uint32_t he
     if (width == impl.width && height == impl.height) return;
     impl.width = width;
     impl.height = height;
+    // The old session goes first: whatever fails below, no session of
+    // another size may stay to take frames of this one into its buffers.
+    DiscardEncoder(impl.encoder);
     CheckCudaError(cudaDeviceSynchronize(), "Failed to synchronize device");
     // The runtime call above made the process's context current here.
     CUcontext context = nullptr;
     cuCtxGetCurrent(&context);
 
-    DiscardEncoder(impl.encoder);
     try {
         auto encoder = std::make_unique<NvEncoderCuda>(
             context, width, height, impl.inputFormat == 0 ? NV_ENC_BUFFER_FORMAT_ABGR : NV_ENC_BUFFER_FORMAT_NV12);

@@ -232,6 +232,10 @@ TEST_F(TextureEncoderTest, InteropFailuresWhileChangingSizeOrReleasingAreRaisedO
         encoderapi::ScriptFailure("cudaDeviceSynchronize", 1, cudaErrorMemoryAllocation);
         EXPECT_EQ(MessageOf([&] { TextureEncoder::EncodeTexture(encoder.get(), texture.Name(), 32, 32); }),
                   "Failed to synchronize device (Error 2: out of memory)");
+        // The session of the old size is gone: the next frame at the new
+        // size is refused, not written into it.
+        EXPECT_EQ(MessageOf([&] { TextureEncoder::EncodeTexture(encoder.get(), texture.Name(), 32, 32); }),
+                  "Failed to create encoder");
         encoderapi::ScriptFailure("cudaGraphicsUnregisterResource", 1, cudaErrorMemoryAllocation);
         EXPECT_EQ(MessageOf([&] { TextureEncoder::EncodeTexture(encoder.get(), texture.Name(), 48, 32); }),
                   "Failed to unregister texture graphics resource (Error 2: out of memory)");
