@@ -74,6 +74,9 @@ public:
     // Waits until the control at `path` is shown (or hidden).
     bool WaitForControl(const std::string& path, bool shown = true);
     const std::filesystem::path& Folder() const { return folder_; }
+    // The folder every run of the program is started in (empty at first),
+    // where it keeps "Port.cfg".
+    const std::filesystem::path& StartFolder() const { return start_.startFolder; }
     // The control map's rectangle of `path`; nothing while it is not shown.
     std::optional<testsupport::ControlRectangle> Rectangle(const std::string& path) const;
     bool WaitFor(const std::string& line, std::chrono::seconds patience = std::chrono::seconds(60));

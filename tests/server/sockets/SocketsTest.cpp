@@ -150,6 +150,21 @@ TEST_F(Sockets, AnInterruptedSendIsRetried) {
     EXPECT_EQ(std::string(got, 5), "hello");
 }
 
+TEST_F(Sockets, AResetIs10054AndAnInterruptedReceiveIsRetried) {
+    servertest::LoopbackPair pair;
+    ASSERT_TRUE(pair.Ready());
+    servertest::ScriptedSocketCalls calls;
+    calls.FailReceives(EINTR, 1);
+    calls.FailReceives(ECONNRESET, 1);
+    char byte = 0;
+    EXPECT_EQ(Recv(pair.near, &byte, 1), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), 10054);
+    EXPECT_EQ(calls.Receives().size(), 2u) << "the interrupted call was not retried";
+    ASSERT_EQ(send(pair.far, "z", 1, 0), 1);
+    EXPECT_EQ(Recv(pair.near, &byte, 1), 1);
+    EXPECT_EQ(byte, 'z');
+}
+
 TEST_F(Sockets, TwoPiecesGoOutInOneCall) {
     servertest::LoopbackPair pair;
     ASSERT_TRUE(pair.Ready());
