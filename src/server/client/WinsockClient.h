@@ -61,8 +61,9 @@ public:
     String ReportedName() const;
     String PeerAddress() const;
     String LocalAddress() const { return localAddress_; }
+    // Owner thread only, like the operations.
     SocketHandle Socket() const { return socket_; }
-    const String& LogCategoryText() const { return logCategory_; }
+    const String& LogCategoryPrefix() const { return logCategory_; }
 
 private:
     // host|connected|scrambled| , as the flags stand now.

@@ -81,7 +81,7 @@ TEST_F(RelayClient, TheServerSeesAPlainKeepAliveAndHandshakeThenScrambledTexts) 
     EXPECT_EQ(client.ReportedName(), "A1");
     EXPECT_EQ(client.PeerAddress(), "127.0.0.1");
     EXPECT_EQ(client.Port(), server.Port());
-    EXPECT_EQ(client.LogCategoryText(), "127.0.0.1|1|1| ");
+    EXPECT_EQ(client.LogCategoryPrefix(), "127.0.0.1|1|1| ");
     EXPECT_EQ(Count(log, "New Seed: 12345"), 1);
 
     ASSERT_TRUE(client.SendText("Which page?"));
