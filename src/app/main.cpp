@@ -6,8 +6,12 @@
 #include "platform/system/HeapReuse.h"
 #include "platform/system/HugePageHeap.h"
 #include "platform/system/OpenFileLimit.h"
+#include "server/wire/PortConfig.h"
 
 int main(int argc, char** argv) {
+    // First of all, while the folder the program was started from is still
+    // the current one: "Port.cfg" is read (or written) there.
+    PortConfig::Initialize();
     platform::StartWithHugePageHeap();
     platform::KeepFreedHeapForReuse();
     platform::RaiseOpenFileLimit();

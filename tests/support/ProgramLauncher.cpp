@@ -54,6 +54,10 @@ pid_t StartProgram(const ProgramStart& start) {
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (!start.startFolder.empty()) {
+        fs::create_directories(start.startFolder);
+        posix_spawn_file_actions_addchdir_np(&actions, start.startFolder.c_str());
+    }
     if (!start.errorOutput.empty())
         posix_spawn_file_actions_addopen(&actions, 2, start.errorOutput.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (!start.standardOutput.empty())

@@ -19,6 +19,9 @@ std::filesystem::path InstallProgram(const std::filesystem::path& program, const
 
 struct ProgramStart {
     std::filesystem::path program;
+    // The folder the program is started in (its current folder at start);
+    // made when missing. Empty: the test's own.
+    std::filesystem::path startFolder;
     // $XDG_RUNTIME_DIR of the run; made when missing. Two starts that share
     // it see each other's instance lock.
     std::filesystem::path runtimeFolder;

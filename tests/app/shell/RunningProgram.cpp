@@ -51,6 +51,11 @@ RunningProgram::RunningProgram(const std::string& name, std::vector<std::string>
     start.program = testsupport::InstallProgram(VELKORA_PROGRAM, folder_, config);
     if (dataset) fs::copy(*dataset / "Viewer", folder_ / "Viewer", fs::copy_options::recursive);
     start.runtimeFolder = fs::current_path() / (name + "-runtime");
+    // A start folder of the test's own: the settings the program writes
+    // where it is started never pass from one test to another.
+    start.startFolder = fs::current_path() / (name + "-start");
+    fs::remove_all(start.startFolder);
+    fs::create_directories(start.startFolder);
     environment.push_back(std::string(kControlMapVariable) + "=" + controlMap_.string());
     start.environment = std::move(environment);
     if (storageServerPort) {

@@ -78,6 +78,9 @@ public:
     const std::filesystem::path& Folder() const { return folder_; }
     // The program's X window as xdotool names it, once Ready.
     const std::string& Window() const { return window_; }
+    // The folder every run of the program is started in (empty at first),
+    // where it keeps "Port.cfg".
+    const std::filesystem::path& StartFolder() const { return start_.startFolder; }
     // The control map's rectangle of `path`; nothing while it is not shown.
     std::optional<testsupport::ControlRectangle> Rectangle(const std::string& path) const;
     bool WaitFor(const std::string& line, std::chrono::seconds patience = std::chrono::seconds(60));

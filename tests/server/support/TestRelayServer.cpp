@@ -1,0 +1,206 @@
+#include "server/support/TestRelayServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "foundation/text/String.h"
+#include "server/wire/KeyStream.h"
+
+namespace servertest {
+
+namespace {
+
+const char* const kHandshakeText = "Do it better, faster, stronger: ";
+// Larger frames than a test sends end the connection.
+constexpr std::uint32_t kLargestFrame = 16u << 20;
+
+std::string Header(std::uint32_t length) {
+    return {char(length), char(length >> 8), char(length >> 16), char(length >> 24)};
+}
+
+bool SendAll(int handle, const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = send(handle, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        sent += std::size_t(n);
+    }
+    return true;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
+std::string TestRelayServer::HandshakePrefix() {
+    const std::string prefix = "Relay test server, seed follows";
+    static_assert(sizeof("Relay test server, seed follows") - 1 == 31, "the seed starts at index 31");
+    return prefix;
+}
+
+TestRelayServer::TestRelayServer(Script script, Options options)
+    : script_(std::move(script)), options_(std::move(options)),
+      end_(std::chrono::steady_clock::now() + options_.lifetime) {
+    listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(std::uint16_t(options_.port));
+    socklen_t length = sizeof address;
+    if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 16) != 0 ||
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        close(listener_);
+        listener_ = -1;
+        return;
+    }
+    port_ = ntohs(address.sin_port);
+    acceptor_ = std::thread([this] { AcceptLoop(); });
+}
+
+TestRelayServer::~TestRelayServer() { Stop(); }
+
+void TestRelayServer::Stop() {
+    stopping_ = true;
+    if (acceptor_.joinable()) acceptor_.join();
+    for (std::thread& worker : workers_)
+        if (worker.joinable()) worker.join();
+    if (listener_ >= 0) close(listener_);
+    listener_ = -1;
+}
+
+std::vector<RecordedFrame> TestRelayServer::Frames() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return frames_;
+}
+
+std::vector<RecordedFrame> TestRelayServer::FramesOf(int connection) const {
+    std::vector<RecordedFrame> found;
+    for (const RecordedFrame& frame : Frames())
+        if (frame.connection == connection) found.push_back(frame);
+    return found;
+}
+
+bool TestRelayServer::WaitForFrames(std::size_t count, std::chrono::milliseconds patience) const {
+    const auto end = std::chrono::steady_clock::now() + patience;
+    while (std::chrono::steady_clock::now() < end) {
+        if (Frames().size() >= count) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return Frames().size() >= count;
+}
+
+void TestRelayServer::AcceptLoop() {
+    while (!stopping_ && std::chrono::steady_clock::now() < end_) {
+        pollfd entry{listener_, POLLIN, 0};
+        if (poll(&entry, 1, 20) <= 0) continue;
+        const int handle = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (handle < 0) continue;
+        if (connections_.load() >= options_.maxConnections) {
+            close(handle);
+            continue;
+        }
+        const int connection = connections_++;
+        workers_.emplace_back([this, handle, connection] { Serve(handle, connection); });
+    }
+}
+
+Reply TestRelayServer::Ask(const Exchange& exchange) { return script_ ? script_(exchange) : Reply::Proper(); }
+
+void TestRelayServer::Serve(int handle, int connection) {
+    const timeval wait{0, 20000};
+    setsockopt(handle, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    const auto running = [this] { return !stopping_ && std::chrono::steady_clock::now() < end_; };
+    // Reads exactly `count` bytes; false when the peer closed or the
+    // server stops.
+    const auto readExactly = [&](std::string& bytes, std::size_t count) {
+        bytes.assign(count, '\0');
+        std::size_t got = 0;
+        while (got < count) {
+            const ssize_t n = recv(handle, bytes.data() + got, count - got, 0);
+            if (n == 0) return false;
+            if (n < 0) {
+                if ((errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) && running()) continue;
+                return false;
+            }
+            got += std::size_t(n);
+        }
+        return true;
+    };
+    KeyStream keys;
+    bool scrambled = false;
+    for (;;) {
+        std::string header, raw;
+        if (!readExactly(header, 4)) break;
+        const std::uint32_t length = std::uint32_t(std::uint8_t(header[0])) | std::uint32_t(std::uint8_t(header[1])) << 8 |
+                                     std::uint32_t(std::uint8_t(header[2])) << 16 |
+                                     std::uint32_t(std::uint8_t(header[3])) << 24;
+        if (length > kLargestFrame || !readExactly(raw, length)) break;
+
+        // The handshake always comes plain, even on a scrambling
+        // connection: it starts the scrambling afresh.
+        const bool handshake = StartsWith(raw, kHandshakeText);
+        RecordedFrame frame{connection, raw, raw, false};
+        if (handshake) {
+            scrambled = false;
+        } else if (scrambled) {
+            frame.plain = keys.ScrambleText(String(raw));
+            frame.scrambled = true;
+        }
+        const ExchangeKind kind = handshake                                  ? ExchangeKind::Handshake
+                                  : StartsWith(frame.plain, "Fall in: ")    ? ExchangeKind::KeepAlive
+                                  : frame.plain == "Goodbye."               ? ExchangeKind::Goodbye
+                                                                            : ExchangeKind::Other;
+        Exchange exchange{connection, 0, kind, frame.plain};
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            frames_.push_back(frame);
+            exchange.kindIndex = kindCounts_[int(kind)]++;
+        }
+        Reply reply = Ask(exchange);
+        if (reply.kind == Reply::Kind::Proper || reply.kind == Reply::Kind::SplitHeader) {
+            if (kind == ExchangeKind::KeepAlive)
+                reply.text = "Reporting for Duty: " + options_.reportedName;
+            else if (kind == ExchangeKind::Handshake)
+                reply.text = HandshakePrefix() + std::to_string(options_.seed);
+            else
+                continue;
+        }
+        if (reply.kind == Reply::Kind::Silence) continue;
+        if (reply.kind == Reply::Kind::CloseMidFrame) {
+            SendAll(handle, Header(10) + "01234");
+            break;
+        }
+        if (reply.kind == Reply::Kind::Announce) {
+            if (!SendAll(handle, Header(reply.announced) + "0123456789")) break;
+            continue;
+        }
+        std::string text = reply.text;
+        if (!handshake && scrambled) text = keys.ScrambleText(String(text));
+        const std::string bytes = Header(std::uint32_t(text.size())) + text;
+        bool sent = false;
+        if (reply.kind == Reply::Kind::SplitHeader) {
+            sent = SendAll(handle, bytes.substr(0, 2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            sent = sent && SendAll(handle, bytes.substr(2));
+        } else {
+            sent = SendAll(handle, bytes);
+        }
+        if (!sent) break;
+        // The client seeds its keystream from what follows the prefix, as
+        // the server does here.
+        if (handshake && text.size() > 30 && String(text.substr(31)).IsInteger()) {
+            keys.Seed(String(text.substr(31)).ToInt());
+            scrambled = true;
+        }
+    }
+    close(handle);
+}
+
+}  // namespace servertest

@@ -1,0 +1,111 @@
+#pragma once
+// A relay server of the tests' own, on loopback: it accepts a bounded number
+// of connections, each on a thread of its own with a keystream mirroring the
+// client's, records every frame it receives (as sent and descrambled) and
+// answers each exchange as the test's script says: properly by default, or
+// wrongly, silently, with a frame cut short, a header split in two, or a
+// length no frame should announce. It stops by itself after its lifetime.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace servertest {
+
+enum class ExchangeKind { KeepAlive, Handshake, Goodbye, Other };
+
+// A frame the server received, with what it knows of it.
+struct Exchange {
+    int connection = 0;
+    // Exchanges of this kind the server saw before this one, on every
+    // connection.
+    int kindIndex = 0;
+    ExchangeKind kind = ExchangeKind::Other;
+    // Descrambled when the connection scrambles.
+    std::string text;
+};
+
+struct Reply {
+    enum class Kind { Proper, Text, Silence, CloseMidFrame, SplitHeader, Announce };
+    Kind kind = Kind::Proper;
+    // Kind::Text: the reply's text, scrambled as the connection stands.
+    std::string text;
+    // Kind::Announce: the length the header announces (10 bytes follow).
+    std::uint32_t announced = 0;
+
+    static Reply Proper() { return {}; }
+    static Reply Of(std::string text) { return {Kind::Text, std::move(text), 0}; }
+    static Reply Silence() { return {Kind::Silence, {}, 0}; }
+    static Reply CloseMidFrame() { return {Kind::CloseMidFrame, {}, 0}; }
+    static Reply SplitHeader() { return {Kind::SplitHeader, {}, 0}; }
+    static Reply Announce(std::uint32_t length) { return {Kind::Announce, {}, length}; }
+};
+
+struct RecordedFrame {
+    int connection = 0;
+    // The bytes as they arrived.
+    std::string raw;
+    // Descrambled when the connection scrambled it.
+    std::string plain;
+    bool scrambled = false;
+};
+
+struct RelayServerOptions {
+    // 0: any free port.
+    int port = 0;
+    int maxConnections = 32;
+    std::chrono::seconds lifetime{60};
+    std::int32_t seed = 12345;
+    std::string reportedName = "A1";
+};
+
+class TestRelayServer {
+public:
+    using Options = RelayServerOptions;
+    using Script = std::function<Reply(const Exchange&)>;
+
+    // The 31 characters the server's handshake reply begins with; the seed
+    // follows them.
+    static std::string HandshakePrefix();
+
+    explicit TestRelayServer(Script script = {}, Options options = {});
+    ~TestRelayServer();
+    TestRelayServer(const TestRelayServer&) = delete;
+    TestRelayServer& operator=(const TestRelayServer&) = delete;
+
+    // False when the port could not be taken.
+    bool Listening() const { return listener_ >= 0; }
+    int Port() const { return port_; }
+    int Connections() const { return connections_.load(); }
+    std::vector<RecordedFrame> Frames() const;
+    // The frames of one connection.
+    std::vector<RecordedFrame> FramesOf(int connection) const;
+    // Waits until `count` frames have arrived; false after `patience`.
+    bool WaitForFrames(std::size_t count, std::chrono::milliseconds patience = std::chrono::seconds(5)) const;
+    // Ends the server: no more connections, open ones closed.
+    void Stop();
+
+private:
+    void AcceptLoop();
+    void Serve(int handle, int connection);
+    Reply Ask(const Exchange& exchange);
+
+    Script script_;
+    Options options_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::atomic<int> connections_{0};
+    std::chrono::steady_clock::time_point end_;
+    mutable std::mutex lock_;
+    std::vector<RecordedFrame> frames_;
+    int kindCounts_[4] = {};
+    std::vector<std::thread> workers_;
+    std::thread acceptor_;
+};
+
+}  // namespace servertest
