@@ -41,12 +41,12 @@ TEST(ScreenshotEndToEnd, PrintScreenWritesTheWindowWithBlackColumnsUpToAMultiple
     // to fit the window to it is declined, as a user keeping this size does.
     RunningProgram program("screenshot-1366", {std::string(platform::kMessageBoxAnswerVariable) + "=no"}, std::nullopt,
                            std::nullopt, "1366\r\n768\r\n100\r\n0\r\n");
-    ASSERT_TRUE(program.Ready()) << program.Log();
-    ASSERT_TRUE(program.WaitForControl("Doc.EULAForm.Accept")) << program.Log();
+    ASSERT_TRUE(program.Ready()) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl("Doc.EULAForm.Accept")) << program.LogTail();
 
     // The run's first screenshot.
     const std::optional<Picture> first = apptest::TakeScreenshot(program);
-    ASSERT_TRUE(first) << program.Log();
+    ASSERT_TRUE(first) << program.LogTail();
     const std::vector<fs::path> files = Screenshots(program.Folder());
     ASSERT_EQ(files.size(), 1u);
     EXPECT_TRUE(std::regex_match(files[0].filename().string(), std::regex("Screen \\d{8} \\d{6} 1\\.tiff")))
@@ -66,7 +66,7 @@ TEST(ScreenshotEndToEnd, PrintScreenWritesTheWindowWithBlackColumnsUpToAMultiple
     const testsupport::ControlRectangle upper{0, 0, kWidth, kHeight - 80};
     const std::optional<Picture> shot =
         apptest::SteadyScreenshot(program, {upper}, [](const Picture& p) { return p.width == kPaddedWidth; });
-    ASSERT_TRUE(shot) << program.Log();
+    ASSERT_TRUE(shot) << program.LogTail();
     ASSERT_EQ(shot->width, kPaddedWidth);
     ASSERT_EQ(shot->height, kHeight);
     const testsupport::WindowPicture shown = testsupport::ShownXWindow(program.Window());
