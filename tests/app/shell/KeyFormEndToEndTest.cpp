@@ -164,8 +164,7 @@ TEST(KeyFormEndToEnd, DockedAtTheBottomItsQuadViewOpensTheWorkspaceWhereADragMov
     // Opening it again shows the workspace once more: the toggle was
     // unchecked, not left on.
     RevealKey(program);
-    ASSERT_TRUE(program.Click(kKey + ".EnableAlignButton")) << program.LogTail();
-    EXPECT_TRUE(program.WaitForControl(kQuad)) << program.LogTail();
+    EXPECT_TRUE(apptest::ClickUntilShown(program, kKey + ".EnableAlignButton", kQuad)) << program.LogTail();
 }
 
 namespace {

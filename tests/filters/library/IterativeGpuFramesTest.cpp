@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +25,8 @@ struct IterativeCase {
     int components;
     int passes;
 };
+
+void PrintTo(const IterativeCase& c, std::ostream* os) { *os << c.filter; }
 
 class IterativeGpuFrames : public filtertest::FilterFixture, public ::testing::WithParamInterface<IterativeCase> {
 protected:
