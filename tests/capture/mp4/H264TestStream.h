@@ -13,18 +13,11 @@
 #include <vector>
 
 #include "capture/mp4/Mp4BoxReader.h"
+#include "support/CommandOutput.h"
 
 namespace mp4test {
 
-inline std::string RunTool(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return output;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
-    pclose(pipe);
-    return output;
-}
+using testsupport::CommandOutput;
 
 inline constexpr int TestStreamWidth = 322;
 inline constexpr int TestStreamHeight = 182;
@@ -33,7 +26,7 @@ inline constexpr int TestStreamPictures = 30;
 // Writes the elementary stream to `path` (once per path) and returns it.
 inline std::vector<std::uint8_t> MakeTestStream(const std::filesystem::path& path) {
     if (!std::filesystem::exists(path))
-        RunTool("ffmpeg -v error -nostdin -y -f lavfi -i testsrc2=size=322x182:rate=30 -frames:v 30 -c:v libx264 "
+        CommandOutput("ffmpeg -v error -nostdin -y -f lavfi -i testsrc2=size=322x182:rate=30 -frames:v 30 -c:v libx264 "
                 "-preset ultrafast -tune zerolatency -bf 0 -g 100000 -x264-params aud=1 -f h264 '" +
                 path.string() + "'");
     return FileBytes(path.string());
@@ -71,7 +64,7 @@ inline std::uint32_t RecorderDuration(std::size_t picture) {
 // gives them.
 inline std::vector<std::string> FrameHashes(const std::string& input, const std::string& format = "") {
     const std::string output =
-        RunTool("ffmpeg -v error -nostdin " + format + " -i '" + input + "' -f framemd5 -");
+        CommandOutput("ffmpeg -v error -nostdin " + format + " -i '" + input + "' -f framemd5 -");
     std::vector<std::string> hashes;
     std::size_t line = 0;
     while (line < output.size()) {

@@ -14,6 +14,8 @@
 
 namespace {
 
+using testsupport::CommandOutput;
+
 namespace fs = std::filesystem;
 
 fs::path Record(const std::vector<std::vector<std::uint8_t>>& units, const fs::path& path) {
@@ -45,11 +47,11 @@ TEST(Mp4Decoder, FFmpegDecodesEveryPictureOfARecordingAsInTheStream) {
     ASSERT_EQ(units.size(), std::size_t(mp4test::TestStreamPictures));
     const fs::path recording = Record(units, folder.Native("recording.mp4"));
 
-    const std::string probe = mp4test::RunTool(
+    const std::string probe = CommandOutput(
         "ffprobe -v error -count_frames -show_entries stream=codec_name,width,height,nb_read_frames -of default=nw=1 '" +
         recording.string() + "'");
     EXPECT_EQ(probe, "codec_name=h264\nwidth=322\nheight=182\nnb_read_frames=30\n");
-    EXPECT_EQ(mp4test::RunTool("ffmpeg -v error -nostdin -i '" + recording.string() + "' -f null -"), "");
+    EXPECT_EQ(CommandOutput("ffmpeg -v error -nostdin -i '" + recording.string() + "' -f null -"), "");
 
     const std::vector<std::string> fromStream = mp4test::FrameHashes(source.string(), "-f h264");
     ASSERT_EQ(fromStream.size(), 30u);

@@ -21,6 +21,8 @@
 
 namespace {
 
+using testsupport::CommandOutput;
+
 namespace fs = std::filesystem;
 using mp4test::Box;
 using mp4test::BoxFile;
@@ -56,7 +58,7 @@ void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
 }
 
 std::string FramesRead(const fs::path& path) {
-    return mp4test::RunTool("ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames "
+    return CommandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames "
                             "-of default=nw=1:nk=1 '" +
                             path.string() + "'");
 }

@@ -16,20 +16,13 @@
 #include "foundation/paths/Paths.h"
 #include "support/GLTestWindow.h"
 #include "support/WorkingDirectoryScope.h"
+#include "support/CommandOutput.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using testsupport::CommandOutput;
 
-std::string RunTool(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return output;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
-    pclose(pipe);
-    return output;
-}
+namespace fs = std::filesystem;
 
 struct Picture {
     std::uint32_t width = 0;
@@ -132,7 +125,7 @@ TEST(Screenshot, IsAJpegCompressedRgbTiffOfOneStrip) {
     DrawFrame();
     String path;
     TakeScreenshot(path, 130, 90);
-    const std::string info = RunTool("tiffinfo '" + folder.Native(GetFileName(path)).string() + "'");
+    const std::string info = CommandOutput("tiffinfo '" + folder.Native(GetFileName(path)).string() + "'");
     for (const std::string field :
          {"Image Width: 132 Image Length: 90", "Compression Scheme: JPEG", "Photometric Interpretation: RGB color",
           "Samples/Pixel: 3", "Bits/Sample: 8", "Rows/Strip: 90"})

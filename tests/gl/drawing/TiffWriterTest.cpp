@@ -13,20 +13,13 @@
 #include "foundation/paths/NativePath.h"
 #include "gl/drawing/TiffWriter.h"
 #include "support/LogCapture.h"
+#include "support/CommandOutput.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using testsupport::CommandOutput;
 
-std::string RunTool(const std::string& command) {
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return output;
-    std::array<char, 4096> buffer;
-    while (std::size_t n = std::fread(buffer.data(), 1, buffer.size(), pipe)) output.append(buffer.data(), n);
-    pclose(pipe);
-    return output;
-}
+namespace fs = std::filesystem;
 
 struct Picture {
     int width;
@@ -51,7 +44,7 @@ using Rgba = std::array<int, 4>;
 // The pixels as tiff2rgba decodes them, rows top first.
 std::vector<Rgba> DecodeWithTiff2Rgba(const fs::path& tiff, int width, int height) {
     const fs::path decoded = tiff.string() + ".rgba.tif";
-    const std::string log = RunTool("tiff2rgba -c none '" + tiff.string() + "' '" + decoded.string() + "'");
+    const std::string log = CommandOutput("tiff2rgba -c none '" + tiff.string() + "' '" + decoded.string() + "'");
     EXPECT_TRUE(fs::exists(decoded)) << log;
     std::vector<Rgba> pixels;
     TIFF* file = TIFFOpen(decoded.c_str(), "r");
@@ -100,7 +93,7 @@ TEST_P(TiffWriter, FieldsDescribeOneJpegStripOfEightBitRgb) {
     const auto [width, height] = GetParam();
     const fs::path path = Write(RedTopRow(width, height), "Fields.tif");
 
-    const std::string info = RunTool("tiffinfo '" + path.string() + "'");
+    const std::string info = CommandOutput("tiffinfo '" + path.string() + "'");
     const std::string size = "Image Width: " + std::to_string(width) + " Image Length: " + std::to_string(height);
     for (const std::string& field :
          {size, std::string("Bits/Sample: 8"), std::string("Samples/Pixel: 3"), std::string("Compression Scheme: JPEG"),
@@ -110,7 +103,7 @@ TEST_P(TiffWriter, FieldsDescribeOneJpegStripOfEightBitRgb) {
 
     // The raw tags: compression 7, photometric 2, orientation 1, planar 1,
     // and one offset and one byte count, so one strip.
-    const std::string dump = RunTool("tiffdump '" + path.string() + "'");
+    const std::string dump = CommandOutput("tiffdump '" + path.string() + "'");
     for (const char* tag : {"Compression (259) SHORT (3) 1<7>", "Photometric (262) SHORT (3) 1<2>",
                             "Orientation (274) SHORT (3) 1<1>", "PlanarConfig (284) SHORT (3) 1<1>",
                             "SamplesPerPixel (277) SHORT (3) 1<3>", "StripOffsets (273) LONG (4) 1<",
