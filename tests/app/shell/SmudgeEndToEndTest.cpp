@@ -132,8 +132,8 @@ bool Overlap(const ControlRectangle& a, const ControlRectangle& b) {
 }  // namespace
 
 // On the Head and Neck opened through its tumour site on the left, the brain
-// is drawn in the axial view (fill and outline on its left half). A drag out
-// across its curved edge deforms its drawing around the drag while the far
+// is drawn in the axial view (fill and outline on its left half). A drag in
+// up to its curved edge deforms its drawing around the drag while the far
 // side of the head stays as it was; "Imprint" is taken and keeps it.
 TEST(SmudgeEndToEnd, ADragDeformsTheDrawnBrainAroundItAndImprintKeepsIt) {
     RunningProgram program("smudge-brain", {}, std::nullopt, std::filesystem::path(VELKORA_PHANTOM_DEFAULT_DIR));
@@ -183,11 +183,14 @@ TEST(SmudgeEndToEnd, ADragDeformsTheDrawnBrainAroundItAndImprintKeepsIt) {
     const ControlRectangle brain = *StructureBox(*shown);
     ASSERT_GT(brain.height, 80) << "the brain is drawn in the axial view";
 
-    // From inside the brain out across its edge at the height of its middle,
-    // where the edge lies furthest right; the region around it holds the
-    // edge above and below too.
+    // From outside the brain in up to its edge at the height of its middle,
+    // where the edge lies furthest right: each step pushes what lies ahead
+    // of the pointer, so every step pushes the brain, however the events of
+    // the drag are grouped (a step ending past the edge would push only
+    // what lies inside). The region around it holds the edge above and
+    // below too.
     const int right = brain.left + brain.width, y = brain.top + brain.height / 2;
-    const int x0 = right - 60, x1 = right + 80;
+    const int x0 = right + 140, x1 = right + 5;
     const ControlRectangle around{right - 140, y - 160, 300, 320};
     // The patient's right side of the head, far from the drag and the brain.
     const ControlRectangle far{brain.left - 320, y - 150, 200, 300};
@@ -196,9 +199,10 @@ TEST(SmudgeEndToEnd, ADragDeformsTheDrawnBrainAroundItAndImprintKeepsIt) {
     program.DragWith(1, x0, y, x1, y);
     ASSERT_TRUE(program.WaitFor("Smudge: ")) << program.LogTail();
     program.MoveTo(restX, restY);
-    // The brain's cut is drawn through the grid the drag pushed.
+    // The brain's cut is drawn through the grid the drag pushed, once the
+    // drag's last steps are drawn too.
     const auto deformed = [&](const Picture& p) { return ChangedPixels(*shown, p, around) > 400; };
-    const std::optional<Picture> dragged = apptest::ScreenshotWhen(program, deformed);
+    const std::optional<Picture> dragged = apptest::SteadyScreenshot(program, {around}, deformed);
     ASSERT_TRUE(dragged) << program.LogTail();
     apptest::SavePng("end-to-end-smudge-brain-dragged.png", dragged->width, dragged->height, dragged->pixels);
     EXPECT_TRUE(deformed(*dragged)) << "the brain's drawing changes around the drag: "
@@ -211,7 +215,8 @@ TEST(SmudgeEndToEnd, ADragDeformsTheDrawnBrainAroundItAndImprintKeepsIt) {
     ASSERT_TRUE(program.Click(kSmudge + ".ButtonStamp")) << program.LogTail();
     ASSERT_TRUE(program.WaitForWorkerLine("Stop: SmudgeForm::DoPerformStamp")) << program.LogTail();
     program.MoveTo(restX, restY);
-    const std::optional<Picture> imprinted = apptest::TakeScreenshot(program);
+    const std::optional<Picture> imprinted =
+        apptest::SteadyScreenshot(program, {around}, [](const Picture&) { return true; });
     ASSERT_TRUE(imprinted) << program.LogTail();
     apptest::SavePng("end-to-end-smudge-brain-imprinted.png", imprinted->width, imprinted->height,
                      imprinted->pixels);
