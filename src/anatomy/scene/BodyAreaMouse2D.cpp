@@ -90,7 +90,7 @@ void BodyArea::OnLeftClick2D(const FrameBufferPointer& target, MouseEventArgs& e
     MouseEventArgs copy = e;
     EmitPointerSignals(copy, GetClickPosition());
     if (!copy.consumed) {
-        if (!CurrentSettings.Copy().EnabledAOI || scenemouse::ModifierHeld()) {
+        if (!CurrentSettings.Copy().EnabledAOI || scenemouse::ModifierHeld(e)) {
             const std::vector<Element*> picked = PickNear2D(target, t);
             if (!picked.empty()) {
                 Element::ClearHighlights(true);
@@ -204,8 +204,8 @@ void BodyArea::OnMouseWheel2D(const FrameBufferPointer&, MouseEventArgs& e, cons
         }
         return;
     }
-    if (scenemouse::ControlHeld()) {
-        const double degrees = w * (scenemouse::ShiftHeld() ? 5.0 : 1.0);
+    if (scenemouse::ControlHeld(e)) {
+        const double degrees = w * (scenemouse::ShiftHeld(e) ? 5.0 : 1.0);
         CurrentSettings.Update([degrees](CurrentDrawSettings& s) {
             s.Rotate2DDegrees = std::clamp(s.Rotate2DDegrees + degrees, -LargestRotation, LargestRotation);
         });
@@ -221,7 +221,7 @@ void BodyArea::OnMouseWheel2D(const FrameBufferPointer&, MouseEventArgs& e, cons
         }
         e.consumed = true;
     } else if (settings.Enabled2D && w != 0.0) {
-        const bool fine = scenemouse::ShiftHeld();
+        const bool fine = scenemouse::ShiftHeld(e);
         CurrentSettings.Update([w, fine](CurrentDrawSettings& s) {
             const float z = s.Zoom2D.z;
             const float sign = w > 0.0 ? 1.0f : -1.0f;

@@ -14,8 +14,8 @@ using scenemouse::EmitPointerSignals;
 namespace {
 
 // A left drag in the 3D view draws rather than outlines an area.
-bool DrawsIn3D(const CurrentDrawSettings& settings) {
-    return settings.EnabledDrawMode && (!settings.EnabledAOI || scenemouse::ModifierHeld());
+bool DrawsIn3D(const CurrentDrawSettings& settings, const MouseEventArgs& e) {
+    return settings.EnabledDrawMode && (!settings.EnabledAOI || scenemouse::ModifierHeld(e));
 }
 
 }  // namespace
@@ -26,7 +26,7 @@ void BodyArea::OnMouseMove3D(MouseEventArgs& e, bool pick) {
         if (Element* element = PickElement3D(e, hit)) {
             // The press arrives as a move with the button just down; on a
             // surface in draw mode it is the stroke's first point.
-            if (scenemouse::IsLeftPress(e) && DrawsIn3D(CurrentSettings.Copy())) {
+            if (scenemouse::IsLeftPress(e) && DrawsIn3D(CurrentSettings.Copy(), e)) {
                 StrokeDrawingA(e, WorldToTemplate(hit));
                 e.consumed = true;
                 return;
@@ -76,7 +76,7 @@ void BodyArea::StrokeDrawingA(const MouseEventArgs& e, const glm::dvec4& t) {
     const CurrentDrawSettings settings = CurrentSettings.Copy();
     std::lock_guard hold(drawingLockA_);
     if (e.leftButton) {
-        if (settings.EnabledDrawModeErase || scenemouse::ShiftHeld()) {
+        if (settings.EnabledDrawModeErase || scenemouse::ShiftHeld(e)) {
             drawingA_.Erase(glm::vec3(t));
         } else {
             // A press begins a stroke of its own, even when the release of
@@ -98,8 +98,8 @@ void BodyArea::OnLeftDrag3D(MouseEventArgs& e, bool pick) {
     if (element && !copy.consumed) {
         const glm::dvec4 t = WorldToTemplate(hit);
         const CurrentDrawSettings settings = CurrentSettings.Copy();
-        if (!settings.EnabledAOI || scenemouse::ModifierHeld()) {
-            if (DrawsIn3D(settings) && (copy.leftButton || copy.leftChanged)) {
+        if (!settings.EnabledAOI || scenemouse::ModifierHeld(e)) {
+            if (DrawsIn3D(settings, copy) && (copy.leftButton || copy.leftChanged)) {
                 StrokeDrawingA(copy, t);
                 copy.consumed = true;
             } else {

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "anatomy/scene/DataSynk.h"
-#include "gl/window/Keyboard.h"
 #include "platform/input/Cursors.h"
 #include "platform/input/VirtualKeys.h"
 
@@ -16,10 +15,10 @@ void EmitPointerSignals(MouseEventArgs& e, const glm::dvec4& position) {
     synk->PointerEventLate(e, position);
 }
 
-bool ShiftHeld() { return Keyboard::IsKeyHeld(platform::VK_SHIFT); }
-bool ControlHeld() { return Keyboard::IsKeyHeld(platform::VK_CONTROL); }
+bool ShiftHeld(const MouseEventArgs& e) { return e.shiftKey; }
+bool ControlHeld(const MouseEventArgs& e) { return e.controlKey; }
 
-bool ModifierHeld() { return ShiftHeld() || ControlHeld() || Keyboard::IsKeyHeld(platform::VK_MENU); }
+bool ModifierHeld(const MouseEventArgs& e) { return e.shiftKey || e.controlKey || e.altKey; }
 
 void ArrowCursor() { platform::SetMouseCursor(platform::kArrowCursor); }
 

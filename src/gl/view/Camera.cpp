@@ -17,7 +17,6 @@
 #include "gl/window/FrameTime.h"
 #include "gl/window/Keyboard.h"
 #include "gl/window/ThreadContract.h"
-#include "platform/input/VirtualKeys.h"
 
 namespace {
 
@@ -120,7 +119,7 @@ void Camera::Apply() {
 }
 
 void Camera::OnMouseDrag(MouseEventArgs& e) {
-    const bool pan = Keyboard::IsKeyHeld(platform::VK_SHIFT) && Keyboard::IsKeyHeld(platform::VK_CONTROL);
+    const bool pan = e.shiftKey && e.controlKey;
     bool freeLook = false;
     CurrentSettings.Update([&](CurrentDrawSettings& view) {
         freeLook = view.EnabledFreeLook;
@@ -154,7 +153,7 @@ void Camera::OnMouseDrag(MouseEventArgs& e) {
 void Camera::OnMouseWheel(MouseEventArgs& e) {
     if (e.consumed) return;
     // Shift steps finely; without it one wheel unit moves five times as far.
-    if (!Keyboard::IsKeyHeld(platform::VK_SHIFT)) e.wheel *= 5.0;
+    if (!e.shiftKey) e.wheel *= 5.0;
     const double step = e.wheel * 5.0;
     CurrentSettings.Update([step](CurrentDrawSettings& view) {
         view.Translate3D.z = std::clamp(view.Translate3D.z + step, MinimumDistance, MaximumDistance);

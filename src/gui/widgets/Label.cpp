@@ -109,6 +109,7 @@ void Label::OnMouseMove(MouseEventArgs& e) {
 void Label::OnLeftClick(MouseEventArgs& e) {
     if (disabled || e.consumed) return;
     if (click.empty()) return;
+    clickEvent_ = e;
     click(SharedAs<Label>());
     e.consumed = true;
 }

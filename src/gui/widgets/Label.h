@@ -57,6 +57,9 @@ public:
     std::int32_t GetPreferredWidth() const { return preferredWidth; }
 
     ClickSignal click;
+    // The click being signalled, its modifiers among it; read it from a
+    // click handler (mouse input thread, as the signal).
+    const MouseEventArgs& ClickEvent() const { return clickEvent_; }
     std::atomic<bool> elide{false};
     std::atomic<Color> textColor{Color(255, 255, 255, 255)};
     std::atomic<std::int32_t> leftMargin{4};
@@ -68,6 +71,7 @@ public:
     std::atomic<std::int32_t> alignment{AlignLeft};
 
 private:
+    MouseEventArgs clickEvent_;
     std::mutex textLock_;
     // The text the lines view into; changes only with them.
     String laidOut_;

@@ -5,7 +5,6 @@
 
 #include "anatomy/reference/HierarchyNode.h"
 #include "foundation/logging/Log.h"
-#include "gl/window/Keyboard.h"
 #include "gl/textures/TextureManager.h"
 #include "gui/colour/ColorForm.h"
 #include "gui/fonts/StartupFonts.h"
@@ -134,15 +133,15 @@ void HierarchyItemControl::OnMouseLeave() {
 void HierarchyItemControl::OnLeftClick(MouseEventArgs& e) {
     if (e.consumed || !node_) return;
     Element* structure = node_->element;
-    if (Keyboard::IsKeyHeld(platform::VK_MENU)) {
+    if (e.altKey) {
         if (structure)
             if (const std::shared_ptr<ColorForm> form = TheColorForm)
                 form->Open(structure->ColorField(), [structure](Color colour) { structure->SetColor(colour); });
-    } else if (Keyboard::IsKeyHeld(platform::VK_SHIFT)) {
+    } else if (e.shiftKey) {
         const bool show = !leftBox_->IsChecked() && !rightBox_->IsChecked();
         node_->SetVisibleRecursive(true, true, show, show, true);
         ElementVisibilityChanged()();
-    } else if (Keyboard::IsKeyHeld(platform::VK_CONTROL) && node_->elementUid != 0) {
+    } else if (e.controlKey && node_->elementUid != 0) {
         Log("Info Item: Info Item Clicked - URL=" + String(node_->elementUid));
         if (const auto select = GetInfoHooks().setSelectedElement) select(node_->elementUid);
     } else if (node_->hasChildren) {

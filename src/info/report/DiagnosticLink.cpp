@@ -1,7 +1,6 @@
 #include "info/report/DiagnosticLink.h"
 
 #include "anatomy/scene/DataSynk.h"
-#include "gl/window/Keyboard.h"
 #include "gui/fonts/StartupFonts.h"
 #include "gui/layouts/ListLayouts.h"
 #include "gui/layouts/SharedSpacers.h"
@@ -12,7 +11,6 @@
 #include "info/shared/InfoSlots.h"
 #include "info/shared/StructureLabelColour.h"
 #include "platform/input/Cursors.h"
-#include "platform/input/VirtualKeys.h"
 #include "volume/elements/Element.h"
 
 DiagnosticLink::LinkLabel::LinkLabel(String text, int widthValue, Element* elementValue)
@@ -92,7 +90,7 @@ void DiagnosticLink::OnLeftClick(MouseEventArgs& e) {
     if (!HasInfoDocument() || !element || !TheDataSynk.Get()) return;
     Element::ClearHighlights(true);
     Element::Highlight(element, true, true);
-    if (Keyboard::IsKeyHeld(platform::VK_SHIFT)) {
+    if (e.shiftKey) {
         const bool show = !(element->shownLeft || element->shownRight);
         Element::SetVisible(element, {.left = show, .right = show, .emit = true});
     } else if (const auto select = GetInfoHooks().setSelectedElement) {

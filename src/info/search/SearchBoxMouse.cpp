@@ -3,10 +3,8 @@
 // only after letting it go.
 #include <cmath>
 
-#include "gl/window/Keyboard.h"
 #include "info/search/SearchBox.h"
 #include "platform/input/Cursors.h"
-#include "platform/input/VirtualKeys.h"
 #include "volume/elements/Element.h"
 
 bool SearchBox::HitTest(const MouseEventArgs& e) {
@@ -70,7 +68,7 @@ void SearchBox::OnLeftClick(MouseEventArgs& e) {
     }
     Focus();
     const std::int32_t row = RowAt(e);
-    if (Keyboard::IsKeyHeld(platform::VK_SHIFT)) {
+    if (e.shiftKey) {
         Element* element = nullptr;
         {
             std::lock_guard guard(resultsLock_);

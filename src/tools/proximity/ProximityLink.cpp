@@ -4,14 +4,12 @@
 #include <utility>
 
 #include "anatomy/scene/DataSynk.h"
-#include "gl/window/Keyboard.h"
 #include "gui/controls/TreeState.h"
 #include "gui/layouts/ListLayouts.h"
 #include "gui/layouts/SharedSpacers.h"
 #include "gui/widgets/EmplacedControls.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/Menu.h"
-#include "platform/input/VirtualKeys.h"
 #include "volume/elements/Element.h"
 #include "volumeforms/shared/StructureHooks.h"
 
@@ -52,7 +50,7 @@ ProximityLink::ProximityLink(String rowName, String structureName, std::int32_t 
     for (const ControlPtr& item : {ControlPtr(labelDistance), DefaultSpacer, ControlPtr(labelElementInfo)})
         layout->AddChild(item);
     SetContent(layout);
-    const auto toRow = [this](std::shared_ptr<Label>) { OnLabelClick(); };
+    const auto toRow = [this](const std::shared_ptr<Label>& label) { OnLabelClick(label->ClickEvent()); };
     labelDistance->click.connect(toRow);
     labelElementInfo->click.connect(toRow);
 }
@@ -100,7 +98,7 @@ void ProximityLink::OnLeftClick(MouseEventArgs& e) {
     if (e.consumed || !GetLockedDocument() || !element || !TheDataSynk.Get()) return;
     Element::ClearHighlights(true);
     Element::Highlight(element, true, true);
-    ToggleOrSelect();
+    ToggleOrSelect(e.shiftKey);
     e.consumed = true;
 }
 
@@ -119,13 +117,13 @@ void ProximityLink::OnRightDrag(MouseEventArgs& e) {
     if (!e.consumed && !e.rightButton) OnRightClick(e);
 }
 
-void ProximityLink::OnLabelClick() {
+void ProximityLink::OnLabelClick(const MouseEventArgs& e) {
     if (!GetLockedDocument() || !element || !TheDataSynk.Get()) return;
-    ToggleOrSelect();
+    ToggleOrSelect(e.shiftKey);
 }
 
-void ProximityLink::ToggleOrSelect() {
-    if (Keyboard::IsKeyHeld(platform::VK_SHIFT)) {
+void ProximityLink::ToggleOrSelect(bool shift) {
+    if (shift) {
         const bool show = !(element->shownLeft || element->shownRight);
         Element::SetVisible(element, {.left = show, .right = show, .emit = true});
     } else if (const auto select = GetStructureHooks().setSelectedElement) {

@@ -40,7 +40,7 @@ public:
     void OnRightDrag(MouseEventArgs& e) override;
     // A click on either label: the Shift rule and the selection, without
     // the highlight.
-    void OnLabelClick();
+    void OnLabelClick(const MouseEventArgs& e);
 
     // The distance label's colour for a distance in millimetres.
     static Color BandColor(double distance);
@@ -51,7 +51,8 @@ public:
 
 private:
     ProximityLink(String name, String structureName, std::int32_t uid, double distance);
-    // Shift held: shown on either side becomes hidden on both, hidden on
-    // both becomes shown on both. Otherwise the structure is selected.
-    void ToggleOrSelect();
+    // With Shift held at the click: shown on either side becomes hidden on
+    // both, hidden on both becomes shown on both. Otherwise the structure is
+    // selected.
+    void ToggleOrSelect(bool shift);
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "foundation/logging/Log.h"
-#include "gl/window/Keyboard.h"
 #include "gui/colour/ColorForm.h"
 #include "gui/controls/TreeState.h"
 #include "gui/fonts/StartupFonts.h"
@@ -13,7 +12,6 @@
 #include "gui/widgets/CheckBox.h"
 #include "gui/widgets/Menu.h"
 #include "platform/input/Cursors.h"
-#include "platform/input/VirtualKeys.h"
 #include "volume/elements/Element.h"
 #include "volumeforms/shared/StructureHooks.h"
 #include "volumeforms/statistics/StatisticsState.h"
@@ -127,14 +125,14 @@ void HistogramLink::OnLeftClick(MouseEventArgs& e) {
     if (e.consumed || !GetLockedDocument() || !structure) return;
     Element::ClearHighlights(true);
     Element::Highlight(structure, true, true);
-    if (Keyboard::IsKeyHeld(platform::VK_MENU)) {
+    if (e.altKey) {
         Element* const recoloured = structure;
         if (const std::shared_ptr<ColorForm> colours = TheColorForm)
             colours->Open(structure->ColorField(), [recoloured](Color chosen) { recoloured->SetColor(chosen); });
-    } else if (Keyboard::IsKeyHeld(platform::VK_SHIFT)) {
+    } else if (e.shiftKey) {
         const bool show = !structure->shownLeft && !structure->shownRight;
         Element::SetVisible(structure, {.left = show, .right = show, .emit = true});
-    } else if (Keyboard::IsKeyHeld(platform::VK_CONTROL) && structure->GetUid() > 0) {
+    } else if (e.controlKey && structure->GetUid() > 0) {
         Log("Info Item: Info Item Clicked - URL=" + String(structure->GetUid()), true);
         if (const auto select = GetStructureHooks().setSelectedElement) select(structure->GetUid());
     }

@@ -197,15 +197,16 @@ TEST_F(BodyAreaMouse, HoveringTheBrainHighlightsItOnceAndSignalsHover) {
 
 TEST_F(BodyAreaMouse, WithAreasOfInterestOnShiftClickPicksAndAPlainClickStartsAnOutline) {
     Set([](CurrentDrawSettings& s) { s.EnabledAOI = true; });
-    Hold(platform::VK_SHIFT, true);
     MouseEventArgs shifted = InBrain();
     shifted.leftButton = true;
+    shifted.shiftKey = true;
     area->OnLeftClick2D(nullptr, shifted, SliceNormal, true);
     EXPECT_EQ(recorder.Count("pressed:" + std::to_string(brain->GetUid())), 1u);
     EXPECT_FALSE(area->IsAreaOfInterestStroke());
     EXPECT_TRUE(area->GetAreaOfInterestDrawing().GetStrokes().empty());
 
-    Hold(platform::VK_SHIFT, false);
+    // Shift pressed only after the click, while it waits to be handled.
+    Hold(platform::VK_SHIFT, true);
     recorder.events.clear();
     MouseEventArgs plain = InBrain();
     plain.leftButton = true;
@@ -290,10 +291,10 @@ TEST_P(Wheel2D, RotatesOrZoomsWithinItsLimits) {
         s.Rotate2DDegrees = c.rotationBefore;
         s.Zoom2D.z = c.zoomBefore;
     });
-    Hold(platform::VK_CONTROL, c.control);
-    Hold(platform::VK_SHIFT, c.shift);
     MouseEventArgs e = InBrain();
     e.wheel = c.wheel;
+    e.controlKey = c.control;
+    e.shiftKey = c.shift;
     area->OnMouseWheel2D(nullptr, e, SliceNormal, true);
     EXPECT_TRUE(e.consumed);
     EXPECT_DOUBLE_EQ(Settings().Rotate2DDegrees, c.rotationAfter);

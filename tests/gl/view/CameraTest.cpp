@@ -246,23 +246,37 @@ INSTANTIATE_TEST_SUITE_P(
 }  // namespace
 
 TEST_F(CameraTest, ShiftAndCtrlDragsPanWithinLimits) {
-    Hold(platform::VK_SHIFT);
-    Hold(platform::VK_CONTROL);
-    MouseEventArgs e = Drag(30, 40);
+    const auto panDrag = [](double dx, double dy) {
+        MouseEventArgs e = Drag(dx, dy);
+        e.shiftKey = e.controlKey = true;
+        return e;
+    };
+    MouseEventArgs e = panDrag(30, 40);
     camera.OnMouseDrag(e);
     EXPECT_TRUE(e.consumed);
     EXPECT_EQ(CurrentSettings.Copy().Translate3D, glm::dvec3(30, -40, 256));
-    e = Drag(5000, -5000);
+    e = panDrag(5000, -5000);
     camera.OnMouseDrag(e);
     EXPECT_EQ(CurrentSettings.Copy().Translate3D, glm::dvec3(1024, 1024, 256));
-    e = Drag(-9000, 9000);
+    e = panDrag(-9000, 9000);
     camera.OnMouseDrag(e);
     EXPECT_EQ(CurrentSettings.Copy().Translate3D, glm::dvec3(-1024, -1024, 256));
     EXPECT_EQ(CurrentSettings.Copy().Rotate3D, glm::dvec3(30, 30, 0)) << "panning does not orbit";
 
-    Release(platform::VK_CONTROL);  // Shift alone orbits
     e = Drag(10, 0);
+    e.shiftKey = true;  // Shift alone orbits
     camera.OnMouseDrag(e);
+    EXPECT_EQ(CurrentSettings.Copy().Rotate3D.x, 35.0);
+}
+
+// The drag's own modifiers decide, not the keyboard as it is when the drag
+// is handled: keys pressed since then do not pan it.
+TEST_F(CameraTest, KeysHeldOnlyAfterTheDragDoNotPanIt) {
+    Hold(platform::VK_SHIFT);
+    Hold(platform::VK_CONTROL);
+    MouseEventArgs e = Drag(10, 0);
+    camera.OnMouseDrag(e);
+    EXPECT_EQ(CurrentSettings.Copy().Translate3D, glm::dvec3(0, 0, 256));
     EXPECT_EQ(CurrentSettings.Copy().Rotate3D.x, 35.0);
 }
 
@@ -324,10 +338,9 @@ TEST_F(CameraTest, WheelZoomsFiveTimesFasterWithoutShift) {
         {false, 100, -1, 75, -5},
     };
     for (const auto& c : cases) {
-        Keyboard::Init();
-        if (c.shift) Hold(platform::VK_SHIFT);
         CurrentSettings.Update([&](CurrentDrawSettings& s) { s.Translate3D.z = c.startDistance; });
         MouseEventArgs e = Wheel(c.wheel);
+        e.shiftKey = c.shift;
         camera.OnMouseWheel(e);
         EXPECT_DOUBLE_EQ(CurrentSettings.Copy().Translate3D.z, c.expectedDistance) << c.startDistance << " " << c.wheel;
         EXPECT_EQ(e.wheel, c.storedWheel);

@@ -52,6 +52,14 @@ protected:
         return row;
     }
     static MouseEventArgs LeftClick() { return widgettest::Click(1, 1); }
+    // A left click made with the modifier keys given held.
+    static MouseEventArgs LeftClickWith(bool shift, bool control, bool alt) {
+        MouseEventArgs e = LeftClick();
+        e.shiftKey = shift;
+        e.controlKey = control;
+        e.altKey = alt;
+        return e;
+    }
 
     HierarchyNode *hidden, *group, *branch, *leafA, *leafB, *tail, *tailLeaf, *other;
 };
@@ -186,13 +194,12 @@ TEST_F(HierarchyRows, APlainClickExpandsOrCollapsesAndRebuildsAtTheNextDrain) {
 TEST_F(HierarchyRows, ShiftShowsTheWholeSubtreeOnBothSidesAndAgainHidesIt) {
     SetNodeExpanded(branch, false);
     Build();
-    Hold(platform::VK_SHIFT, true);
-    MouseEventArgs e = LeftClick();
+    MouseEventArgs e = LeftClickWith(true, false, false);
     Row("Branch")->OnLeftClick(e);
     for (HierarchyNode* n : {branch, leafA, leafB})
         EXPECT_TRUE(n->element->shownLeft && n->element->shownRight) << n->name;
     EXPECT_FALSE(tail->element->shownLeft);
-    MouseEventArgs again = LeftClick();
+    MouseEventArgs again = LeftClickWith(true, false, false);
     Row("Branch")->OnLeftClick(again);
     for (HierarchyNode* n : {branch, leafA, leafB})
         EXPECT_FALSE(n->element->shownLeft || n->element->shownRight) << n->name;
@@ -220,28 +227,33 @@ TEST_F(HierarchyRows, ASideBoxSetsItsSideOfTheSubtreeOnly) {
 }
 
 TEST_F(HierarchyRows, CtrlOpensTheStructuresPageAndOnStructureUidZeroActsAsAPlainClick) {
-    Hold(platform::VK_CONTROL, true);
     testsupport::LogCapture log;
-    MouseEventArgs e = LeftClick();
+    MouseEventArgs e = LeftClickWith(false, true, false);
     Row("Branch")->OnLeftClick(e);
     EXPECT_EQ(selected, std::vector<std::int32_t>{branch->elementUid});
     EXPECT_TRUE(log.HasMessage("Info Item: Info Item Clicked - URL=" + std::to_string(branch->elementUid)));
     EXPECT_TRUE(IsNodeExpanded(branch));
 
-    MouseEventArgs plain = LeftClick();
+    MouseEventArgs plain = LeftClickWith(false, true, false);
     Row("Group")->OnLeftClick(plain);
     EXPECT_EQ(selected.size(), 1u);
     EXPECT_FALSE(IsNodeExpanded(group));
 }
 
 TEST_F(HierarchyRows, AltOpensTheColourFormOnTheStructure) {
-    Hold(platform::VK_MENU, true);
     ASSERT_TRUE(colourForm->IsHidden());
-    MouseEventArgs none = LeftClick();
+    MouseEventArgs none = LeftClickWith(false, false, true);
     Row("Group")->OnLeftClick(none);
     EXPECT_TRUE(none.consumed);
     EXPECT_TRUE(colourForm->IsHidden()) << "a row without a structure opens nothing";
-    MouseEventArgs e = LeftClick();
+    // Alt pressed only after a click, before it is handled, is not part
+    // of it.
+    Hold(platform::VK_MENU, true);
+    MouseEventArgs late = LeftClick();
+    Row("Branch")->OnLeftClick(late);
+    Hold(platform::VK_MENU, false);
+    EXPECT_TRUE(colourForm->IsHidden());
+    MouseEventArgs e = LeftClickWith(false, false, true);
     Row("Branch")->OnLeftClick(e);
     EXPECT_FALSE(colourForm->IsHidden());
     colourForm->SetExample(Color(1, 2, 3, 255));

@@ -102,31 +102,31 @@ TEST_F(DiagnosticRows, ShiftClickOnAnEntryShownRightOnlyHidesBothSidesThenShowsB
     TheDataSynk.Set(std::make_shared<DataSynk>());
     const auto link = Link("Left kidney");
     Element::SetVisible(kidney, {.right = true});
-    Hold(platform::VK_SHIFT, true);
-    MouseEventArgs click = widgettest::Click(1, 1);
+    MouseEventArgs click = ShiftClick();
     link->label->OnLeftClick(click);
     EXPECT_TRUE(click.consumed);
     EXPECT_FALSE(kidney->shownLeft);
     EXPECT_FALSE(kidney->shownRight);
-    MouseEventArgs again = widgettest::Click(1, 1);
+    MouseEventArgs again = ShiftClick();
     link->OnLeftClick(again);
     EXPECT_TRUE(kidney->shownLeft);
     EXPECT_TRUE(kidney->shownRight);
-    Hold(platform::VK_SHIFT, false);
     EXPECT_TRUE(selected.empty());
 
+    // Shift pressed only after the click, before it is handled: a plain
+    // click.
+    Hold(platform::VK_SHIFT, true);
     MouseEventArgs plain = widgettest::Click(1, 1);
     link->OnLeftClick(plain);
+    Hold(platform::VK_SHIFT, false);
     EXPECT_EQ(selected, std::vector<std::int32_t>{kidney->GetUid()});
     EXPECT_EQ(Element::GetHighlightText(), "Kidney");
 }
 
 TEST_F(DiagnosticRows, WithoutASceneControllerAClickDoesNothing) {
     Element::SetVisible(kidney, {.right = true});
-    Hold(platform::VK_SHIFT, true);
-    MouseEventArgs click = widgettest::Click(1, 1);
+    MouseEventArgs click = ShiftClick();
     Link("Left kidney")->OnLeftClick(click);
-    Hold(platform::VK_SHIFT, false);
     EXPECT_FALSE(click.consumed);
     EXPECT_TRUE(kidney->shownRight);
 }

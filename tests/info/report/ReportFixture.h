@@ -161,6 +161,12 @@ protected:
     }
 
     static void Hold(int key, bool held) { Keyboard::KeyState[key] = held ? 0x80 : 0; }
+    // A left click made with Shift held.
+    static MouseEventArgs ShiftClick() {
+        MouseEventArgs e = widgettest::Click(1, 1);
+        e.shiftKey = true;
+        return e;
+    }
 
     std::shared_ptr<platform::MemoryClipboard> clipboard = std::make_shared<platform::MemoryClipboard>();
     std::shared_ptr<DiagnosticForm> form;

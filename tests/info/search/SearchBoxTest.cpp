@@ -296,10 +296,10 @@ TEST_F(SearchBoxTest, HoverSelectsARowAndHighlightsItsStructure) {
 
 TEST_F(SearchBoxTest, ShiftClickShowsOrHidesARowOnBothSidesAndKeepsTheList) {
     Type("heart");
-    Keyboard::KeyState[platform::VK_SHIFT] = 0x80;
     Element* heart = Element::Find(Heart);
     ASSERT_FALSE(heart->shownLeft || heart->shownRight);
     MouseEventArgs first = AtRow(1, MouseEventType::LeftRelease);
+    first.shiftKey = true;
     box->OnLeftClick(first);
     EXPECT_TRUE(first.consumed);
     EXPECT_TRUE(heart->shownLeft && heart->shownRight);
@@ -307,6 +307,7 @@ TEST_F(SearchBoxTest, ShiftClickShowsOrHidesARowOnBothSidesAndKeepsTheList) {
     // Shown on one side counts as shown: both sides hide.
     Element::SetVisible(heart, {false, true, false});
     MouseEventArgs second = AtRow(1, MouseEventType::LeftRelease);
+    second.shiftKey = true;
     box->OnLeftClick(second);
     EXPECT_FALSE(heart->shownLeft || heart->shownRight);
     EXPECT_TRUE(Selected().empty());

@@ -296,15 +296,24 @@ TEST_F(ProximityRowTest, AShiftClickOnARightOnlyStructureHidesItOnBothSidesAndAg
     ASSERT_TRUE(row);
     Element* heart = Element::Find(Heart);
     Element::SetVisible(heart, {.left = false, .right = true, .emit = false});
-    Keyboard::KeyState[platform::VK_SHIFT] = 0x80;
     MouseEventArgs click = widgettest::Click(0, 0);
+    click.shiftKey = true;
     row->OnLeftClick(click);
     EXPECT_FALSE(heart->shownLeft);
     EXPECT_FALSE(heart->shownRight);
     EXPECT_TRUE(selected.empty()) << "Shift toggles instead of selecting";
+    // The name label passes its click's Shift on too.
     MouseEventArgs again = widgettest::Click(0, 0);
-    row->OnLeftClick(again);
+    again.shiftKey = true;
+    row->labelElementInfo->OnLeftClick(again);
     EXPECT_TRUE(heart->shownLeft && heart->shownRight);
+    EXPECT_TRUE(selected.empty());
+    // Shift pressed only after a click, before it is handled: it selects.
+    Keyboard::KeyState[platform::VK_SHIFT] = 0x80;
+    MouseEventArgs late = widgettest::Click(0, 0);
+    row->labelElementInfo->OnLeftClick(late);
+    Keyboard::Init();
+    EXPECT_EQ(selected, std::vector<std::int32_t>{Heart});
 }
 
 TEST_F(ProximityRowTest, OnlyTheRowIsHitNeverItsLabels) {

@@ -42,14 +42,28 @@ protected:
         TheColorForm = savedColours_;
         StatisticsFixture::TearDown();
     }
+    // The modifiers the next clicks carry (the keyboard is left alone: a
+    // click acts on the keys held at its own moment).
     void Hold(std::initializer_list<int> keys) {
-        Keyboard::Init();
-        for (const int key : keys) Keyboard::KeyState[std::size_t(key)] = 0x80;
+        held_ = MouseEventArgs();
+        for (const int key : keys) {
+            held_.shiftKey = held_.shiftKey || key == platform::VK_SHIFT;
+            held_.controlKey = held_.controlKey || key == platform::VK_CONTROL;
+            held_.altKey = held_.altKey || key == platform::VK_MENU;
+        }
+    }
+    MouseEventArgs HeldClick() const { return WithHeld(widgettest::Click(10, 10)); }
+    MouseEventArgs WithHeld(MouseEventArgs e) const {
+        e.shiftKey = held_.shiftKey;
+        e.controlKey = held_.controlKey;
+        e.altKey = held_.altKey;
+        return e;
     }
     static std::vector<Element*> Highlighted() { return Element::GetHighlightList(); }
 
     Element* structure = nullptr;
     Element* other = nullptr;
+    MouseEventArgs held_;
     std::shared_ptr<HistogramLink> row;
 
 private:
@@ -92,7 +106,7 @@ TEST_P(ShiftClick, ShowsAStructureHiddenOnBothSidesAndHidesAnyOther) {
     const ShiftCase& c = GetParam();
     Element::SetVisible(structure, {.left = c.left, .right = c.right, .emit = false});
     Hold({platform::VK_SHIFT});
-    MouseEventArgs click = widgettest::Click(10, 10);
+    MouseEventArgs click = HeldClick();
     row->OnLeftClick(click);
     EXPECT_TRUE(click.consumed);
     EXPECT_EQ(structure->shownLeft.load(), c.shownAfter);
@@ -113,7 +127,7 @@ TEST_F(HistogramLinkTest, AltOpensTheColourFormAndTheChosenColourRecolours) {
     TheColorForm = std::make_shared<ColorForm>("ColorForm", 0, 0, 200, 200);
     root->AddChild(TheColorForm);
     Hold({platform::VK_MENU, platform::VK_SHIFT});
-    MouseEventArgs click = widgettest::Click(10, 10);
+    MouseEventArgs click = HeldClick();
     row->OnLeftClick(click);
     EXPECT_TRUE(click.consumed);
     ASSERT_FALSE(TheColorForm->IsHidden());
@@ -127,21 +141,33 @@ TEST_F(HistogramLinkTest, AltOpensTheColourFormAndTheChosenColourRecolours) {
 TEST_F(HistogramLinkTest, CtrlLogsTheUidAndSelectsTheStructureInTheDocument) {
     Hold({platform::VK_CONTROL, platform::VK_SHIFT});
     testsupport::LogCapture log;
-    MouseEventArgs click = widgettest::Click(10, 10);
+    MouseEventArgs click = HeldClick();
     row->OnLeftClick(click);
     EXPECT_TRUE(click.consumed);
     EXPECT_EQ(selected, std::vector<std::int32_t>{}) << "Shift comes before Ctrl";
     Hold({platform::VK_CONTROL});
-    click = widgettest::Click(10, 10);
+    click = HeldClick();
     row->OnLeftClick(click);
     EXPECT_EQ(selected, std::vector<std::int32_t>{RowUid});
     EXPECT_TRUE(log.HasMessage("Info Item: Info Item Clicked - URL=5003001"));
     // Without a key only the highlight.
-    Keyboard::Init();
-    click = widgettest::Click(10, 10);
+    Hold({});
+    click = HeldClick();
     row->OnLeftClick(click);
     EXPECT_TRUE(click.consumed);
     EXPECT_EQ(selected.size(), 1u);
+}
+
+// Ctrl pressed only after the click, before the mouse thread handles it,
+// does not make it a Ctrl+click.
+TEST_F(HistogramLinkTest, AKeyPressedAfterTheClickIsNotPartOfIt) {
+    Keyboard::KeyState[platform::VK_CONTROL] = 0x80;
+    MouseEventArgs click = HeldClick();
+    row->OnLeftClick(click);
+    Keyboard::Init();
+    EXPECT_TRUE(click.consumed);
+    EXPECT_TRUE(selected.empty());
+    EXPECT_EQ(Highlighted(), std::vector<Element*>{structure});
 }
 
 TEST_F(HistogramLinkTest, CtrlOnACustomStructureOnlyHighlights) {
@@ -151,7 +177,7 @@ TEST_F(HistogramLinkTest, CtrlOnACustomStructureOnlyHighlights) {
     ASSERT_EQ(customRow->structure, custom);
     Hold({platform::VK_CONTROL});
     testsupport::LogCapture log;
-    MouseEventArgs click = widgettest::Click(10, 10);
+    MouseEventArgs click = HeldClick();
     customRow->OnLeftClick(click);
     EXPECT_TRUE(click.consumed);
     EXPECT_TRUE(selected.empty());
@@ -161,12 +187,12 @@ TEST_F(HistogramLinkTest, CtrlOnACustomStructureOnlyHighlights) {
 
 TEST_F(HistogramLinkTest, WithoutADocumentOrOnAConsumedEventALeftClickDoesNothing) {
     Hold({platform::VK_SHIFT});
-    MouseEventArgs taken = widgettest::Click(10, 10);
+    MouseEventArgs taken = HeldClick();
     taken.consumed = true;
     row->OnLeftClick(taken);
     EXPECT_FALSE(structure->shownLeft.load());
     SetLockedDocument(nullptr);
-    MouseEventArgs click = widgettest::Click(10, 10);
+    MouseEventArgs click = HeldClick();
     row->OnLeftClick(click);
     EXPECT_FALSE(click.consumed);
     EXPECT_FALSE(structure->shownLeft.load());
@@ -193,7 +219,7 @@ class DragOnRow : public HistogramLinkTest, public ::testing::WithParamInterface
 TEST_P(DragOnRow, OnlyAReleasedDragActsAsTheClick) {
     const DragCase& c = GetParam();
     Hold({platform::VK_CONTROL});
-    MouseEventArgs drag(10, 10, 0);
+    MouseEventArgs drag = WithHeld(MouseEventArgs(10, 10, 0));
     drag.type = c.right ? MouseEventType::RightDrag : MouseEventType::LeftDrag;
     drag.leftButton = !c.right && !c.released;
     drag.rightButton = c.right && !c.released;
@@ -217,7 +243,7 @@ TEST_F(HistogramLinkTest, TheNameLabelSetsTheArrowAndLeavesClicksToTheRow) {
     row->labelElementInfo->OnMouseMove(move);
     EXPECT_EQ(platform::GetMouseCursor(), 0);
     EXPECT_FALSE(move.consumed);
-    MouseEventArgs left = widgettest::Click(10, 10);
+    MouseEventArgs left = HeldClick();
     row->labelElementInfo->OnLeftClick(left);
     MouseEventArgs right = widgettest::Click(10, 10, MouseEventType::RightRelease);
     row->labelElementInfo->OnRightClick(right);
