@@ -7,10 +7,12 @@
 // Run alone like the other tests that click through the X server.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "app/shell/RunningProgram.h"
 
@@ -26,6 +28,67 @@ const std::string kPanel = "Doc.OpacityForm";
 const std::string kPresets = "Doc.PresentationForm";
 
 bool Any(const Picture&) { return true; }
+
+// Where the pointer rests between steps: clear of the slice and the forms.
+constexpr int kRestX = 1700, kRestY = 150;
+
+// The form's rectangle while it stands fully in the window, not slid away
+// to its tab at the edge.
+std::optional<ControlRectangle> OpenRectangle(const RunningProgram& program, const std::string& form) {
+    const std::optional<ControlRectangle> r = program.Rectangle(form);
+    if (!r || r->left + r->width > apptest::kProgramWidth) return std::nullopt;
+    return r;
+}
+
+// Opens the docked form through `toggle` and pins it, as a user does, until
+// it stays open with the pointer away from it: a click on a form still
+// sliding is lost, and an unpinned form slides away to its tab at the edge,
+// from where the pointer brings it back. The form's rectangle, or none
+// after three tries.
+std::optional<ControlRectangle> OpenPinned(RunningProgram& program, const std::string& toggle,
+                                           const std::string& form, const std::string& shown) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::optional<ControlRectangle> listed = program.Rectangle(form);
+        if (!listed) {
+            apptest::ReachToolBar(program);
+            apptest::ClickUntilShown(program, toggle, shown);
+            continue;
+        }
+        if (!OpenRectangle(program, form)) {
+            program.MoveTo(apptest::kProgramWidth - 4, listed->top + 20);
+            const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(10));
+            while (!OpenRectangle(program, form) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        if (!apptest::WaitForSteadyRectangle(program, form) || !program.Click(form + ".ToggleAutoHideBox")) continue;
+        program.MoveTo(kRestX, kRestY);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        if (const std::optional<ControlRectangle> steady = apptest::WaitForSteadyRectangle(program, form);
+            steady && OpenRectangle(program, form))
+            return steady;
+    }
+    return std::nullopt;
+}
+
+// Clicks `control` until the pixels of `region` change with the pointer
+// away, at most three times: a click lost on a loaded machine is made
+// again, as a user would. False when nothing changed.
+bool ClickUntilRegionChanges(RunningProgram& program, const std::string& control, const ControlRectangle& region) {
+    program.MoveTo(kRestX, kRestY);
+    const std::optional<Picture> before = apptest::SteadyScreenshot(program, {region}, Any);
+    if (!before) return false;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!program.Click(control)) return false;
+        program.MoveTo(kRestX, kRestY);
+        const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(20));
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::optional<Picture> now = apptest::TakeScreenshot(program);
+            if (now && ChangedPixels(*before, *now, region) > 20) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    }
+    return false;
+}
 
 // The chest started with the controls panel pinned, so that it stays in
 // place while the mouse works elsewhere; the panel's rectangle, or none when
@@ -67,32 +130,33 @@ TEST(ViewPresetsEndToEnd, PresenterKeepsTheSupineViewOnF1AndBringsItBackAfterPro
     const std::optional<ControlRectangle> panel = StartChestWithPinnedPanel(program);
     ASSERT_TRUE(panel);
 
-    apptest::ReachToolBar(program);
-    ASSERT_TRUE(apptest::ClickUntilShown(program, "Doc.SearchForm.TogglePresentation", kPresets + ".ButtonCreate"))
-        << program.LogTail();
     // Pinned, the form stays out while the mouse works elsewhere; sliding
     // in, it would catch the next click on its way.
-    ASSERT_TRUE(apptest::WaitForSteadyRectangle(program, kPresets)) << program.LogTail();
-    ASSERT_TRUE(program.Click(kPresets + ".ToggleAutoHideBox")) << program.LogTail();
+    const std::optional<ControlRectangle> form =
+        OpenPinned(program, "Doc.SearchForm.TogglePresentation", kPresets, kPresets + ".ButtonCreate");
+    ASSERT_TRUE(form) << "the presentation form open and pinned\n" << program.LogTail();
     // The slice in the middle of the window, clear of the forms at the left
     // edge and of the panel.
     const ControlRectangle slice{500, 250, 700, panel->top - 270};
-    program.MoveTo(1700, 150);
+    program.MoveTo(kRestX, kRestY);
     const std::optional<Picture> supine = apptest::SteadyScreenshot(program, {slice}, Any);
     ASSERT_TRUE(supine) << program.LogTail();
     apptest::SavePng("end-to-end-presets-supine.png", supine->width, supine->height, supine->pixels);
-    ASSERT_TRUE(program.Click(kPresets + ".ButtonCreate")) << program.LogTail();
+    // "Create" shows the new preset's hot key and title in the form.
+    ASSERT_TRUE(ClickUntilRegionChanges(program, kPresets + ".ButtonCreate", *form))
+        << "the supine preset is created\n" << program.LogTail();
 
     ASSERT_TRUE(program.Click(kPanel + ".ButtonProne")) << program.LogTail();
-    program.MoveTo(1700, 150);
+    program.MoveTo(kRestX, kRestY);
     const std::optional<Picture> prone = apptest::SteadyScreenshot(
         program, {slice}, [&](const Picture& shot) { return ChangedPixels(*supine, shot, slice) > 5000; });
     ASSERT_TRUE(prone) << program.LogTail();
     apptest::SavePng("end-to-end-presets-prone.png", prone->width, prone->height, prone->pixels);
     ASSERT_GT(ChangedPixels(*supine, *prone, slice), 5000) << "the slice turned over";
-    ASSERT_TRUE(program.Click(kPresets + ".ButtonCreate")) << program.LogTail();
+    ASSERT_TRUE(ClickUntilRegionChanges(program, kPresets + ".ButtonCreate", *form))
+        << "the prone preset is created\n" << program.LogTail();
 
-    program.MoveTo(1700, 150);
+    program.MoveTo(kRestX, kRestY);
     program.Keys("F1");
     const std::optional<Picture> recalled = apptest::SteadyScreenshot(
         program, {slice}, [&](const Picture& shot) { return ChangedPixels(*supine, shot, slice) < 200; });
