@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "foundation/logging/Log.h"
-#include "server/connection/PageMailbox.h"
+#include "server/queue/PageMailbox.h"
 
 namespace {
 

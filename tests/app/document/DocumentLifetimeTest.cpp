@@ -23,7 +23,7 @@
 #include "import/server/StoreSCP.h"
 #include "import/tree/PatientTrees.h"
 #include "platform/input/Cursors.h"
-#include "server/connection/PageMailbox.h"
+#include "server/queue/PageMailbox.h"
 #include "support/ChildProcess.h"
 #include "support/GLTestWindow.h"
 #include "support/LogCapture.h"

@@ -1,0 +1,33 @@
+#include "server/queue/ServerRequest.h"
+
+bool ServerRequest::SameAs(const ServerRequest& other) const {
+    return handler == other.handler && kind == other.kind && destination == other.destination && uid == other.uid &&
+           text == other.text;
+}
+
+std::int32_t RequestQueue::Enqueue(std::unique_ptr<ServerRequest> request) {
+    std::lock_guard<std::mutex> hold(lock_);
+    const bool duplicate = !requests_.empty() && !requests_.back()->finished && requests_.back()->SameAs(*request);
+    if (!duplicate) requests_.push_back(std::move(request));
+    return std::int32_t(requests_.size()) - 1;
+}
+
+ServerRequest* RequestQueue::At(std::int32_t index) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (index < 0 || std::size_t(index) >= requests_.size()) return nullptr;
+    return requests_[std::size_t(index)].get();
+}
+
+std::int32_t RequestQueue::Size() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return std::int32_t(requests_.size());
+}
+
+String RequestQueue::Describe(std::int32_t index) const {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (index < 0 || std::size_t(index) >= requests_.size()) return {};
+    const ServerRequest& request = *requests_[std::size_t(index)];
+    const auto flag = [](bool value) { return value ? "1" : "0"; };
+    return "\t" + String(index) + ") Type: " + String(request.kind) + " Past: " + flag(request.finished) +
+           " Current: " + flag(request.running) + " Success: " + flag(request.success);
+}
