@@ -74,11 +74,15 @@ bool WinsockClientThread::Succeeded(std::int32_t ticket) const {
     return request && request->success.load();
 }
 
+void WinsockClientThread::RequestStop() {
+    stopping_ = true;
+    client_.Interrupt();
+    wake_.Release();
+}
+
 std::uint32_t WinsockClientThread::Stop(bool terminate) {
     if (terminate) {
-        stopping_ = true;
-        client_.Interrupt();
-        wake_.Release();
+        RequestStop();
         Wait(kStopWaitMs);
     }
     return CThread::Stop(terminate);

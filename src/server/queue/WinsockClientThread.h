@@ -47,8 +47,10 @@ public:
     // For the status questions (flags, host, port, reported name).
     const WinsockClient& Client() const { return client_; }
 
-    // With `terminate`: ends the connection's waits, wakes the loop and
-    // waits up to kStopWaitMs for the thread to end.
+    // Ends the connection's waits and wakes the loop, without waiting.
+    void RequestStop();
+    // With `terminate`: RequestStop, then waits up to kStopWaitMs for the
+    // thread to end.
     std::uint32_t Stop(bool terminate) override;
     std::uint32_t Run(std::uint64_t parameter) override;
 
