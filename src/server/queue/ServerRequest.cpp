@@ -27,7 +27,6 @@ String RequestQueue::Describe(std::int32_t index) const {
     std::lock_guard<std::mutex> hold(lock_);
     if (index < 0 || std::size_t(index) >= requests_.size()) return {};
     const ServerRequest& request = *requests_[std::size_t(index)];
-    const auto flag = [](bool value) { return value ? "1" : "0"; };
-    return "\t" + String(index) + ") Type: " + String(request.kind) + " Past: " + flag(request.finished) +
-           " Current: " + flag(request.running) + " Success: " + flag(request.success);
+    return String::Format("\t%d) Type: %d Past: %d Current: %d Success: %d", int(index), int(request.kind),
+                          int(request.finished.load()), int(request.running.load()), int(request.success.load()));
 }
