@@ -239,7 +239,8 @@ void TestRelayServer::Serve(int handle, int connection) {
             exchange.kindIndex = kindCounts_[int(kind)]++;
         }
         Reply reply = Ask(exchange);
-        if (reply.kind == Reply::Kind::Proper || reply.kind == Reply::Kind::SplitHeader) {
+        const bool splitText = reply.kind == Reply::Kind::SplitHeader && !reply.text.empty();
+        if ((reply.kind == Reply::Kind::Proper || reply.kind == Reply::Kind::SplitHeader) && !splitText) {
             if (kind == ExchangeKind::KeepAlive)
                 reply.text = "Reporting for Duty: " + options_.reportedName;
             else if (kind == ExchangeKind::Handshake)
