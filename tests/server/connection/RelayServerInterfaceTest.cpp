@@ -88,17 +88,27 @@ TEST_F(RelayInterface, AShortListMakesTheClientsItNames) {
 }
 
 TEST_F(RelayInterface, TwentyFiveServersOnOnePortAllConnect) {
-    const int port = testsupport::FreeLoopbackPort();
+    // A port free on 127.0.0.1 may be taken on another address of the range
+    // (an outgoing connection's own port): then the next one is tried.
+    int port = 0;
     std::vector<std::unique_ptr<TestRelayServer>> servers;
+    for (int attempt = 0; attempt < 5 && servers.size() < 25; ++attempt) {
+        servers.clear();
+        port = testsupport::FreeLoopbackPort();
+        for (int i = 1; i <= 25; ++i) {
+            TestRelayServer::Options options;
+            options.port = port;
+            options.address = "127.0.0." + std::to_string(i);
+            servers.push_back(std::make_unique<TestRelayServer>(TestRelayServer::Script{}, options));
+            if (!servers.back()->Listening()) break;
+        }
+        if (!servers.back()->Listening()) servers.clear();
+    }
+    ASSERT_EQ(servers.size(), 25u);
     std::string list = "25\n";
     std::string expected;
     for (int i = 1; i <= 25; ++i) {
-        TestRelayServer::Options options;
-        options.port = port;
-        options.address = "127.0.0." + std::to_string(i);
-        servers.push_back(std::make_unique<TestRelayServer>(TestRelayServer::Script{}, options));
-        ASSERT_TRUE(servers.back()->Listening()) << options.address;
-        list += options.address + "\n";
+        list += "127.0.0." + std::to_string(i) + "\n";
         expected += StatusLine(i, port, true);
     }
     UsePort(port);
