@@ -128,6 +128,8 @@ TEST(HostileRelayServer, NothingIsWrittenOutsideNothingOutgrowsTheCapAndTheProce
         EXPECT_FALSE(fs::exists(work / "climbed.draw"));
         EXPECT_FALSE(fs::exists(child.parent_path() / "climbed.draw"));
         EXPECT_FALSE(fs::exists("/tmp/climbed.draw"));
-        if (fs::exists(work / "fetched.draw")) EXPECT_EQ(fs::file_size(work / "fetched.draw"), 3u);
+        if (fs::exists(work / "fetched.draw")) {
+            EXPECT_EQ(fs::file_size(work / "fetched.draw"), 3u) << "only the data of an announced size it matches";
+        }
     });
 }

@@ -211,7 +211,7 @@ TEST_F(FileConversation, ASizeWithALeadingBlankReadsAsZeroAndTheDataIsStoredAsRe
 }
 
 TEST_F(FileConversation, DataOfAnotherLengthThanAnnouncedIsNotSaved) {
-    for (const std::string data : {std::string("short"), std::string(40, 'x')}) {
+    for (const std::string& data : {std::string("short"), std::string(40, 'x')}) {
         SCOPED_TRACE(data.size());
         std::string answer;
         EXPECT_FALSE(Receive(

@@ -51,14 +51,14 @@ struct Reply {
     OfferedFile file;
 
     static Reply Proper() { return {}; }
-    static Reply Of(std::string text) { return {Kind::Text, std::move(text), 0}; }
-    static Reply Silence() { return {Kind::Silence, {}, 0}; }
-    static Reply CloseMidFrame() { return {Kind::CloseMidFrame, {}, 0}; }
+    static Reply Of(std::string text) { return {Kind::Text, std::move(text), 0, {}}; }
+    static Reply Silence() { return {Kind::Silence, {}, 0, {}}; }
+    static Reply CloseMidFrame() { return {Kind::CloseMidFrame, {}, 0, {}}; }
     // The proper reply, or `text`, with its header sent in two parts.
-    static Reply SplitHeader(std::string text = {}) { return {Kind::SplitHeader, std::move(text), 0}; }
-    static Reply Announce(std::uint32_t length) { return {Kind::Announce, {}, length}; }
+    static Reply SplitHeader(std::string text = {}) { return {Kind::SplitHeader, std::move(text), 0, {}}; }
+    static Reply Announce(std::uint32_t length) { return {Kind::Announce, {}, length, {}}; }
     // Answers "Send Away" and receives the client's file conversation.
-    static Reply AcceptFile() { return {Kind::AcceptFile, "Send Away", 0}; }
+    static Reply AcceptFile() { return {Kind::AcceptFile, "Send Away", 0, {}}; }
     // Answers `text`, then sends the file's frames and reads the answer.
     static Reply OfferFile(std::string text, OfferedFile file) {
         return {Kind::OfferFile, std::move(text), 0, std::move(file)};
