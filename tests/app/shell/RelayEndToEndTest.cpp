@@ -3,7 +3,8 @@
 // port of "Port.cfg") asks it for the page of the structure Ctrl+clicked in
 // the axial view, and the hypertext form shows the server's page (a line and
 // three rules) in place of the waiting page. Run alone like the other tests
-// that click through the X server.
+// that click through the X server. A drawing saved with the drawing form is
+// copied to the relay server, byte for byte, under "Viewer\Vumo\SaveFiles".
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -46,18 +47,29 @@ int WhiteBands(const Picture& picture, const testsupport::ControlRectangle& r) {
     return bands;
 }
 
+bool WaitForFile(const fs::path& path) {
+    const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(60));
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::error_code error;
+        if (fs::exists(path, error) && fs::file_size(path, error) > 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
 // The relay server on its own port, its received texts in a file.
 class TestRelay {
 public:
     explicit TestRelay(const std::string& name)
-        : folder_(fs::current_path() / (name + "-relay")), port_(testsupport::FreeLoopbackPort()) {
+        : folder_(fs::current_path() / (name + "-relay")), store_(folder_ / "store"),
+          port_(testsupport::FreeLoopbackPort()) {
         fs::remove_all(folder_);
-        fs::create_directories(folder_ / "store");
+        fs::create_directories(store_);
         testsupport::ProgramStart start;
         start.program = VELKORA_TEST_RELAY;
         start.startFolder = folder_;
         start.runtimeFolder = folder_ / "runtime";
-        start.arguments = {"--port", std::to_string(port_), "--folder", (folder_ / "store").string(), "--page",
+        start.arguments = {"--port", std::to_string(port_), "--folder", store_.string(), "--page",
                            "Relay page for the brain<br><HR><br><HR><br><HR>"};
         start.standardOutput = folder_ / "texts.txt";
         start.errorOutput = folder_ / "stderr.txt";
@@ -76,9 +88,21 @@ public:
     }
     std::string Texts() const { return testsupport::ReadFileText(folder_ / "texts.txt"); }
     int Port() const { return port_; }
+    const fs::path& Store() const { return store_; }
+    // Lists the relay in the program's "Viewer.ini" and its port in the
+    // start folder's "Port.cfg".
+    RunningProgram::Preparation Listing() const {
+        return [port = port_](const fs::path& folder, const fs::path& startFolder) {
+            std::ofstream(startFolder / "Port.cfg", std::ios::binary)
+                << "<ConnectionPort Value=\"" << port << "\"/>\n<ShouldUpdate Value=\"0\"/>\n";
+            fs::create_directories(folder / "Viewer");
+            std::ofstream(folder / "Viewer" / "Viewer.ini", std::ios::binary) << "1\n127.0.0.1\n";
+        };
+    }
 
 private:
     fs::path folder_;
+    fs::path store_;
     int port_;
     pid_t pid_ = 0;
 };
@@ -88,14 +112,8 @@ private:
 TEST(RelayEndToEnd, ACtrlClickedStructureShowsTheRelayServersPage) {
     TestRelay relay("relay-page");
     ASSERT_TRUE(relay.WaitForText("Listening on", std::chrono::seconds(10))) << relay.Texts();
-    const auto prepare = [&relay](const fs::path& folder, const fs::path& startFolder) {
-        std::ofstream(startFolder / "Port.cfg", std::ios::binary)
-            << "<ConnectionPort Value=\"" << relay.Port() << "\"/>\n<ShouldUpdate Value=\"0\"/>\n";
-        fs::create_directories(folder / "Viewer");
-        std::ofstream(folder / "Viewer" / "Viewer.ini", std::ios::binary) << "1\n127.0.0.1\n";
-    };
     RunningProgram program("relay-page", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR),
-                           apptest::kProgramConfig, prepare);
+                           apptest::kProgramConfig, relay.Listing());
     apptest::StartHeadAndNeckTumourOnTheLeft(program);
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(relay.WaitForText("Fall in: ", std::chrono::seconds(30))) << relay.Texts();
@@ -124,4 +142,35 @@ TEST(RelayEndToEnd, ACtrlClickedStructureShowsTheRelayServersPage) {
     ASSERT_TRUE(form);
     // The waiting page has one rule; the server's page has three.
     EXPECT_GE(WhiteBands(*shot, *form), 3) << "the server's three rules";
+}
+
+TEST(RelayEndToEnd, ASavedDrawingIsCopiedToTheRelayServer) {
+    TestRelay relay("relay-save");
+    ASSERT_TRUE(relay.WaitForText("Listening on", std::chrono::seconds(10))) << relay.Texts();
+    const fs::path saved = fs::current_path() / "relay-save-drawings" / "chest-drawing";
+    fs::remove_all(saved.parent_path());
+    fs::create_directories(saved.parent_path());
+    RunningProgram program("relay-save", {"VELKORA_FILE_DIALOG_ANSWERS=" + saved.string()}, std::nullopt,
+                           fs::path(VELKORA_PHANTOM_DEFAULT_DIR), apptest::kProgramConfig, relay.Listing());
+    apptest::StartChest(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(relay.WaitForText("Fall in: ", std::chrono::seconds(30))) << relay.Texts();
+
+    const std::string panel = "Doc.OpacityForm";
+    const std::string draw = "Doc.DrawToolsForm";
+    ASSERT_TRUE(program.WaitForControl(panel + ".ButtonDraw")) << program.LogTail();
+    apptest::RevealControlsPanel(program);
+    ASSERT_TRUE(apptest::ClickUntilShown(program, panel + ".ButtonDraw", draw + ".ButtonEnable")) << program.LogTail();
+    program.DragWith(1, 560, 420, 800, 520);
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
+    ASSERT_TRUE(program.Click(draw + ".SaveDrawFileButton")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl("Doc.SaveForm.ButtonSave")) << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.SaveForm.ButtonSave")) << program.LogTail();
+    const fs::path file = saved.string() + ".draw";
+    ASSERT_TRUE(WaitForFile(file)) << program.LogTail();
+
+    const fs::path copy = relay.Store() / "Viewer" / "Vumo" / "SaveFiles" / "chest-drawing.draw";
+    ASSERT_TRUE(WaitForFile(copy)) << relay.Texts();
+    EXPECT_EQ(testsupport::ReadFileText(copy), testsupport::ReadFileText(file)) << "byte for byte";
+    EXPECT_NE(relay.Texts().find("Sending File: " + file.string()), std::string::npos) << relay.Texts();
 }
