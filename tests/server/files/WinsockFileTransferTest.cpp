@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/files/File.h"
+#include "foundation/logging/Log.h"
 #include "foundation/paths/Paths.h"
 #include "server/files/ReceivedName.h"
 #include "server/support/LoopbackPair.h"
@@ -254,6 +255,10 @@ TEST_F(FileConversation, NamesLeadingOutOfTheWorkingDirectoryAreRefusedAndTheStr
                                             "\\\\host\\x", "",           std::string("x\0y", 3), "x\ny", "link\\x"};
     const fs::path local = source_ / "next.draw";
     WriteAll(local, "next");
+    // The test's own log (beside the working directory) exists before the
+    // listings are taken.
+    const testsupport::LogCapture opened;
+    Log("Listing the folders around the working directory");
     const std::set<std::string> workBefore = Listing(work_.Path());
     const std::set<std::string> parentBefore = Listing(work_.Path().parent_path());
     for (const bool withHash : {false, true}) {
