@@ -3,7 +3,8 @@
 // machine. It answers keep-alives and the seed handshake, stores the files
 // it is sent below --folder and serves them back from there, answers every
 // page request with --page, and prints each text it receives, one line per
-// frame, until it is interrupted.
+// frame, until it is interrupted. With --silent it answers only the
+// keep-alives and the handshake: every page and file request waits.
 //
 //   velkora-test-relay --port 63026 --folder /tmp/relay --page "Heart<HR>"
 #include <csignal>
@@ -37,7 +38,7 @@ std::string Printable(const std::string& text) {
 }
 
 int Usage() {
-    std::fprintf(stderr, "usage: velkora-test-relay [--port N] [--address 127.0.0.x] [--folder PATH] [--page TEXT]\n");
+    std::fprintf(stderr, "usage: velkora-test-relay [--port N] [--address 127.0.0.x] [--folder PATH] [--page TEXT] [--silent]\n");
     return 2;
 }
 
@@ -48,8 +49,13 @@ int main(int argc, char** argv) {
     options.port = 63026;
     options.maxConnections = 1 << 20;
     options.lifetime = std::chrono::hours(24 * 365);
+    bool silent = false;
     for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
+        if (name == "--silent") {
+            silent = true;
+            continue;
+        }
         if (i + 1 >= argc) return Usage();
         const std::string value = argv[++i];
         if (name == "--port")
@@ -65,7 +71,13 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    servertest::TestRelayServer server({}, options);
+    servertest::TestRelayServer::Script script;
+    if (silent)
+        script = [](const servertest::Exchange& exchange) {
+            return exchange.kind == servertest::ExchangeKind::Other ? servertest::Reply::Silence()
+                                                                    : servertest::Reply::Proper();
+        };
+    servertest::TestRelayServer server(script, options);
     if (!server.Listening()) {
         std::fprintf(stderr, "cannot listen on %s:%d\n", options.address.c_str(), options.port);
         return 1;

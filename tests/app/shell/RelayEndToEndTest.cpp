@@ -60,7 +60,7 @@ bool WaitForFile(const fs::path& path) {
 // The relay server on its own port, its received texts in a file.
 class TestRelay {
 public:
-    explicit TestRelay(const std::string& name)
+    explicit TestRelay(const std::string& name, bool silent = false)
         : folder_(fs::current_path() / (name + "-relay")), store_(folder_ / "store"),
           port_(testsupport::FreeLoopbackPort()) {
         fs::remove_all(folder_);
@@ -71,6 +71,7 @@ public:
         start.runtimeFolder = folder_ / "runtime";
         start.arguments = {"--port", std::to_string(port_), "--folder", store_.string(), "--page",
                            "Relay page for the brain<br><HR><br><HR><br><HR>"};
+        if (silent) start.arguments.push_back("--silent");
         start.standardOutput = folder_ / "texts.txt";
         start.errorOutput = folder_ / "stderr.txt";
         pid_ = testsupport::StartProgram(start);
@@ -144,6 +145,21 @@ TEST(RelayEndToEnd, ACtrlClickedStructureShowsTheRelayServersPage) {
     EXPECT_GE(WhiteBands(*shot, *form), 3) << "the server's three rules";
 }
 
+// Draws a stroke on the chest's axial view and saves it with the drawing
+// form under `saved` + ".draw" (the scripted dialog's answer).
+void DrawAndSave(RunningProgram& program) {
+    const std::string panel = "Doc.OpacityForm";
+    const std::string draw = "Doc.DrawToolsForm";
+    ASSERT_TRUE(program.WaitForControl(panel + ".ButtonDraw")) << program.LogTail();
+    apptest::RevealControlsPanel(program);
+    ASSERT_TRUE(apptest::ClickUntilShown(program, panel + ".ButtonDraw", draw + ".ButtonEnable")) << program.LogTail();
+    program.DragWith(1, 560, 420, 800, 520);
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
+    ASSERT_TRUE(program.Click(draw + ".SaveDrawFileButton")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl("Doc.SaveForm.ButtonSave")) << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.SaveForm.ButtonSave")) << program.LogTail();
+}
+
 TEST(RelayEndToEnd, ASavedDrawingIsCopiedToTheRelayServer) {
     TestRelay relay("relay-save");
     ASSERT_TRUE(relay.WaitForText("Listening on", std::chrono::seconds(10))) << relay.Texts();
@@ -155,17 +171,8 @@ TEST(RelayEndToEnd, ASavedDrawingIsCopiedToTheRelayServer) {
     apptest::StartChest(program);
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(relay.WaitForText("Fall in: ", std::chrono::seconds(30))) << relay.Texts();
-
-    const std::string panel = "Doc.OpacityForm";
-    const std::string draw = "Doc.DrawToolsForm";
-    ASSERT_TRUE(program.WaitForControl(panel + ".ButtonDraw")) << program.LogTail();
-    apptest::RevealControlsPanel(program);
-    ASSERT_TRUE(apptest::ClickUntilShown(program, panel + ".ButtonDraw", draw + ".ButtonEnable")) << program.LogTail();
-    program.DragWith(1, 560, 420, 800, 520);
-    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
-    ASSERT_TRUE(program.Click(draw + ".SaveDrawFileButton")) << program.LogTail();
-    ASSERT_TRUE(program.WaitForControl("Doc.SaveForm.ButtonSave")) << program.LogTail();
-    ASSERT_TRUE(program.Click("Doc.SaveForm.ButtonSave")) << program.LogTail();
+    DrawAndSave(program);
+    if (::testing::Test::HasFatalFailure()) return;
     const fs::path file = saved.string() + ".draw";
     ASSERT_TRUE(WaitForFile(file)) << program.LogTail();
 
@@ -173,4 +180,29 @@ TEST(RelayEndToEnd, ASavedDrawingIsCopiedToTheRelayServer) {
     ASSERT_TRUE(WaitForFile(copy)) << relay.Texts();
     EXPECT_EQ(testsupport::ReadFileText(copy), testsupport::ReadFileText(file)) << "byte for byte";
     EXPECT_NE(relay.Texts().find("Sending File: " + file.string()), std::string::npos) << relay.Texts();
+}
+
+TEST(RelayEndToEnd, TheToolBarAnswersWhileASilentServerKeepsASaveWaiting) {
+    TestRelay relay("relay-silent", true);
+    ASSERT_TRUE(relay.WaitForText("Listening on", std::chrono::seconds(10))) << relay.Texts();
+    const fs::path saved = fs::current_path() / "relay-silent-drawings" / "chest-drawing";
+    fs::remove_all(saved.parent_path());
+    fs::create_directories(saved.parent_path());
+    RunningProgram program("relay-silent", {"VELKORA_FILE_DIALOG_ANSWERS=" + saved.string()}, std::nullopt,
+                           fs::path(VELKORA_PHANTOM_DEFAULT_DIR), apptest::kProgramConfig, relay.Listing());
+    apptest::StartChest(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(relay.WaitForText("Fall in: ", std::chrono::seconds(30))) << relay.Texts();
+    DrawAndSave(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    // The copy to the server now waits (up to 10 s) for an answer that
+    // never comes.
+    ASSERT_TRUE(relay.WaitForText("Sending File: ", std::chrono::seconds(30))) << relay.Texts();
+    const auto asked = std::chrono::steady_clock::now();
+    apptest::ReachToolBar(program);
+    ASSERT_TRUE(program.Click("Doc.SearchForm.VolumesButton")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl("Doc.VolumeForm")) << program.LogTail();
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10))
+        << "the tool bar answered while the save still waited";
+    EXPECT_TRUE(WaitForFile(saved.string() + ".draw")) << "the drawing itself is saved";
 }
