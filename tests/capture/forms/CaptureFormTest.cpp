@@ -108,7 +108,9 @@ TEST_F(CaptureFormTest, HasItsControlsWithTheirTextsWidthsAndFilters) {
         {form->labelOutputWidth, form->outputWidth}, {form->labelOutputHeight, form->outputHeight}};
     for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_LT(int(rows[i].first->left), int(rows[i].second->left)) << "row " << i;
-        if (i > 0) EXPECT_GT(int(rows[i].first->top), int(rows[i - 1].first->top)) << "row " << i;
+        if (i > 0) {
+            EXPECT_GT(int(rows[i].first->top), int(rows[i - 1].first->top)) << "row " << i;
+        }
     }
     EXPECT_LT(int(form->buttonPause->left), int(form->buttonResume->left));
     EXPECT_EQ(int(form->buttonPause->top), int(form->buttonReset->top));

@@ -101,7 +101,9 @@ TEST_P(CaptureRGBInputs, TheLastInputWithAPictureIsOpened) {
     ASSERT_TRUE(card.StartCapture());
     EXPECT_EQ(card.input.load(), c.input);
     EXPECT_EQ(cardtest::CallsOf("RGBOpenInput"), std::vector<std::string>{"RGBOpenInput " + std::to_string(c.input)});
-    if (c.line) EXPECT_TRUE(log.HasMessage(c.line)) << c.line;
+    if (c.line) {
+        EXPECT_TRUE(log.HasMessage(c.line)) << c.line;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
