@@ -202,14 +202,16 @@ INSTANTIATE_TEST_SUITE_P(Limits, CaptureRGBSize,
                                            SizeCase{1000, 700, 800, 700}));
 
 TEST_F(CaptureRGBStart, AFailingSizeChangeStopsTheCapture) {
-    // Without a settings file the start sets no size: this is the first.
-    cardtest::Script("fail RGBSetCaptureWidth 12 1");
+    // Every width set fails; the start sets none without a settings file.
+    cardtest::Script("fail RGBSetCaptureWidth 12");
     CaptureRGB card;
     ASSERT_TRUE(card.StartCapture());
+    ASSERT_TRUE(card.IsInputOpen());
+    const std::size_t heightsBefore = cardtest::CallsOf("RGBSetCaptureHeight").size();
     card.SetCaptureSize(1024, 768);
     EXPECT_FALSE(card.IsInputOpen());
     EXPECT_EQ(cardtest::CallsOf("RGBCloseInput").size(), 1u);
-    EXPECT_TRUE(cardtest::CallsOf("RGBSetCaptureHeight").size() == 1) << "the height was set after the failure";
+    EXPECT_EQ(cardtest::CallsOf("RGBSetCaptureHeight").size(), heightsBefore) << "the height was set after the failure";
     EXPECT_EQ(card.Reopen(), 0u);
     EXPECT_TRUE(card.IsInputOpen());
 }
