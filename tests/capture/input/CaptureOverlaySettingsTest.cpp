@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <ostream>
 #include <string>
 
 #include "capture/input/CaptureOverlaySettings.h"
@@ -22,6 +23,8 @@ struct ReadingCase {
     bool parsed;
     CaptureOverlaySettings expected;
 };
+
+void PrintTo(const ReadingCase& c, std::ostream* out) { *out << c.name; }
 
 class OverlaySettingsReading : public ::testing::TestWithParam<ReadingCase> {};
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <future>
 #include <memory>
+#include <ostream>
 #include <thread>
 
 #include "capture/input/CaptureRGB.h"
@@ -24,10 +25,13 @@ protected:
 };
 
 struct HeaderCase {
+    const char* name;
     std::int32_t width, height;
     std::uint16_t bitCount;
     bool accepted;
 };
+
+void PrintTo(const HeaderCase& c, std::ostream* out) { *out << c.name; }
 
 class CaptureRGBHeaders : public CaptureRGBFrames, public ::testing::WithParamInterface<HeaderCase> {};
 
@@ -47,12 +51,17 @@ TEST_P(CaptureRGBHeaders, OnlyHeadersOfAPictureThisCardCanSendAreCopied) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forged, CaptureRGBHeaders,
-                         ::testing::Values(HeaderCase{-1000000000, 720, 24, false}, HeaderCase{1280, 720, 0, false},
-                                           HeaderCase{1280, 720, 1, false}, HeaderCase{1280, 720, 64, false},
-                                           HeaderCase{1280, 0, 24, false}, HeaderCase{8193, 1, 24, false},
-                                           HeaderCase{-2147483647 - 1, -2147483647 - 1, 32, false},
+                         ::testing::Values(HeaderCase{"HugeNegativeWidth", -1000000000, 720, 24, false},
+                                           HeaderCase{"BitCount0", 1280, 720, 0, false},
+                                           HeaderCase{"BitCount1", 1280, 720, 1, false},
+                                           HeaderCase{"BitCount64", 1280, 720, 64, false},
+                                           HeaderCase{"HeightZero", 1280, 0, 24, false},
+                                           HeaderCase{"WidthOver8192", 8193, 1, 24, false},
+                                           HeaderCase{"SmallestIntegers", -2147483647 - 1, -2147483647 - 1, 32, false},
                                            // 8 x 2 x 3 = 48 and 4 x 4 x 4 = 64 bytes fit the 64 sent.
-                                           HeaderCase{8, -2, 24, true}, HeaderCase{-4, 4, 32, true}));
+                                           HeaderCase{"Small24Bit", 8, -2, 24, true},
+                                           HeaderCase{"Small32Bit", -4, 4, 32, true}),
+                         [](const ::testing::TestParamInfo<HeaderCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CaptureRGBFrames, AFrameAfterTheStopIsIgnored) {
     ASSERT_EQ(cardtest::Script("size 64 64\nrate 60"), 0u);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 
@@ -86,10 +87,13 @@ TEST_F(CaptureRGBStart, AFailingLibraryLoadIsLogged) {
 }
 
 struct InputCase {
+    const char* name;
     const char* script;
     std::uint32_t input;
     const char* line;  // expected log line, or null
 };
+
+void PrintTo(const InputCase& c, std::ostream* out) { *out << c.name; }
 
 class CaptureRGBInputs : public CaptureRGBStart, public ::testing::WithParamInterface<InputCase> {};
 
@@ -108,14 +112,16 @@ TEST_P(CaptureRGBInputs, TheLastInputWithAPictureIsOpened) {
 
 INSTANTIATE_TEST_SUITE_P(
     SignalTypes, CaptureRGBInputs,
-    ::testing::Values(InputCase{"inputs 3\nsignal 0 3\nsignal 1 0\nsignal 2 5", 2, nullptr},
-                      InputCase{"inputs 3\nsignal 0 3\nsignal 1 6\nsignal 2 0", 0, nullptr},
-                      InputCase{"inputs 3\nsignal 0 0\nsignal 1 3\nsignal 2 0", 1, nullptr},
-                      InputCase{"inputs 3\nsignal 0 3\nsignal 2 4\nfail RGBGetInputSignalType 9 2", 0,
+    ::testing::Values(InputCase{"LastOfTwoWithAPicture", "inputs 3\nsignal 0 3\nsignal 1 0\nsignal 2 5", 2, nullptr},
+                      InputCase{"OnlyTheFirstHasAPicture", "inputs 3\nsignal 0 3\nsignal 1 6\nsignal 2 0", 0, nullptr},
+                      InputCase{"OnlyTheMiddleHasAPicture", "inputs 3\nsignal 0 0\nsignal 1 3\nsignal 2 0", 1, nullptr},
+                      InputCase{"TheSecondQuestionFails",
+                                "inputs 3\nsignal 0 3\nsignal 2 4\nfail RGBGetInputSignalType 9 2", 0,
                                 "Unable to get Input Signal Types: 3 iteration 1"},
-                      InputCase{"inputs 0", 0, "Capture RGB, No Valid Inputs"},
-                      InputCase{"inputs 2\nsignal 1 3\nfail RGBGetNumberOfInputs 4", 0,
-                                "Capture RGB, No Valid Inputs"}));
+                      InputCase{"NoInputs", "inputs 0", 0, "Capture RGB, No Valid Inputs"},
+                      InputCase{"CountingFails", "inputs 2\nsignal 1 3\nfail RGBGetNumberOfInputs 4", 0,
+                                "Capture RGB, No Valid Inputs"}),
+    [](const ::testing::TestParamInfo<InputCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CaptureRGBStart, OpeningCallsTheLibraryInOrderAndStartsLast) {
     CaptureRGB card;
@@ -176,9 +182,12 @@ TEST_F(CaptureRGBStart, DestroyingAFailedStartClosesAndFreesWhatWasReached) {
 }
 
 struct SizeCase {
+    const char* name;
     std::uint32_t width, height;
     std::uint32_t expectedWidth, expectedHeight;
 };
+
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.name; }
 
 class CaptureRGBSize : public CaptureRGBStart, public ::testing::WithParamInterface<SizeCase> {};
 
@@ -196,10 +205,13 @@ TEST_P(CaptureRGBSize, TheCaptureSizeIsClampedToTheCardsLimits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, CaptureRGBSize,
-                         ::testing::Values(SizeCase{100, 100, 640, 480}, SizeCase{640, 480, 640, 480},
-                                           SizeCase{5000, 5000, 1920, 1080}, SizeCase{1024, 768, 1024, 768},
+                         ::testing::Values(SizeCase{"BelowTheMinimum", 100, 100, 640, 480},
+                                           SizeCase{"AtTheMinimum", 640, 480, 640, 480},
+                                           SizeCase{"AboveTheMaximum", 5000, 5000, 1920, 1080},
+                                           SizeCase{"InRange", 1024, 768, 1024, 768},
                                            // The card refuses 1000: the width stays, the height applies.
-                                           SizeCase{1000, 700, 800, 700}));
+                                           SizeCase{"RefusedWidth", 1000, 700, 800, 700}),
+                         [](const ::testing::TestParamInfo<SizeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(CaptureRGBStart, AFailingSizeChangeStopsTheCapture) {
     // Every width set fails; the start sets none without a settings file.
