@@ -17,6 +17,7 @@
 #include "capture/input/RgbxLibrary.h"
 #include "support/GLTestWindow.h"
 #include "support/LogCapture.h"
+#include "support/Waiting.h"
 
 namespace {
 
@@ -239,6 +240,48 @@ TEST_F(CaptureRGBStart, StopFailuresAreLoggedWithUnsignedCodesAndTheStopGoesOn) 
     EXPECT_TRUE(log.HasMessage("RGB StopCapture Error 3: 5"));
     EXPECT_FALSE(card.IsInputOpen());
     EXPECT_EQ(card.StopCapture(), 0u) << "a second stop has no input to close";
+}
+
+}  // namespace
+
+namespace {
+
+class CaptureRGBOpeningFault : public CaptureRGBStart, public ::testing::WithParamInterface<const char*> {};
+
+// Each step of opening the input, failing once: the start fails with its
+// line, and destroying the card leaves the library with no input open, no
+// capture running and freed.
+TEST_P(CaptureRGBOpeningFault, FailsTheStartWithItsLineAndLeavesACleanLibrary) {
+    const std::string entry = GetParam();
+    ASSERT_EQ(cardtest::Script("fail " + entry + " 0x40000001 1"), 0u);
+    testsupport::LogCapture log;
+    {
+        CaptureRGB card;
+        EXPECT_FALSE(card.StartCapture());
+        EXPECT_TRUE(log.HasMessage("Start Capture failed, after proper initialization"));
+        EXPECT_FALSE(card.HasSignal());
+    }
+    EXPECT_EQ(cardtest::Counter("capturing"), 0u);
+    EXPECT_EQ(cardtest::Counter("frees"), 1u);
+    // An input the failure left open was closed: a new card opens it again.
+    CaptureRGB again;
+    EXPECT_TRUE(again.StartCapture());
+    EXPECT_TRUE(again.IsInputOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, CaptureRGBOpeningFault,
+                         ::testing::Values("RGBOpenInput", "RGBSetFrameDropping", "RGBSetFrameCapturedFn",
+                                           "RGBSetNoSignalFn", "RGBSetInvalidSignalFn", "RGBSetPixelFormat",
+                                           "RGBGetPixelFormat", "RGBSetDownScaling", "RGBEnableCropping",
+                                           "RGBStartCapture"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+TEST_F(CaptureRGBStart, AHandBackTheLibraryRefusesIsIgnoredAndFramesGoOn) {
+    ASSERT_EQ(cardtest::Script("size 64 64\nrate 120\nfail RGBChainOutputBuffer 7 1"), 0u);
+    CaptureRGB card;
+    ASSERT_TRUE(card.StartCapture());
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return card.GetGrabbed() >= 10; }));
+    EXPECT_TRUE(card.IsInputOpen());
 }
 
 }  // namespace
