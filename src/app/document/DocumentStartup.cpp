@@ -31,6 +31,8 @@
 #include "app/document/TextureMaskFormRow.h"
 #include "app/document/VolumeFormRows.h"
 #include "app/state/AppState.h"
+#include "capture/forms/CaptureForm.h"
+#include "capture/forms/CaptureModeForm.h"
 #include "foundation/files/Resource.h"
 #include "foundation/files/File.h"
 #include "gl/view/Viewport.h"
@@ -91,12 +93,14 @@ void GLDocument::Initialize() {
     ProbeCaptureDevices();
 
     const int guiHeight = GL::ScaledCellHeight;
-    const ControlPtr captureForm = MakePlainForm("CaptureForm", 0, 0, 250, 100);
+    const ControlPtr captureForm = std::make_shared<CaptureForm>("CaptureForm", 0, 0, 250, 100);
     TheCaptureForm.Set(captureForm);
     // Its lower edge on the GUI screen's lower edge.
     captureForm->SetTop(guiHeight - captureForm->GetBottom());
     AddChild(captureForm);
-    const ControlPtr captureModeForm = MakePlainForm("CaptureModeForm", 150, 150, 45, 20);
+    const ControlPtr captureModeForm = std::make_shared<CaptureModeForm>("CaptureModeForm", 150, 150, 45, 20, [] {
+        if (const std::shared_ptr<GLDocument> document = GetDocument()) document->ResumeNormalMode();
+    });
     TheCaptureModeForm.Set(captureModeForm);
     AddChild(captureModeForm);
 

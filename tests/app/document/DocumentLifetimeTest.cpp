@@ -216,6 +216,9 @@ TEST(DocumentConstruction, TheStartUpTasksLoadTheReferenceDataInTheWorkingDirect
 }
 
 TEST(CaptureProbe, WithoutACardLogsNoDeviceAndThePollThreadEnds) {
+    // The card's start loads its no-signal picture: the probe runs with the
+    // render context current.
+    static_cast<void>(testsupport::TestWindow());
     testsupport::WorkingDirectoryScope scope;
     const auto document = std::make_shared<GLDocument>();
     testsupport::LogCapture log;
