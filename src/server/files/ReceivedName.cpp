@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "foundation/paths/NativePath.h"
 #include "foundation/paths/Paths.h"
@@ -70,4 +71,19 @@ std::string TargetOfExpected(const String& workingDirectory, const String& annou
     const String slashed = WithSlashes(expected);
     if (slashed.front() == '/') return ToNativePath(expected);
     return ToNativePath(workingDirectory + "\\" + expected);
+}
+
+std::string TargetConfined(const String& workingDirectory, const String& folder, const String& name) {
+    if (!IsPlainRelativeName(name)) return {};
+    std::vector<String> parts;
+    for (const String& part : WithSlashes(name).Split('/'))
+        if (!part.empty() && part != ".") parts.push_back(part);
+    if (parts.size() < 2 || parts.front() != folder) return {};
+    fs::path path = ToNativePath(workingDirectory);
+    for (const String& part : parts) {
+        path /= std::string(part);
+        std::error_code error;
+        if (fs::is_symlink(fs::symlink_status(path, error))) return {};
+    }
+    return path.string();
 }

@@ -26,3 +26,9 @@ std::string TargetBelow(const String& workingDirectory, const String& name);
 // The native path of `expected` (below `workingDirectory` when relative) when
 // the announced name is the same name after normalisation; empty when not.
 std::string TargetOfExpected(const String& workingDirectory, const String& announced, const String& expected);
+
+// The native path of `name` when it is plain, names `folder` of
+// `workingDirectory` as its first part and something inside it, and no part
+// of the way to it that exists is a symbolic link (the target itself
+// included); empty when it is refused.
+std::string TargetConfined(const String& workingDirectory, const String& folder, const String& name);

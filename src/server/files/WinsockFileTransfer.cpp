@@ -164,6 +164,13 @@ bool WinsockFile::Send(SocketHandle handle, bool withHash, const NameMapper& map
     return true;
 }
 
+bool WinsockFile::RecvBelow(SocketHandle handle, bool withHash, const String& folder) {
+    confinedTo_ = folder;
+    const bool received = Recv(handle, withHash);
+    confinedTo_.clear();
+    return received;
+}
+
 namespace {
 
 // The rest of a conversation whose name was refused, read so that the
@@ -197,7 +204,12 @@ bool WinsockFile::Recv(SocketHandle handle, bool withHash, const String* expecte
         LogEnd("Receiving File ");
         return false;
     }
-    target_ = expectedName ? TargetOfExpected(workingDirectory, name, *expectedName) : TargetBelow(workingDirectory, name);
+    if (expectedName)
+        target_ = TargetOfExpected(workingDirectory, name, *expectedName);
+    else if (!confinedTo_.empty())
+        target_ = TargetConfined(workingDirectory, confinedTo_, name);
+    else
+        target_ = TargetBelow(workingDirectory, name);
     if (target_.empty()) {
         Log("Refused file name from the server: '" + PrintableName(name) + "'");
         DrainRefused(handle, withHash, frames);

@@ -55,6 +55,9 @@ public:
     // that name (the file is written there); without it, it must lie below
     // the working directory. A refused name is drained and reported false.
     bool Recv(SocketHandle handle, bool withHash, const String* expectedName = nullptr);
+    // Recv for a name that must lie inside `folder` of the working directory,
+    // reached through no symbolic link (TargetConfined).
+    bool RecvBelow(SocketHandle handle, bool withHash, const String& folder);
 
     String name;
     std::vector<std::uint8_t> data;
@@ -85,6 +88,8 @@ public:
 private:
     // Native path SaveTo writes to, set once Recv accepted the name.
     std::string target_;
+    // Set while RecvBelow runs.
+    String confinedTo_;
 };
 
 // The text copied into the buffer (NetBuffer::AssignString), then written.
