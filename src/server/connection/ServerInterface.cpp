@@ -10,6 +10,7 @@
 #include "server/connection/ServerList.h"
 #include "server/queue/PageMailbox.h"
 #include "server/queue/WinsockClientThread.h"
+#include "server/updater/Runner.h"
 
 namespace {
 
@@ -41,6 +42,8 @@ ServerInterface::ServerInterface() {
         clients_.push_back(std::make_unique<WinsockClientThread>(host));
     }
     count = std::int32_t(clients_.size());
+    // Made, not started: see Runner.
+    if (list.complete) runner_ = std::make_unique<Runner>();
 }
 
 ServerInterface::~ServerInterface() {
@@ -219,14 +222,31 @@ String ServerInterface::GetQueueReport() {
     return current ? current->QueueReport() : String();
 }
 
-bool ServerInterface::IsUpdating() { return false; }
+bool ServerInterface::IsUpdating() {
+    const auto current = Current();
+    return current && current->runner_ && current->runner_->busy;
+}
 
-bool ServerInterface::IsUpdateFinished() { return false; }
+bool ServerInterface::IsUpdateFinished() {
+    const auto current = Current();
+    return current && current->runner_ && current->runner_->finished && !current->runner_->busy;
+}
 
-bool ServerInterface::HasNewUpdates() { return true; }
+bool ServerInterface::HasNewUpdates() {
+    const auto current = Current();
+    return current && current->runner_ && current->runner_->received;
+}
+
+bool ServerInterface::HasUpdater() {
+    const auto current = Current();
+    return current && current->runner_ != nullptr;
+}
 
 void ServerInterface::StopThreads() {
-    if (const auto current = Current()) current->StopClientThreads();
+    if (const auto current = Current()) {
+        current->StopClientThreads();
+        if (current->runner_) current->runner_->Stop(true);
+    }
 }
 
 std::int32_t ServerInterface::ServerCount() {

@@ -21,6 +21,7 @@
 #include "foundation/text/String.h"
 
 class PageMailbox;
+class Runner;
 class WinsockClientThread;
 
 class ServerInterface {
@@ -73,12 +74,15 @@ public:
     // The first client's requests from the newest down to five below its
     // current one, one history line each.
     static String GetQueueReport();
-    // The updater's state; there is no updater: not updating, not finished,
-    // and new updates true.
+    // The updater's state, read from its flags: busy; finished and not
+    // busy; received. False without an updater.
     static bool IsUpdating();
     static bool IsUpdateFinished();
     static bool HasNewUpdates();
-    // Stops every client thread of the process's interface.
+    // Whether the process's interface holds an updater (made after a
+    // complete server list, never started by the program).
+    static bool HasUpdater();
+    // Stops every client thread and the updater of the process's interface.
     static void StopThreads();
     // The number of servers of the process's interface; 0 without one.
     static std::int32_t ServerCount();
@@ -93,6 +97,9 @@ protected:
     virtual bool RequestText(std::int32_t uid, std::shared_ptr<PageMailbox> destination);
     virtual bool UploadFile(const String& path);
     virtual bool DownloadFile(const String& path);
+
+    // Made with a complete server list; tests give their interfaces one.
+    std::unique_ptr<Runner> runner_;
 
 private:
     // Queues on every client, storing each ticket; returns the tickets.

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -71,7 +72,8 @@ TEST_F(RelayInterface, WithoutAServerListThereAreNoServers) {
     EXPECT_FALSE(ServerInterface::IsConnected());
     EXPECT_FALSE(ServerInterface::IsUpdating());
     EXPECT_FALSE(ServerInterface::IsUpdateFinished());
-    EXPECT_TRUE(ServerInterface::HasNewUpdates());
+    EXPECT_FALSE(ServerInterface::HasNewUpdates());
+    EXPECT_FALSE(ServerInterface::HasUpdater()) << "no complete list, no updater";
 }
 
 TEST_F(RelayInterface, AShortListMakesTheClientsItNames) {
@@ -80,11 +82,29 @@ TEST_F(RelayInterface, AShortListMakesTheClientsItNames) {
     testsupport::LogCapture log;
     EXPECT_EQ(CreateServerInterface(), 2);
     EXPECT_TRUE(log.HasMessage("Couldn't load MiddleMan host (2)"));
+    EXPECT_FALSE(ServerInterface::HasUpdater()) << "a short list makes no updater";
     ServerInterface::Connect();
     ASSERT_TRUE(WaitUntil([] { return ServerInterface::AllDone(); }));
     ASSERT_TRUE(WaitUntil([&] {
         return ServerInterface::GetStatusText() == StatusLine(1, port_, false) + StatusLine(2, port_, false);
     })) << ServerInterface::GetStatusText();
+}
+
+TEST_F(RelayInterface, ACompleteListMakesAnUpdaterThatNothingStarts) {
+    UsePort(testsupport::FreeLoopbackPort());
+    ListServers("1\n127.0.0.1\n");
+    EXPECT_EQ(CreateServerInterface(), 1);
+    EXPECT_TRUE(ServerInterface::HasUpdater());
+    ServerInterface::Connect();
+    ASSERT_TRUE(WaitUntil([] { return ServerInterface::AllDone(); }));
+    EXPECT_FALSE(ServerInterface::IsUpdating());
+    EXPECT_FALSE(ServerInterface::IsUpdateFinished());
+    EXPECT_FALSE(ServerInterface::HasNewUpdates());
+    ServerInterface::StopThreads();
+    DeleteServerInterface();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("Viewer/Logs", error))
+        EXPECT_NE(entry.path().filename().string().rfind("Rnnr ", 0), 0u) << entry.path();
 }
 
 TEST_F(RelayInterface, TwentyFiveServersOnOnePortAllConnect) {
