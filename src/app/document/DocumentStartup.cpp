@@ -24,6 +24,7 @@
 #include "app/document/SymmetryFormRow.h"
 #include "app/document/KeyAlignFormRow.h"
 #include "app/document/KeyFormRow.h"
+#include "app/document/MiddleManFormRow.h"
 #include "app/document/OpacityFormRow.h"
 #include "app/document/OverlayImportFormRow.h"
 #include "app/document/PACSPatientFormRow.h"
@@ -78,6 +79,7 @@ void GLDocument::Initialize() {
     InstallTextureMaskForm();
     InstallSymmetryForm();
     InstallBillboardAlignForm();
+    InstallMiddleManForm();
     InstallOverlayImportForm();
     InstallPresentationForm();
     InstallOpacityForm();
