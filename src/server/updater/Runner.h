@@ -67,9 +67,11 @@ public:
     // sub-folders) in name order, never the calling thread's own log.
     static void CleanLogs();
 
-private:
-    // One server's conversation on a connected socket.
+    // One server's conversation on a connected socket, from the login to
+    // "Goodbye"; the socket is left to the caller.
     bool Converse(SocketHandle handle, NetBuffer& reply);
+
+private:
     // The number from the tenth character of the reply to `request`;
     // false when the exchange failed or it is no number.
     bool AskCount(SocketHandle handle, NetBuffer& reply, const String& request, int& count);
