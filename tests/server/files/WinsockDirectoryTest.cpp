@@ -50,12 +50,6 @@ std::set<std::string> Listing(const fs::path& folder) {
     return found;
 }
 
-bool HasMessageStartingWith(const testsupport::LogCapture& log, const std::string& start) {
-    for (const std::string& message : log.Messages())
-        if (message.rfind(start, 0) == 0) return true;
-    return false;
-}
-
 bool HasMessageContaining(const testsupport::LogCapture& log, const std::string& part) {
     for (const std::string& message : log.Messages())
         if (message.find(part) != std::string::npos) return true;
@@ -186,7 +180,7 @@ TEST_F(DirectoryTransfer, TheFolderCountIsTrimmedAndReadByItsLeadingDigits) {
 }
 
 TEST_F(DirectoryTransfer, AFileCountThatIsNoNumberCountsAsNone) {
-    for (const std::string& count : {"x", " 1"}) {
+    for (const std::string count : {"x", " 1"}) {
         SCOPED_TRACE("file count '" + count + "'");
         testsupport::LogCapture log;
         EXPECT_TRUE(Receive(Frames({"0", count, "probe"}), true));
@@ -261,13 +255,13 @@ TEST_F(DirectoryTransfer, ConfinedToAFolderOnlyItsInsideIsMadeAndWritten) {
     }, true, "Download"));
     EXPECT_EQ(ReadAll(work_.Native("Download/new/f.txt")), "inside");
 
-    for (const std::string& folder : {"Viewer\\x", "Download", "Download\\link\\x", "Download\\..\\Viewer"}) {
+    for (const std::string folder : {"Viewer\\x", "Download", "Download\\link\\x", "Download\\..\\Viewer"}) {
         SCOPED_TRACE("folder " + folder);
         EXPECT_FALSE(Receive(Frames({"1", folder, "0"}), true, "Download"));
         EXPECT_TRUE(HasMessageContaining(log, "Refused folder name from the server: '" + folder + "'"));
         ReadPlainFrame(pair.near);
     }
-    for (const std::string& file : {"Viewer\\Viewer.ini", "Download\\link\\f.txt", "Download\\link"}) {
+    for (const std::string file : {"Viewer\\Viewer.ini", "Download\\link\\f.txt", "Download\\link"}) {
         SCOPED_TRACE("file " + file);
         EXPECT_FALSE(Receive([&] {
             WritePlainFrame(pair.far, "0");

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
@@ -46,6 +47,16 @@ public:
 
     bool Listening() const { return listener_ >= 0; }
     int Connections() const { return connections_.load(); }
+    // Waits until every connection taken has finished its conversation (the
+    // other side may end before the peer has read its last frame); false
+    // after ten seconds.
+    bool WaitIdle() const {
+        for (int i = 0; i < 1000; ++i) {
+            if (finished_.load() == connections_.load()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
 
 private:
     void AcceptLoop() {
@@ -60,6 +71,7 @@ private:
             setsockopt(handle, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
             conversation_(handle);
             close(handle);
+            ++finished_;
         }
     }
 
@@ -67,6 +79,7 @@ private:
     int listener_ = -1;
     std::atomic<bool> stopping_{false};
     std::atomic<int> connections_{0};
+    std::atomic<int> finished_{0};
     std::thread thread_;
 };
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -67,7 +68,7 @@ struct UpdateServer {
     std::mutex lock;
     std::vector<std::string> frames;
     std::vector<std::string> logNames;
-    bool busyDuringConversation = false;
+    std::atomic<bool> busyDuringConversation{false};
 
     std::string Take(int handle) {
         std::string frame = ReadPlainFrame(handle);
@@ -79,10 +80,14 @@ struct UpdateServer {
         std::lock_guard hold(lock);
         return frames;
     }
+    std::vector<std::string> LogNames() {
+        std::lock_guard hold(lock);
+        return logNames;
+    }
 
     void Converse(int handle) {
         Take(handle);
-        if (runner) busyDuringConversation = runner->busy;
+        if (runner) busyDuringConversation = runner->busy.load();
         WritePlainFrame(handle, greeting);
         if (closeAfterGreeting || greeting != "Welcome To QX") return;
         if (Take(handle) != std::string("Get Files", 10)) return;
@@ -175,6 +180,7 @@ TEST_F(Updater, AnHonestServerUpdatesTheProgramAndReceivesItsLogs) {
     ASSERT_TRUE(peer.Listening());
 
     EXPECT_EQ(RunOnce(runner), 1u);
+    ASSERT_TRUE(peer.WaitIdle());
     const std::string name = runner.Name();
     EXPECT_EQ(name, std::string(LocalIPv4()));
     const std::vector<std::string> expected{"Log Into This: " + name + std::string(1, '\0'),
@@ -192,7 +198,7 @@ TEST_F(Updater, AnHonestServerUpdatesTheProgramAndReceivesItsLogs) {
     EXPECT_EQ(ReadAll(work_.Native("Viewer/module.bin")), std::string("mod\0ule", 7));
     EXPECT_EQ(ReadAll(work_.Native("Viewer/untouched.txt")), "mine");
 
-    EXPECT_EQ(server.logNames, std::vector<std::string>{"Viewer\\Logs\\" + name + "\\View 20240101 000000.log"});
+    EXPECT_EQ(server.LogNames(), std::vector<std::string>{"Viewer\\Logs\\" + name + "\\View 20240101 000000.log"});
     EXPECT_TRUE(server.busyDuringConversation);
     EXPECT_FALSE(runner.busy);
     EXPECT_TRUE(runner.finished);
@@ -214,6 +220,7 @@ TEST_F(Updater, OnlyTheLastServerCounts) {
     ASSERT_TRUE(first.Listening() && second.Listening());
 
     EXPECT_EQ(RunOnce(runner), 0u);
+    ASSERT_TRUE(first.WaitIdle() && second.WaitIdle());
     EXPECT_EQ(first.Connections(), 1);
     EXPECT_EQ(second.Connections(), 1);
     EXPECT_EQ(good.Frames().back(), std::string("Goodbye", 8)) << "the first server's conversation succeeded";
@@ -236,7 +243,7 @@ TEST_F(Updater, AHostThatDoesNotResolveIsSkipped) {
 }
 
 TEST_F(Updater, ACountOutsideOneToTwentyFiveEndsTheRunAtOnce) {
-    for (const std::string& count : {"0", "26", "x"}) {
+    for (const std::string count : {"0", "26", "x"}) {
         SCOPED_TRACE("count " + count);
         work_.WriteText("Viewer/Viewer.ini", count + "\n127.0.0.1\n");
         fs::remove_all(work_.Native("Viewer/Logs"));
@@ -272,6 +279,7 @@ TEST_F(Updater, ThirtyLogsLoseTheFiveLowestAndTheRunnersOwnIsKept) {
     ScriptedPeer peer("127.0.0.1", port_, [&](int handle) { server.Converse(handle); });
     ASSERT_TRUE(peer.Listening());
     EXPECT_EQ(RunOnce(runner), 1u);
+    ASSERT_TRUE(peer.WaitIdle());
 
     EXPECT_FALSE(fs::exists(work_.Native("Viewer/Logs/old/WsCT 20231231 000000.log")));
     for (int day = 1; day <= 29; ++day) {
@@ -280,8 +288,8 @@ TEST_F(Updater, ThirtyLogsLoseTheFiveLowestAndTheRunnersOwnIsKept) {
     }
     EXPECT_FALSE(RunnerLog().empty()) << "the runner's own log stays";
     EXPECT_TRUE(RunnerLogged("Deleting: " + std::string(WorkingDirectory) + "\\Viewer\\Logs\\old\\WsCT 20231231 000000.log"));
-    for (const std::string& announced : server.logNames) EXPECT_EQ(announced.find("Rnnr"), std::string::npos);
-    EXPECT_EQ(server.logNames.size(), 30u);
+    for (const std::string& announced : server.LogNames()) EXPECT_EQ(announced.find("Rnnr"), std::string::npos);
+    EXPECT_EQ(server.LogNames().size(), 30u);
 }
 
 TEST_F(Updater, DownloadsOutsideTheDownloadFolderAreRefused) {
@@ -304,13 +312,16 @@ TEST_F(Updater, DownloadsOutsideTheDownloadFolderAreRefused) {
         ScriptedPeer peer("127.0.0.1", port_, [&](int handle) { server.Converse(handle); });
         ASSERT_TRUE(peer.Listening());
         EXPECT_EQ(RunOnce(runner), 0u);
+        ASSERT_TRUE(peer.WaitIdle());
         EXPECT_FALSE(runner.received);
         EXPECT_EQ(ReadAll(work_.Native("Viewer/Viewer.ini")), settings);
         EXPECT_FALSE(fs::exists(work_.Native("Viewer/Planted")));
         EXPECT_EQ(ReadAll(work_.Native("Port.cfg")).find("evil"), std::string::npos);
-        for (const std::string& path : Listing(work_.Path()))
-            if (!before.count(path))
+        for (const std::string& path : Listing(work_.Path())) {
+            if (!before.count(path)) {
                 EXPECT_EQ(path.find(work_.Native("Viewer/Logs").string()), 0u) << path << " appeared";
+            }
+        }
     }
 }
 
@@ -325,6 +336,7 @@ TEST_F(Updater, AGreetingWithATrailingNulIsRefused) {
     });
     ASSERT_TRUE(peer.Listening());
     EXPECT_EQ(RunOnce(runner), 0u);
+    ASSERT_TRUE(peer.WaitIdle());
     EXPECT_EQ(server.Frames().size(), 1u) << "nothing after the login";
     EXPECT_FALSE(RunnerLogged("Runr Getting Files."));
 }
@@ -370,9 +382,11 @@ TEST_F(Updater, HostileServersEndTheRunWithinTheTimeOuts) {
         ASSERT_TRUE(peer.Listening());
         EXPECT_EQ(RunOnce(runner), 0u);
         EXPECT_TRUE(runner.finished);
-        for (const std::string& path : Listing(work_.Path()))
-            if (!before.count(path))
+        for (const std::string& path : Listing(work_.Path())) {
+            if (!before.count(path)) {
                 EXPECT_EQ(path.find(work_.Native("Viewer/Logs").string()), 0u) << path << " appeared";
+            }
+        }
     }
 }
 
