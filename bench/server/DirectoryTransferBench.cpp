@@ -138,9 +138,7 @@ void BM_Directory_WithHash(benchmark::State& state) {
         sender.join();
         if (!sent || !received) state.SkipWithError("transfer failed");
         // Every round sends every file again.
-        state.PauseTiming();
-        fs::remove_all(folders.work / "Got");
-        state.ResumeTiming();
+        timer.Untimed([&] { fs::remove_all(folders.work / "Got"); });
     }
     ReportAgainstBaseline(state, "directory", kTotalBytes, timer.Finish(kTotalBytes));
 }
