@@ -21,6 +21,8 @@
 #include "server/support/ScriptedPeer.h"
 #include "server/updater/Runner.h"
 #include "server/wire/PortConfig.h"
+#include "support/AllocationCap.h"
+#include "support/ChildProcess.h"
 #include "support/LogCapture.h"
 #include "support/LoopbackPort.h"
 #include "support/Watchdog.h"
@@ -388,6 +390,38 @@ TEST_F(Updater, HostileServersEndTheRunWithinTheTimeOuts) {
             }
         }
     }
+}
+
+TEST_F(Updater, LengthsAnnouncedByAServerAreNotTrustedWithMemory) {
+    work_.WriteText("Viewer/Viewer.ini", "1\n127.0.0.1\n");
+    const int port = port_;
+    const fs::path work = work_.Path();
+    testsupport::InChildProcess([port, work] {
+        // The child runs in a folder of its own; the updater's is this one.
+        fs::current_path(work);
+        WorkingDirectory = work.string();
+        // A frame header announcing almost 2 GiB, where the login's reply, a
+        // folder's name and a file's data are expected.
+        const std::string header{char(0xFF), char(0xFF), char(0xFF), char(0x7F)};
+        ScriptedPeer peer("127.0.0.1", port, [&](int handle) {
+            ReadPlainFrame(handle);
+            WritePlainFrame(handle, "Welcome To QX");
+            ReadPlainFrame(handle);
+            WritePlainFrame(handle, "Sending: 1");
+            WritePlainFrame(handle, "1");
+            send(handle, header.data(), header.size(), MSG_NOSIGNAL);
+        });
+        ASSERT_TRUE(peer.Listening());
+        const testsupport::AllocationCap cap(std::size_t(1) << 30);
+        ASSERT_TRUE(cap.Installed());
+        Runner runner;
+        ASSERT_EQ(runner.Start(0), 0);
+        ASSERT_EQ(runner.Wait(60000), CThread::kWaitEnded);
+        EXPECT_EQ(runner.GetExitCode(), 0u);
+        EXPECT_FALSE(cap.Exceeded());
+        EXPECT_TRUE(runner.finished) << "the process and the run went on";
+        EXPECT_FALSE(fs::exists(work / "Download"));
+    });
 }
 
 TEST_F(Updater, TheCopyRefusesLongPathsAndLinks) {
