@@ -7,3 +7,6 @@ target_compile_definitions(velkora_capture_bench PRIVATE VELKORA_BENCH_WORK_DIR=
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(BENCH_SWSCALE REQUIRED IMPORTED_TARGET libswscale libavutil)
 target_link_libraries(velkora_capture_bench PRIVATE PkgConfig::BENCH_SWSCALE)
+# The card's upload benchmark drives the stand-in card library by its path.
+target_compile_definitions(velkora_capture_bench PRIVATE VELKORA_RGBX_LIBRARY="$<TARGET_FILE:rgbx>")
+add_dependencies(velkora_capture_bench rgbx)

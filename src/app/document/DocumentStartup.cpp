@@ -24,6 +24,7 @@
 #include "app/document/SymmetryFormRow.h"
 #include "app/document/KeyAlignFormRow.h"
 #include "app/document/KeyFormRow.h"
+#include "app/document/MiddleManFormRow.h"
 #include "app/document/OpacityFormRow.h"
 #include "app/document/OverlayImportFormRow.h"
 #include "app/document/PACSPatientFormRow.h"
@@ -31,6 +32,8 @@
 #include "app/document/TextureMaskFormRow.h"
 #include "app/document/VolumeFormRows.h"
 #include "app/state/AppState.h"
+#include "capture/forms/CaptureForm.h"
+#include "capture/forms/CaptureModeForm.h"
 #include "foundation/files/Resource.h"
 #include "foundation/files/File.h"
 #include "gl/view/Viewport.h"
@@ -76,6 +79,7 @@ void GLDocument::Initialize() {
     InstallTextureMaskForm();
     InstallSymmetryForm();
     InstallBillboardAlignForm();
+    InstallMiddleManForm();
     InstallOverlayImportForm();
     InstallPresentationForm();
     InstallOpacityForm();
@@ -91,12 +95,14 @@ void GLDocument::Initialize() {
     ProbeCaptureDevices();
 
     const int guiHeight = GL::ScaledCellHeight;
-    const ControlPtr captureForm = MakePlainForm("CaptureForm", 0, 0, 250, 100);
+    const ControlPtr captureForm = std::make_shared<CaptureForm>("CaptureForm", 0, 0, 250, 100);
     TheCaptureForm.Set(captureForm);
     // Its lower edge on the GUI screen's lower edge.
     captureForm->SetTop(guiHeight - captureForm->GetBottom());
     AddChild(captureForm);
-    const ControlPtr captureModeForm = MakePlainForm("CaptureModeForm", 150, 150, 45, 20);
+    const ControlPtr captureModeForm = std::make_shared<CaptureModeForm>("CaptureModeForm", 150, 150, 45, 20, [] {
+        if (const std::shared_ptr<GLDocument> document = GetDocument()) document->ResumeNormalMode();
+    });
     TheCaptureModeForm.Set(captureModeForm);
     AddChild(captureModeForm);
 

@@ -16,7 +16,7 @@
 #include "import/server/StoreSCP.h"
 #include "import/tree/PatientTrees.h"
 #include "platform/input/Cursors.h"
-#include "server/connection/PageMailbox.h"
+#include "server/queue/PageMailbox.h"
 #include "vr/runtime/VRWrapper.h"
 
 std::shared_ptr<GLDocument> PrimaryDocument;

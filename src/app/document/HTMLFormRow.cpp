@@ -17,6 +17,13 @@ InfoHooks DocumentInfoHooks() {
         if (const std::shared_ptr<GLDocument> document = GetDocument()) document->SetSelectedElement(uid);
     };
     hooks.announceProgramPage = [](const String& page) {
+        // Inside a render task (the navigation's waiting page) the page is
+        // built at once: posted, it would land behind a server's reply that
+        // the page thread posted meanwhile, and hide it.
+        if (RenderTaskQueue::IsDraining()) {
+            ProcessPageText(page, PageTextOrigin::Program);
+            return;
+        }
         if (const std::shared_ptr<GLDocument> document = GetDocument())
             document->PageTextReady(page, PageTextOrigin::Program);
     };

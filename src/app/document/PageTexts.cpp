@@ -7,7 +7,7 @@
 #include "app/document/GLDocument.h"
 #include "foundation/logging/Log.h"
 #include "gui/controls/Control.h"
-#include "server/connection/PageMailbox.h"
+#include "server/queue/PageMailbox.h"
 #include "server/connection/ServerInterface.h"
 
 std::atomic<std::int32_t> SelectedElementUID{0};

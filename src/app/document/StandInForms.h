@@ -11,6 +11,5 @@ class Control;
 
 void InstallStandInForms();
 
-// A form with nothing in it: the capture forms until the capture forms
-// come, and the stand-ins above.
+// A form with nothing in it: the stand-ins above.
 std::shared_ptr<Control> MakePlainForm(const String& name, int top, int left, int width, int height);

@@ -33,8 +33,13 @@ public:
     std::int32_t GetKind() const { return kind; }
     // Set while the card delivers a picture.
     bool HasSignal() const { return hasSignal; }
+    // Frames delivered by the source, and frames drawn, since construction.
+    std::int32_t GetGrabbed() const { return grabbed; }
+    std::int32_t GetDrawn() const { return drawn; }
 
 protected:
+    std::atomic<std::int32_t> grabbed{0};
+    std::atomic<std::int32_t> drawn{0};
     std::atomic<std::int32_t> kind{0};
     std::atomic<bool> hasSignal{false};
 };

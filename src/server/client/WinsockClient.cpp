@@ -53,8 +53,32 @@ WinsockClient::WinsockClient(const String& host, SocketHandle connected) : socke
 }
 
 WinsockClient::~WinsockClient() {
-    if (connected_) Disconnect();
+    if (connected_ && !interrupted_) Disconnect();
+    CloseOwnSocket();
+}
+
+void WinsockClient::ReplaceSocket(SocketHandle handle) {
+    std::lock_guard<std::mutex> hold(socketLock_);
     if (socket_ != INVALID_SOCKET) CloseSocket(socket_);
+    socket_ = handle;
+    // A socket made after an interruption would wait again: it goes at once.
+    if (interrupted_ && socket_ != INVALID_SOCKET) CloseSocket(socket_);
+}
+
+void WinsockClient::CloseOwnSocket() {
+    std::lock_guard<std::mutex> hold(socketLock_);
+    if (socket_ != INVALID_SOCKET) CloseSocket(socket_);
+}
+
+void WinsockClient::Interrupt() {
+    std::lock_guard<std::mutex> hold(socketLock_);
+    interrupted_ = true;
+    if (socket_ != INVALID_SOCKET) Shutdown(socket_, SD_BOTH);
+}
+
+bool WinsockClient::Reconnect(bool skipKeepAlive) {
+    Disconnect();
+    return Connect(skipKeepAlive);
 }
 
 String WinsockClient::ReportedName() const {
@@ -77,9 +101,9 @@ bool WinsockClient::Connect(bool skipKeepAlive) {
     // A server that keeps answering wrongly would nest recovery without
     // end: deep enough, the client stays disconnected until the next
     // keep-alive request.
-    if (nestedAttempts_ >= kMaxNestedAttempts) {
-        LogWithCategory("Giving up reconnecting for now");
-        if (socket_ != INVALID_SOCKET) CloseSocket(socket_);
+    if (nestedAttempts_ >= kMaxNestedAttempts || interrupted_) {
+        if (!interrupted_) LogWithCategory("Giving up reconnecting for now");
+        CloseOwnSocket();
         connected_ = false;
         scrambled_ = false;
         RebuildLogCategory();
@@ -98,11 +122,11 @@ bool WinsockClient::Connect(bool skipKeepAlive) {
     LogWithCategory("Connecting to: " + host_);
     // Each attempt makes its own socket; the one before is closed, not left
     // behind.
-    if (socket_ != INVALID_SOCKET) CloseSocket(socket_);
+    CloseOwnSocket();
     sockaddr_in address{};
     bool connected = ResolveIPv4(host_, port_.load(), address);
     if (connected) {
-        socket_ = CreateTcpSocket();
+        ReplaceSocket(CreateTcpSocket());
         connected = socket_ != INVALID_SOCKET && ConnectTo(socket_, address);
     }
     if (!connected) {
@@ -113,7 +137,7 @@ bool WinsockClient::Connect(bool skipKeepAlive) {
             lastError_ = code;
             ErrorLine(__LINE__, "Connect", "Connect Failed with: " + String(code) + " " + ErrorCode(code));
         }
-        if (socket_ != INVALID_SOCKET) CloseSocket(socket_);
+        CloseOwnSocket();
         return false;
     }
     LogWithCategory("Successfully Connected.");
@@ -206,7 +230,12 @@ void WinsockClient::Disconnect() {
         ErrorLine(__LINE__, "Disconnect", "Shutdown Failed with: " + String(code) + " " + ErrorCode(code));
         return;
     }
-    if (CloseSocket(socket_) == SOCKET_ERROR) {
+    int closed = 0;
+    {
+        std::lock_guard<std::mutex> hold(socketLock_);
+        closed = CloseSocket(socket_);
+    }
+    if (closed == SOCKET_ERROR) {
         const std::int32_t code = WSAGetLastError();
         ErrorLine(__LINE__, "Disconnect", "Shutdown Failed with: " + String(code) + " " + ErrorCode(code));
         return;
@@ -224,7 +253,7 @@ String WinsockClient::ErrorCode(std::int32_t code) {
         // cannot hit a number another socket or file has taken meanwhile.
         if (socket_ != INVALID_SOCKET) {
             Shutdown(socket_, SD_RECEIVE);
-            CloseSocket(socket_);
+            CloseOwnSocket();
         }
         if (connected_) ErrorLine(__LINE__, "ErrorCode", "");
         connected_ = false;

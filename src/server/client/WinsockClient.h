@@ -54,6 +54,22 @@ public:
     // One frame, descrambled while scrambled; empty and false on failure.
     bool ReceiveText(String& text);
 
+    // Copies a local file to the server ("Sending File: " <-> "Send Away"),
+    // announced as "Viewer\Vumo\<folder>\<file name>"; `a` is passed to the
+    // name mapper, which ignores it. Every failure reconnects.
+    bool SendFile(const String& localPath, const String& a, const String& folder);
+    // Fetches a file from the server ("Getting File: " <-> "Sending: "
+    // <name>), written to `name` only. "No File On Record." keeps the
+    // connection; every other failure reconnects.
+    bool GetFile(const String& name);
+    // The next connection failure is logged even when it repeats the last.
+    void ResetLastError() { lastError_ = -1; }
+    // From any thread: ends the connection's waits at once (a blocked send
+    // or receive returns) and keeps the client from connecting again. The
+    // client says no farewell afterwards, not even when destroyed.
+    void Interrupt();
+    bool IsInterrupted() const { return interrupted_.load(); }
+
     bool IsConnected() const { return connected_.load(); }
     bool IsScrambled() const { return scrambled_.load(); }
     std::int32_t Port() const { return port_.load(); }
@@ -69,8 +85,15 @@ private:
     // host|connected|scrambled| , as the flags stand now.
     void RebuildLogCategory();
     void LogWithCategory(const String& message);
-    // Reconnects after a failed step, unless attempts are nested too deep.
+    // Disconnects and connects again after a failed step (the nesting of
+    // Connect bounds it).
     bool Reconnect(bool skipKeepAlive);
+    // Replaces and closes the socket under the socket lock, which Interrupt
+    // takes to shut the socket down from another thread.
+    void ReplaceSocket(SocketHandle handle);
+    void CloseOwnSocket();
+    // The reply to a file command: up to 100 reads, yielding between them.
+    String ReadCommandReply();
     // A transfer that ran into its time-out: the socket is closed and the
     // client disconnected, as for every fatal error.
     void DropAfterTimeOut();
@@ -90,4 +113,6 @@ private:
     String peerAddress_;
     String reportedName_;
     int nestedAttempts_ = 0;
+    std::mutex socketLock_;
+    std::atomic<bool> interrupted_{false};
 };

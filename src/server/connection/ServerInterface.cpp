@@ -1,74 +1,277 @@
 #include "server/connection/ServerInterface.h"
 
 #include <mutex>
+#include <thread>
 #include <utility>
 
+#include "foundation/files/File.h"
+#include "foundation/files/FileSystem.h"
 #include "foundation/logging/Log.h"
-#include "server/connection/PageMailbox.h"
+#include "server/connection/ServerList.h"
+#include "server/queue/PageMailbox.h"
+#include "server/queue/WinsockClientThread.h"
+#include "server/updater/Runner.h"
 
 namespace {
 
 // Operations run from several threads while the status form may replace
-// the interface: every use holds the lock, so none overlaps a replacement.
+// the interface: each takes its copy under the lock and works on that.
 std::mutex interfaceLock;
-std::unique_ptr<ServerInterface> theInterface;
+std::shared_ptr<ServerInterface> theInterface;
+
+std::shared_ptr<ServerInterface> Current() {
+    std::lock_guard hold(interfaceLock);
+    return theInterface;
+}
 
 }  // namespace
 
-ServerInterface::ServerInterface() = default;
-ServerInterface::~ServerInterface() = default;
+ServerInterface::ServerInterface(WithoutServers) {}
 
-bool ServerInterface::Connect() { return false; }
-
-bool ServerInterface::KeepAlive() { return false; }
-
-bool ServerInterface::GetText(std::int32_t uid, std::shared_ptr<PageMailbox> destination) {
-    std::lock_guard hold(interfaceLock);
-    return theInterface && theInterface->RequestText(uid, std::move(destination));
+ServerInterface::ServerInterface() {
+    const String path = WorkingDirectory + "\\Viewer\\Viewer.ini";
+    if (!FileExists(path)) {
+        Log(path + " does not exist");
+        return;
+    }
+    const ServerList list = ParseServerList(ReadTextFile(path));
+    for (const String& line : list.logLines) Log(line);
+    tickets_ = std::make_unique<std::atomic<std::int32_t>[]>(list.hosts.size());
+    for (const String& host : list.hosts) {
+        tickets_[clients_.size()] = 0;
+        clients_.push_back(std::make_unique<WinsockClientThread>(host));
+    }
+    count = std::int32_t(clients_.size());
+    // Made, not started: see Runner.
+    if (list.complete) runner_ = std::make_unique<Runner>();
 }
 
-bool ServerInterface::RequestText(std::int32_t, std::shared_ptr<PageMailbox>) { return false; }
+ServerInterface::~ServerInterface() {
+    StopClientThreads();
+    clients_.clear();
+    count = 0;
+}
 
-bool ServerInterface::IsConnected() { return false; }
+std::vector<std::int32_t> ServerInterface::QueueOnAll(const std::function<std::int32_t(WinsockClientThread&)>& queue) {
+    std::vector<std::int32_t> tickets;
+    tickets.reserve(clients_.size());
+    for (std::size_t i = 0; i < clients_.size(); ++i) {
+        tickets.push_back(queue(*clients_[i]));
+        tickets_[i] = tickets.back();
+    }
+    return tickets;
+}
+
+std::vector<std::int32_t> ServerInterface::Tickets() const {
+    std::vector<std::int32_t> tickets;
+    for (std::size_t i = 0; i < clients_.size(); ++i) tickets.push_back(tickets_[i].load());
+    return tickets;
+}
+
+bool ServerInterface::AllDoneFor(const std::vector<std::int32_t>& tickets) const {
+    for (std::size_t i = 0; i < clients_.size(); ++i)
+        if (clients_[i]->Client().IsConnected() && !clients_[i]->IsFinished(tickets[i])) return false;
+    return true;
+}
+
+bool ServerInterface::AnySucceededFor(const std::vector<std::int32_t>& tickets) const {
+    for (std::size_t i = 0; i < clients_.size(); ++i)
+        if (tickets[i] != -1 && clients_[i]->Succeeded(tickets[i])) return true;
+    return false;
+}
+
+void ServerInterface::WaitFor(const std::vector<std::int32_t>& tickets) const {
+    for (int step = 0; step < kWaitSteps; ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kWaitStepMs));
+        if (AllDoneFor(tickets)) return;
+    }
+}
+
+void ServerInterface::StopClientThreads() {
+    // Every thread is asked first, so the stops' waits overlap.
+    for (const auto& client : clients_) client->RequestStop();
+    for (const auto& client : clients_) client->Stop(true);
+}
+
+bool ServerInterface::RequestText(std::int32_t uid, std::shared_ptr<PageMailbox> destination) {
+    return AnySucceededFor(
+        QueueOnAll([&](WinsockClientThread& client) { return client.QueueGetText(uid, destination); }));
+}
+
+bool ServerInterface::UploadFile(const String& path) {
+    // This call's own tickets: the shared ones may be overwritten meanwhile
+    // by another thread's requests, whose results are not this upload's.
+    const std::vector<std::int32_t> tickets =
+        QueueOnAll([&](WinsockClientThread& client) { return client.QueueSaveFiles(path); });
+    WaitFor(tickets);
+    return AnySucceededFor(tickets);
+}
+
+bool ServerInterface::DownloadFile(const String& path) {
+    const std::vector<std::int32_t> tickets =
+        QueueOnAll([&](WinsockClientThread& client) { return client.QueueGetFile(path); });
+    WaitFor(tickets);
+    return AnySucceededFor(tickets);
+}
+
+String ServerInterface::StatusText() const {
+    String text;
+    for (std::size_t i = 0; i < clients_.size(); ++i) {
+        const WinsockClient& client = clients_[i]->Client();
+        text += String(int(i + 1)) + ") " + client.Host() + " (" + client.ReportedName() + ":" + String(client.Port()) +
+                ") - ";
+        if (client.IsConnected())
+            text += String("Connected and ") + (client.IsScrambled() ? "Scrambled" : "Unscrambled") + "\n";
+        else
+            text += "Not Connected \n";
+    }
+    return text;
+}
+
+String ServerInterface::QueueReport() const {
+    if (clients_.empty()) return {};
+    const WinsockClientThread& first = *clients_.front();
+    const std::int32_t requests = first.Requests().Size();
+    const std::int32_t current = first.CurrentIndex();
+    String report;
+    for (std::int32_t i = 0; i <= kHistoryDepth + requests - current; ++i)
+        report += first.Requests().Describe(first.Requests().Size() - i) + "\n";
+    return report;
+}
+
+bool ServerInterface::Connect() {
+    const auto current = Current();
+    if (!current) return false;
+    return current->AnySucceededFor(
+        current->QueueOnAll([](WinsockClientThread& client) { return client.QueueConnect(); }));
+}
+
+bool ServerInterface::KeepAlive() {
+    const auto current = Current();
+    if (!current) return false;
+    return current->AnySucceededFor(
+        current->QueueOnAll([](WinsockClientThread& client) { return client.QueueKeepAlive(); }));
+}
+
+bool ServerInterface::SendText(const String& text) {
+    const auto current = Current();
+    if (!current) return false;
+    return current->AnySucceededFor(
+        current->QueueOnAll([&](WinsockClientThread& client) { return client.QueueSendText(text); }));
+}
+
+bool ServerInterface::GetText(std::int32_t uid, std::shared_ptr<PageMailbox> destination) {
+    const auto current = Current();
+    return current && current->RequestText(uid, std::move(destination));
+}
+
+bool ServerInterface::Disconnect() {
+    const auto current = Current();
+    if (!current) return false;
+    for (std::size_t i = 0; i < current->clients_.size(); ++i)
+        if (current->clients_[i]->Client().IsConnected()) current->tickets_[i] = current->clients_[i]->QueueDisconnect();
+    current->StopClientThreads();
+    return true;
+}
 
 bool ServerInterface::SaveFiles(const String& path) {
-    std::lock_guard hold(interfaceLock);
-    return theInterface && theInterface->UploadFile(path);
+    const auto current = Current();
+    return current && current->UploadFile(path);
 }
 
 bool ServerInterface::GetFile(const String& path) {
     const String scope = "Get File: " + path;
     LogBegin(scope);
-    bool received = false;
-    {
-        std::lock_guard hold(interfaceLock);
-        received = theInterface && theInterface->DownloadFile(path);
-    }
+    const auto current = Current();
+    const bool received = current && current->DownloadFile(path);
     LogEnd(scope);
     return received;
 }
 
-bool ServerInterface::UploadFile(const String&) { return false; }
+bool ServerInterface::IsConnected() {
+    const auto current = Current();
+    if (!current) return false;
+    for (const auto& client : current->clients_)
+        if (client->Client().IsConnected()) return true;
+    return false;
+}
 
-bool ServerInterface::DownloadFile(const String&) { return false; }
+bool ServerInterface::AllDone() {
+    const auto current = Current();
+    return !current || current->AllDoneFor(current->Tickets());
+}
+
+void ServerInterface::WaitForAll(bool wait) {
+    if (!wait) return;
+    const auto current = Current();
+    if (current) current->WaitFor(current->Tickets());
+}
+
+bool ServerInterface::AnySucceeded() {
+    const auto current = Current();
+    return current && current->AnySucceededFor(current->Tickets());
+}
+
+String ServerInterface::GetStatusText() {
+    const auto current = Current();
+    return current ? current->StatusText() : String();
+}
+
+String ServerInterface::GetQueueReport() {
+    const auto current = Current();
+    return current ? current->QueueReport() : String();
+}
+
+bool ServerInterface::IsUpdating() {
+    const auto current = Current();
+    return current && current->runner_ && current->runner_->busy;
+}
+
+bool ServerInterface::IsUpdateFinished() {
+    const auto current = Current();
+    return current && current->runner_ && current->runner_->finished && !current->runner_->busy;
+}
+
+bool ServerInterface::HasNewUpdates() {
+    const auto current = Current();
+    return current && current->runner_ && current->runner_->received;
+}
+
+bool ServerInterface::HasUpdater() {
+    const auto current = Current();
+    return current && current->runner_ != nullptr;
+}
+
+void ServerInterface::StopThreads() {
+    if (const auto current = Current()) {
+        current->StopClientThreads();
+        if (current->runner_) current->runner_->Stop(true);
+    }
+}
 
 std::int32_t ServerInterface::ServerCount() {
-    std::lock_guard hold(interfaceLock);
-    return theInterface ? theInterface->count : 0;
+    const auto current = Current();
+    return current ? current->count : 0;
 }
 
 std::int32_t CreateServerInterface() { return InstallServerInterface(std::make_unique<ServerInterface>()); }
 
 std::int32_t InstallServerInterface(std::unique_ptr<ServerInterface> made) {
-    std::lock_guard hold(interfaceLock);
-    theInterface.swap(made);
-    return theInterface ? theInterface->count : 0;
+    std::shared_ptr<ServerInterface> replaced;
+    std::int32_t servers = 0;
+    {
+        std::lock_guard hold(interfaceLock);
+        replaced = std::move(theInterface);
+        theInterface = std::move(made);
+        servers = theInterface ? theInterface->count : 0;
+    }
+    // The old interface stops its threads outside the lock (or later, when
+    // its last caller lets go of it).
+    replaced.reset();
+    return servers;
 }
 
-void DeleteServerInterface() {
-    std::lock_guard hold(interfaceLock);
-    theInterface.reset();
-}
+void DeleteServerInterface() { InstallServerInterface(nullptr); }
 
 bool HasServerInterface() {
     std::lock_guard hold(interfaceLock);

@@ -77,7 +77,7 @@ bool WinsockFile::Write(SocketHandle handle, const void* bytes, std::uint32_t le
             const std::uint32_t headerPart = std::min(4 - sent, piece);
             result = SendTwo(handle, header + sent, headerPart, payload, piece - headerPart);
         } else {
-            result = Send(handle, payload + (sent - 4), piece);
+            result = ::Send(handle, payload + (sent - 4), piece);
         }
         if (result == SOCKET_ERROR && WSAGetLastError() == WSAENOBUFS) {
             if (!wait.WaitAgain()) {
@@ -103,7 +103,7 @@ bool WinsockFile::Read(SocketHandle handle, NetBuffer& buffer) {
     // TCP may split the header anywhere: it is read until whole.
     std::uint8_t header[4] = {};
     for (std::uint32_t got = 0; got < 4;) {
-        const long result = Recv(handle, header + got, 4 - got);
+        const long result = ::Recv(handle, header + got, 4 - got);
         if (result == 0) WSASetLastError(WSAECONNRESET);
         if (result <= 0) {
             ReadError(__LINE__, "READ ERROR " + GetWinsockErrorName(WSAGetLastError()));
@@ -137,7 +137,7 @@ bool WinsockFile::Read(SocketHandle handle, NetBuffer& buffer) {
         const std::uint32_t left = size - received;
         std::uint32_t request = std::min(left, std::max(left - backOff, std::min(size, kPieceBytes)));
         request = std::min<std::uint32_t>(request, std::uint32_t(buffer.Size() - received));
-        const long result = Recv(handle, buffer.Data() + received, request);
+        const long result = ::Recv(handle, buffer.Data() + received, request);
         if (result == SOCKET_ERROR && WSAGetLastError() == WSAENOBUFS && wait.WaitAgain()) {
             backOff += 1024;
             continue;

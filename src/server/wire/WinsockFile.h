@@ -7,8 +7,14 @@
 // Failures are a false result and one error line
 // ("* <line>|WinsockFile::Write <message>"); the socket is left to the
 // caller.
+//
+// An object of the class is one file conversation (a name, a size, an
+// optional 64-byte hash, the bytes, the receiver's answer); its operations
+// live in files/, above the frames they are made of.
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "foundation/text/String.h"
 #include "server/sockets/Sockets.h"
@@ -16,6 +22,47 @@
 
 class WinsockFile {
 public:
+    // The announced name of a local path, given the path and two texts the
+    // mapper may use (MakeUserFolderPath, MakeLogsPath).
+    using NameMapper = std::function<String(const String&, const String&, const String&)>;
+
+    // The name frame a sender whose file did not load sends in place of a
+    // name; nothing follows it.
+    static constexpr const char* kLoadFailedMarker = "MAJOR PROBLEM FILE COULDN'T LOAD";
+
+    WinsockFile() = default;
+    virtual ~WinsockFile();
+    WinsockFile(const WinsockFile&) = delete;
+    WinsockFile& operator=(const WinsockFile&) = delete;
+
+    // The whole file (its 64-bit size); false for a missing or empty file,
+    // one of 2^31 bytes or more (the conversation's sizes are signed 32-bit)
+    // or one that yields fewer bytes than its size.
+    bool Load(const String& path);
+    bool LoadFrom(const String& path, std::int64_t size);
+    std::int32_t GetSize() const { return std::int32_t(data.size()); }
+    // 64 bytes: byte i of the file XORed into byte i mod 64. Empty for no data.
+    String Hash() const;
+    // Writes the data to the file the name gives, below the working
+    // directory (or to the target Recv checked).
+    bool SaveTo();
+
+    // The sender's side: the file at `localPath`, announced as
+    // mapper(localPath, a, b).
+    bool Send(SocketHandle handle, bool withHash, const NameMapper& mapper, const String& localPath, const String& a,
+              const String& b);
+    // The receiver's side. With `expectedName` the announced name must be
+    // that name (the file is written there); without it, it must lie below
+    // the working directory. A refused name is drained and reported false.
+    bool Recv(SocketHandle handle, bool withHash, const String* expectedName = nullptr);
+    // Recv for a name that must lie inside `folder` of the working directory,
+    // reached through no symbolic link (TargetConfined).
+    bool RecvBelow(SocketHandle handle, bool withHash, const String& folder);
+
+    String name;
+    std::vector<std::uint8_t> data;
+    NetBuffer frames;
+
     // Largest piece a frame is sent in.
     static constexpr std::uint32_t kPieceBytes = 32768;
     // A received frame's buffer is sized from its header up to this much;
@@ -37,6 +84,12 @@ public:
     static void SetFrameCap(std::uint32_t bytes);
     static std::uint32_t FrameCap();
     static void SetNoBufferSpaceLimit(std::chrono::milliseconds limit);
+
+private:
+    // Native path SaveTo writes to, set once Recv accepted the name.
+    std::string target_;
+    // Set while RecvBelow runs.
+    String confinedTo_;
 };
 
 // The text copied into the buffer (NetBuffer::AssignString), then written.

@@ -23,7 +23,7 @@
 #include "import/server/StoreSCP.h"
 #include "import/tree/PatientTrees.h"
 #include "platform/input/Cursors.h"
-#include "server/connection/PageMailbox.h"
+#include "server/queue/PageMailbox.h"
 #include "support/ChildProcess.h"
 #include "support/GLTestWindow.h"
 #include "support/LogCapture.h"
@@ -216,6 +216,9 @@ TEST(DocumentConstruction, TheStartUpTasksLoadTheReferenceDataInTheWorkingDirect
 }
 
 TEST(CaptureProbe, WithoutACardLogsNoDeviceAndThePollThreadEnds) {
+    // The card's start loads its no-signal picture: the probe runs with the
+    // render context current.
+    static_cast<void>(testsupport::TestWindow());
     testsupport::WorkingDirectoryScope scope;
     const auto document = std::make_shared<GLDocument>();
     testsupport::LogCapture log;

@@ -24,7 +24,7 @@
 #include "app/document/GLDocument.h"
 #include "foundation/threads/ThreadStart.h"
 #include "gui/controls/Control.h"
-#include "server/connection/PageMailbox.h"
+#include "server/queue/PageMailbox.h"
 #include "server/connection/ServerInterface.h"
 #include "support/Waiting.h"
 #include "support/WorkingDirectoryScope.h"

@@ -29,6 +29,7 @@
 #include "app/document/ReceivedSlice.h"
 #include "app/shell/StartupHotkeys.h"
 #include "app/state/AppState.h"
+#include "capture/forms/CaptureModeForm.h"
 #include "foundation/files/File.h"
 #include "foundation/threads/RenderTaskQueue.h"
 #include "gl/meshes/ComplexObject.h"
@@ -36,6 +37,7 @@
 #include "gl/view/Viewport.h"
 #include "gl/window/Keyboard.h"
 #include "gui/groups/ControlGroup.h"
+#include "gui/widgets/Button.h"
 #include "gui/keys/HotkeyManager.h"
 #include "gui/support/WidgetFixture.h"
 #include "gui/forms/MessageBoxForm.h"
@@ -589,4 +591,20 @@ TEST_F(StartupChain, TheAlignmentWorkspaceIsMadeHiddenAndHidesTheVolumeFormWhenS
     EXPECT_FALSE(workspace->hidden);
     EXPECT_TRUE(volumeForm->hidden);
     workspace->Hide();
+}
+
+TEST_F(StartupChain, TheCaptureModeFormsRevertResumesTheNormalScreen) {
+    StartDocument();
+    const auto agreement = TheEULAForm.Get();
+    ASSERT_FALSE(agreement->hidden);
+    document->EnterCaptureMode();
+    EXPECT_TRUE(agreement->hidden);
+    const auto modeForm = std::dynamic_pointer_cast<CaptureModeForm>(TheCaptureModeForm.Get());
+    ASSERT_TRUE(modeForm);
+    EXPECT_FALSE(modeForm->hidden);
+    testsupport::LogCapture log;
+    modeForm->revertButton->click(modeForm->revertButton);
+    EXPECT_TRUE(log.HasMessage("Resuming Normal Mode"));
+    EXPECT_FALSE(document->CaptureMode);
+    EXPECT_FALSE(agreement->hidden) << "the forms come back";
 }

@@ -45,7 +45,7 @@ std::string StretchedSleep(std::chrono::milliseconds nominal) {
 
 RunningProgram::RunningProgram(const std::string& name, std::vector<std::string> environment,
                                std::optional<int> storageServerPort, std::optional<fs::path> dataset,
-                               const std::string& config)
+                               const std::string& config, const Preparation& prepare)
     : folder_(fs::current_path() / name), controlMap_(folder_ / "controls.txt") {
     testsupport::ProgramStart& start = start_;
     start.program = testsupport::InstallProgram(VELKORA_PROGRAM, folder_, config);
@@ -66,6 +66,7 @@ RunningProgram::RunningProgram(const std::string& name, std::vector<std::string>
         start.arguments = {"--disable-PACS"};
     }
     start.errorOutput = folder_ / "stderr.txt";
+    if (prepare) prepare(folder_, start.startFolder);
     pid_ = testsupport::StartProgram(start);
 }
 

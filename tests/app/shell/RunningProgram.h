@@ -43,10 +43,13 @@ public:
     // With a dataset folder, its "Viewer" folder (a phantom profile's
     // reference data and scans) is copied beside the program first.
     // `config`: the program's config text (window size, GUI scale, monitor).
+    // `prepare`: writes files into the program's folder and its start
+    // folder (given in this order) before the program starts.
+    using Preparation = std::function<void(const std::filesystem::path&, const std::filesystem::path&)>;
     explicit RunningProgram(const std::string& name, std::vector<std::string> environment = {},
                             std::optional<int> storageServerPort = std::nullopt,
                             std::optional<std::filesystem::path> dataset = std::nullopt,
-                            const std::string& config = kProgramConfig);
+                            const std::string& config = kProgramConfig, const Preparation& prepare = {});
     ~RunningProgram();
     RunningProgram(const RunningProgram&) = delete;
     RunningProgram& operator=(const RunningProgram&) = delete;

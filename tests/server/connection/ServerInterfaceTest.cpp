@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "server/connection/PageMailbox.h"
+#include "server/queue/PageMailbox.h"
 #include "server/connection/ServerInterface.h"
 
 namespace {

@@ -6,7 +6,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 
 #include "foundation/text/String.h"
 #include "server/wire/KeyStream.h"
@@ -33,6 +36,11 @@ bool SendAll(int handle, const std::string& bytes) {
     return true;
 }
 
+std::uint32_t FrameLength(const std::string& header) {
+    return std::uint32_t(std::uint8_t(header[0])) | std::uint32_t(std::uint8_t(header[1])) << 8 |
+           std::uint32_t(std::uint8_t(header[2])) << 16 | std::uint32_t(std::uint8_t(header[3])) << 24;
+}
+
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 }  // namespace
@@ -51,7 +59,7 @@ TestRelayServer::TestRelayServer(Script script, Options options)
     setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    inet_pton(AF_INET, options_.address.c_str(), &address.sin_addr);
     address.sin_port = htons(std::uint16_t(options_.port));
     socklen_t length = sizeof address;
     if (bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(listener_, 16) != 0 ||
@@ -87,6 +95,11 @@ std::vector<RecordedFrame> TestRelayServer::FramesOf(int connection) const {
     return found;
 }
 
+std::vector<ReceivedFile> TestRelayServer::ReceivedFiles() const {
+    std::lock_guard<std::mutex> hold(lock_);
+    return files_;
+}
+
 bool TestRelayServer::WaitForFrames(std::size_t count, std::chrono::milliseconds patience) const {
     const auto end = std::chrono::steady_clock::now() + patience;
     while (std::chrono::steady_clock::now() < end) {
@@ -111,7 +124,69 @@ void TestRelayServer::AcceptLoop() {
     }
 }
 
-Reply TestRelayServer::Ask(const Exchange& exchange) { return script_ ? script_(exchange) : Reply::Proper(); }
+Reply TestRelayServer::Ask(const Exchange& exchange) {
+    Reply reply = script_ ? script_(exchange) : Reply::Proper();
+    return reply.kind == Reply::Kind::Proper ? ProperAnswer(exchange) : reply;
+}
+
+Reply TestRelayServer::ProperAnswer(const Exchange& exchange) const {
+    const std::string& text = exchange.text;
+    if (StartsWith(text, "Sending File: ")) return Reply::AcceptFile();
+    if (StartsWith(text, "Sending UID: ")) return options_.page.empty() ? Reply::Silence() : Reply::Of(options_.page);
+    if (StartsWith(text, "Getting File: ")) {
+        const std::string requested = text.substr(14);
+        const std::size_t cut = requested.find_last_of("\\/");
+        const std::string fileName = cut == std::string::npos ? requested : requested.substr(cut + 1);
+        const std::filesystem::path stored =
+            std::filesystem::path(options_.folder) / "Viewer" / "Vumo" / "SaveFiles" / fileName;
+        std::error_code error;
+        if (options_.folder.empty() || !std::filesystem::is_regular_file(stored, error))
+            return Reply::Of("No File On Record.");
+        std::ifstream in(stored, std::ios::binary);
+        std::string data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::string size = std::to_string(data.size());
+        return Reply::OfferFile("Sending: " + requested, {requested, size, std::move(data)});
+    }
+    return Reply::Proper();
+}
+
+template <typename ReadExactly>
+bool TestRelayServer::AcceptFile(int handle, int connection, ReadExactly& readExactly) {
+    const auto readFrame = [&](std::string& payload) {
+        std::string header;
+        if (!readExactly(header, 4)) return false;
+        const std::uint32_t length = FrameLength(header);
+        return length <= kLargestFrame && readExactly(payload, length);
+    };
+    ReceivedFile file{connection, {}, {}, {}};
+    if (!readFrame(file.name)) return false;
+    if (file.name.find("MAJOR PROBLEM FILE COULDN'T LOAD") != std::string::npos) return true;
+    if (!readFrame(file.size) || !readFrame(file.data)) return false;
+    if (!options_.folder.empty()) {
+        std::string relative = file.name;
+        std::replace(relative.begin(), relative.end(), '\\', '/');
+        const std::filesystem::path stored = std::filesystem::path(options_.folder) / relative;
+        std::error_code error;
+        std::filesystem::create_directories(stored.parent_path(), error);
+        std::ofstream(stored, std::ios::binary | std::ios::trunc) << file.data;
+    }
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        files_.push_back(file);
+    }
+    const std::string answer = "Got It In 0.010000 Seconds";
+    return SendAll(handle, Header(std::uint32_t(answer.size())) + answer);
+}
+
+template <typename ReadExactly>
+bool TestRelayServer::OfferFile(int handle, const OfferedFile& file, ReadExactly& readExactly) {
+    for (const std::string* frame : {&file.name, &file.size, &file.data})
+        if (!SendAll(handle, Header(std::uint32_t(frame->size())) + *frame)) return false;
+    // The receiver's answer ends the conversation.
+    std::string header, answer;
+    if (!readExactly(header, 4)) return false;
+    return readExactly(answer, FrameLength(header));
+}
 
 void TestRelayServer::Serve(int handle, int connection) {
     const timeval wait{0, 20000};
@@ -164,7 +239,8 @@ void TestRelayServer::Serve(int handle, int connection) {
             exchange.kindIndex = kindCounts_[int(kind)]++;
         }
         Reply reply = Ask(exchange);
-        if (reply.kind == Reply::Kind::Proper || reply.kind == Reply::Kind::SplitHeader) {
+        const bool splitText = reply.kind == Reply::Kind::SplitHeader && !reply.text.empty();
+        if ((reply.kind == Reply::Kind::Proper || reply.kind == Reply::Kind::SplitHeader) && !splitText) {
             if (kind == ExchangeKind::KeepAlive)
                 reply.text = "Reporting for Duty: " + options_.reportedName;
             else if (kind == ExchangeKind::Handshake)
@@ -173,6 +249,14 @@ void TestRelayServer::Serve(int handle, int connection) {
                 continue;
         }
         if (reply.kind == Reply::Kind::Silence) continue;
+        if (reply.kind == Reply::Kind::AcceptFile || reply.kind == Reply::Kind::OfferFile) {
+            const std::string text = scrambled ? std::string(keys.ScrambleText(String(reply.text))) : reply.text;
+            if (!SendAll(handle, Header(std::uint32_t(text.size())) + text)) break;
+            if (!(reply.kind == Reply::Kind::AcceptFile ? AcceptFile(handle, connection, readExactly)
+                                                        : OfferFile(handle, reply.file, readExactly)))
+                break;
+            continue;
+        }
         if (reply.kind == Reply::Kind::CloseMidFrame) {
             SendAll(handle, Header(10) + "01234");
             break;

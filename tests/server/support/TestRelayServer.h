@@ -29,20 +29,48 @@ struct Exchange {
     std::string text;
 };
 
+// A file conversation's frames as the server sends them (all plain).
+struct OfferedFile {
+    std::string name;
+    std::string size;
+    std::string data;
+};
+
 struct Reply {
-    enum class Kind { Proper, Text, Silence, CloseMidFrame, SplitHeader, Announce };
+    // Proper answers a file command as a store would: "Sending File: " with
+    // AcceptFile, "Getting File: " with OfferFile of the file it holds (or
+    // "No File On Record."), "Sending UID: " with the page of the options.
+    enum class Kind { Proper, Text, Silence, CloseMidFrame, SplitHeader, Announce, AcceptFile, OfferFile };
     Kind kind = Kind::Proper;
     // Kind::Text: the reply's text, scrambled as the connection stands.
+    // AcceptFile, OfferFile: the text sent before the conversation.
     std::string text;
     // Kind::Announce: the length the header announces (10 bytes follow).
     std::uint32_t announced = 0;
+    // Kind::OfferFile: the frames that follow the text.
+    OfferedFile file;
 
     static Reply Proper() { return {}; }
-    static Reply Of(std::string text) { return {Kind::Text, std::move(text), 0}; }
-    static Reply Silence() { return {Kind::Silence, {}, 0}; }
-    static Reply CloseMidFrame() { return {Kind::CloseMidFrame, {}, 0}; }
-    static Reply SplitHeader() { return {Kind::SplitHeader, {}, 0}; }
-    static Reply Announce(std::uint32_t length) { return {Kind::Announce, {}, length}; }
+    static Reply Of(std::string text) { return {Kind::Text, std::move(text), 0, {}}; }
+    static Reply Silence() { return {Kind::Silence, {}, 0, {}}; }
+    static Reply CloseMidFrame() { return {Kind::CloseMidFrame, {}, 0, {}}; }
+    // The proper reply, or `text`, with its header sent in two parts.
+    static Reply SplitHeader(std::string text = {}) { return {Kind::SplitHeader, std::move(text), 0, {}}; }
+    static Reply Announce(std::uint32_t length) { return {Kind::Announce, {}, length, {}}; }
+    // Answers "Send Away" and receives the client's file conversation.
+    static Reply AcceptFile() { return {Kind::AcceptFile, "Send Away", 0, {}}; }
+    // Answers `text`, then sends the file's frames and reads the answer.
+    static Reply OfferFile(std::string text, OfferedFile file) {
+        return {Kind::OfferFile, std::move(text), 0, std::move(file)};
+    }
+};
+
+// A file the server received: the announced name, size and the data.
+struct ReceivedFile {
+    int connection = 0;
+    std::string name;
+    std::string size;
+    std::string data;
 };
 
 struct RecordedFrame {
@@ -61,6 +89,14 @@ struct RelayServerOptions {
     std::chrono::seconds lifetime{60};
     std::int32_t seed = 12345;
     std::string reportedName = "A1";
+    // The loopback address it listens on (any of 127.0.0.0/8).
+    std::string address = "127.0.0.1";
+    // Where received files are stored (their announced names made paths
+    // below it) and fetched files come from ("Viewer/Vumo/SaveFiles/" and
+    // the requested name's file part); none when empty.
+    std::string folder;
+    // The answer to "Sending UID: "; no answer when empty.
+    std::string page;
 };
 
 class TestRelayServer {
@@ -84,6 +120,7 @@ public:
     std::vector<RecordedFrame> Frames() const;
     // The frames of one connection.
     std::vector<RecordedFrame> FramesOf(int connection) const;
+    std::vector<ReceivedFile> ReceivedFiles() const;
     // Waits until `count` frames have arrived; false after `patience`.
     bool WaitForFrames(std::size_t count, std::chrono::milliseconds patience = std::chrono::seconds(5)) const;
     // Ends the server: no more connections, open ones closed.
@@ -93,6 +130,14 @@ private:
     void AcceptLoop();
     void Serve(int handle, int connection);
     Reply Ask(const Exchange& exchange);
+    // The store's answer to a file command or page request.
+    Reply ProperAnswer(const Exchange& exchange) const;
+    // The file conversations of AcceptFile and OfferFile; false when the
+    // connection broke.
+    template <typename ReadExactly>
+    bool AcceptFile(int handle, int connection, ReadExactly& readExactly);
+    template <typename ReadExactly>
+    bool OfferFile(int handle, const OfferedFile& file, ReadExactly& readExactly);
 
     Script script_;
     Options options_;
@@ -103,6 +148,7 @@ private:
     std::chrono::steady_clock::time_point end_;
     mutable std::mutex lock_;
     std::vector<RecordedFrame> frames_;
+    std::vector<ReceivedFile> files_;
     int kindCounts_[4] = {};
     std::vector<std::thread> workers_;
     std::thread acceptor_;

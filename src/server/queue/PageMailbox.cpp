@@ -1,4 +1,4 @@
-#include "server/connection/PageMailbox.h"
+#include "server/queue/PageMailbox.h"
 
 #include <utility>
 

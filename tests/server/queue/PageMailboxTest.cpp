@@ -4,7 +4,7 @@
 // against the page-text loop through it.)
 #include <gtest/gtest.h>
 
-#include "server/connection/PageMailbox.h"
+#include "server/queue/PageMailbox.h"
 
 TEST(PageMailbox, ATakeHandsOverTheTextOnceAndEmptiesTheBox) {
     PageMailbox box;

@@ -1,0 +1,149 @@
+// A folder of 1,000 files of 4 KiB through the folder transfer with the hash
+// (SendDirectory against RecvDirectory on loopback, every file new to the
+// receiver), beside one plain loopback copy of the same bytes in the same
+// run ("vs_baseline"). Reported, not gated: each file takes its own round
+// trips (name, size, hash, answer, data, answer), which dominate by design.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/files/File.h"
+#include "foundation/paths/Paths.h"
+#include "server/files/WinsockDirectory.h"
+#include "server/sockets/Sockets.h"
+#include "support/BaselineRatio.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFiles = 1000;
+constexpr std::size_t kFileBytes = 4096;
+
+struct Connection {
+    SocketHandle near = INVALID_SOCKET;
+    int far = -1;
+
+    Connection() {
+        const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(listener, 1);
+        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        near = CreateTcpSocket();
+        if (ConnectTo(near, address)) far = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+        close(listener);
+        const int on = 1;
+        setsockopt(far, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
+    ~Connection() {
+        if (near != INVALID_SOCKET) CloseSocket(near);
+        close(far);
+    }
+};
+
+// The listed folder with its files, and the receiver's working directory.
+struct Folders {
+    fs::path root = fs::temp_directory_path() / ("directory-bench-" + std::to_string(getpid()));
+    fs::path source = root / "source";
+    fs::path work = root / "work";
+    String saved = WorkingDirectory;
+
+    Folders() {
+        fs::create_directories(source);
+        fs::create_directories(work);
+        std::vector<char> bytes(kFileBytes);
+        for (int f = 0; f < kFiles; ++f) {
+            for (std::size_t i = 0; i < kFileBytes; ++i) bytes[i] = char((i + std::size_t(f)) * 2654435761u >> 24);
+            std::ofstream(source / ("file" + std::to_string(f) + ".bin"), std::ios::binary)
+                .write(bytes.data(), std::streamsize(bytes.size()));
+        }
+        WorkingDirectory = work.string();
+    }
+    ~Folders() {
+        WorkingDirectory = saved;
+        fs::remove_all(root);
+    }
+};
+
+bool SendAll(int handle, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        const ssize_t n = send(handle, bytes, count, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        bytes += n;
+        count -= std::size_t(n);
+    }
+    return true;
+}
+
+bool ReceiveAll(int handle, char* bytes, std::size_t count) {
+    while (count > 0) {
+        const ssize_t n = recv(handle, bytes, count, 0);
+        if (n <= 0) return false;
+        bytes += n;
+        count -= std::size_t(n);
+    }
+    return true;
+}
+
+constexpr std::int64_t kTotalBytes = std::int64_t(kFiles) * std::int64_t(kFileBytes);
+
+// The same bytes read from the files, sent at once and written to one file.
+void BM_Directory_PlainCopy(benchmark::State& state) {
+    const Folders folders;
+    Connection connection;
+    ThroughputTimer timer(state);
+    for (auto _ : state) {
+        std::thread sender([&] {
+            std::vector<char> bytes(kTotalBytes);
+            for (int f = 0; f < kFiles; ++f)
+                std::ifstream(folders.source / ("file" + std::to_string(f) + ".bin"), std::ios::binary)
+                    .read(bytes.data() + std::size_t(f) * kFileBytes, std::streamsize(kFileBytes));
+            SendAll(connection.near, bytes.data(), bytes.size());
+        });
+        std::vector<char> received(kTotalBytes);
+        ReceiveAll(connection.far, received.data(), received.size());
+        std::ofstream(folders.work / "copy.bin", std::ios::binary | std::ios::trunc)
+            .write(received.data(), std::streamsize(received.size()));
+        sender.join();
+    }
+    RecordBaseline("directory", kTotalBytes, timer.Finish(kTotalBytes));
+}
+
+void BM_Directory_WithHash(benchmark::State& state) {
+    const Folders folders;
+    Connection connection;
+    const String listed = String(folders.source.string()) + "\\";
+    const WinsockFile::NameMapper mapper = [](const String& local, const String&, const String&) {
+        return "Got\\" + GetFileName(local);
+    };
+    ThroughputTimer timer(state);
+    for (auto _ : state) {
+        bool sent = false;
+        std::thread sender([&] { sent = WinsockDirectory::SendDirectory(connection.near, true, listed, mapper, "", ""); });
+        const bool received = WinsockDirectory::RecvDirectory(connection.far, true, "Got\\", "", "");
+        sender.join();
+        if (!sent || !received) state.SkipWithError("transfer failed");
+        // Every round sends every file again.
+        timer.Untimed([&] { fs::remove_all(folders.work / "Got"); });
+    }
+    ReportAgainstBaseline(state, "directory", kTotalBytes, timer.Finish(kTotalBytes));
+}
+
+}  // namespace
+
+BENCHMARK(BM_Directory_PlainCopy)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Directory_WithHash)->UseRealTime()->Unit(benchmark::kMillisecond);

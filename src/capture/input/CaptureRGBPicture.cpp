@@ -1,0 +1,82 @@
+// Drawing the card's picture, or the test card while there is no signal.
+#include <GL/glew.h>
+
+#include <cstdlib>
+#include <mutex>
+
+#include "capture/input/CaptureCardState.h"
+#include "capture/input/CaptureRGB.h"
+#include "foundation/time/Clock.h"
+#include "gl/textures/TextureManager.h"
+#include "gl/window/WindowState.h"
+
+namespace {
+
+// Each frame size gets a texture of its own: a texture's storage keeps the
+// size of its first upload.
+String FrameTextureName() {
+    static std::atomic<int> made{0};
+    return "CaptureFrame " + String(++made);
+}
+
+// A place from 0 up to (not including) the difference of the two sizes, 0
+// when they are equal.
+std::int32_t RandomPlace(std::uint32_t random, std::int32_t window, std::int32_t picture) {
+    const std::int64_t span = std::llabs(std::int64_t(window) - std::int64_t(picture));
+    return span == 0 ? 0 : std::int32_t(std::int64_t(random) % span);
+}
+
+}  // namespace
+
+void CaptureRGB::DrawPicture() {
+    glLoadIdentity();
+    if (UpdateSignal())
+        DrawFrameTexture();
+    else
+        DrawNoSignalPicture();
+}
+
+void CaptureRGB::DrawFrameTexture() {
+    capturecard::CardState& card = capturecard::Card();
+    std::lock_guard frame(card.frameLock);
+    ++drawn;
+    if (card.frameBytes.empty()) return;
+    TextureManager& textures = TextureManager::Instance();
+    const bool sizeChanged =
+        frameTexture_ && (frameTexture_->GetWidth() != card.frameWidth || frameTexture_->GetHeight() != card.frameHeight);
+    if (sizeChanged) static_cast<void>(textures.Release(frameTexture_));
+    if (!frameTexture_) {
+        const String name = FrameTextureName();
+        if (textures.Allocate(name, 2) != TextureResult::Done) return;
+        frameTexture_ = textures.Get(name);
+        uploadedSerial_ = 0;
+    }
+    if (uploadedSerial_ != card.frameSerial) {
+        // Four-byte pixels carry a fourth byte the picture does not use; the
+        // texture keeps three channels either way.
+        const GLenum source = card.bytesPerPixel == 4 ? GL_RGBA : GL_RGB;
+        if (frameTexture_->Upload2D(card.frameBytes.data(), card.bytesPerPixel, card.frameWidth, card.frameHeight,
+                                    GL_UNSIGNED_BYTE, source, GL_RGB8, GL_LINEAR,
+                                    GL_CLAMP_TO_BORDER) != TextureResult::Done)
+            return;
+        // The card delivers blue first.
+        frameTexture_->SetSwizzle(GL_BLUE, GL_GREEN, GL_RED, GL_ALPHA);
+        uploadedSerial_ = card.frameSerial;
+    }
+    const std::int32_t height = outputHeight;
+    // A negative height puts the frame's first row along the top edge.
+    frameTexture_->Draw(left, top + height, outputWidth, -height, 255, false);
+}
+
+void CaptureRGB::DrawNoSignalPicture() {
+    if (!noSignalPicture_) return;
+    const double now = MonotonicMilliseconds();
+    if (!noSignalPlaced_ || now - lastMove_ >= NoSignalMoveMilliseconds) {
+        noSignalPlaced_ = true;
+        lastMove_ = now;
+        noSignalX_ = RandomPlace(NextRandom(), GL::WindowWidth, noSignalPicture_->GetWidth());
+        noSignalY_ = RandomPlace(NextRandom(), GL::WindowHeight, noSignalPicture_->GetHeight());
+    }
+    noSignalPicture_->Draw(noSignalX_, noSignalY_, noSignalPicture_->GetWidth(), noSignalPicture_->GetHeight(), 255,
+                           false);
+}
