@@ -36,6 +36,7 @@ set(VELKORA_COMPONENTS_filters registry kernels library)
 set(VELKORA_COMPONENTS_tools pointer alignment drawing areas drill proximity deform billboards overlay presets mask registration smudge symmetry)
 set(VELKORA_COMPONENTS_vr runtime menus)
 set(VELKORA_COMPONENTS_capture screenshots mp4 encoderapi encoder recorder input)
+list(APPEND VELKORA_COMPONENTS_capture forms)
 set(VELKORA_COMPONENTS_server sockets wire client connection)
 set(VELKORA_COMPONENTS_app state vtk document shell)
 
