@@ -165,9 +165,9 @@ TEST(RecorderEndToEnd, ARecordingOfSteppedSlicesIsPublishedWithEveryFrameAndEnds
 }
 
 TEST(RecorderEndToEnd, AFileInThePlaceOfTheScratchFolderIsReportedAndTheProgramGoesOn) {
-    RunningProgram program("recorder-blocked");
-    ASSERT_TRUE(program.Ready()) << program.LogTail();
-    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.LogTail();
+    RunningProgram program("recorder-blocked", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    apptest::StartHeadAndNeckTumourOnTheLeft(program);
+    if (::testing::Test::HasFatalFailure()) return;
     std::ofstream(program.Folder() / "Scratch") << "in the way";
     OpenRecorderForm(program);
     if (::testing::Test::HasFatalFailure()) return;
