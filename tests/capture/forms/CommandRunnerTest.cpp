@@ -14,15 +14,8 @@
 
 #include "capture/forms/CommandRunner.h"
 #include "support/LogCapture.h"
-#include "support/SanitizerBuild.h"
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 int CountStartingWith(const std::vector<std::string>& messages, const std::string& prefix) {
     return int(std::count_if(messages.begin(), messages.end(),
@@ -85,7 +78,9 @@ TEST(CommandRunner, TheChildHasSigpipeAtItsDefaultAndOnlyTheStandardDescriptors)
     ASSERT_GE(stray, 3);
     // The shell lists its own descriptors; "; true" keeps it from becoming ls.
     CommandRunner descriptors("sh", {"-c", "ls /proc/$$/fd; true"});
-    CommandRunner signals("sh", {"-c", "grep -E '^Sig(Ign|Blk)' /proc/$$/status; true"});
+    // grep reads its own status: a shell waiting for a child blocks its
+    // signals for the while.
+    CommandRunner signals("grep", {"-E", "^Sig(Ign|Blk)", "/proc/self/status"});
     ::close(stray);
     sigaction(SIGPIPE, &saved, nullptr);
 
@@ -98,9 +93,6 @@ TEST(CommandRunner, TheChildHasSigpipeAtItsDefaultAndOnlyTheStandardDescriptors)
         ASSERT_NE(tab, std::string::npos) << line;
         const unsigned long long mask = std::stoull(line.substr(tab + 1), nullptr, 16);
         ++seen;
-        // ThreadSanitizer's own posix_spawn hands the child its blocked
-        // signals; the disposition is ours in every build.
-        if (line.rfind("SigBlk", 0) == 0 && testsupport::SanitizerBuild && !kAddressSanitizer) continue;
         EXPECT_EQ(mask & (1ull << (SIGPIPE - 1)), 0u) << line;
     }
     EXPECT_EQ(seen, 2);
