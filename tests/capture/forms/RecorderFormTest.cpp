@@ -277,10 +277,16 @@ TEST_F(RecorderFormTest, AnFFmpegThatWritesTheFileOffersToOpenIt) {
     EXPECT_EQ(call.arguments, std::vector<std::string>{name});
 }
 
-TEST_F(RecorderFormTest, AnFFmpegThatWritesNothingFails) {
-    WriteScript(folder.Native("ffmpeg"), "exit 0\n");
-    form->PostProcess(folder.Native("take").string());
-    EXPECT_EQ(MessageCaption(), "Recording FAILED");
+TEST_F(RecorderFormTest, AnFFmpegThatWritesNothingOrIsKilledFails) {
+    const char* const bodies[] = {"exit 0\n", "kill -KILL $$\n", "for last; do :; done\necho x > \"$last\"\nexit 2\n"};
+    for (const char* body : bodies) {
+        SCOPED_TRACE(body);
+        WriteScript(folder.Native("ffmpeg"), body);
+        TheMessageBoxForm = std::make_shared<MessageBoxForm>();
+        form->PostProcess(folder.Native("take").string());
+        EXPECT_EQ(MessageCaption(), "Recording FAILED");
+        fs::remove(folder.Native("take.mp4"));
+    }
 }
 
 }  // namespace

@@ -398,6 +398,26 @@ TEST_F(RecorderTest, AnEncoderFailureClosesAReadableFileAndTheNextStartRecords) 
     encodertest::ExpectCountersBalanced();
 }
 
+TEST_F(RecorderTest, AnEncoderFailureAtTheEndStillClosesAReadableFile) {
+    Recorder recorder(Clock());
+    recorder.StartRecording(ScratchPath(), {64, 48}, {0}, false);
+    for (int pass = 0; pass < 3; ++pass) PassAfter(recorder, 40);
+    // The end of the stream is the session's next picture call.
+    encoderapi::ScriptFailure("nvEncEncodePicture", 1, NV_ENC_ERR_GENERIC);
+    testsupport::LogCapture log;
+    recorder.FinishRecording();
+    EXPECT_EQ(recorder.State(), Idle);
+    EXPECT_TRUE(log.HasMessage("Finished recording: 3 frames"));
+    const std::vector<std::string> messages = log.Messages();
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const std::string& m) {
+        return m.rfind("Recording ended by an encoder failure: NvEncoder::SendEOS", 0) == 0;
+    }));
+    EXPECT_EQ(recorder.EarlyEndCount(), 0u) << "the user ended this recording";
+    EXPECT_EQ(recorder.EncoderTexture(), 0u);
+    EXPECT_EQ(Probe(ScratchFile()), "codec_name=h264\nwidth=64\nheight=48\nnb_read_frames=3\n");
+    encodertest::ExpectCountersBalanced();
+}
+
 TEST_F(RecorderTest, ARefusedSampleEndsTheRecordingWithItsStatus) {
     Recorder recorder(Clock());
     recorder.StartRecording(ScratchPath(), {64, 48}, {0}, false);
