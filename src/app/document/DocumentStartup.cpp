@@ -29,6 +29,7 @@
 #include "app/document/OverlayImportFormRow.h"
 #include "app/document/PACSPatientFormRow.h"
 #include "app/document/PresentationFormRow.h"
+#include "app/document/RecorderFormRow.h"
 #include "app/document/TextureMaskFormRow.h"
 #include "app/document/VolumeFormRows.h"
 #include "app/state/AppState.h"
@@ -91,6 +92,7 @@ void GLDocument::Initialize() {
     InstallDiagnosticForm();
     InstallFilterForm();
     InstallPACSPatientForm();
+    InstallRecorderForm();
     HeadControl::Initialize();
     ProbeCaptureDevices();
 

@@ -136,6 +136,8 @@ void RenderFrame() {
         document->Draw();
     }
     TakeRequestedScreenshot();
+    // The back buffer holds the frame only until the swap.
+    GetRecorder().CaptureFrame();
     if (GL::Window) GL::Window->SwapBuffers();
 }
 
@@ -175,7 +177,6 @@ int RunFrames(int passes) {
     int run = 0;
     while (run < passes && AppRunning.load()) {
         if (!PumpMessages()) break;
-        GetRecorder().CaptureFrame();
         ++run;
     }
     return run;

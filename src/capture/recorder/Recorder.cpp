@@ -1,23 +1,343 @@
 #include "capture/recorder/Recorder.h"
 
-void Recorder::CaptureFrame() {
+#include <GL/glew.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "capture/encoder/NVENCException.h"
+#include "capture/encoder/TextureEncoder.h"
+#include "capture/recorder/LensWarpProgram.h"
+#include "foundation/logging/Log.h"
+#include "foundation/paths/NativePath.h"
+#include "foundation/paths/Paths.h"
+#include "gl/shaders/CurrentProgram.h"
+#include "gl/shaders/glShader.h"
+#include "gl/window/GLState.h"
+#include "gui/widgets/FormatXY.h"
+
+namespace {
+
+// Frames closer together than this (in microseconds) are not captured: at
+// most 30 a second.
+constexpr std::int64_t kFrameMicroseconds = 33333;
+// Sample durations in 1/90000 s: one nominal frame, and at most three.
+constexpr std::uint32_t kTimeScale = 90000;
+constexpr std::uint32_t kFrameDuration = 3000;
+constexpr std::uint32_t kLongestDuration = 9000;
+constexpr std::int32_t kWidestFrame = 4096;
+
+// An encoder exception's text, or nothing when `body` raised none.
+template <typename Body>
+bool RunEncoderCall(Body&& body, String& failure) {
+    try {
+        body();
+        return true;
+    } catch (const Exception& exception) {
+        failure = exception.Message();
+    } catch (const NVENCException& exception) {
+        failure = exception.what();
+    }
+    return false;
+}
+
+std::uint32_t SampleDuration(std::int64_t elapsedMicroseconds) {
+    const double duration = 3000.0 * (double(elapsedMicroseconds) / double(kFrameMicroseconds));
+    if (duration < double(kFrameDuration)) return kFrameDuration;
+    if (duration > double(kLongestDuration)) return kLongestDuration;
+    return std::uint32_t(duration);
+}
+
+}  // namespace
+
+std::int64_t Recorder::SteadyTicks() {
+    using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
+    return std::chrono::duration_cast<Ticks>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+Recorder::Recorder(TickClock clock) : clock_(std::move(clock)), lastCaptureTick_(clock_()) {}
+
+Recorder::~Recorder() {
+    // The GL objects belong to the render context, which may be gone at
+    // exit; the shutdown finishes any recording while it still exists. Only
+    // the file and the encoder are released here.
+    if (output_) static_cast<void>(Mp4Muxer::Close(output_));
+    TextureEncoder::Destroy(encoder_);
+}
+
+void Recorder::StartRecording(String outputPath, std::pair<std::int32_t, std::int32_t> sourceSize,
+                              std::vector<std::uint32_t> sources, bool fisheye) {
     std::lock_guard hold(lock_);
-    ++framesOffered_;
+    if (sources.empty()) {
+        FailStart("Why are you trying to record exactly no framebuffers?!");
+        return;
+    }
+    if (state_ != Idle) {
+        FailStart("You can't start another stream, what are you trying to do?!");
+        return;
+    }
+    outputPath_ = std::move(outputPath);
+    fisheye_ = fisheye;
+    sources_ = std::move(sources);
+    sourceSize_ = sourceSize;
+
+    std::int32_t width = sourceSize.first * std::int32_t(sources_.size());
+    std::int32_t height = sourceSize.second;
+    if (width > kWidestFrame) {
+        Log("Rescaling Frame Texture to 4096xY from " + FormatXY({width, height}, "(%x, %y)"));
+        height = std::int32_t(double(height) * (double(kWidestFrame) / double(width)));
+        width = kWidestFrame;
+    }
+    frameWidth_ = width;
+    frameHeight_ = height;
+    Log("Saving to: " + outputPath_ + "(count=" + String(std::uint64_t(sources_.size())) +
+        ", size=" + FormatXY(sourceSize_, "(%x, %y)") + ", total=" + FormatXY({width, height}, "(%x, %y)") + ")");
+
+    // Wraps like the 32-bit product it is.
+    const std::int32_t bitrate = std::int32_t(std::uint32_t(width) * std::uint32_t(height) * 4u);
+    // A leftover of an earlier start that failed half-way is never reused:
+    // the texture's storage is immutable and the size may differ.
+    ReleaseEncoderAndTextures();
+    String encoderFailure;
+    if (!RunEncoderCall([&] { encoder_ = TextureEncoder::Create(bitrate, width, height); }, encoderFailure) ||
+        !encoder_) {
+        if (!encoderFailure.empty()) Log("Encoder creation failed: " + encoderFailure);
+        FailStart("Failed to create encoder, is the window size too large?  Is the bitrate (" + String(bitrate) +
+                  ") too high?");
+        return;
+    }
+
+    frameCount_ = 0;
+    Log("Creating Encoder Framebuffer");
+    GLuint framebuffer = 0, texture = 0;
+    glCreateFramebuffers(1, &framebuffer);
+    glCreateTextures(GL_TEXTURE_2D, 1, &texture);
+    glTextureParameteri(texture, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTextureParameteri(texture, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTextureParameteri(texture, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTextureParameteri(texture, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTextureStorage2D(texture, 1, GL_RGBA8, width, height);
+    glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, texture, 0);
+    encoderFramebuffer_ = framebuffer;
+    encoderTexture_ = texture;
+
+    Log("Opening: " + outputPath_);
+    MakeDirectoryPath(outputPath_);
+    std::FILE* const file = std::fopen(ToNativePath(outputPath_).c_str(), "wb");
+    output_ = file ? Mp4Muxer::Open(file) : nullptr;
+    outputWasOpened_ = output_ != nullptr;
+    if (!output_) {
+        FailStart("Unable to create the recording file: " + outputPath_);
+        return;
+    }
+
+    state_ = Recording;
+    Log("Adding video track");
+    trackInfo_ = Mp4TrackInfo{};
+    trackInfo_.objectTypeIndication = 0x21;
+    trackInfo_.mediaKind = Mp4Video;
+    trackInfo_.timeScale = kTimeScale;
+    trackInfo_.defaultDuration = kFrameDuration;
+    trackInfo_.width = width;
+    trackInfo_.height = height;
+    track_ = Mp4Muxer::AddTrack(output_, trackInfo_);
+    if (track_ < 0) {
+        state_ = Idle;
+        CloseOutput();
+        FailStart("No output track possible for MP4, stopping recording (reason: " + String(track_) + ")");
+        return;
+    }
+    Log("Adding SPS/PPS info");
+    static_cast<void>(Mp4Muxer::SetSps(output_, track_));
+    static_cast<void>(Mp4Muxer::SetPps(output_, track_));
+    lastStartFailure_.clear();
+}
+
+void Recorder::CaptureFrame() {
+    // Built on the first pass whether or not anything is recorded, so that a
+    // recording's first frame does not wait for the compiler.
+    if (!warpProgram_) warpProgram_ = MakeLensWarpProgram();
+
+    std::lock_guard hold(lock_);
+    if (state_ != Recording) return;
+    if (!output_) {
+        Log("No output file for MP4, stopping recording");
+        state_ = Idle;
+        return;
+    }
+    if (!encoder_) {
+        FinishRecording();
+        return;
+    }
+    const std::int64_t elapsed = (clock_() - lastCaptureTick_) / 10;
+    if (elapsed <= kFrameMicroseconds) return;
+
+    const std::int32_t cellWidth = frameWidth_ / std::int32_t(sources_.size());
+    if (fisheye_ && sources_.size() >= 2)
+        DrawThroughLensWarp(cellWidth);
+    else
+        BlitSources(cellWidth);
+
+    EncodedPackets packets;
+    String failure;
+    if (!RunEncoderCall([&] { packets = TextureEncoder::EncodeTexture(encoder_, encoderTexture_, frameWidth_, frameHeight_); },
+                        failure)) {
+        EndEarly("Recording ended by an encoder failure: " + failure);
+        return;
+    }
+    const std::uint32_t duration = SampleDuration(elapsed);
+    for (const std::vector<std::uint8_t>& packet : packets) {
+        const int status = Mp4Muxer::PutSample(output_, track_, packet.data(), std::uint32_t(packet.size()), duration);
+        if (status != 0) {
+            EndEarly("Mp4 Save Frame Status Returned, Closing Stream: " + String(status));
+            return;
+        }
+    }
+    lastCaptureTick_ = clock_();
+    ++frameCount_;
+}
+
+void Recorder::PauseToggleRecording() {
+    std::lock_guard hold(lock_);
+    if (!outputWasOpened_) {
+        Log("No output file for MP4, stopping recording (while pausing/unpausing)");
+        state_ = Idle;
+        return;
+    }
+    switch (state_.load()) {
+    case Recording: state_ = Paused; break;
+    case Paused: state_ = Recording; break;
+    case Idle: Log("How do we pause/resume a non-working stream?!"); break;
+    }
 }
 
 void Recorder::FinishRecording() {
     std::lock_guard hold(lock_);
-    recording_ = false;
+    if (!output_ || state_ == Idle) return;
+    state_ = Idle;
+    if (encoder_) {
+        EncodedPackets packets;
+        String failure;
+        if (RunEncoderCall([&] { packets = TextureEncoder::EndEncode(encoder_); }, failure)) {
+            for (const std::vector<std::uint8_t>& packet : packets) {
+                const int status =
+                    Mp4Muxer::PutSample(output_, track_, packet.data(), std::uint32_t(packet.size()), kFrameDuration);
+                if (status != 0) Log("Mp4 Save Frame Status Returned, Closing Stream during Exit: " + String(status));
+            }
+        } else {
+            Log("Recording ended by an encoder failure: " + failure);
+        }
+    }
+    CloseOutput();
+    ReleaseEncoderAndTextures();
+    Log("Finished recording: " + String(frameCount_) + " frames");
 }
 
-bool Recorder::IsRecording() const {
+std::uint64_t Recorder::FrameCount() const {
     std::lock_guard hold(lock_);
-    return recording_;
+    return frameCount_;
 }
 
-std::uint64_t Recorder::FramesOffered() const {
+String Recorder::OutputPath() const {
     std::lock_guard hold(lock_);
-    return framesOffered_;
+    return outputPath_;
+}
+
+String Recorder::LastStartFailure() const {
+    std::lock_guard hold(lock_);
+    return lastStartFailure_;
+}
+
+String Recorder::LastEarlyEndReason() const {
+    std::lock_guard hold(lock_);
+    return lastEarlyEndReason_;
+}
+
+void Recorder::FailStart(const String& message) {
+    Log(message);
+    lastStartFailure_ = message;
+    // An empty list or a second start leaves a running recording alone.
+    if (state_ == Idle) ReleaseEncoderAndTextures();
+}
+
+void Recorder::EndEarly(const String& message) {
+    Log(message);
+    state_ = Idle;
+    CloseOutput();
+    ReleaseEncoderAndTextures();
+    lastEarlyEndReason_ = message;
+    ++earlyEnds_;
+}
+
+void Recorder::CloseOutput() {
+    if (!output_) return;
+    const int status = Mp4Muxer::Close(output_);
+    output_ = nullptr;
+    if (status != 0) Log("Mp4 Save Status Returned: " + String(status));
+}
+
+void Recorder::ReleaseEncoderAndTextures() {
+    TextureEncoder::Destroy(encoder_);
+    encoder_ = nullptr;
+    const GLuint framebuffer = encoderFramebuffer_;
+    const GLuint texture = encoderTexture_;
+    if (framebuffer) glDeleteFramebuffers(1, &framebuffer);
+    if (texture) glDeleteTextures(1, &texture);
+    encoderFramebuffer_ = 0;
+    encoderTexture_ = 0;
+}
+
+void Recorder::DrawThroughLensWarp(std::int32_t cellWidth) {
+    GL::AttribGuard attributes(GL_ALL_ATTRIB_BITS);
+    GL::MatrixGuard matrix;
+    glLoadIdentity();
+    GLint previousProgram = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previousProgram);
+    const std::uint32_t previousProgramId = CurrentProgramId;
+
+    const GLuint program = warpProgram_->GetProgram();
+    glUseProgram(program);
+    CurrentProgramId = program;
+    glBindFramebuffer(GL_FRAMEBUFFER, encoderFramebuffer_);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    const float a = float(sourceSize_.first) / float(sourceSize_.second);
+    const float scaleInY = float(1.0 / (double(0.4f) / double(a)));
+    for (std::size_t i = 0; i < sources_.size(); ++i) {
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, sources_[i]);
+        glBindTextureUnit(0, sources_[i]);
+        glUniform1i(glGetUniformLocation(program, "u_framebufferTexture"), 0);
+        glUniform2f(glGetUniformLocation(program, "LensCenter"), 0.5f, 0.5f);
+        glUniform2f(glGetUniformLocation(program, "Scale"), 0.4f, 0.4f * a);
+        glUniform2f(glGetUniformLocation(program, "ScaleIn"), 2.5f, scaleInY);
+        glUniform3f(glGetUniformLocation(program, "HmdWarpParam"), 1.0f, 0.22f, 0.24f);
+        glViewport(GLint(i) * cellWidth, 0, cellWidth, frameHeight_);
+        glBegin(GL_TRIANGLE_STRIP);
+        glTexCoord2f(0.0f, a);
+        glVertex2f(-1.0f, -1.0f);
+        glTexCoord2f(1.0f, a);
+        glVertex2f(1.0f, -1.0f);
+        glTexCoord2f(0.0f, 0.0f);
+        glVertex2f(-1.0f, 1.0f);
+        glTexCoord2f(1.0f, 0.0f);
+        glVertex2f(1.0f, 1.0f);
+        glEnd();
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, GL::DefaultFramebuffer);
+    glUseProgram(GLuint(previousProgram));
+    CurrentProgramId = previousProgramId;
+}
+
+void Recorder::BlitSources(std::int32_t cellWidth) {
+    const GLenum filter = sources_.size() == 1 ? GL_NEAREST : GL_LINEAR;
+    const std::int32_t height = frameHeight_;
+    for (std::size_t i = 0; i < sources_.size(); ++i) {
+        const std::int32_t cellX = std::int32_t(i) * cellWidth;
+        glBlitNamedFramebuffer(sources_[i], encoderFramebuffer_, 0, 0, sourceSize_.first, sourceSize_.second, cellX,
+                               height, cellX + cellWidth, 0, GL_COLOR_BUFFER_BIT, filter);
+    }
 }
 
 Recorder& GetRecorder() {

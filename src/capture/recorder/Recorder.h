@@ -1,26 +1,102 @@
 #pragma once
-// The video recorder the main loop hands every frame to. This machine has no
-// hardware encoder, so the recorder is a stand-in that is never recording:
-// capturing a frame and finishing a recording do nothing. It keeps the
-// recorder's contract for its callers: one instance, made on first use from
-// any thread, its operations serialised by its own lock.
+// The video recorder: one or more OpenGL sources (framebuffers, or eye
+// textures drawn through the lens warp) side by side into one RGBA texture
+// on the graphics card, encoded to H.264 at most 30 times a second and
+// written as the samples of one video track of an MP4 file.
+//
+// StartRecording, PauseToggleRecording and FinishRecording run as render
+// tasks and CaptureFrame once per main-loop pass, all on the main thread
+// with the render context current. A recursive lock serialises them:
+// CaptureFrame re-enters it through FinishRecording.
+//
+// The recorder form reads the state, the encoder texture and the frame size
+// from other threads without the lock, so those are atomics.
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <vector>
+
+#include "capture/mp4/Mp4Muxer.h"
+#include "foundation/text/String.h"
+
+class TextureEncoder;
+class glShader;
+
+enum RecorderState : std::uint16_t { Idle = 0, Recording = 1, Paused = 2 };
 
 class Recorder {
 public:
-    // After every frame, main thread: captures and encodes while recording.
+    // The steady clock in 100-nanosecond units; tests install their own.
+    using TickClock = std::function<std::int64_t()>;
+    static std::int64_t SteadyTicks();
+
+    explicit Recorder(TickClock clock = SteadyTicks);
+    ~Recorder();
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    // Opens `outputPath` and an encoder for `sources` (GL names, 0 the
+    // window) of `sourceSize` each, side by side; a failure leaves the
+    // recorder idle with the reason logged (LastStartFailure).
+    void StartRecording(String outputPath, std::pair<std::int32_t, std::int32_t> sourceSize,
+                        std::vector<std::uint32_t> sources, bool fisheye);
+    // Once per main-loop pass: captures and encodes a frame while recording,
+    // when more than 33333 microseconds passed since the last one.
     void CaptureFrame();
-    // Closes an open recording; nothing when none is open.
+    void PauseToggleRecording();
+    // Flushes the encoder, closes the file and releases the GL objects;
+    // nothing when idle.
     void FinishRecording();
-    bool IsRecording() const;
-    // How many frames were handed over, recording or not.
-    std::uint64_t FramesOffered() const;
+
+    RecorderState State() const { return state_.load(); }
+    std::uint32_t EncoderTexture() const { return encoderTexture_.load(); }
+    std::int32_t FrameWidth() const { return frameWidth_.load(); }
+    std::int32_t FrameHeight() const { return frameHeight_.load(); }
+    std::uint64_t FrameCount() const;
+    String OutputPath() const;
+    // The logged line of the last start that did not begin a recording;
+    // empty after a start that did.
+    String LastStartFailure() const;
+    // How many recordings ended by themselves (a write failure, the size
+    // limit, an encoder failure), and the logged line of the last such end.
+    std::uint32_t EarlyEndCount() const { return earlyEnds_.load(); }
+    String LastEarlyEndReason() const;
 
 private:
-    mutable std::mutex lock_;
-    std::uint64_t framesOffered_ = 0;
-    bool recording_ = false;
+    // Each leaves the lock held by the caller.
+    void FailStart(const String& message);
+    void EndEarly(const String& message);
+    void CloseOutput();
+    void ReleaseEncoderAndTextures();
+    void DrawThroughLensWarp(std::int32_t cellWidth);
+    void BlitSources(std::int32_t cellWidth);
+
+    mutable std::recursive_mutex lock_;
+    TickClock clock_;
+    String outputPath_;
+    std::uint32_t encoderFramebuffer_ = 0;
+    std::atomic<std::uint32_t> encoderTexture_{0};
+    std::atomic<std::int32_t> frameWidth_{0};
+    std::atomic<std::int32_t> frameHeight_{0};
+    bool fisheye_ = true;
+    std::vector<std::uint32_t> sources_;
+    std::pair<std::int32_t, std::int32_t> sourceSize_{0, 0};
+    std::int64_t lastCaptureTick_ = 0;
+    std::uint64_t frameCount_ = 0;
+    std::atomic<RecorderState> state_{Idle};
+    TextureEncoder* encoder_ = nullptr;
+    Mp4Muxer::Handle* output_ = nullptr;
+    // The last start got as far as opening a writer: pausing afterwards
+    // speaks of a non-working stream rather than of a missing file.
+    bool outputWasOpened_ = false;
+    Mp4TrackInfo trackInfo_;
+    std::int32_t track_ = -1;
+    std::shared_ptr<glShader> warpProgram_;
+    String lastStartFailure_;
+    std::atomic<std::uint32_t> earlyEnds_{0};
+    String lastEarlyEndReason_;
 };
 
 // The process's one recorder, made on first use (any thread) and destroyed

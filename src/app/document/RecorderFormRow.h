@@ -1,0 +1,5 @@
+#pragma once
+// Registers the maker of the start-up table's "RecorderForm" row: the
+// recorder's tool form, which the tool bar's "Recorder" button opens and
+// closes. Main thread, before the agreement is answered.
+void InstallRecorderForm();

@@ -1,0 +1,184 @@
+// A recording as a user makes it, in the program itself on the default
+// dataset's Head and Neck: the tool bar's "Recorder" opens the form, Record
+// starts, Page Down steps the slices, Print Screen takes a picture of the
+// still scene, Stop ends, the scripted save dialog answers a name and FFmpeg
+// publishes the file. Both files are read back with ffprobe and ffmpeg. Run
+// alone like the other tests that click through the X server.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/shell/RunningProgram.h"
+#include "platform/dialogs/FileDialogs.h"
+#include "support/CommandOutput.h"
+#include "support/Waiting.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::Picture;
+using apptest::RunningProgram;
+
+const std::string kToolBar = "Doc.SearchForm";
+const std::string kRecorderForm = "Doc.RecorderForm";
+
+// A folder of the test's own for the published file, gone at the end.
+class OutputFolder {
+public:
+    OutputFolder() : path_(fs::absolute("recorder-output-" + std::to_string(::getpid()))) {
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~OutputFolder() { fs::remove_all(path_); }
+    const fs::path& Path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+std::string Probe(const fs::path& file) {
+    return testsupport::CommandOutput(
+        "ffprobe -v error -count_frames -show_entries stream=codec_name,width,height,nb_read_frames -of default=nw=1 '" +
+        file.string() + "'");
+}
+
+// One decoded frame of a recording, as a binary PPM read back.
+std::optional<Picture> DecodeFrame(const fs::path& file, const fs::path& into, bool last) {
+    const std::string selection = last ? "-update 1" : "-frames:v 1";
+    testsupport::CommandOutput("ffmpeg -v error -nostdin -y -i '" + file.string() + "' " + selection + " -c:v ppm '" +
+                               into.string() + "'");
+    std::ifstream in(into, std::ios::binary);
+    std::string magic;
+    int width = 0, height = 0, maximum = 0;
+    in >> magic >> width >> height >> maximum;
+    in.get();
+    if (magic != "P6" || width <= 0 || height <= 0 || maximum != 255) return std::nullopt;
+    Picture picture;
+    picture.width = width;
+    picture.height = height;
+    std::vector<unsigned char> bytes(std::size_t(width) * std::size_t(height) * 3);
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!in) return std::nullopt;
+    for (std::size_t i = 0; i < bytes.size(); i += 3)
+        picture.pixels.push_back({bytes[i], bytes[i + 1], bytes[i + 2], 255});
+    return picture;
+}
+
+// Peak signal-to-noise ratio over red, green and blue of the pixels outside
+// the rectangle.
+double PsnrOutside(const Picture& a, const Picture& b, const testsupport::ControlRectangle& r) {
+    double squares = 0;
+    std::size_t count = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            if (x >= r.left && x < r.left + r.width && y >= r.top && y < r.top + r.height) continue;
+            const testsupport::Rgba p = a.At(x, y), q = b.At(x, y);
+            for (const int d : {p.r - q.r, p.g - q.g, p.b - q.b}) squares += double(d) * double(d);
+            count += 3;
+        }
+    const double mean = squares / double(count);
+    return mean == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mean);
+}
+
+int Differing(const Picture& a, const Picture& b) {
+    int count = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const testsupport::Rgba p = a.At(x, y), q = b.At(x, y);
+            if (std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60) ++count;
+        }
+    return count;
+}
+
+void OpenRecorderForm(RunningProgram& program) {
+    apptest::ReachToolBar(program);
+    ASSERT_TRUE(program.Click(kToolBar + ".ToggleRecorder")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl(kRecorderForm)) << program.LogTail();
+}
+
+}  // namespace
+
+TEST(RecorderEndToEnd, ARecordingOfSteppedSlicesIsPublishedWithEveryFrameAndEndsOnTheStillScene) {
+    OutputFolder output;
+    const fs::path take = output.Path() / "take";
+    RunningProgram program("recorder", {std::string(platform::kScriptedDialogAnswersVariable) + "=" + take.string()},
+                           std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    apptest::StartHeadAndNeckTumourOnTheLeft(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(3)));
+    OpenRecorderForm(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(program.Click(kRecorderForm + ".ButtonRecord")) << program.LogTail();
+    ASSERT_TRUE(program.WaitFor("Adding SPS/PPS info")) << program.LogTail();
+
+    // The scene moves: about five seconds of slices stepped.
+    program.MoveTo(900, 600);
+    for (int step = 0; step < 20; ++step) {
+        program.Keys("Next");
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(2)));
+    const std::optional<Picture> still = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(still) << program.LogTail();
+    // The screenshot's caption fades after a second.
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(2)));
+    const std::optional<testsupport::ControlRectangle> form = program.Rectangle(kRecorderForm);
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(program.Click(kRecorderForm + ".ButtonStop")) << program.LogTail();
+
+    ASSERT_TRUE(program.WaitFor("Finished recording: ")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForWorkerLine("CAPTION = Recording Finished Successfully")) << program.LogTail();
+    std::smatch match;
+    const std::string log = program.Log();
+    ASSERT_TRUE(std::regex_search(log, match, std::regex("Finished recording: (\\d+) frames")));
+    const int frames = std::stoi(match[1]);
+    EXPECT_GT(frames, 20);
+
+    const fs::path scratch = program.Folder() / "Scratch" / "Temp_Record.mp4";
+    const fs::path published = output.Path() / "take.mp4";
+    ASSERT_TRUE(fs::exists(published));
+    const std::string expected =
+        "codec_name=h264\nwidth=1920\nheight=1080\nnb_read_frames=" + std::to_string(frames) + "\n";
+    EXPECT_EQ(Probe(scratch), expected);
+    EXPECT_EQ(Probe(published), expected);
+
+    const std::optional<Picture> first = DecodeFrame(scratch, output.Path() / "first.ppm", false);
+    const std::optional<Picture> last = DecodeFrame(scratch, output.Path() / "last.ppm", true);
+    ASSERT_TRUE(first && last);
+    ASSERT_EQ(last->width, still->width);
+    ASSERT_EQ(last->height, still->height);
+    EXPECT_GT(Differing(*first, *last), 1000) << "the slices stepped";
+    apptest::SavePng("end-to-end-recorder-last-frame.png", last->width, last->height, last->pixels);
+    apptest::SavePng("end-to-end-recorder-screenshot.png", still->width, still->height, still->pixels);
+    EXPECT_GE(PsnrOutside(*last, *still, *form), 30.0);
+}
+
+TEST(RecorderEndToEnd, AFileInThePlaceOfTheScratchFolderIsReportedAndTheProgramGoesOn) {
+    RunningProgram program("recorder-blocked", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    apptest::StartHeadAndNeckTumourOnTheLeft(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    std::ofstream(program.Folder() / "Scratch") << "in the way";
+    OpenRecorderForm(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(program.Click(kRecorderForm + ".ButtonRecord")) << program.LogTail();
+    ASSERT_TRUE(program.WaitFor("CAPTION = Recording FAILED")) << program.LogTail();
+    EXPECT_TRUE(program.WaitFor("MESSAGE = Unable to start recording: Unable to create the recording file: "))
+        << program.LogTail();
+    EXPECT_TRUE(fs::is_regular_file(program.Folder() / "Scratch"));
+    // The program goes on: the box answers and the form still toggles.
+    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_OK")) << program.LogTail();
+    apptest::ReachToolBar(program);
+    ASSERT_TRUE(program.Click(kToolBar + ".ToggleRecorder")) << program.LogTail();
+    EXPECT_TRUE(program.WaitForControl(kRecorderForm, false)) << program.LogTail();
+}
