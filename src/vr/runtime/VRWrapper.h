@@ -33,21 +33,25 @@ public:
     // Ends the VR input thread, shuts the runtime down, frees the eye buffers.
     virtual void Shutdown() = 0;
     virtual void ResetSeatedPose() = 0;
-    // The depth texture of the eye whose viewport cell is selected.
-    virtual unsigned GetEyeDepthBuffer() const = 0;
     // A GL texture name: 0 left eye, 1 right eye, -2 and -1 the half-size views.
     virtual unsigned GetEyeTexture(int index) const = 0;
-    // The resolve framebuffer of eye 0 or 1; 0 for any other index.
-    virtual unsigned GetEyeResolveFramebuffer(int index) const = 0;
     // The recommended per-eye render size in pixels.
     virtual std::pair<int, int> GetRenderSize() const = 0;
+
+    // The calls below have neutral defaults: a wrapper without eye targets
+    // and tracking files (a test's, say) has no depth buffer to give and
+    // no offsets to reset.
+    // The depth texture of the eye whose viewport cell is selected.
+    virtual unsigned GetEyeDepthBuffer() const { return 0; }
+    // The resolve framebuffer of eye 0 or 1; 0 for any other index.
+    virtual unsigned GetEyeResolveFramebuffer(int) const { return 0; }
     // The camera projection back to the left eye's and its offset to the identity.
-    virtual void ResetHMDPose() = 0;
-    virtual void ResetTrackerOffset() = 0;
+    virtual void ResetHMDPose() {}
+    virtual void ResetTrackerOffset() {}
     // Tracking settings files (see TrackingSettings.h); a file that cannot
     // be used resets the offset as the two calls above do.
-    virtual void LoadTrackerSettings(const String& path) = 0;
-    virtual void LoadCameraSettings(const String& path) = 0;
+    virtual void LoadTrackerSettings(const String&) {}
+    virtual void LoadCameraSettings(const String&) {}
 };
 
 // The five GL objects of one eye or camera view: 4-sample targets that are
