@@ -120,6 +120,7 @@ void PollVRControllers(SteamVRWrapper* wrapper) {
         // is plenty and leaves the cores to the renderer.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    Log("VR input thread ended");
 }
 
 }  // namespace

@@ -161,6 +161,7 @@ void VR_Shutdown() {
     if (!state.initialised) return;
     state.initialised = false;
     ++state.records.shutdownCalls;
+    Log("VR stand-in: runtime shut down");
 }
 
 const char* VR_GetVRInitErrorAsEnglishDescription(EVRInitError error) {
@@ -355,8 +356,12 @@ EVRCompositorError IVRCompositor::WaitGetPoses(TrackedDevicePose_t* renderPoses,
     }
     // The lock is not held while waiting: the input thread polls meanwhile.
     // A frame that comes late starts the next period from now.
-    for (double now = State().Now(); now < deadline; now = State().Now()) {
-        const double left = deadline - now;
+    auto now = [&state] {
+        std::lock_guard hold(state.lock);
+        return state.Now();
+    };
+    for (double time = now(); time < deadline; time = now()) {
+        const double left = deadline - time;
         std::this_thread::sleep_for(std::chrono::microseconds(std::int64_t(std::min(left, 1.0) * 1000) + 1));
     }
     std::lock_guard hold(state.lock);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -30,6 +31,9 @@ struct SettingsCase {
     std::string text;
     bool accepted;
 };
+
+// Test names show the case's name, not its bytes.
+void PrintTo(const SettingsCase& c, std::ostream* out) { *out << c.name; }
 
 class TrackingSettingsText : public testing::TestWithParam<SettingsCase> {};
 

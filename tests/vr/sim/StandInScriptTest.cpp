@@ -2,6 +2,7 @@
 // every kind of bad line refused with its line number.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "vr/sim/StandInScript.h"
@@ -109,6 +110,9 @@ struct BadLine {
     std::size_t line;
     const char* reasonPart;
 };
+
+// Test names show the case's name, not its bytes.
+void PrintTo(const BadLine& line, std::ostream* out) { *out << line.name; }
 
 class StandInScriptRefusal : public testing::TestWithParam<BadLine> {};
 
