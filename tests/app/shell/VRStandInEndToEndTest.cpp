@@ -102,11 +102,22 @@ TEST(VRStandInEndToEnd, TheHeadsetGetsBothEyesAndALostRuntimeReturnsTheWindowToT
     }
 
     // The desktop goes on: Print Screen still gives the window with its tool bar.
+    // The tool bar slides away when not used: the pointer at the top edge
+    // brings it back into the window first.
+    apptest::ReachToolBar(program);
+    const std::optional<testsupport::ControlRectangle> toolBar = apptest::WaitForRectangle(
+        program, "Doc.SearchForm", [](const testsupport::ControlRectangle& r) { return r.top >= 0; });
+    ASSERT_TRUE(toolBar) << program.LogTail();
     const std::optional<Picture> shot = apptest::TakeScreenshot(program);
     ASSERT_TRUE(shot) << program.LogTail();
-    const std::optional<testsupport::ControlRectangle> toolBar = program.Rectangle("Doc.SearchForm");
-    ASSERT_TRUE(toolBar) << program.LogTail();
-    EXPECT_GT(apptest::DifferingFrom(*shot, *toolBar, testsupport::Rgba{0, 0, 0, 255}), 100);
+    testsupport::ControlRectangle inside = *toolBar;
+    inside.top = std::max(inside.top, 0);
+    inside.left = std::max(inside.left, 0);
+    inside.width = std::min(inside.width, shot->width - inside.left);
+    inside.height = std::min(inside.height, shot->height - inside.top);
+    ASSERT_GT(inside.width, 0);
+    ASSERT_GT(inside.height, 0);
+    EXPECT_GT(apptest::DifferingFrom(*shot, inside, testsupport::Rgba{0, 0, 0, 255}), 100) << "the tool bar is drawn";
 
     const std::string log = program.Log();
     const std::size_t threadEnded = log.find("VR input thread ended");
