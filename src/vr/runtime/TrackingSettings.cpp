@@ -26,6 +26,13 @@ glm::dmat4 Rotation(double rxDegrees, double ryDegrees, double rzDegrees) {
     return glm::dmat4(glm::mat4_cast(q));
 }
 
+bool IsFinite(const glm::dmat4& m) {
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row)
+            if (!std::isfinite(m[column][row])) return false;
+    return true;
+}
+
 }  // namespace
 
 bool ParseTrackingSettings(std::string_view text, double aspect, glm::dmat4& projection, glm::dmat4& view) {
@@ -55,8 +62,13 @@ bool ParseTrackingSettings(std::string_view text, double aspect, glm::dmat4& pro
     if (!std::isfinite(aspect) || aspect <= 0) return false;
 
     const glm::dmat4 translation = glm::translate(glm::dmat4(1.0), glm::dvec3(values["x"], values["y"], values["z"]));
-    view = translation * Rotation(values["rx"], values["ry"], values["rz"]);
-    projection = glm::perspectiveRH_NO(fov, aspect, nearPlane, farPlane);
+    const glm::dmat4 newView = translation * Rotation(values["rx"], values["ry"], values["rz"]);
+    const glm::dmat4 newProjection = glm::perspectiveRH_NO(fov, aspect, nearPlane, farPlane);
+    // A finite but huge angle overflows single precision, and extreme
+    // distances overflow the projection: such a file is no usable offset.
+    if (!IsFinite(newView) || !IsFinite(newProjection)) return false;
+    view = newView;
+    projection = newProjection;
     return true;
 }
 

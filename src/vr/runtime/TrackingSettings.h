@@ -16,7 +16,7 @@ inline constexpr std::int64_t kMaxTrackingSettingsBytes = 64 * 1024;
 // Reads the text; true with the projection (aspect = width / height) and
 // view = T x R, or false with both outputs untouched. The text must hold
 // exactly nine distinct keys, the nine above, each finite, fov in (0, pi)
-// and 0 < near < far. A repeated key takes its later value; a line without
+// and 0 < near < far, and the matrices made of them finite. A repeated key takes its later value; a line without
 // exactly one "=" or without a number after it is skipped.
 bool ParseTrackingSettings(std::string_view text, double aspect, glm::dmat4& projection, glm::dmat4& view);
 

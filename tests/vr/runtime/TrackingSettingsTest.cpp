@@ -59,6 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SettingsCase{"EightKeysAndAStranger", Replace(kGood, "near=0.1", "nearer=0.1"), false},
                     SettingsCase{"FovNotANumber", Replace(kGood, "fov=1.0", "fov=nan"), false},
                     SettingsCase{"Infinite", Replace(kGood, "y=1", "y=inf"), false},
+                    SettingsCase{"AngleBeyondSinglePrecision", Replace(kGood, "rz=0", "rz=1e300"), false},
                     SettingsCase{"FovStraightAngle", Replace(kGood, "fov=1.0", "fov=3.2"), false},
                     SettingsCase{"FovZero", Replace(kGood, "fov=1.0", "fov=0"), false},
                     SettingsCase{"NearBeyondFar", Replace(kGood, "near=0.1", "near=200"), false},
