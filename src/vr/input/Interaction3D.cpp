@@ -1,23 +1,39 @@
 #include "vr/input/Interaction3D.h"
 
+#include <algorithm>
+
 #include "foundation/time/Clock.h"
+
+template <typename Handler>
+void Interaction3D::HandlerMap<Handler>::Insert(Entry entry) {
+    // After the entries of an equal key, as a multimap inserts.
+    const auto at = std::upper_bound(entries.begin(), entries.end(), entry.key,
+                                     [](int key, const Entry& other) { return key < other.key; });
+    entries.insert(at, std::move(entry));
+}
 
 template <typename Handler>
 Interaction3D::HandlerId Interaction3D::HandlerMap<Handler>::Add(int key, Handler handler, HandlerId id) {
     std::lock_guard hold(lock);
-    // A multimap inserts after the entries of an equal key.
-    entries.insert({key, Entry{id, std::move(handler)}});
+    Entry entry{key, id, std::move(handler)};
+    if (walking > 0) added.push_back(std::move(entry));
+    else Insert(std::move(entry));
     return id;
 }
 
 template <typename Handler>
 bool Interaction3D::HandlerMap<Handler>::Remove(HandlerId id) {
     std::lock_guard hold(lock);
+    for (auto at = added.begin(); at != added.end(); ++at) {
+        if (at->id != id) continue;
+        added.erase(at);
+        return true;
+    }
     for (auto at = entries.begin(); at != entries.end(); ++at) {
-        if (at->second.id != id || at->second.removed) continue;
-        // Erasing under a walk would pull the entry from under its iterator.
+        if (at->id != id || at->removed) continue;
+        // Erasing under a walk would move the entries from under it.
         if (walking > 0) {
-            at->second.removed = true;
+            at->removed = true;
             removedDuringWalk = true;
         } else {
             entries.erase(at);
@@ -28,19 +44,33 @@ bool Interaction3D::HandlerMap<Handler>::Remove(HandlerId id) {
 }
 
 template <typename Handler>
+void Interaction3D::HandlerMap<Handler>::FinishWalk() {
+    if (removedDuringWalk) {
+        removedDuringWalk = false;
+        entries.erase(std::remove_if(entries.begin(), entries.end(), [](const Entry& e) { return e.removed; }),
+                      entries.end());
+    }
+    std::vector<Entry> pending = std::move(added);
+    added.clear();
+    for (Entry& entry : pending) Insert(std::move(entry));
+}
+
+template <typename Handler>
 template <typename Call>
 void Interaction3D::HandlerMap<Handler>::Walk(Call call) {
     std::lock_guard hold(lock);
-    ++walking;
-    for (auto& [key, entry] : entries) {
-        (void)key;
-        if (!entry.removed) call(entry.handler);
-    }
-    if (--walking == 0 && removedDuringWalk) {
-        removedDuringWalk = false;
-        for (auto at = entries.begin(); at != entries.end();)
-            at = at->second.removed ? entries.erase(at) : std::next(at);
-    }
+    // Ends the walk also when a handler throws, so later additions are
+    // not held back for ever.
+    struct WalkScope {
+        HandlerMap& map;
+        explicit WalkScope(HandlerMap& m) : map(m) { ++map.walking; }
+        ~WalkScope() {
+            if (--map.walking == 0) map.FinishWalk();
+        }
+    } scope(*this);
+    // By index: the vector neither grows nor shrinks during a walk.
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (!entries[i].removed) call(entries[i].handler);
 }
 
 std::shared_ptr<Interaction3D> Interaction3D::GetInstance() {

@@ -11,12 +11,12 @@
 // Only the VR input thread walks the maps. A walk holds its map's lock, so
 // registration from another thread waits for the walk's end; a handler may
 // add or remove handlers of the map being walked (same thread, the lock is
-// recursive): an added one may or may not be called in that walk, a removed
-// one is not called again.
+// recursive): an added one is first called in the next walk, a removed one
+// is not called again.
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <vector>
 #include <memory>
 #include <mutex>
 
@@ -58,9 +58,13 @@ public:
     std::atomic<std::int32_t> LastPassTime;
 
 private:
+    // A multimap by key kept as a vector sorted by key, equal keys in the
+    // order they were added: a walk runs over contiguous entries, which
+    // matters at 64 devices times hundreds of handlers per pass.
     template <typename Handler>
     struct HandlerMap {
         struct Entry {
+            int key;
             HandlerId id;
             Handler handler;
             // Removed while a walk was running: the handler may be the one
@@ -68,7 +72,10 @@ private:
             bool removed = false;
         };
         std::recursive_mutex lock;
-        std::multimap<int, Entry> entries;
+        std::vector<Entry> entries;
+        // Added during a walk (the vector must not grow under it); merged
+        // when the walk ends.
+        std::vector<Entry> added;
         int walking = 0;
         bool removedDuringWalk = false;
 
@@ -76,6 +83,10 @@ private:
         bool Remove(HandlerId id);
         template <typename Call>
         void Walk(Call call);
+
+    private:
+        void Insert(Entry entry);
+        void FinishWalk();
     };
 
     std::atomic<HandlerId> nextId_{1};

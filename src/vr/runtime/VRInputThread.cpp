@@ -11,7 +11,6 @@
 #include "foundation/time/Clock.h"
 #include "vr/controls/PrimaryControl3D.h"
 #include "vr/input/Interaction3D.h"
-#include "vr/input/TrackedDevices.h"
 #include "vr/input/VRSwitches.h"
 #include "vr/runtime/VRWrapper.h"
 #include "vr/scene/VRDocument.h"
@@ -55,11 +54,15 @@ vr::VREvent_t EventOf(std::uint32_t device) {
 }  // namespace
 
 bool RunVRInputPass(Interaction3D& registry, const VRInputTargets& targets) {
-    if (!vr::VRSystem()) return false;
+    // One look-up of the interface per pass: every further question goes
+    // straight to it.
+    vr::IVRSystem* system = vr::VRSystem();
+    if (!system) return false;
     std::array<vr::TrackedDevicePose_t, kDeviceCount> poses{};
     std::array<vr::VRControllerState001_t, kDeviceCount> states{};
     for (std::uint32_t device = 0; device < kDeviceCount; ++device)
-        GetDeviceStateWithPose(device, states[device], poses[device]);
+        system->GetControllerStateWithPose(vr::TrackingUniverseSeated, device, &states[device],
+                                           sizeof(states[device]), &poses[device]);
 
     const bool controllers = ControllersEnabled;
     const bool consumed = controllers && registry.CallStateHandlers(poses.data(), states.data());
@@ -68,7 +71,7 @@ bool RunVRInputPass(Interaction3D& registry, const VRInputTargets& targets) {
             for (std::uint32_t device = 1; device < kDeviceCount; ++device) {
                 if (!IsTracked(poses[device])) continue;
                 if (targets.ensureDeviceControl) targets.ensureDeviceControl(device);
-                if (GetDeviceClass(device) == vr::TrackedDeviceClass_GenericTracker)
+                if (system->GetTrackedDeviceClass(device) == vr::TrackedDeviceClass_GenericTracker)
                     registry.CallPoseHandlers(device, poses[device]);
             }
         }
@@ -76,7 +79,7 @@ bool RunVRInputPass(Interaction3D& registry, const VRInputTargets& targets) {
             for (std::uint32_t device = 1; device < kDeviceCount; ++device) {
                 if (!IsTracked(poses[device])) continue;
                 if (targets.ensureDeviceControl) targets.ensureDeviceControl(device);
-                if (GetDeviceClass(device) != vr::TrackedDeviceClass_Controller) continue;
+                if (system->GetTrackedDeviceClass(device) != vr::TrackedDeviceClass_Controller) continue;
                 const Ray ray = PointingRay(poses[device]);
                 const std::uint64_t pad = vr::ButtonMaskFromId(vr::k_EButton_SteamVR_Touchpad);
                 if ((states[device].ulButtonTouched & pad) && targets.updateHover)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -294,4 +295,31 @@ TEST(VRSwitchDefaults, AreAsTheFormShowsThemFirst) {
     EXPECT_FALSE(IsValidDeviceIndex(64));
     EXPECT_EQ(LeftHandTool, 0);
     EXPECT_EQ(RightHandTool, 0);
+}
+
+TEST_F(VRInputPass, AHandlerAddedDuringAWalkIsFirstCalledInTheNextAndAThrowingHandlerEndsItsWalk) {
+    GazeTracking = true;
+    int added = 0, adding = 0;
+    registry.AddRawHandler(0, [&](const vr::VREvent_t&, const vr::TrackedDevicePose_t&) {
+        if (adding++ == 0)
+            registry.AddRawHandler(-1, [&](const vr::VREvent_t&, const vr::TrackedDevicePose_t&) { return ++added, false; });
+        return false;
+    });
+    RunVRInputPass(registry, targets);
+    EXPECT_EQ(added, 0);
+    RunVRInputPass(registry, targets);
+    EXPECT_EQ(added, 1) << "it sorts before the handler that added it";
+
+    Interaction3D throwing;
+    const Interaction3D::HandlerId fault =
+        throwing.AddRawHandler(0, [](const vr::VREvent_t&, const vr::TrackedDevicePose_t&) -> bool {
+            throw std::runtime_error("handler fault");
+        });
+    EXPECT_THROW(RunVRInputPass(throwing, targets), std::runtime_error);
+    // Added and removed after the thrown walk: both take effect at once.
+    int later = 0;
+    throwing.AddRawHandler(1, [&](const vr::VREvent_t&, const vr::TrackedDevicePose_t&) { return ++later, false; });
+    throwing.Remove(fault);
+    EXPECT_NO_THROW(RunVRInputPass(throwing, targets));
+    EXPECT_EQ(later, 1);
 }
