@@ -96,8 +96,14 @@ bool PumpMessages() {
     // system's cursor belongs to this one.
     platform::ApplyMouseCursor();
     if (const std::shared_ptr<VRWrapperBase> wrapper = GetVRWrapper()) {
-        // The runtime stopped rendering: from now on the desktop alone.
-        if (!wrapper->RenderFrame()) ReleaseVRWrapper();
+        // The runtime stopped rendering: from now on the desktop alone. Its
+        // input thread ends before the runtime does, and no mirror of the
+        // eyes stays without a wrapper.
+        if (!wrapper->RenderFrame()) {
+            wrapper->Shutdown();
+            ReleaseVRWrapper();
+            if (const std::shared_ptr<GLDocument> document = PrimaryDocument) document->LeaveVRMode();
+        }
     }
     RenderFrame();
     return true;

@@ -40,6 +40,7 @@
 #include "platform/window/GLWindow.h"
 #include "server/connection/ServerInterface.h"
 #include "vr/runtime/VRWrapper.h"
+#include "vr/scene/VRDocument.h"
 
 namespace {
 
@@ -177,7 +178,8 @@ void RunApplication() {
     ChooseVRMode();
 
     if (!AppRunning.load() || !CreateDocument()) return;
-    // The VR document joins here once the VR scene exists.
+    // The VR scene shows the desktop document's state: it is built now.
+    if (GetVRWrapper()) VRDocument::GetInstance()->Initialize();
     static_cast<void>(MakeRenderContextCurrent());
     ShowTestMessageBox();
     LogBegin("MAIN LOOP");

@@ -10,6 +10,8 @@ namespace GL {
 
 GLuint DefaultFramebuffer = 0;
 GLenum DefaultDrawBuffer = GL_BACK;
+std::int32_t CurrentRenderWidth = 0;
+std::int32_t CurrentRenderHeight = 0;
 Color BackgroundColor(0, 0, 0, 0);
 std::atomic<std::int32_t> MatrixPushCount{0};
 

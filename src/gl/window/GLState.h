@@ -16,6 +16,11 @@ namespace GL {
 // of its own binds these again when it is done.
 extern GLuint DefaultFramebuffer;
 extern GLenum DefaultDrawBuffer;
+// Size in pixels of the target being rendered: set by VR eye rendering to
+// the eye's or camera view's size, read by code that sizes framebuffers of
+// its own to match. Main thread.
+extern std::int32_t CurrentRenderWidth;
+extern std::int32_t CurrentRenderHeight;
 // Scene background; the clear colour takes its red, green and blue.
 extern Color BackgroundColor;
 

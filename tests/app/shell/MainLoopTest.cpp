@@ -68,7 +68,14 @@ public:
         ++frames;
         return keepRendering;
     }
+    void Shutdown() override {
+        ++shutdowns;
+        stillSetAtShutdown = GetVRWrapper().get() == this;
+        SteamVRWrapper::Shutdown();
+    }
     int frames = 0;
+    int shutdowns = 0;
+    bool stillSetAtShutdown = false;
     bool keepRendering = true;
 };
 
@@ -312,6 +319,8 @@ TEST_F(MainLoop, AVRRuntimeThatStopsRenderingIsDroppedAndTheDesktopGoesOn) {
     RunFrames(3);
     EXPECT_EQ(wrapper->frames, 3) << "asked once more, then never again";
     EXPECT_EQ(GetVRWrapper(), nullptr);
+    EXPECT_EQ(wrapper->shutdowns, 1);
+    EXPECT_TRUE(wrapper->stillSetAtShutdown) << "shut down before it is released";
     EXPECT_EQ(window_->SwapCount(), swaps + 5);
 }
 

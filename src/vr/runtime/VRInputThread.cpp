@@ -1,0 +1,131 @@
+#include "vr/runtime/VRInputThread.h"
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <exception>
+
+#include <glm/geometric.hpp>
+
+#include "foundation/logging/Log.h"
+#include "foundation/time/Clock.h"
+#include "vr/controls/PrimaryControl3D.h"
+#include "vr/input/Interaction3D.h"
+#include "vr/input/VRSwitches.h"
+#include "vr/runtime/VRWrapper.h"
+#include "vr/scene/VRDocument.h"
+
+namespace {
+
+constexpr std::uint32_t kDeviceCount = vr::k_unMaxTrackedDeviceCount;
+
+bool IsFinitePose(const vr::TrackedDevicePose_t& pose) {
+    for (const auto& row : pose.mDeviceToAbsoluteTracking.m)
+        for (const float value : row)
+            if (!std::isfinite(value)) return false;
+    return true;
+}
+
+// Tracked well enough to act on: running normally with a usable matrix.
+bool IsTracked(const vr::TrackedDevicePose_t& pose) {
+    return pose.eTrackingResult == vr::TrackingResult_Running_OK && IsFinitePose(pose);
+}
+
+struct Ray {
+    glm::vec4 origin;
+    glm::vec4 direction;
+};
+
+// The device's pointing ray: from its origin along its -z axis.
+Ray PointingRay(const vr::TrackedDevicePose_t& pose) {
+    const glm::mat4 m(PoseToMatrix(pose.mDeviceToAbsoluteTracking));
+    const glm::vec4 origin = m * glm::vec4(0, 0, 0, 1);
+    const glm::vec4 ahead = m * glm::vec4(0, 0, -100, 1);
+    return {origin, glm::vec4(glm::normalize(glm::vec3(ahead - origin)), 0)};
+}
+
+vr::VREvent_t EventOf(std::uint32_t device) {
+    vr::VREvent_t event{};
+    event.eventType = 0;
+    event.trackedDeviceIndex = device;
+    return event;
+}
+
+}  // namespace
+
+bool RunVRInputPass(Interaction3D& registry, const VRInputTargets& targets) {
+    // One look-up of the interface per pass: every further question goes
+    // straight to it.
+    vr::IVRSystem* system = vr::VRSystem();
+    if (!system) return false;
+    std::array<vr::TrackedDevicePose_t, kDeviceCount> poses{};
+    std::array<vr::VRControllerState001_t, kDeviceCount> states{};
+    for (std::uint32_t device = 0; device < kDeviceCount; ++device)
+        system->GetControllerStateWithPose(vr::TrackingUniverseSeated, device, &states[device],
+                                           sizeof(states[device]), &poses[device]);
+
+    const bool controllers = ControllersEnabled;
+    const bool consumed = controllers && registry.CallStateHandlers(poses.data(), states.data());
+    if (!consumed) {
+        if (TrackerTracking) {
+            for (std::uint32_t device = 1; device < kDeviceCount; ++device) {
+                if (!IsTracked(poses[device])) continue;
+                if (targets.ensureDeviceControl) targets.ensureDeviceControl(device);
+                if (system->GetTrackedDeviceClass(device) == vr::TrackedDeviceClass_GenericTracker)
+                    registry.CallPoseHandlers(device, poses[device]);
+            }
+        }
+        if (controllers) {
+            for (std::uint32_t device = 1; device < kDeviceCount; ++device) {
+                if (!IsTracked(poses[device])) continue;
+                if (targets.ensureDeviceControl) targets.ensureDeviceControl(device);
+                if (system->GetTrackedDeviceClass(device) != vr::TrackedDeviceClass_Controller) continue;
+                const Ray ray = PointingRay(poses[device]);
+                const std::uint64_t pad = vr::ButtonMaskFromId(vr::k_EButton_SteamVR_Touchpad);
+                if ((states[device].ulButtonTouched & pad) && targets.updateHover)
+                    targets.updateHover(device, ray.origin, ray.direction);
+                registry.CallControllerHandlers(EventOf(device), poses[device], states[device]);
+            }
+        }
+        bool anyButton = false;
+        for (std::uint32_t device = 1; device < kDeviceCount; ++device)
+            anyButton = anyButton || (states[device].ulButtonPressed | states[device].ulButtonTouched) != 0;
+        if (!anyButton && GazeTracking && IsFinitePose(poses[0])) {
+            const Ray gaze = PointingRay(poses[0]);
+            if (targets.updateHover) targets.updateHover(0, gaze.origin, gaze.direction);
+            registry.CallRawHandlers(EventOf(0), poses[0]);
+        }
+    }
+    registry.LastPassTime = std::int32_t(MonotonicMilliseconds());
+    return true;
+}
+
+namespace {
+
+void PollVRControllers(SteamVRWrapper* wrapper) {
+    while (wrapper->Running) {
+        try {
+            const std::shared_ptr<Interaction3D> registry = Interaction3D::GetInstance();
+            const std::shared_ptr<PrimaryControl3D> root = PrimaryControl3D::GetInstance();
+            const std::shared_ptr<VRDocument> document = VRDocument::GetInstance();
+            if (registry && root && document) {
+                const VRInputTargets targets{
+                    [&root](std::uint32_t device, const glm::vec4& origin, const glm::vec4& direction) {
+                        return root->UpdateHover(device, origin, direction);
+                    },
+                    [&document](std::uint32_t device) { document->EnsureDeviceControl(device); }};
+                RunVRInputPass(*registry, targets);
+            }
+        } catch (const std::exception& fault) {
+            Log(String("Crashed: VR input pass: ") + fault.what());
+        }
+        // Handlers step by the time between passes; a pass per millisecond
+        // is plenty and leaves the cores to the renderer.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Log("VR input thread ended");
+}
+
+}  // namespace
+
+std::thread StartVRInputThread(SteamVRWrapper& wrapper) { return std::thread(PollVRControllers, &wrapper); }

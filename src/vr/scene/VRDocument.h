@@ -1,0 +1,17 @@
+#pragma once
+// The VR document: the 3D scene of VR mode and one 3D control per tracked
+// device. The scene is assembled later; for now the document exists, so
+// set-up and the input thread run in their real order, and does nothing.
+#include <cstdint>
+#include <memory>
+
+class VRDocument {
+public:
+    // The process's document, made on first use. Any thread.
+    static std::shared_ptr<VRDocument> GetInstance();
+
+    // Builds the 3D scene once the desktop document exists. Main thread.
+    void Initialize();
+    // Makes sure the device has its 3D control. VR input thread.
+    void EnsureDeviceControl(std::uint32_t device);
+};

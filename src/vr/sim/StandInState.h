@@ -1,0 +1,58 @@
+#pragma once
+// The stand-in runtime's one state, shared by the files that implement the
+// runtime's interfaces. Everything in it is guarded by `lock`.
+#include <array>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "vr/sim/OpenVR.h"
+#include "vr/sim/StandInControl.h"
+#include "vr/sim/StandInScript.h"
+#include "vr/sim/StandInTimeline.h"
+
+namespace vr::sim {
+
+struct DeviceOverride {
+    std::optional<HmdMatrix34_t> pose;
+    std::optional<VRControllerState_t> state;
+    std::optional<std::pair<ETrackingResult, bool>> tracking;
+};
+
+struct StandInState {
+    std::recursive_mutex lock;
+    bool environmentRead = false;  // VELKORA_VR_SIM looked at
+    bool on = false;
+    StandInScript script;
+    bool initialised = false;
+    double startMilliseconds = 0;
+    double lastFrameMilliseconds = 0;
+    std::array<DeviceOverride, k_unMaxTrackedDeviceCount> overrides;
+    StandInRecords records;
+    std::map<std::string, int> loadingCalls;  // per model name
+    std::size_t nextDump = 0;
+    bool dumpArmed = false;
+    std::uint64_t dumpFrame = 0;
+
+    // Reads VELKORA_VR_SIM once.
+    void EnsureLoaded();
+    double Now() const;
+    // Initialised and not past a scripted quit.
+    bool Live() const;
+    DeviceSample Sample(TrackedDeviceIndex_t device) const;
+};
+
+StandInState& State();
+
+// The controller box and its checkered texture (StandInRenderModels.cpp).
+bool IsStandInModelName(const StandInScript& script, const std::string& name);
+RenderModel_t* NewBoxModel();
+RenderModel_TextureMap_t* NewCheckerTexture();
+inline constexpr TextureID_t kCheckerTextureId = 1;
+
+// Writes one eye texture as a binary PAM, top row first, through a
+// temporary name (StandInEyeDump.cpp). Main thread, context current.
+bool WriteEyePicture(std::uint32_t texture, const std::string& path);
+
+}  // namespace vr::sim

@@ -1,0 +1,144 @@
+// VR mode on the headset stand-in, as a user starts it: the program offers
+// VR, the user answers Yes, the headset gets both eyes every frame, and a
+// runtime that goes away returns the window to the desktop. Run alone like
+// the other tests that type through the X server (src/app/CMakeLists.txt).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "app/shell/RunningProgram.h"
+#include "platform/dialogs/MessageBox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::Picture;
+using apptest::RunningProgram;
+
+int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+struct EyePicture {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+// A binary PAM as the stand-in writes it.
+std::optional<EyePicture> ReadPam(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::string line;
+    EyePicture picture;
+    while (std::getline(file, line) && line != "ENDHDR") {
+        if (line.rfind("WIDTH ", 0) == 0) picture.width = std::stoi(line.substr(6));
+        if (line.rfind("HEIGHT ", 0) == 0) picture.height = std::stoi(line.substr(7));
+        if (line == "TUPLTYPE RGB_ALPHA") picture.rgba.reserve(1);
+    }
+    if (line != "ENDHDR" || picture.width <= 0 || picture.height <= 0) return std::nullopt;
+    picture.rgba.resize(std::size_t(picture.width) * std::size_t(picture.height) * 4);
+    file.read(reinterpret_cast<char*>(picture.rgba.data()), std::streamsize(picture.rgba.size()));
+    if (!file) return std::nullopt;
+    return picture;
+}
+
+// Frame numbers of the eye pairs in the folder, ascending.
+std::vector<int> DumpedFrames(const fs::path& folder) {
+    std::vector<int> frames;
+    const std::regex name("eye-(\\d+)-L\\.pam");
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::smatch match;
+        const std::string file = entry.path().filename().string();
+        if (std::regex_match(file, match, name) && fs::exists(folder / ("eye-" + match[1].str() + "-R.pam")))
+            frames.push_back(std::stoi(match[1].str()));
+    }
+    std::sort(frames.begin(), frames.end());
+    return frames;
+}
+
+}  // namespace
+
+TEST(VRStandInEndToEnd, TheHeadsetGetsBothEyesAndALostRuntimeReturnsTheWindowToTheDesktop) {
+    const fs::path work = fs::absolute("vr-stand-in-e2e");
+    fs::remove_all(work);
+    fs::create_directories(work / "dumps");
+    const fs::path script = work / "headset.txt";
+    std::ofstream(script) << "device 0 hmd\ndevice 1 controller left\ndevice 2 controller right\n"
+                             "pose 0 0 0 0 0 0 0 0\npose 0 1 -0.2 -0.3 -0.4 0 0 0\npose 0 2 0.2 -0.3 -0.4 0 0 0\n"
+                             "dump 3000\ndump 4000\nquit 6000\n";
+    RunningProgram program("vr-stand-in",
+                           {"VELKORA_VR_SIM=" + script.string(), "VELKORA_VR_SIM_DUMP=" + (work / "dumps").string(),
+                            std::string(platform::kMessageBoxAnswerVariable) + "=yes"},
+                           std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    ASSERT_TRUE(program.Ready()) << program.LogTail();
+    EXPECT_TRUE(program.WaitFor("User Selected to run Velkora in VR mode")) << program.LogTail();
+    EXPECT_TRUE(program.WaitFor("// Successfully loaded OpenVR HMD!!!")) << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.LogTail();
+    EXPECT_TRUE(program.WaitForControl("Doc.SearchForm.ToggleVR")) << program.LogTail();
+
+    // Both eyes of two frames at least ten frames apart; nothing is drawn in
+    // the headset's scene yet, so they are transparent black.
+    ASSERT_TRUE(program.WaitFor("VR stand-in: eyes of frame")) << program.LogTail();
+    ASSERT_TRUE(program.WaitFor("VR runtime lost: VR mode ends")) << program.LogTail();
+    const std::vector<int> frames = DumpedFrames(work / "dumps");
+    ASSERT_EQ(frames.size(), 2u) << program.LogTail();
+    // The headset paces at 90 Hz, but here the main loop's frame (the whole
+    // window on llvmpipe) sets the rate: the second pair is a later frame.
+    EXPECT_GT(frames[1], frames[0]);
+    for (const int frame : frames) {
+        for (const char* eye : {"L", "R"}) {
+            const std::optional<EyePicture> picture =
+                ReadPam(work / "dumps" / ("eye-" + std::to_string(frame) + "-" + eye + ".pam"));
+            ASSERT_TRUE(picture) << frame << eye;
+            EXPECT_EQ(picture->width, 640);
+            EXPECT_EQ(picture->height, 720);
+            EXPECT_TRUE(std::all_of(picture->rgba.begin(), picture->rgba.end(), [](std::uint8_t v) { return v == 0; }))
+                << frame << eye;
+        }
+    }
+
+    // The desktop goes on: Print Screen still gives the window with its tool bar.
+    // The tool bar slides away when not used: the pointer at the top edge
+    // brings it back into the window first.
+    apptest::ReachToolBar(program);
+    const std::optional<testsupport::ControlRectangle> toolBar = apptest::WaitForRectangle(
+        program, "Doc.SearchForm", [](const testsupport::ControlRectangle& r) { return r.top >= 0; });
+    ASSERT_TRUE(toolBar) << program.LogTail();
+    const std::optional<Picture> shot = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(shot) << program.LogTail();
+    testsupport::ControlRectangle inside = *toolBar;
+    inside.top = std::max(inside.top, 0);
+    inside.left = std::max(inside.left, 0);
+    inside.width = std::min(inside.width, shot->width - inside.left);
+    inside.height = std::min(inside.height, shot->height - inside.top);
+    ASSERT_GT(inside.width, 0);
+    ASSERT_GT(inside.height, 0);
+    EXPECT_GT(apptest::DifferingFrom(*shot, inside, testsupport::Rgba{0, 0, 0, 255}), 100) << "the tool bar is drawn";
+
+    const std::string log = program.Log();
+    const std::size_t threadEnded = log.find("VR input thread ended");
+    const std::size_t runtimeDown = log.find("VR stand-in: runtime shut down");
+    ASSERT_NE(threadEnded, std::string::npos) << program.LogTail();
+    ASSERT_NE(runtimeDown, std::string::npos) << program.LogTail();
+    EXPECT_LT(threadEnded, runtimeDown) << "the input thread ends before the runtime";
+
+    apptest::ReachToolBar(program);
+    ASSERT_TRUE(program.Click("Doc.SearchForm.QuitButton")) << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_YES")) << program.LogTail();
+    EXPECT_EQ(ExitCode(program.WaitForExit()), 0) << program.LogTail();
+    fs::remove_all(work);
+}
+
+TEST(VRStandInEndToEnd, WithoutTheVariableThereIsNoHeadsetAndNoVRButton) {
+    RunningProgram program("vr-absent", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    ASSERT_TRUE(program.Ready()) << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl("Doc.SearchForm.QuitButton")) << program.LogTail();
+    EXPECT_FALSE(program.Rectangle("Doc.SearchForm.ToggleVR"));
+    EXPECT_EQ(program.Log().find("VR/AR"), std::string::npos);
+    EXPECT_EQ(program.Log().find("OpenVR"), std::string::npos);
+}
