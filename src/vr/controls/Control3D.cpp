@@ -1,0 +1,242 @@
+#include "vr/controls/Control3D.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <GL/glew.h>
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "foundation/logging/Log.h"
+#include "vr/controls/PrimaryControl3D.h"
+#include "vr/controls/Programs3D.h"
+
+namespace {
+
+// One lock for every control's child list.
+std::mutex& ChildListLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+}  // namespace
+
+Control3D::Control3D(Control3D* parent, const glm::mat4& local, std::int32_t deviceIndex)
+    : parent_(parent), deviceIndex_(deviceIndex), local_(local) {
+    EnsurePrograms3D();
+}
+
+Control3D::~Control3D() {
+    // A dying hovered control must not stay behind in the root.
+    PrimaryControl3D::ForgetControl(this);
+    std::vector<Interaction3D::HandlerId> registrations;
+    {
+        std::lock_guard<std::mutex> guard(registrationLock_);
+        registrations.swap(registrations_);
+    }
+    if (!registrations.empty()) {
+        const std::shared_ptr<Interaction3D> registry = Interaction3D::GetInstance();
+        for (Interaction3D::HandlerId id : registrations) registry->Remove(id);
+    }
+}
+
+void Control3D::AttachToDevice() {
+    if (deviceIndex_ == -1) return;
+    const std::shared_ptr<Interaction3D> registry = Interaction3D::GetInstance();
+    const std::weak_ptr<Control3D> weak = weak_from_this();
+    const std::int32_t device = deviceIndex_;
+    RememberRegistration(registry->AddRawHandler(
+        0, [weak, device](const vr::VREvent_t& event, const vr::TrackedDevicePose_t& pose) {
+            const std::shared_ptr<Control3D> self = weak.lock();
+            if (self && std::int32_t(event.trackedDeviceIndex) == device) self->TakeDevicePose(pose);
+            return false;
+        }));
+    RememberRegistration(
+        registry->AddPoseHandler(5, [weak, device](std::uint32_t index, const vr::TrackedDevicePose_t& pose) {
+            const std::shared_ptr<Control3D> self = weak.lock();
+            if (self && std::int32_t(index) == device) self->TakeDevicePose(pose);
+            return false;
+        }));
+    RememberRegistration(registry->AddControllerHandler(
+        0, [weak, device](const vr::VREvent_t& event, const vr::TrackedDevicePose_t& pose,
+                          const vr::VRControllerState001_t&) {
+            const std::shared_ptr<Control3D> self = weak.lock();
+            if (self && std::int32_t(event.trackedDeviceIndex) == device) self->TakeDevicePose(pose);
+            return false;
+        }));
+}
+
+void Control3D::RememberRegistration(Interaction3D::HandlerId id) {
+    std::lock_guard<std::mutex> guard(registrationLock_);
+    registrations_.push_back(id);
+}
+
+void Control3D::TakeDevicePose(const vr::TrackedDevicePose_t& pose) {
+    const glm::mat4 matrix = ConvertPoseMatrix(pose.mDeviceToAbsoluteTracking);
+    std::lock_guard<std::mutex> guard(stateLock_);
+    visible_ = pose.bPoseIsValid && pose.bDeviceIsConnected;
+    device_ = matrix;
+}
+
+bool Control3D::IsHidden() const {
+    std::lock_guard<std::mutex> guard(stateLock_);
+    return hidden_;
+}
+
+glm::mat4 Control3D::GetLocalMatrix() const {
+    std::lock_guard<std::mutex> guard(stateLock_);
+    return local_ * (deviceIndex_ == -1 ? attachment_ : device_);
+}
+
+void Control3D::SetAttachedMatrix(const glm::mat4& matrix) {
+    if (deviceIndex_ != -1) return;
+    std::lock_guard<std::mutex> guard(stateLock_);
+    attachment_ = matrix;
+}
+
+glm::vec4 Control3D::GetForward() const {
+    const glm::mat4 local = GetLocalMatrix();
+    const glm::vec4 back = local * glm::vec4(0.0f, 0.0f, -1.0f, 1.0f);
+    const glm::vec4 centre = local * glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);
+    return glm::vec4(glm::normalize(glm::vec3(centre - back)), 0.0f);
+}
+
+glm::mat4 Control3D::GetWorldMatrix() const {
+    const glm::mat4 local = GetLocalMatrix();
+    return parent_ ? parent_->GetWorldMatrix() * local : local;
+}
+
+void Control3D::SetPosition(const glm::vec4& point) { SetTranslation(glm::vec3(point)); }
+
+void Control3D::SetTranslation(const glm::vec3& point) {
+    SetLocalMatrix(glm::translate(glm::mat4(1.0f), point));
+}
+
+void Control3D::SetLocalMatrix(const glm::mat4& matrix) {
+    std::lock_guard<std::mutex> guard(stateLock_);
+    local_ = matrix;
+}
+
+void Control3D::Draw(const glm::mat4& parentWorld) {
+    if (IsHidden() || !IsVisible()) return;
+    const glm::mat4 world = parentWorld * GetLocalMatrix();
+    DrawBackground(world);
+    DrawContent(world);
+    for (const std::shared_ptr<Control3D>& child : CopyChildren()) child->Draw(world);
+    DrawOverlay(world);
+}
+
+void Control3D::DrawContent(const glm::mat4&) {}
+void Control3D::DrawOverlay(const glm::mat4&) {}
+void Control3D::DrawBackground(const glm::mat4&) {}
+
+Control3DHits Control3D::Pick(std::int32_t device, const glm::mat4& parentWorld, const glm::vec4& origin,
+                              const glm::vec4& direction) {
+    Control3DHits hits;
+    if (IsHidden() || !IsVisible()) return hits;
+    const glm::mat4 world = parentWorld * GetLocalMatrix();
+    for (const std::shared_ptr<Control3D>& child : CopyChildren()) {
+        const Control3DHits childHits = child->Pick(device, world, origin, direction);
+        hits.insert(hits.end(), childHits.begin(), childHits.end());
+    }
+    return hits;
+}
+
+void Control3D::OnHoverEnter(std::int32_t) {}
+void Control3D::OnHoverLeave(std::int32_t) {}
+
+bool Control3D::IsVisible() const {
+    std::lock_guard<std::mutex> guard(stateLock_);
+    return visible_;
+}
+
+std::int32_t Control3D::GetDeviceIndex() const { return deviceIndex_; }
+
+void Control3D::SetHidden(bool hidden) {
+    std::lock_guard<std::mutex> guard(stateLock_);
+    hidden_ = hidden;
+}
+
+void Control3D::SetVisible(bool visible) {
+    std::lock_guard<std::mutex> guard(stateLock_);
+    visible_ = visible;
+}
+
+glm::mat4 Control3D::GetAttachmentMatrix() const {
+    std::lock_guard<std::mutex> guard(stateLock_);
+    return attachment_;
+}
+
+glm::mat4 Control3D::GetDeviceMatrix() const {
+    std::lock_guard<std::mutex> guard(stateLock_);
+    return device_;
+}
+
+glm::mat4 Control3D::GetOwnLocalMatrix() const {
+    std::lock_guard<std::mutex> guard(stateLock_);
+    return local_;
+}
+
+void Control3D::AddChild(const std::shared_ptr<Control3D>& child) {
+    std::lock_guard<std::mutex> guard(ChildListLock());
+    children_.push_back(child);
+}
+
+void Control3D::MoveChildToFront(const std::shared_ptr<Control3D>& child) {
+    std::lock_guard<std::mutex> guard(ChildListLock());
+    const auto end = std::remove(children_.begin(), children_.end(), child);
+    if (end == children_.end()) return;
+    children_.erase(end, children_.end());
+    children_.insert(children_.begin(), child);
+}
+
+std::vector<std::shared_ptr<Control3D>> Control3D::CopyChildren() const {
+    std::lock_guard<std::mutex> guard(ChildListLock());
+    return children_;
+}
+
+glm::mat4 ConvertPoseMatrix(const vr::HmdMatrix34_t& pose) {
+    glm::mat4 matrix(1.0f);
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 3; ++row) matrix[column][row] = pose.m[row][column];
+    return matrix;
+}
+
+void PlaceFacingOrigin(Control3D* control, const glm::vec3& point) {
+    if (!control) return;
+    const glm::vec3 f = -point;
+    const glm::vec3 s = glm::cross(glm::vec3(0.0f, 1.0f, 0.0f), f);
+    const glm::vec3 u = glm::cross(f, glm::vec3(1.0f, 0.0f, 0.0f));
+    const float smallest = 1e-12f;
+    if (!(glm::dot(f, f) > smallest && glm::dot(s, s) > smallest && glm::dot(u, u) > smallest)) {
+        Log(String::Format("No facing placement at (%g, %g, %g): the control stays where it is", point.x,
+                           point.y, point.z));
+        return;
+    }
+    glm::mat4 attachment(1.0f);
+    attachment[0] = glm::vec4(glm::normalize(s), 0.0f);
+    attachment[1] = glm::vec4(glm::normalize(u), 0.0f);
+    attachment[2] = glm::vec4(glm::normalize(f), 0.0f);
+    control->SetAttachedMatrix(attachment);
+    control->SetTranslation(point);
+}
+
+void BeginStencilClip(const std::function<void()>& mask) {
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glEnable(GL_STENCIL_TEST);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    glStencilMask(255);
+    glStencilFunc(GL_ALWAYS, 1, 255);
+    glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+    mask();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0);
+    glStencilFunc(GL_EQUAL, 1, 255);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+}
+
+void EndStencilClip() { glPopAttrib(); }

@@ -1,0 +1,116 @@
+#pragma once
+// The base of every control drawn inside the VR scene. A control has a
+// local placement, an optional attachment to a tracked device, a list of
+// children and virtual operations for placement, drawing, ray picking and
+// hover notification. All child lists share one lock, held only to copy or
+// change a list; no control code runs under it.
+//
+// The input thread writes a device-attached control's matrix and flags
+// while the main thread draws, so the per-control state sits under a small
+// lock of its own.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "vr/input/Interaction3D.h"
+#include "vr/sim/OpenVR.h"
+
+class Control3D;
+using Control3DHits = std::vector<std::pair<float, Control3D*>>;
+
+class Control3D : public std::enable_shared_from_this<Control3D> {
+public:
+    Control3D(Control3D* parent, const glm::mat4& local, std::int32_t deviceIndex);
+    Control3D(const Control3D&) = delete;
+    Control3D& operator=(const Control3D&) = delete;
+    virtual ~Control3D();
+
+    // Makes a control and, when it follows a device, registers the device
+    // handlers bound to a weak pointer: a destroyed control is skipped.
+    template <typename T, typename... Args>
+    static std::shared_ptr<T> Make(Args&&... args) {
+        std::shared_ptr<T> control = std::make_shared<T>(std::forward<Args>(args)...);
+        control->AttachToDevice();
+        return control;
+    }
+
+    virtual bool IsHidden() const;
+    // Local matrix times the attachment (no device) or the device matrix.
+    virtual glm::mat4 GetLocalMatrix() const;
+    // Ignored for device-attached controls.
+    virtual void SetAttachedMatrix(const glm::mat4& matrix);
+    // The local +Z axis in the parent's frame.
+    virtual glm::vec4 GetForward() const;
+    virtual glm::mat4 GetWorldMatrix() const;
+    virtual void SetPosition(const glm::vec4& point);
+    virtual void SetTranslation(const glm::vec3& point);
+    virtual void SetLocalMatrix(const glm::mat4& matrix);
+    virtual void Draw(const glm::mat4& parentWorld);
+    virtual void DrawContent(const glm::mat4& world);
+    virtual void DrawOverlay(const glm::mat4& world);
+    virtual void DrawBackground(const glm::mat4& world);
+    // The hits (distance, control) of the subtree along the ray. Hidden
+    // and invisible subtrees take no part.
+    virtual Control3DHits Pick(std::int32_t device, const glm::mat4& parentWorld, const glm::vec4& origin,
+                               const glm::vec4& direction);
+    virtual void OnHoverEnter(std::int32_t device);
+    virtual void OnHoverLeave(std::int32_t device);
+    virtual bool IsVisible() const;
+    virtual std::int32_t GetDeviceIndex() const;
+
+    void SetHidden(bool hidden);
+    void SetVisible(bool visible);
+    glm::mat4 GetAttachmentMatrix() const;
+    glm::mat4 GetDeviceMatrix() const;
+    glm::mat4 GetOwnLocalMatrix() const;
+
+    void AddChild(const std::shared_ptr<Control3D>& child);
+    // Moves a listed child to the front, once; an absent child is not added.
+    void MoveChildToFront(const std::shared_ptr<Control3D>& child);
+    // A copy of the child list, taken under the global child-list lock.
+    std::vector<std::shared_ptr<Control3D>> CopyChildren() const;
+
+protected:
+    // Follows the device's pose: visible = valid and connected.
+    void TakeDevicePose(const vr::TrackedDevicePose_t& pose);
+    // Registrations this control made with the handler registry; removed
+    // when the control dies.
+    void RememberRegistration(Interaction3D::HandlerId id);
+
+private:
+    void AttachToDevice();
+
+    std::vector<std::shared_ptr<Control3D>> children_;
+    Control3D* const parent_;
+    const std::int32_t deviceIndex_;
+
+    mutable std::mutex stateLock_;
+    bool hidden_ = false;
+    bool visible_ = true;
+    glm::mat4 local_;
+    glm::mat4 attachment_{1.0f};
+    glm::mat4 device_{1.0f};
+
+    std::mutex registrationLock_;
+    std::vector<Interaction3D::HandlerId> registrations_;
+};
+
+// The runtime's row-major 3x4 device-to-tracking matrix as a column-major 4x4.
+glm::mat4 ConvertPoseMatrix(const vr::HmdMatrix34_t& pose);
+
+// Places the control at the point with its local +Z towards the tracking
+// origin. At the origin or on the x axis there is no such placement: the
+// control keeps its matrices and a log line names the point.
+void PlaceFacingOrigin(Control3D* control, const glm::vec3& point);
+
+// Limits what is drawn after the call to where `mask` draws. Each begin
+// clears the stencil: clips do not nest. The target needs a stencil buffer.
+void BeginStencilClip(const std::function<void()>& mask);
+void EndStencilClip();
