@@ -11,9 +11,25 @@
 #include "gl/view/Viewport.h"
 #include "foundation/time/Clock.h"
 #include "support/LogCapture.h"
+#include "vr/controls/PrimaryControl3D.h"
 #include "VRTestRuntime.h"
 
 namespace {
+
+// The root's floor and dome off for one test: the eyes then show only
+// what the test draws.
+struct NoSurroundings {
+    NoSurroundings() {
+        PrimaryControl3D::GetInstance()->ShowFloor = false;
+        PrimaryControl3D::GetInstance()->ShowDome = false;
+    }
+    ~NoSurroundings() {
+        PrimaryControl3D::GetInstance()->ShowFloor = true;
+        PrimaryControl3D::GetInstance()->ShowDome = true;
+    }
+    NoSurroundings(const NoSurroundings&) = delete;
+    NoSurroundings& operator=(const NoSurroundings&) = delete;
+};
 
 std::vector<std::uint8_t> TexturePixels(GLuint texture, int width, int height) {
     std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4, 77);
@@ -66,7 +82,8 @@ TEST_F(VREyeRendering, AFrameSubmitsBothResolveTexturesThenHandsOffOnceAlsoWithE
     }
 }
 
-TEST_F(VREyeRendering, AnEmptyTreeResolvesToTransparentBlack) {
+TEST_F(VREyeRendering, WithoutFloorAndDomeAnEmptyTreeResolvesToTransparentBlack) {
+    const NoSurroundings bare;
     SteamVRWrapper& vr = SetUpWrapper();
     FillOpaqueRed(vr.EyeTargets[0].ResolveTexture);
     FillOpaqueRed(vr.EyeTargets[1].ResolveTexture);
@@ -96,6 +113,7 @@ TEST_F(VREyeRendering, CameraViewsAreRenderedOnlyForAValidCameraDevice) {
         std::uint32_t cameraIndex;
         bool rendered;
     };
+    const NoSurroundings bare;
     for (const Case& c : {Case{std::uint32_t(-1), false}, Case{64, false}, Case{3, true}}) {
         SetUp();
         SteamVRWrapper& vr = SetUpWrapper();

@@ -1,0 +1,112 @@
+#include "vr/panels/Menu3D.h"
+
+#include <cmath>
+#include <memory>
+
+#include <GL/glew.h>
+#include <glm/geometric.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/gtx/intersect.hpp>
+#include <glm/matrix.hpp>
+
+#include "gl/shaders/CurrentProgram.h"
+#include "gl/shaders/glShader.h"
+#include "vr/controls/PrimaryControl3D.h"
+#include "vr/controls/Programs3D.h"
+
+namespace {
+
+// The fill darkens towards the lower left: red, green and blue of corners
+// 0 to 3 are scaled by these.
+constexpr std::array<float, 4> kCornerShade = {0.4f, 0.6f, 1.0f, 0.8f};
+
+bool RayTriangle(const glm::vec3& origin, const glm::vec3& direction, const glm::vec3& a, const glm::vec3& b,
+                 const glm::vec3& c, float& t) {
+    glm::vec2 barycentric;
+    return glm::intersectRayTriangle(origin, direction, a, b, c, barycentric, t);
+}
+
+}  // namespace
+
+Menu3D::Menu3D(Control3D* parent, const glm::mat4& local) : Control3D(parent, local, -1) {}
+
+std::array<glm::vec4, 4> Menu3D::GetCorners(const glm::mat4& world) const {
+    const float w = Size.x / 2.0f;
+    const float h = Size.y / 2.0f;
+    return {world * glm::vec4(-w, -h, 0.0f, 1.0f), world * glm::vec4(w, -h, 0.0f, 1.0f),
+            world * glm::vec4(w, h, 0.0f, 1.0f), world * glm::vec4(-w, h, 0.0f, 1.0f)};
+}
+
+glm::vec4 Menu3D::GetBorderColor() const {
+    const std::shared_ptr<PrimaryControl3D> root = PrimaryControl3D::GetInstance();
+    const float grey = root && root->GetHovered() == this ? 0.9f : 0.7f;
+    return glm::vec4(grey, grey, grey, 1.0f);
+}
+
+glm::vec4 Menu3D::GetFillColor() const { return Color; }
+
+void Menu3D::DrawBackground(const glm::mat4& world) {
+    const std::shared_ptr<glShader> program = PanelProgram();
+    if (!program) return;
+    const std::array<glm::vec4, 4> corners = GetCorners(world);
+    const glm::vec4 fill = GetFillColor();
+    const glm::vec4 border = GetBorderColor();
+    if (fill.a == 0.0f && border.a == 0.0f) return;
+    std::array<glm::vec4, 4> colors;
+    for (std::size_t k = 0; k < 4; ++k) colors[k] = glm::vec4(glm::vec3(fill) * kCornerShade[k], fill.a);
+    glUseProgram(program->GetProgram());
+    CurrentProgramId = program->GetProgram();
+    glUniform4fv(0, 4, glm::value_ptr(corners[0]));
+    glUniform4fv(4, 4, glm::value_ptr(colors[0]));
+    glUniform2f(10, Size.x, Size.y);
+    glUniform4fv(12, 1, glm::value_ptr(border));
+    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    glUseProgram(0);
+    CurrentProgramId = 0;
+}
+
+Control3DHits Menu3D::Pick(std::int32_t device, const glm::mat4& parentWorld, const glm::vec4& origin,
+                           const glm::vec4& direction) {
+    Control3DHits hits = Control3D::Pick(device, parentWorld, origin, direction);
+    if (IsHidden() || !IsVisible()) return hits;
+    const glm::mat4 world = parentWorld * GetLocalMatrix();
+    glm::vec4 hit;
+    if (IntersectRay(world, origin, direction, hit))
+        hits.emplace_back(glm::distance(glm::vec3(origin), glm::vec3(hit)), this);
+    return hits;
+}
+
+bool Menu3D::IntersectRay(const glm::mat4& world, const glm::vec4& origin, const glm::vec4& direction,
+                          glm::vec4& hit) const {
+    const std::array<glm::vec4, 4> c = GetCorners(world);
+    const glm::vec3 o(origin);
+    const glm::vec3 d(direction);
+    float t = 0.0f;
+    const bool met = RayTriangle(o, d, glm::vec3(c[0]), glm::vec3(c[1]), glm::vec3(c[2]), t) ||
+                     RayTriangle(o, d, glm::vec3(c[2]), glm::vec3(c[3]), glm::vec3(c[0]), t);
+    // The library reports hits behind the origin too; and a degenerate ray
+    // or panel must not give a NaN point.
+    if (!met || !(t >= 0.0f) || !std::isfinite(t)) return false;
+    const glm::vec3 point = o + t * d;
+    if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) return false;
+    hit = glm::vec4(point, 1.0f);
+    return true;
+}
+
+bool Menu3D::IntersectPlane(const glm::mat4& matrix, const glm::vec4& origin, const glm::vec4& direction,
+                            glm::vec4& point) const {
+    // Column-major: the third column is the plane's normal, the fourth
+    // holds the point the plane passes through.
+    const glm::vec4 normal(glm::vec3(matrix[2]), 0.0f);
+    const glm::vec4 anchor(glm::vec3(matrix[3]), 0.0f);
+    const float facing = glm::dot(normal, direction);
+    if (facing == 0.0f) return false;
+    point = origin + direction * (glm::dot(anchor - glm::vec4(glm::vec3(origin), 0.0f), normal) / facing);
+    return true;
+}
+
+glm::vec2 Menu3D::PanelPoint(const glm::mat4& world, const glm::vec4& hit) const {
+    const glm::vec4 local = glm::inverse(world) * hit;
+    return glm::vec2(Size.x != 0.0f ? local.x / Size.x + 0.5f : 0.0f,
+                     Size.y != 0.0f ? local.y / Size.y + 0.5f : 0.0f);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// A rectangle in the control's local x-y plane, centred on its origin and
+// facing local +Z, drawn as a rounded, bordered panel that rays can hit.
+// Windows, frames, labels and buttons build on it. Sizes are metres.
+#include <array>
+#include <cstdint>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
+
+#include "vr/controls/Control3D.h"
+
+class Menu3D : public Control3D {
+public:
+    Menu3D(Control3D* parent, const glm::mat4& local);
+
+    void DrawBackground(const glm::mat4& world) override;
+    // The children's hits, then the panel's own.
+    Control3DHits Pick(std::int32_t device, const glm::mat4& parentWorld, const glm::vec4& origin,
+                       const glm::vec4& direction) override;
+
+    // Grey 0.9 while this is the root's hovered control, else 0.7.
+    virtual glm::vec4 GetBorderColor() const;
+    virtual glm::vec4 GetFillColor() const;
+    // The ray's hit with the rectangle in front of its origin (w = 1).
+    virtual bool IntersectRay(const glm::mat4& world, const glm::vec4& origin, const glm::vec4& direction,
+                              glm::vec4& hit) const;
+    // The ray's point on the plane through the matrix's translation with
+    // its third column as normal; false for a ray parallel to the plane.
+    virtual bool IntersectPlane(const glm::mat4& matrix, const glm::vec4& origin, const glm::vec4& direction,
+                                glm::vec4& point) const;
+
+    // Lower left, lower right, upper right, upper left, through the matrix.
+    std::array<glm::vec4, 4> GetCorners(const glm::mat4& world) const;
+    // A hit point as fractions along the panel's own edges: (0, 0) at the
+    // lower left corner, (1, 1) at the upper right. 0 along a zero edge.
+    glm::vec2 PanelPoint(const glm::mat4& world, const glm::vec4& hit) const;
+
+    glm::vec2 Size{1.0f, 1.0f};
+    glm::vec4 Color{1.0f, 1.0f, 1.0f, 1.0f};
+    std::int32_t GrabbingDevice = -1;
+    glm::mat4 GrabOffset{1.0f};
+};
