@@ -60,6 +60,39 @@ std::vector<int> DumpedFrames(const fs::path& folder) {
     return frames;
 }
 
+// What the eyes show of the surroundings, counted above and below the
+// horizon. The stand-in's projection is symmetric and the head looks
+// level from the origin: the horizon is the middle row.
+struct SurroundingsCensus {
+    int tintedBelow = 0, greyBelow = 0, floorAbove = 0, domeAbove = 0, clearAbove = 0;
+};
+
+SurroundingsCensus CountSurroundings(const EyePicture& picture) {
+    SurroundingsCensus census;
+    const int horizon = picture.height / 2;
+    // Rows near the horizon hold the floor's far, faded rim.
+    constexpr int kMargin = 2;
+    for (int row = 0; row < picture.height; ++row)
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint8_t* p = &picture.rgba[(std::size_t(row) * std::size_t(picture.width) + std::size_t(x)) * 4];
+            const bool opaque = p[3] == 255;
+            // The checker's squares: blue-tinted (0.5, 0.5, 0.6) and grey,
+            // both opaque; the dome's lines are a grey of 64.
+            const bool tinted = opaque && p[0] == p[1] && p[2] > p[0] + 8;
+            const bool grey = opaque && p[0] == p[1] && p[1] == p[2] && p[0] > 100;
+            const bool dome = p[0] == p[1] && p[1] == p[2] && p[0] >= 60 && p[0] <= 68;
+            if (row >= horizon + kMargin) {
+                census.tintedBelow += tinted;
+                census.greyBelow += grey;
+            } else if (row < horizon - kMargin) {
+                census.floorAbove += tinted || grey;
+                census.domeAbove += dome;
+                census.clearAbove += p[3] == 0;
+            }
+        }
+    return census;
+}
+
 }  // namespace
 
 TEST(VRStandInEndToEnd, TheHeadsetGetsBothEyesAndALostRuntimeReturnsTheWindowToTheDesktop) {
@@ -80,8 +113,9 @@ TEST(VRStandInEndToEnd, TheHeadsetGetsBothEyesAndALostRuntimeReturnsTheWindowToT
     ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.LogTail();
     EXPECT_TRUE(program.WaitForControl("Doc.SearchForm.ToggleVR")) << program.LogTail();
 
-    // Both eyes of two frames at least ten frames apart; nothing is drawn in
-    // the headset's scene yet, so they are transparent black.
+    // Both eyes of two frames at least ten frames apart. They show the
+    // user's surroundings: the checkered floor below the horizon and the
+    // grey wire dome above it, on a transparent background.
     ASSERT_TRUE(program.WaitFor("VR stand-in: eyes of frame")) << program.LogTail();
     ASSERT_TRUE(program.WaitFor("VR runtime lost: VR mode ends")) << program.LogTail();
     const std::vector<int> frames = DumpedFrames(work / "dumps");
@@ -90,14 +124,21 @@ TEST(VRStandInEndToEnd, TheHeadsetGetsBothEyesAndALostRuntimeReturnsTheWindowToT
     // window on llvmpipe) sets the rate: the second pair is a later frame.
     EXPECT_GT(frames[1], frames[0]);
     for (const int frame : frames) {
+        std::vector<std::uint8_t> left;
         for (const char* eye : {"L", "R"}) {
             const std::optional<EyePicture> picture =
                 ReadPam(work / "dumps" / ("eye-" + std::to_string(frame) + "-" + eye + ".pam"));
             ASSERT_TRUE(picture) << frame << eye;
-            EXPECT_EQ(picture->width, 640);
-            EXPECT_EQ(picture->height, 720);
-            EXPECT_TRUE(std::all_of(picture->rgba.begin(), picture->rgba.end(), [](std::uint8_t v) { return v == 0; }))
-                << frame << eye;
+            ASSERT_EQ(picture->width, 640);
+            ASSERT_EQ(picture->height, 720);
+            const SurroundingsCensus census = CountSurroundings(*picture);
+            EXPECT_GT(census.tintedBelow, 1000) << frame << eye << ": the floor's coloured squares";
+            EXPECT_GT(census.greyBelow, 1000) << frame << eye << ": the floor's grey squares";
+            EXPECT_EQ(census.floorAbove, 0) << frame << eye << ": no floor above the horizon";
+            EXPECT_GT(census.domeAbove, 50) << frame << eye << ": the dome's lines above the horizon";
+            EXPECT_GT(census.clearAbove, 1000) << frame << eye << ": a transparent background";
+            if (left.empty()) left = picture->rgba;
+            else EXPECT_NE(left, picture->rgba) << frame << ": the eyes see from two places";
         }
     }
 

@@ -246,3 +246,37 @@ TEST(VRPoseMatrices, PoseToMatrixTransposesAndScaleToSceneUnitsScalesOnlyTheTran
     EXPECT_EQ(scaled[0], m[0]);
     EXPECT_EQ(scaled[2], m[2]);
 }
+
+TEST_F(VREyeRendering, TheEyesShowTheFloorBelowTheHorizonAndTheDomeAbove) {
+    SteamVRWrapper& vr = SetUpWrapper();
+    ASSERT_TRUE(vr.RenderFrame());
+    std::vector<std::uint8_t> eyes[2];
+    for (int eye = 0; eye < 2; ++eye) {
+        eyes[eye] = TexturePixels(vr.GetEyeTexture(eye), 640, 720);
+        int tintedBelow = 0, greyBelow = 0, floorAbove = 0, domeAbove = 0, clearAbove = 0;
+        // Bottom row first; the head looks level, the projection is
+        // symmetric: the horizon is the middle row.
+        for (int row = 0; row < 720; ++row)
+            for (int x = 0; x < 640; ++x) {
+                const std::uint8_t* p = &eyes[eye][(std::size_t(row) * 640 + std::size_t(x)) * 4];
+                const bool opaque = p[3] == 255;
+                const bool tinted = opaque && p[0] == p[1] && p[2] > p[0] + 8;
+                const bool grey = opaque && p[0] == p[1] && p[1] == p[2] && p[0] > 100;
+                const bool dome = p[0] == p[1] && p[1] == p[2] && p[0] >= 60 && p[0] <= 68;
+                if (row < 358) {
+                    tintedBelow += tinted;
+                    greyBelow += grey;
+                } else if (row > 362) {
+                    floorAbove += tinted || grey;
+                    domeAbove += dome;
+                    clearAbove += p[3] == 0;
+                }
+            }
+        EXPECT_GT(tintedBelow, 1000) << eye;
+        EXPECT_GT(greyBelow, 1000) << eye;
+        EXPECT_EQ(floorAbove, 0) << eye;
+        EXPECT_GT(domeAbove, 50) << eye;
+        EXPECT_GT(clearAbove, 1000) << eye;
+    }
+    EXPECT_NE(eyes[0], eyes[1]) << "the eyes see from two places";
+}
