@@ -78,10 +78,7 @@ void Control3D::TakeDevicePose(const vr::TrackedDevicePose_t& pose) {
     device_ = matrix;
 }
 
-bool Control3D::IsHidden() const {
-    std::lock_guard<std::mutex> guard(stateLock_);
-    return hidden_;
-}
+bool Control3D::IsHidden() const { return hidden_.load(); }
 
 glm::mat4 Control3D::GetLocalMatrix() const {
     std::lock_guard<std::mutex> guard(stateLock_);
@@ -133,34 +130,32 @@ void Control3D::DrawBackground(const glm::mat4&) {}
 Control3DHits Control3D::Pick(std::int32_t device, const glm::mat4& parentWorld, const glm::vec4& origin,
                               const glm::vec4& direction) {
     Control3DHits hits;
-    if (IsHidden() || !IsVisible()) return hits;
-    const glm::mat4 world = parentWorld * GetLocalMatrix();
+    glm::mat4 world;
+    PickChildren(device, parentWorld, origin, direction, hits, world);
+    return hits;
+}
+
+bool Control3D::PickChildren(std::int32_t device, const glm::mat4& parentWorld, const glm::vec4& origin,
+                             const glm::vec4& direction, Control3DHits& hits, glm::mat4& world) {
+    if (IsHidden() || !IsVisible()) return false;
+    world = parentWorld * GetLocalMatrix();
     for (const std::shared_ptr<Control3D>& child : CopyChildren()) {
         const Control3DHits childHits = child->Pick(device, world, origin, direction);
         hits.insert(hits.end(), childHits.begin(), childHits.end());
     }
-    return hits;
+    return true;
 }
 
 void Control3D::OnHoverEnter(std::int32_t) {}
 void Control3D::OnHoverLeave(std::int32_t) {}
 
-bool Control3D::IsVisible() const {
-    std::lock_guard<std::mutex> guard(stateLock_);
-    return visible_;
-}
+bool Control3D::IsVisible() const { return visible_.load(); }
 
 std::int32_t Control3D::GetDeviceIndex() const { return deviceIndex_; }
 
-void Control3D::SetHidden(bool hidden) {
-    std::lock_guard<std::mutex> guard(stateLock_);
-    hidden_ = hidden;
-}
+void Control3D::SetHidden(bool hidden) { hidden_ = hidden; }
 
-void Control3D::SetVisible(bool visible) {
-    std::lock_guard<std::mutex> guard(stateLock_);
-    visible_ = visible;
-}
+void Control3D::SetVisible(bool visible) { visible_ = visible; }
 
 glm::mat4 Control3D::GetAttachmentMatrix() const {
     std::lock_guard<std::mutex> guard(stateLock_);

@@ -8,6 +8,7 @@
 // The input thread writes a device-attached control's matrix and flags
 // while the main thread draws, so the per-control state sits under a small
 // lock of its own.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -78,6 +79,10 @@ public:
     std::vector<std::shared_ptr<Control3D>> CopyChildren() const;
 
 protected:
+    // The first half of picking: false for a hidden or invisible control;
+    // otherwise the world matrix and the children's hits, appended.
+    bool PickChildren(std::int32_t device, const glm::mat4& parentWorld, const glm::vec4& origin,
+                      const glm::vec4& direction, Control3DHits& hits, glm::mat4& world);
     // Follows the device's pose: visible = valid and connected.
     void TakeDevicePose(const vr::TrackedDevicePose_t& pose);
     // Registrations this control made with the handler registry; removed
@@ -91,9 +96,11 @@ private:
     Control3D* const parent_;
     const std::int32_t deviceIndex_;
 
+    // The flags are read for every control of every pick and draw: atomics
+    // keep that cheap; the matrices sit under the lock.
+    std::atomic<bool> hidden_{false};
+    std::atomic<bool> visible_{true};
     mutable std::mutex stateLock_;
-    bool hidden_ = false;
-    bool visible_ = true;
     glm::mat4 local_;
     glm::mat4 attachment_{1.0f};
     glm::mat4 device_{1.0f};

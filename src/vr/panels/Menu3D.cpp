@@ -67,9 +67,9 @@ void Menu3D::DrawBackground(const glm::mat4& world) {
 
 Control3DHits Menu3D::Pick(std::int32_t device, const glm::mat4& parentWorld, const glm::vec4& origin,
                            const glm::vec4& direction) {
-    Control3DHits hits = Control3D::Pick(device, parentWorld, origin, direction);
-    if (IsHidden() || !IsVisible()) return hits;
-    const glm::mat4 world = parentWorld * GetLocalMatrix();
+    Control3DHits hits;
+    glm::mat4 world;
+    if (!PickChildren(device, parentWorld, origin, direction, hits, world)) return hits;
     glm::vec4 hit;
     if (IntersectRay(world, origin, direction, hit))
         hits.emplace_back(glm::distance(glm::vec3(origin), glm::vec3(hit)), this);
