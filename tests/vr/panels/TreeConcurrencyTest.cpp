@@ -49,25 +49,29 @@ TEST_F(TreeConcurrency, AddingPickingPosingAndDrawingTogetherLoseNoChild) {
         adding = false;
     });
     std::thread picker([&] {
-        while (adding) root->UpdateHover(kRightHand, glm::vec4(0, 0, 0, 1), glm::vec4(0, 0, -1, 0));
+        do root->UpdateHover(kRightHand, glm::vec4(0, 0, 0, 1), glm::vec4(0, 0, -1, 0));
+        while (adding);
     });
     std::thread poser([&] {
         vr::TrackedDevicePose_t pose{};
         pose.bPoseIsValid = true;
         pose.bDeviceIsConnected = true;
         int turn = 0;
-        while (adding) {
+        do {
             pose.bPoseIsValid = (++turn % 3) != 0;
             Interaction3D::GetInstance()->CallPoseHandlers(kDevice, pose);
-        }
+        } while (adding);
     });
     std::thread reader([&] {
         float sum = 0.0f;
-        while (adding)
+        // At least one round, however soon the builder ends.
+        do
             for (const auto& button : buttons) sum += button->GetFillColor().a + button->GetBorderColor().a;
+        while (adding);
         EXPECT_GT(sum, 0.0f);
     });
-    while (adding) root->Draw(glm::mat4(1.0f));
+    do root->Draw(glm::mat4(1.0f));
+    while (adding);
     builder.join();
     picker.join();
     poser.join();
