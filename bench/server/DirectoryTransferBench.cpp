@@ -20,6 +20,7 @@
 #include "foundation/files/File.h"
 #include "foundation/paths/Paths.h"
 #include "server/files/WinsockDirectory.h"
+#include "server/LoopbackConnection.h"
 #include "server/sockets/Sockets.h"
 #include "support/BaselineRatio.h"
 
@@ -29,31 +30,6 @@ namespace fs = std::filesystem;
 
 constexpr int kFiles = 1000;
 constexpr std::size_t kFileBytes = 4096;
-
-struct Connection {
-    SocketHandle near = INVALID_SOCKET;
-    int far = -1;
-
-    Connection() {
-        const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(listener, 1);
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-        near = CreateTcpSocket();
-        if (ConnectTo(near, address)) far = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        close(listener);
-        const int on = 1;
-        setsockopt(far, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    }
-    ~Connection() {
-        if (near != INVALID_SOCKET) CloseSocket(near);
-        close(far);
-    }
-};
 
 // The listed folder with its files, and the receiver's working directory.
 struct Folders {
@@ -104,7 +80,7 @@ constexpr std::int64_t kTotalBytes = std::int64_t(kFiles) * std::int64_t(kFileBy
 // The same bytes read from the files, sent at once and written to one file.
 void BM_Directory_PlainCopy(benchmark::State& state) {
     const Folders folders;
-    Connection connection;
+    LoopbackConnection connection;
     ThroughputTimer timer(state);
     for (auto _ : state) {
         std::thread sender([&] {
@@ -125,7 +101,7 @@ void BM_Directory_PlainCopy(benchmark::State& state) {
 
 void BM_Directory_WithHash(benchmark::State& state) {
     const Folders folders;
-    Connection connection;
+    LoopbackConnection connection;
     const String listed = String(folders.source.string()) + "\\";
     const WinsockFile::NameMapper mapper = [](const String& local, const String&, const String&) {
         return "Got\\" + GetFileName(local);

@@ -21,39 +21,13 @@
 #include <thread>
 #include <vector>
 
+#include "server/LoopbackConnection.h"
 #include "server/sockets/Sockets.h"
 #include "server/wire/KeyStream.h"
 #include "server/wire/WinsockFile.h"
 #include "support/BaselineRatio.h"
 
 namespace {
-
-// A loopback connection: `near` made by the socket layer, `far` plain.
-struct Connection {
-    SocketHandle near = INVALID_SOCKET;
-    int far = -1;
-
-    Connection() {
-        const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(listener, 1);
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-        near = CreateTcpSocket();
-        if (ConnectTo(near, address)) far = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        close(listener);
-    }
-    ~Connection() {
-        // Unblocks a helper thread still sending or receiving.
-        shutdown(far, SHUT_RDWR);
-        if (near != INVALID_SOCKET) Shutdown(near, SD_BOTH);
-        CloseSocket(near);
-        close(far);
-    }
-};
 
 const std::vector<char>& Payload() {
     static const std::vector<char> bytes = [] {
@@ -121,7 +95,7 @@ std::thread Feed(int handle, std::uint32_t size) {
 
 void BM_Write_PlainSend(benchmark::State& state) {
     const std::uint32_t size = std::uint32_t(state.range(0));
-    Connection connection;
+    LoopbackConnection connection;
     std::thread drain = Drain(connection.far);
     const std::string header = Header(size);
     ThroughputTimer timer(state);
@@ -136,7 +110,7 @@ void BM_Write_PlainSend(benchmark::State& state) {
 
 void BM_Write_PlainSendPieces(benchmark::State& state) {
     const std::uint32_t size = std::uint32_t(state.range(0));
-    Connection connection;
+    LoopbackConnection connection;
     std::thread drain = Drain(connection.far);
     const std::string header = Header(size);
     ThroughputTimer timer(state);
@@ -151,7 +125,7 @@ void BM_Write_PlainSendPieces(benchmark::State& state) {
 
 void BM_Write_Frame(benchmark::State& state) {
     const std::uint32_t size = std::uint32_t(state.range(0));
-    Connection connection;
+    LoopbackConnection connection;
     std::thread drain = Drain(connection.far);
     ThroughputTimer timer(state);
     for (auto _ : state) {
@@ -166,7 +140,7 @@ void BM_Write_Frame(benchmark::State& state) {
 
 void BM_Read_PlainRecv(benchmark::State& state) {
     const std::uint32_t size = std::uint32_t(state.range(0));
-    Connection connection;
+    LoopbackConnection connection;
     std::thread feed = Feed(connection.far, size);
     std::vector<char> buffer(std::size_t(size) + 4);
     ThroughputTimer timer(state);
@@ -181,7 +155,7 @@ void BM_Read_PlainRecv(benchmark::State& state) {
 
 void BM_Read_Frame(benchmark::State& state) {
     const std::uint32_t size = std::uint32_t(state.range(0));
-    Connection connection;
+    LoopbackConnection connection;
     std::thread feed = Feed(connection.far, size);
     NetBuffer buffer;
     buffer.Reserve(65536);

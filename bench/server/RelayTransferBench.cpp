@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "server/LoopbackConnection.h"
 #include "server/sockets/Sockets.h"
 #include "server/wire/WinsockFile.h"
 #include "support/BaselineRatio.h"
@@ -26,32 +27,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Connection {
-    SocketHandle near = INVALID_SOCKET;
-    int far = -1;
-
-    Connection() {
-        const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(listener, 1);
-        getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-        near = CreateTcpSocket();
-        if (ConnectTo(near, address)) far = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        close(listener);
-        // Like the client's socket: a small frame after another goes at once.
-        const int on = 1;
-        setsockopt(far, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    }
-    ~Connection() {
-        if (near != INVALID_SOCKET) CloseSocket(near);
-        close(far);
-    }
-};
 
 // A scratch folder with the file to send, of `size` bytes.
 struct Files {
@@ -111,7 +86,7 @@ void PlainReceive(int handle, const fs::path& target) {
 
 void BM_Transfer_PlainCopy(benchmark::State& state) {
     const Files files(std::size_t(state.range(0)));
-    Connection connection;
+    LoopbackConnection connection;
     ThroughputTimer timer(state);
     for (auto _ : state) {
         std::thread sender([&] { PlainSend(connection.near, files.source); });
@@ -139,7 +114,7 @@ bool Converse(SocketHandle from, SocketHandle to, const Files& files) {
 
 void BM_Transfer_Save(benchmark::State& state) {
     const Files files(std::size_t(state.range(0)));
-    Connection connection;
+    LoopbackConnection connection;
     ThroughputTimer timer(state);
     for (auto _ : state)
         if (!Converse(connection.near, connection.far, files)) state.SkipWithError("conversation failed");
@@ -148,7 +123,7 @@ void BM_Transfer_Save(benchmark::State& state) {
 
 void BM_Transfer_Get(benchmark::State& state) {
     const Files files(std::size_t(state.range(0)));
-    Connection connection;
+    LoopbackConnection connection;
     ThroughputTimer timer(state);
     for (auto _ : state)
         if (!Converse(connection.far, connection.near, files)) state.SkipWithError("conversation failed");

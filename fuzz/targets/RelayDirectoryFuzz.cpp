@@ -19,6 +19,7 @@
 #include "server/updater/Runner.h"
 #include "server/wire/WinsockFile.h"
 #include "support/FuzzSupport.h"
+#include "support/RelayPeer.h"
 
 namespace {
 
@@ -27,31 +28,12 @@ namespace fs = std::filesystem;
 constexpr std::size_t kLargestStream = 60000;
 constexpr std::uint32_t kFrameCap = 1u << 20;
 
-struct Folders {
-    fs::path watched;
-    fs::path work;
-};
-
-const Folders& Prepare() {
-    static const Folders folders = [] {
-        WinsockFile::SetFrameCap(kFrameCap);
-        SetSocketTimeouts({200, 200, 200});
-        Folders made;
-        made.watched = fs::path(fuzzsupport::ScratchFolder()) / "watched";
-        made.work = made.watched / "work";
-        fs::create_directories(made.work);
-        WorkingDirectory = made.work.string();
-        return made;
-    }();
-    return folders;
-}
-
 std::string Frame(const std::string& payload) {
     const std::uint32_t n = std::uint32_t(payload.size());
     return std::string{char(n), char(n >> 8), char(n >> 16), char(n >> 24)} + payload;
 }
 
-void CheckNothingOutside(const Folders& folders, bool updater) {
+void CheckNothingOutside(const fuzzsupport::RelayFolders& folders, bool updater) {
     for (const fs::directory_entry& entry : fs::directory_iterator(folders.watched))
         if (entry.path() != folders.work) fuzzsupport::Broken("a received folder or file stays in the working directory");
     if (!updater) return;
@@ -65,36 +47,24 @@ void CheckNothingOutside(const Folders& folders, bool updater) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const Folders& folders = Prepare();
+    const fuzzsupport::RelayFolders& folders = fuzzsupport::PrepareRelayFolders(kFrameCap);
     if (size == 0) return 0;
     const bool updater = data[0] & 1;
     std::string stream(reinterpret_cast<const char*>(data + 1), std::min(size - 1, kLargestStream));
     if (updater) stream = Frame("Welcome To QX") + stream;
-    int ends[2] = {-1, -1};
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return 0;
-    const int room = 1 << 20;
-    setsockopt(ends[1], SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
-    setsockopt(ends[0], SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
-    setsockopt(ends[0], SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
-    setsockopt(ends[1], SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
-    std::size_t sent = 0;
-    while (sent < stream.size()) {
-        const ssize_t n = send(ends[1], stream.data() + sent, stream.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) break;
-        sent += std::size_t(n);
-    }
-    shutdown(ends[1], SHUT_WR);
+    fuzzsupport::PeerSocket ends;
+    if (!fuzzsupport::FeedPeerSocket(stream, ends)) return 0;
     if (updater) {
         static Runner runner;
         NetBuffer reply;
-        runner.Converse(ends[0], reply);
+        runner.Converse(ends.local, reply);
         if (reply.Capacity() > std::max<std::size_t>(WinsockFile::kTrustedHeaderBytes, kFrameCap))
             fuzzsupport::Broken("a reply's buffer stays within the frame cap");
     } else {
-        WinsockDirectory::RecvDirectory(ends[0], true, "Download\\", "Viewer\\");
+        WinsockDirectory::RecvDirectory(ends.local, true, "Download\\", "Viewer\\");
     }
-    close(ends[0]);
-    close(ends[1]);
+    close(ends.local);
+    close(ends.peer);
     CheckNothingOutside(folders, updater);
     // A fresh folder for the next input, so files of one do not meet the next.
     std::error_code error;

@@ -15,6 +15,7 @@
 #include "foundation/files/File.h"
 #include "server/wire/WinsockFile.h"
 #include "support/FuzzSupport.h"
+#include "support/RelayPeer.h"
 
 namespace {
 
@@ -23,54 +24,25 @@ namespace fs = std::filesystem;
 constexpr std::size_t kLargestStream = 60000;
 constexpr std::uint32_t kFrameCap = 1u << 20;
 
-struct Folders {
-    fs::path watched;
-    fs::path work;
-};
-
-const Folders& Prepare() {
-    static const Folders folders = [] {
-        WinsockFile::SetFrameCap(kFrameCap);
-        SetSocketTimeouts({200, 200, 200});
-        Folders made;
-        made.watched = fs::path(fuzzsupport::ScratchFolder()) / "watched";
-        made.work = made.watched / "work";
-        fs::create_directories(made.work);
-        WorkingDirectory = made.work.string();
-        return made;
-    }();
-    return folders;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const Folders& folders = Prepare();
+    const fuzzsupport::RelayFolders& folders = fuzzsupport::PrepareRelayFolders(kFrameCap);
     if (size == 0) return 0;
     const bool withHash = data[0] & 1;
     const bool expecting = data[0] & 2;
     const std::string stream(reinterpret_cast<const char*>(data + 1), std::min(size - 1, kLargestStream));
-    int ends[2] = {-1, -1};
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return 0;
-    const int room = 1 << 20;
-    setsockopt(ends[1], SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
-    setsockopt(ends[0], SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
-    std::size_t sent = 0;
-    while (sent < stream.size()) {
-        const ssize_t n = send(ends[1], stream.data() + sent, stream.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) break;
-        sent += std::size_t(n);
-    }
-    shutdown(ends[1], SHUT_WR);
+    fuzzsupport::PeerSocket ends;
+    if (!fuzzsupport::FeedPeerSocket(stream, ends)) return 0;
     {
         WinsockFile receiver;
         const String expected = "Viewer\\Vumo\\SaveFiles\\a.draw";
-        receiver.Recv(ends[0], withHash, expecting ? &expected : nullptr);
+        receiver.Recv(ends.local, withHash, expecting ? &expected : nullptr);
         if (receiver.frames.Capacity() > std::max<std::size_t>(WinsockFile::kTrustedHeaderBytes, kFrameCap))
             fuzzsupport::Broken("a frame's buffer stays within the frame cap");
     }
-    close(ends[0]);
-    close(ends[1]);
+    close(ends.local);
+    close(ends.peer);
     for (const fs::directory_entry& entry : fs::directory_iterator(folders.watched))
         if (entry.path() != folders.work) fuzzsupport::Broken("a received file is written only below the working directory");
     // A fresh folder for the next input, so files of one do not meet the next.

@@ -17,6 +17,7 @@
 #include "server/wire/PortConfig.h"
 #include "server/wire/WinsockFile.h"
 #include "support/FuzzSupport.h"
+#include "support/RelayPeer.h"
 #include "support/LoopbackPort.h"
 
 namespace {
@@ -72,25 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const std::uint8_t mode = data[0] % 3;
     const std::string stream(reinterpret_cast<const char*>(data + 1), std::min(size - 1, kLargestStream));
-    int ends[2] = {-1, -1};
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return 0;
-    const int room = 1 << 20;
-    setsockopt(ends[1], SOL_SOCKET, SO_SNDBUF, &room, sizeof room);
-    setsockopt(ends[0], SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
-    std::size_t sent = 0;
-    while (sent < stream.size()) {
-        const ssize_t n = send(ends[1], stream.data() + sent, stream.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) break;
-        sent += std::size_t(n);
-    }
-    shutdown(ends[1], SHUT_WR);
+    fuzzsupport::PeerSocket ends;
+    if (!fuzzsupport::FeedPeerSocket(stream, ends)) return 0;
     if (mode == 0) {
-        SocketHandle handle = ends[0];
-        ReadFrames(handle, stream.substr(0, sent));
+        SocketHandle handle = ends.local;
+        ReadFrames(handle, stream.substr(0, ends.sent));
         CloseSocket(handle);
     } else {
         // The client owns its end from here on and closes it.
-        WinsockClient client("127.0.0.1", ends[0]);
+        WinsockClient client("127.0.0.1", ends.local);
         if (mode == 1) {
             client.ExchangeSeed();
             String text;
@@ -101,6 +92,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             client.ExchangeSeed();
         }
     }
-    close(ends[1]);
+    close(ends.peer);
     return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // Registers the maker of the start-up table's "RecorderForm" row: the
 // recorder's tool form, which the tool bar's "Recorder" button opens and
-// closes. Main thread, before the agreement is answered.
+// closes, offering the headset's views while VR mode runs. Main thread,
+// before the agreement is answered.
 void InstallRecorderForm();

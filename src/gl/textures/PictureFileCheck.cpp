@@ -329,7 +329,11 @@ PictureFileCheck CheckTga(Bytes b, std::uint32_t limit) {
     const unsigned char entryBits = b[7];
     if (b[1] && entryBits != 15 && entryBits != 16 && entryBits != 24 && entryBits != 32)
         return Refuse(check, "the TGA's colour map entries of " + Number(entryBits) + " bits are no kind the loader reads");
-    const std::uint64_t mapBytes = b[1] ? std::uint64_t(Le16(b, 5)) * ((entryBits + 7u) / 8u) : 0;
+    // The loader skips the map's first entry index in bytes before reading
+    // the map, and reads the map without looking for the file's end: the
+    // skip and the whole map must lie in the file.
+    const std::uint64_t mapBytes =
+        b[1] ? std::uint64_t(Le16(b, 3)) + std::uint64_t(Le16(b, 5)) * ((entryBits + 7u) / 8u) : 0;
     const std::uint64_t start = 18 + std::uint64_t(b[0]) + mapBytes;
     if (start >= b.size()) return Refuse(check, kTruncated);
     const std::uint64_t available = b.size() - start;

@@ -6,6 +6,7 @@
 // libjpeg gives; a version 5 BMP decodes to its palette's colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +127,16 @@ TEST(PictureDecoding, HostileAndBrokenFilesAreRefusedWithTheirReason) {
                0x00, 0x00, 0x00, 0x01, 0x63, 0x00, 0xff, 0x20, 0x01, 0x00, 0x00, 0xff, 0xdb, 0x00, 0xb4, 0xff, 0x00,
                0xcc, 0x27},
          "the TGA's colour map entries of 50 bits are no kind the loader reads"},
+        // The loader skipped 178 bytes for the map's first entry index and
+        // read the three-entry map past the end of the 86-byte file.
+        {"a TGA whose colour map lies past its end", [] {
+             Bytes b(86, 0x00);
+             const Bytes head{0x00, 0x01, 0x0a, 0xb2, 0x00, 0x03, 0x00, 0x10, 0x00, 0x00,
+                              0x00, 0x00, 0x05, 0x00, 0xff, 0x00, 0x08, 0xff};
+             std::copy(head.begin(), head.end(), b.begin());
+             return b;
+         }(),
+         kTruncated},
         {"text named .png", Bytes(text.begin(), text.end()), "the file is no picture of a format the loader reads"},
         {"an empty file", Bytes{}, "the file is empty"},
         {"a run-length BMP", [] {

@@ -77,8 +77,8 @@ TestRelayServer::~TestRelayServer() { Stop(); }
 void TestRelayServer::Stop() {
     stopping_ = true;
     if (acceptor_.joinable()) acceptor_.join();
-    for (std::thread& worker : workers_)
-        if (worker.joinable()) worker.join();
+    for (Worker& worker : workers_)
+        if (worker.thread.joinable()) worker.thread.join();
     if (listener_ >= 0) close(listener_);
     listener_ = -1;
 }
@@ -120,7 +120,17 @@ void TestRelayServer::AcceptLoop() {
             continue;
         }
         const int connection = connections_++;
-        workers_.emplace_back([this, handle, connection] { Serve(handle, connection); });
+        std::erase_if(workers_, [](Worker& worker) {
+            if (!worker.done->load()) return false;
+            worker.thread.join();
+            return true;
+        });
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        workers_.push_back({std::thread([this, handle, connection, done] {
+                                Serve(handle, connection);
+                                done->store(true);
+                            }),
+                            done});
     }
 }
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -150,7 +151,14 @@ private:
     std::vector<RecordedFrame> frames_;
     std::vector<ReceivedFile> files_;
     int kindCounts_[4] = {};
-    std::vector<std::thread> workers_;
+    // One thread a connection. A finished one is joined when the next
+    // connection comes: an unjoined thread keeps its stack, and a long run
+    // of reconnections would fill a capped address space with them.
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Worker> workers_;
     std::thread acceptor_;
 };
 
