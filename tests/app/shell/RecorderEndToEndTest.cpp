@@ -103,8 +103,9 @@ int Differing(const Picture& a, const Picture& b) {
 
 void OpenRecorderForm(RunningProgram& program) {
     apptest::ReachToolBar(program);
-    ASSERT_TRUE(program.Click(kToolBar + ".ToggleRecorder")) << program.LogTail();
-    ASSERT_TRUE(program.WaitForControl(kRecorderForm)) << program.LogTail();
+    // A click that lands while the tool bar still slides in is lost: a user
+    // clicks again.
+    ASSERT_TRUE(apptest::ClickUntilShown(program, kToolBar + ".ToggleRecorder", kRecorderForm)) << program.LogTail();
 }
 
 }  // namespace
