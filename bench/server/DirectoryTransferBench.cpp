@@ -55,26 +55,6 @@ struct Folders {
     }
 };
 
-bool SendAll(int handle, const char* bytes, std::size_t count) {
-    while (count > 0) {
-        const ssize_t n = send(handle, bytes, count, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        bytes += n;
-        count -= std::size_t(n);
-    }
-    return true;
-}
-
-bool ReceiveAll(int handle, char* bytes, std::size_t count) {
-    while (count > 0) {
-        const ssize_t n = recv(handle, bytes, count, 0);
-        if (n <= 0) return false;
-        bytes += n;
-        count -= std::size_t(n);
-    }
-    return true;
-}
-
 constexpr std::int64_t kTotalBytes = std::int64_t(kFiles) * std::int64_t(kFileBytes);
 
 // The same bytes read from the files, sent at once and written to one file.

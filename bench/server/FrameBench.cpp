@@ -42,16 +42,6 @@ std::string Header(std::uint32_t length) {
     return {char(length), char(length >> 8), char(length >> 16), char(length >> 24)};
 }
 
-bool SendAll(int handle, const char* bytes, std::size_t count) {
-    while (count > 0) {
-        const ssize_t n = send(handle, bytes, count, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        bytes += n;
-        count -= std::size_t(n);
-    }
-    return true;
-}
-
 // As SendAll, each send at most `piece` bytes and followed by a yield, as a
 // frame's pieces are.
 bool SendAllInPieces(int handle, const char* bytes, std::size_t count, std::size_t piece) {
@@ -61,16 +51,6 @@ bool SendAllInPieces(int handle, const char* bytes, std::size_t count, std::size
         bytes += n;
         count -= std::size_t(n);
         std::this_thread::yield();
-    }
-    return true;
-}
-
-bool ReceiveAll(int handle, char* bytes, std::size_t count) {
-    while (count > 0) {
-        const ssize_t n = recv(handle, bytes, count, 0);
-        if (n <= 0) return false;
-        bytes += n;
-        count -= std::size_t(n);
     }
     return true;
 }

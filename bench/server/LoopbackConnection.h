@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstddef>
+
 #include "server/sockets/Sockets.h"
 
 struct LoopbackConnection {
@@ -39,3 +41,25 @@ struct LoopbackConnection {
     LoopbackConnection(const LoopbackConnection&) = delete;
     LoopbackConnection& operator=(const LoopbackConnection&) = delete;
 };
+
+// The plain peer's loops: all of `count` bytes sent or received on a
+// descriptor, false once the other side failed or closed.
+inline bool SendAll(int handle, const char* bytes, std::size_t count) {
+    while (count > 0) {
+        const ssize_t n = send(handle, bytes, count, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        bytes += n;
+        count -= std::size_t(n);
+    }
+    return true;
+}
+
+inline bool ReceiveAll(int handle, char* bytes, std::size_t count) {
+    while (count > 0) {
+        const ssize_t n = recv(handle, bytes, count, 0);
+        if (n <= 0) return false;
+        bytes += n;
+        count -= std::size_t(n);
+    }
+    return true;
+}

@@ -45,26 +45,6 @@ struct Files {
     ~Files() { fs::remove_all(folder); }
 };
 
-bool SendAll(int handle, const char* bytes, std::size_t count) {
-    while (count > 0) {
-        const ssize_t n = send(handle, bytes, count, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        bytes += n;
-        count -= std::size_t(n);
-    }
-    return true;
-}
-
-bool ReceiveAll(int handle, char* bytes, std::size_t count) {
-    while (count > 0) {
-        const ssize_t n = recv(handle, bytes, count, 0);
-        if (n <= 0) return false;
-        bytes += n;
-        count -= std::size_t(n);
-    }
-    return true;
-}
-
 // The plain copy: read the whole file, send its length and bytes; the other
 // side receives them and writes the whole file.
 void PlainSend(int handle, const fs::path& source) {

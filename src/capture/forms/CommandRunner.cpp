@@ -14,34 +14,15 @@
 #include <system_error>
 
 #include "foundation/logging/Log.h"
+#include "platform/files/Descriptor.h"
 
 extern char** environ;
 
 namespace {
 
+using platform::Descriptor;
+
 constexpr std::size_t kReadBlock = 4096;
-
-// Closes a descriptor when it goes out of scope unless it was handed on.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() { Close(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
-    int Release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    void Close() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
 
 // The spawn settings as one owner, so that every exit path destroys them.
 struct SpawnSettings {

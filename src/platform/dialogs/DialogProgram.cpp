@@ -9,27 +9,12 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/files/Descriptor.h"
+
 extern char** environ;
 
 namespace platform {
 namespace {
-
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() { Close(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
-    void Close() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
 
 // Reads the pipe to its end, keeping at most kLongestDialogAnswer bytes:
 // the program must never block on a full pipe while we wait for it.
