@@ -37,14 +37,29 @@ protected:
         return button;
     }
     void Pass() { RunVRInputPass(*Interaction3D::GetInstance(), VRInputTargets{}); }
+    // The click interval starts when a click handler first runs; a pass with
+    // nothing pressed starts it and the clock then moves past it.
+    void PassTheFirstClickInterval() {
+        vr::sim::Control().SetButtons(kRightHand, 0, 0);
+        Pass();
+        clock.Advance(600);
+    }
 
+    // The last click time is shared by all buttons for the life of the
+    // process, so each test starts later than any test before it.
+    static double NextStart() {
+        static double next = 0;
+        next += 1e7;
+        return next;
+    }
+
+    ManualClock clock{NextStart()};
     std::shared_ptr<PrimaryControl3D> root = PrimaryControl3D::GetInstance();
 };
 
 }  // namespace
 
 TEST_F(ButtonClicks, ADwellOfMoreThanTwoSecondsClicksOnceAtTheNextGazePass) {
-    ManualClock clock(200000);
     GazeTracking = true;
     std::atomic<int> clicks{0};
     auto button = CountingButton(clicks);
@@ -69,10 +84,10 @@ TEST_F(ButtonClicks, ADwellOfMoreThanTwoSecondsClicksOnceAtTheNextGazePass) {
 }
 
 TEST_F(ButtonClicks, ASecondTouchpadClickWithinHalfASecondIsTakenWithoutFiring) {
-    ManualClock clock(10000000);
     std::atomic<int> first{0}, second{0};
     auto a = CountingButton(first);
     auto b = CountingButton(second);
+    PassTheFirstClickInterval();
     root->SetHovered(a.get(), kRightHand);
     vr::sim::Control().SetButtons(kRightHand, kPad, kPad);
     Pass();
@@ -91,7 +106,6 @@ TEST_F(ButtonClicks, ASecondTouchpadClickWithinHalfASecondIsTakenWithoutFiring) 
 }
 
 TEST_F(ButtonClicks, TheHeadsetAndAHandWithAnotherToolDoNotClick) {
-    ManualClock clock(20000000);
     std::atomic<int> clicks{0};
     auto button = CountingButton(clicks);
     root->SetHovered(button.get(), kRightHand);
@@ -113,7 +127,6 @@ TEST_F(ButtonClicks, TheHeadsetAndAHandWithAnotherToolDoNotClick) {
 }
 
 TEST_F(ButtonClicks, APressWithoutTouchOrTriggerAndAnUnhoveredButtonDoNotClick) {
-    ManualClock clock(30000000);
     std::atomic<int> clicks{0};
     auto button = CountingButton(clicks);
     vr::sim::Control().SetButtons(kRightHand, kPad, kPad);
@@ -123,13 +136,13 @@ TEST_F(ButtonClicks, APressWithoutTouchOrTriggerAndAnUnhoveredButtonDoNotClick) 
     vr::sim::Control().SetButtons(kRightHand, kPad, 0);
     Pass();
     EXPECT_EQ(clicks, 0) << "pressed but neither touched nor the trigger";
+    clock.Advance(600);
     vr::sim::Control().SetButtons(kRightHand, kPad | vr::ButtonMaskFromId(vr::k_EButton_SteamVR_Trigger), 0);
     Pass();
     EXPECT_EQ(clicks, 1) << "pressed with the trigger";
 }
 
 TEST_F(ButtonClicks, TheHoveredFillPulsesByTheValueAndKeepsAlpha) {
-    ManualClock clock(40000);
     auto button = Control3D::Make<Button3D>(nullptr, glm::mat4(1.0f));
     button->Color = glm::vec4(0.5f, 0.25f, 0.25f, 0.7f);
     EXPECT_EQ(button->GetFillColor(), button->Color) << "not hovered";

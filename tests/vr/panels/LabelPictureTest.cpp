@@ -49,6 +49,7 @@ std::shared_ptr<Label3D> SquareLabel() {
 
 // A plain picture file registered with the texture manager under its path.
 String RegisterPicture(const std::string& name, int width, int height, testsupport::Rgba colour) {
+    testsupport::TestWindow();  // the texture is made in the window's context
     const std::filesystem::path path = std::filesystem::absolute(name + ".png");
     const std::vector<std::uint8_t> png =
         testsupport::MakePng(width, height, std::vector<testsupport::Rgba>(std::size_t(width * height), colour));
