@@ -8,6 +8,7 @@ std::atomic<bool> ShowPointers{false};
 std::atomic<bool> GazeTracking{false};
 std::atomic<bool> TrackerTracking{false};
 std::atomic<bool> CameraTracking{false};
+std::atomic<bool> ShowControllerOverlays{true};
 std::atomic<std::uint32_t> TrackerDeviceIndex{std::uint32_t(-1)};
 std::atomic<std::uint32_t> CameraDeviceIndex{std::uint32_t(-1)};
 std::atomic<std::int32_t> LeftHandTool{0};

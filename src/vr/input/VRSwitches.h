@@ -16,6 +16,9 @@ extern std::atomic<bool> ShowPointers;
 extern std::atomic<bool> GazeTracking;
 extern std::atomic<bool> TrackerTracking;
 extern std::atomic<bool> CameraTracking;
+// The controllers draw their tool lines; a captured scroll bar clears it
+// so the lines don't cross the panel being scrolled.
+extern std::atomic<bool> ShowControllerOverlays;
 // Device indices; -1 (stored unsigned) means none.
 extern std::atomic<std::uint32_t> TrackerDeviceIndex;
 extern std::atomic<std::uint32_t> CameraDeviceIndex;

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "vr/controls/VRSelection.h"
+
 std::shared_ptr<VRDocument> VRDocument::GetInstance() {
     static std::once_flag once;
     static std::shared_ptr<VRDocument> instance;
@@ -12,3 +14,5 @@ std::shared_ptr<VRDocument> VRDocument::GetInstance() {
 void VRDocument::Initialize() {}
 
 void VRDocument::EnsureDeviceControl(std::uint32_t) {}
+
+void VRDocument::SelectElement(std::int32_t uid) { SelectVRElement(uid); }

@@ -14,4 +14,6 @@ public:
     void Initialize();
     // Makes sure the device has its 3D control. VR input thread.
     void EnsureDeviceControl(std::uint32_t device);
+    // Selects a structure from VR (see SelectVRElement). Any thread.
+    void SelectElement(std::int32_t uid);
 };
