@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 
+#include "app/GuiFrame.h"
 #include "app/document/GLDocument.h"
 #include "gl/view/Viewport.h"
 #include "gl/window/GLState.h"
@@ -28,42 +29,7 @@
 
 namespace {
 
-constexpr int kWindowWidth = 1920;
-constexpr int kWindowHeight = 1080;
-
-int HeightFor(int width) { return width == 1280 ? 720 : 1080; }
-
-void UseSize(int width, int height) {
-    NeedBenchWindow("Velkora GUI frame benchmark", kWindowWidth, kWindowHeight);
-    GL::GuiScalePercent = 100;
-    GL::ResizeWindow(width, height);
-    GL::SelectViewportCell(GL::PackCell(0, 0));
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDrawBuffer(GL_BACK);
-    glScissor(0, 0, width, height);
-    glEnable(GL_SCISSOR_TEST);
-    glClearColor(0.1f, 0.1f, 0.3f, 1.0f);
-}
-
-void EmptyFrame() {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glFinish();
-}
-
-constexpr int kWarmUpFrames = 5;
-
-// The document's part of the main loop's frame.
-void GuiFrame(GLDocument& document) {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDrawBuffer(GL_BACK);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    document.Update();
-    glDisable(GL_SCISSOR_TEST);
-    GL::ApplyCellViewport();
-    document.Draw();
-    glEnable(GL_SCISSOR_TEST);
-    glFinish();
-}
+using namespace guiframe;
 
 std::shared_ptr<GLDocument> MakeDocument(int controls) { return MakeGuiBenchDocument<GLDocument>(controls); }
 

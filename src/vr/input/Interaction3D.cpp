@@ -68,9 +68,12 @@ void Interaction3D::HandlerMap<Handler>::Walk(Call call) {
             if (--map.walking == 0) map.FinishWalk();
         }
     } scope(*this);
-    // By index: the vector neither grows nor shrinks during a walk.
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        if (!entries[i].removed) call(entries[i].handler);
+    // The vector neither grows nor shrinks during a walk (additions wait
+    // in `added`, removals only mark), so its bounds are read once.
+    Entry* const first = entries.data();
+    Entry* const last = first + entries.size();
+    for (Entry* entry = first; entry != last; ++entry)
+        if (!entry->removed) call(entry->handler);
 }
 
 std::shared_ptr<Interaction3D> Interaction3D::GetInstance() {
