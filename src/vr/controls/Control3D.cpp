@@ -22,7 +22,7 @@ std::mutex& ChildListLock() {
 }  // namespace
 
 Control3D::Control3D(Control3D* parent, const glm::mat4& local, std::int32_t deviceIndex)
-    : parent_(parent), deviceIndex_(deviceIndex), local_(local) {
+    : parent_(parent), deviceIndex_(deviceIndex), local_(local), composed_(local) {
     EnsurePrograms3D();
 }
 
@@ -76,19 +76,23 @@ void Control3D::TakeDevicePose(const vr::TrackedDevicePose_t& pose) {
     std::lock_guard<std::mutex> guard(stateLock_);
     visible_ = pose.bPoseIsValid && pose.bDeviceIsConnected;
     device_ = matrix;
+    ComposeLocked();
 }
 
 bool Control3D::IsHidden() const { return hidden_.load(); }
 
 glm::mat4 Control3D::GetLocalMatrix() const {
     std::lock_guard<std::mutex> guard(stateLock_);
-    return local_ * (deviceIndex_ == -1 ? attachment_ : device_);
+    return composed_;
 }
+
+void Control3D::ComposeLocked() { composed_ = local_ * (deviceIndex_ == -1 ? attachment_ : device_); }
 
 void Control3D::SetAttachedMatrix(const glm::mat4& matrix) {
     if (deviceIndex_ != -1) return;
     std::lock_guard<std::mutex> guard(stateLock_);
     attachment_ = matrix;
+    ComposeLocked();
 }
 
 glm::vec4 Control3D::GetForward() const {
@@ -112,6 +116,7 @@ void Control3D::SetTranslation(const glm::vec3& point) {
 void Control3D::SetLocalMatrix(const glm::mat4& matrix) {
     std::lock_guard<std::mutex> guard(stateLock_);
     local_ = matrix;
+    ComposeLocked();
 }
 
 void Control3D::Draw(const glm::mat4& parentWorld) {
@@ -119,7 +124,8 @@ void Control3D::Draw(const glm::mat4& parentWorld) {
     const glm::mat4 world = parentWorld * GetLocalMatrix();
     DrawBackground(world);
     DrawContent(world);
-    for (const std::shared_ptr<Control3D>& child : CopyChildren()) child->Draw(world);
+    const std::shared_ptr<const ChildList> children = ChildrenNow();
+    for (const std::shared_ptr<Control3D>& child : *children) child->Draw(world);
     DrawOverlay(world);
 }
 
@@ -139,7 +145,8 @@ bool Control3D::PickChildren(std::int32_t device, const glm::mat4& parentWorld, 
                              const glm::vec4& direction, Control3DHits& hits, glm::mat4& world) {
     if (IsHidden() || !IsVisible()) return false;
     world = parentWorld * GetLocalMatrix();
-    for (const std::shared_ptr<Control3D>& child : CopyChildren()) {
+    const std::shared_ptr<const ChildList> children = ChildrenNow();
+    for (const std::shared_ptr<Control3D>& child : *children) {
         const Control3DHits childHits = child->Pick(device, world, origin, direction);
         hits.insert(hits.end(), childHits.begin(), childHits.end());
     }
@@ -174,18 +181,24 @@ glm::mat4 Control3D::GetOwnLocalMatrix() const {
 
 void Control3D::AddChild(const std::shared_ptr<Control3D>& child) {
     std::lock_guard<std::mutex> guard(ChildListLock());
-    children_.push_back(child);
+    auto changed = std::make_shared<ChildList>(*children_);
+    changed->push_back(child);
+    children_ = std::move(changed);
 }
 
 void Control3D::MoveChildToFront(const std::shared_ptr<Control3D>& child) {
     std::lock_guard<std::mutex> guard(ChildListLock());
-    const auto end = std::remove(children_.begin(), children_.end(), child);
-    if (end == children_.end()) return;
-    children_.erase(end, children_.end());
-    children_.insert(children_.begin(), child);
+    auto changed = std::make_shared<ChildList>(*children_);
+    const auto end = std::remove(changed->begin(), changed->end(), child);
+    if (end == changed->end()) return;
+    changed->erase(end, changed->end());
+    changed->insert(changed->begin(), child);
+    children_ = std::move(changed);
 }
 
-std::vector<std::shared_ptr<Control3D>> Control3D::CopyChildren() const {
+std::vector<std::shared_ptr<Control3D>> Control3D::CopyChildren() const { return *ChildrenNow(); }
+
+std::shared_ptr<const Control3D::ChildList> Control3D::ChildrenNow() const {
     std::lock_guard<std::mutex> guard(ChildListLock());
     return children_;
 }

@@ -90,9 +90,16 @@ protected:
     void RememberRegistration(Interaction3D::HandlerId id);
 
 private:
-    void AttachToDevice();
+    using ChildList = std::vector<std::shared_ptr<Control3D>>;
 
-    std::vector<std::shared_ptr<Control3D>> children_;
+    void AttachToDevice();
+    // The child list as it is now; a change makes a new list, so a walk of
+    // this one (a pick on the input thread, a draw) needs no copy of it.
+    std::shared_ptr<const ChildList> ChildrenNow() const;
+    // The local matrix times the attachment or device matrix; stateLock_.
+    void ComposeLocked();
+
+    std::shared_ptr<const ChildList> children_ = std::make_shared<const ChildList>();
     Control3D* const parent_;
     const std::int32_t deviceIndex_;
 
@@ -104,6 +111,9 @@ private:
     glm::mat4 local_;
     glm::mat4 attachment_{1.0f};
     glm::mat4 device_{1.0f};
+    // What GetLocalMatrix answers, kept up to date by the setters: every
+    // pick and draw reads it for every control.
+    glm::mat4 composed_;
 
     std::mutex registrationLock_;
     std::vector<Interaction3D::HandlerId> registrations_;

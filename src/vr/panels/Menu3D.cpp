@@ -31,10 +31,12 @@ bool RayTriangle(const glm::vec3& origin, const glm::vec3& direction, const glm:
 Menu3D::Menu3D(Control3D* parent, const glm::mat4& local) : Control3D(parent, local, -1) {}
 
 std::array<glm::vec4, 4> Menu3D::GetCorners(const glm::mat4& world) const {
-    const float w = Size.x / 2.0f;
-    const float h = Size.y / 2.0f;
-    return {world * glm::vec4(-w, -h, 0.0f, 1.0f), world * glm::vec4(w, -h, 0.0f, 1.0f),
-            world * glm::vec4(w, h, 0.0f, 1.0f), world * glm::vec4(-w, h, 0.0f, 1.0f)};
+    // world * (+-w, +-h, 0, 1): the centre plus or minus the scaled first
+    // two columns, four vector sums in place of four matrix products.
+    const glm::vec4 across = world[0] * (Size.x / 2.0f);
+    const glm::vec4 up = world[1] * (Size.y / 2.0f);
+    const glm::vec4 centre = world[3];
+    return {centre - across - up, centre + across - up, centre + across + up, centre - across + up};
 }
 
 glm::vec4 Menu3D::GetBorderColor() const {
