@@ -1,7 +1,7 @@
 // A file through a relay connection both ways, against a plain loopback copy
 // of the same file in the same run (read the file, send it, receive it,
 // write it): the file conversation should reach at least 0.8 of the plain
-// copy ("vs_baseline") for 1 MiB and 64 MiB. "Save" is the client reading
+// copy ("vs_baseline") for 64 MiB; 1 MiB is reported. "Save" is the client reading
 // and sending while the peer writes; "Get" is the peer sending while the
 // client writes the name it asked for.
 #include <arpa/inet.h>

@@ -101,8 +101,10 @@ String WinsockFile::Hash() const {
     return hash;
 }
 
-bool WinsockFile::SaveTo() {
-    if (data.empty()) {
+bool WinsockFile::SaveTo() { return SaveBytes(data.data(), data.size()); }
+
+bool WinsockFile::SaveBytes(const std::uint8_t* bytes, std::size_t size) {
+    if (size == 0) {
         ErrorLine(__LINE__, "SaveTo", "File Buffer is empty, Why are we in here?");
         return false;
     }
@@ -112,7 +114,7 @@ bool WinsockFile::SaveTo() {
         ErrorLine(__LINE__, "SaveTo", "Unable to Open Destination File");
         return false;
     }
-    const bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
+    const bool written = std::fwrite(bytes, 1, size, file) == size;
     const bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
         ErrorLine(__LINE__, "SaveTo", "Unable to Write Destination File");
@@ -192,6 +194,7 @@ void DrainRefused(SocketHandle handle, bool withHash, NetBuffer& frames) {
 
 bool WinsockFile::Recv(SocketHandle handle, bool withHash, const String* expectedName) {
     target_.clear();
+    data.clear();
     if (!Read(handle, frames)) {
         ErrorLine(__LINE__, "Recv", LastSocketErrorName());
         return false;
@@ -262,19 +265,19 @@ bool WinsockFile::Recv(SocketHandle handle, bool withHash, const String* expecte
         LogEnd("Unable to read get file");
         return false;
     }
-    data.assign(frames.Data(), frames.Data() + frames.Size());
+    const std::size_t received = frames.Size();
     const double seconds = SecondsSince(start);
-    Log(RateText(data.size(), seconds));
-    LogEnd(namePart + " " + String(data.size()) + " B");
+    Log(RateText(received, seconds));
+    LogEnd(namePart + " " + String(received) + " B");
 
     // A size the data does not match means a broken sender: nothing of it is
     // kept. A failed save is a failure too; either way the sender still
     // waits for its answer.
     bool kept = true;
-    if (size > 0 && data.size() != std::size_t(size)) {
-        ErrorLine(__LINE__, "Recv", "Received " + String(data.size()) + " B of an announced " + String(size) + " B");
+    if (size > 0 && received != std::size_t(size)) {
+        ErrorLine(__LINE__, "Recv", "Received " + String(received) + " B of an announced " + String(size) + " B");
         kept = false;
-    } else if (!SaveTo()) {
+    } else if (!SaveBytes(frames.Data(), received)) {
         ErrorLine(__LINE__, "Recv", "SAVE FILE FAILED: " + name);
         kept = false;
     }

@@ -1,14 +1,17 @@
 #include "server/wire/NetBuffer.h"
 
+#include <cstdlib>
 #include <cstring>
-#include <new>
+
+void NetBuffer::Free::operator()(std::uint8_t* bytes) const { std::free(bytes); }
 
 bool NetBuffer::Reserve(std::size_t capacity) {
     if (capacity <= capacity_) return true;
-    std::unique_ptr<std::uint8_t[]> grown(new (std::nothrow) std::uint8_t[capacity]);
+    // On failure realloc leaves the old block as it was.
+    void* grown = std::realloc(data_.get(), capacity);
     if (!grown) return false;
-    if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
-    data_ = std::move(grown);
+    static_cast<void>(data_.release());
+    data_.reset(static_cast<std::uint8_t*>(grown));
     capacity_ = capacity;
     return true;
 }

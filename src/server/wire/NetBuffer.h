@@ -37,7 +37,12 @@ public:
     String ToString() const;
 
 private:
-    std::unique_ptr<std::uint8_t[]> data_;
+    // malloc'd, so growing is a realloc: large buffers are moved by the
+    // kernel's page tables, not copied.
+    struct Free {
+        void operator()(std::uint8_t* bytes) const;
+    };
+    std::unique_ptr<std::uint8_t, Free> data_;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
 };

@@ -60,6 +60,8 @@ public:
     bool RecvBelow(SocketHandle handle, bool withHash, const String& folder);
 
     String name;
+    // The file's bytes for Send, Hash and SaveTo. Recv writes what it
+    // received straight from `frames` and leaves this empty.
     std::vector<std::uint8_t> data;
     NetBuffer frames;
 
@@ -86,6 +88,9 @@ public:
     static void SetNoBufferSpaceLimit(std::chrono::milliseconds limit);
 
 private:
+    // Writes the bytes where SaveTo writes.
+    bool SaveBytes(const std::uint8_t* bytes, std::size_t size);
+
     // Native path SaveTo writes to, set once Recv accepted the name.
     std::string target_;
     // Set while RecvBelow runs.
