@@ -18,6 +18,7 @@
 #include "app/GuiFrame.h"
 #include "gui/GuiBenchDocument.h"
 #include "support/BaselineRatio.h"
+#include "vr/BenchStandIn.h"
 #include "vr/runtime/VRInputThread.h"
 #include "vr/runtime/VRWrapper.h"
 #include "vr/sim/OpenVR.h"
@@ -64,22 +65,13 @@ private:
     cpu_set_t two_{};
 };
 
-bool StartStandIn() {
-    vr::sim::Control().Reset();
-    if (!vr::sim::Control().Load("device 0 hmd\ndevice 1 controller left\ndevice 2 controller right\n"
-                                 "pacing immediate\n"))
-        return false;
-    vr::EVRInitError error = vr::VRInitError_None;
-    return vr::VR_Init(&error, vr::VRApplication_Scene) != nullptr;
-}
-
 // Frames per second of the GUI frame, the process pinned, with or without
 // the input thread.
 void MeasureFrames(benchmark::State& state, bool withInputThread) {
     UseSize(kWidth, HeightFor(kWidth));
     auto document = MakeGuiBenchDocument<GLDocument>(kControls);
     for (int i = 0; i < kWarmUpFrames; ++i) GuiFrame(*document);
-    if (!StartStandIn()) {
+    if (!StartBenchStandIn()) {
         state.SkipWithError("the stand-in did not come up");
         return;
     }

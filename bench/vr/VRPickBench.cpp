@@ -18,10 +18,10 @@
 #include <glm/gtx/intersect.hpp>
 
 #include "support/BenchWindow.h"
+#include "vr/BenchStandIn.h"
 #include "vr/controls/PrimaryControl3D.h"
 #include "vr/input/VRSwitches.h"
 #include "vr/panels/Menu3D.h"
-#include "vr/sim/OpenVR.h"
 #include "vr/sim/StandInControl.h"
 
 namespace {
@@ -62,13 +62,8 @@ PickScene BuildScene() {
 }
 
 bool StartStandIn() {
-    vr::sim::Control().Reset();
-    if (!vr::sim::Control().Load("device 0 hmd\ndevice 1 controller left\ndevice 2 controller right\n"
-                                 "pacing immediate\n"))
-        return false;
-    vr::EVRInitError error = vr::VRInitError_None;
     RightHandTool = 0;
-    return vr::VR_Init(&error, vr::VRApplication_Scene) != nullptr;
+    return StartBenchStandIn();
 }
 
 double& PeerMicroseconds() {
