@@ -56,6 +56,11 @@ bool Form3D::HandleControllerEvent(const vr::VREvent_t& event, const vr::Tracked
                                    const vr::VRControllerState001_t& state) {
     const std::shared_ptr<PrimaryControl3D> root = PrimaryControl3D::GetInstance();
     const std::uint32_t device = event.trackedDeviceIndex;
+    const std::int32_t d = std::int32_t(device);
+    const bool trigger = (state.ulButtonPressed & kTrigger) != 0;
+    // A let-go trigger frees its device wherever the ray went: a device
+    // left recorded would block every later grab.
+    if (!trigger && GrabbingDevice == d) GrabbingDevice = -1;
     if (!root || root->GetHovered() != this || device == 0 || !IsPointingController(device)) return false;
 
     const glm::mat4 poseMatrix = ConvertPoseMatrix(pose.mDeviceToAbsoluteTracking);
@@ -65,25 +70,20 @@ bool Form3D::HandleControllerEvent(const vr::VREvent_t& event, const vr::Tracked
     const bool onHandle = HitHandle(GetWorldMatrix(), origin, direction, hit);
     handleHovered_ = onHandle;
 
-    const std::int32_t d = std::int32_t(device);
-    if (state.ulButtonPressed & kTrigger) {
-        if (GrabbingDevice == -1) {
-            // The device stays recorded until its trigger is let go, also
-            // when this press ends a carry: a held trigger must not take the
-            // window up again at the next pass.
-            GrabbingDevice = d;
-            if (root->Carrying && root->GetHovered() == this) {
-                root->Carrying = false;
-            } else if (onHandle) {
-                const float distance = glm::distance(glm::vec3(origin), glm::vec3(hit));
-                GrabOffset = glm::translate(glm::mat4(1.0f), glm::vec3(Size.x / 2.0f - kHandleSide / 2.0f,
-                                                                       kHandleSide / 2.0f - Size.y / 2.0f, -distance));
-                SetLocalMatrix(glm::mat4(1.0f));
-                root->Carrying = true;
-            }
+    if (trigger && GrabbingDevice == -1) {
+        // The device stays recorded until its trigger is let go, also when
+        // this press ends a carry: a held trigger must not take the window
+        // up again at the next pass.
+        GrabbingDevice = d;
+        if (root->Carrying && root->GetHovered() == this) {
+            root->Carrying = false;
+        } else if (onHandle) {
+            const float distance = glm::distance(glm::vec3(origin), glm::vec3(hit));
+            GrabOffset = glm::translate(glm::mat4(1.0f), glm::vec3(Size.x / 2.0f - kHandleSide / 2.0f,
+                                                                   kHandleSide / 2.0f - Size.y / 2.0f, -distance));
+            SetLocalMatrix(glm::mat4(1.0f));
+            root->Carrying = true;
         }
-    } else if (GrabbingDevice == d) {
-        GrabbingDevice = -1;
     }
 
     if (root->Carrying && root->GetHovered() == this && GrabbingDevice == d) {

@@ -94,10 +94,13 @@ bool Scroller3D::HandleControllerEvent(const vr::VREvent_t& event, const vr::Tra
                                        const vr::VRControllerState001_t& state) {
     const std::shared_ptr<PrimaryControl3D> root = PrimaryControl3D::GetInstance();
     const std::uint32_t device = event.trackedDeviceIndex;
-    if (!root || root->GetHovered() != this || device == 0 || !IsPointingController(device)) return false;
     const std::int32_t d = std::int32_t(device);
+    const bool trigger = (state.ulButtonPressed & kTrigger) != 0;
+    // A let-go trigger frees its device wherever the ray went.
+    if (!trigger && GrabbingDevice == d) GrabbingDevice = -1;
+    if (!root || root->GetHovered() != this || device == 0 || !IsPointingController(device)) return false;
 
-    if (state.ulButtonPressed & kTrigger) {
+    if (trigger) {
         if (GrabbingDevice == -1) {
             GrabbingDevice = d;
             if (IsCaptured()) {
@@ -110,7 +113,6 @@ bool Scroller3D::HandleControllerEvent(const vr::VREvent_t& event, const vr::Tra
         }
         return true;
     }
-    if (GrabbingDevice == d) GrabbingDevice = -1;
     if (!IsCaptured() || (state.ulButtonPressed & kTouchpad) == 0) return false;
 
     const double seconds =
