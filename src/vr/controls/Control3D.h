@@ -112,6 +112,7 @@ private:
 
     std::mutex registrationLock_;
     std::vector<Interaction3D::HandlerId> registrations_;
+    std::weak_ptr<Interaction3D> registry_;
 };
 
 // The runtime's row-major 3x4 device-to-tracking matrix as a column-major 4x4.
