@@ -12,6 +12,7 @@
 
 #include "anatomy/scene/SlicePlane.h"
 #include "anatomy/views/PlaneMatrices.h"
+#include "vr/panels/PanelTarget.h"
 #include "vr/scene/SliceFrameFixture.h"
 
 using namespace sliceframetest;
@@ -292,4 +293,49 @@ TEST_F(SliceFrame, ContainsPointTellsPointsOverThePanelFromPointsBesideIt) {
     for (const Case c : {Case{{0.0f, 0.0f, 0.0f, 1.0f}, true}, Case{{0.12f, 0.12f, 0.05f, 1.0f}, true},
                          Case{{0.13f, 0.0f, 0.0f, 1.0f}, false}, Case{{0.0f, -0.13f, 0.0f, 1.0f}, false}})
         EXPECT_EQ(frame->ContainsPoint(glm::vec3(world * c.local)), c.inside) << c.local.x << ", " << c.local.y;
+}
+
+TEST_F(SliceFrame, ThePointerLandsOnThePixelThePanelShowsThere) {
+    DrawEye(0);
+    const std::shared_ptr<FrameBufferObject> target = Framebuffer();
+    ASSERT_TRUE(target);
+    // Mark the framebuffer's upper right quarter (x > 0, y > 0 from its
+    // centre): rows from the bottom, as GL stores them.
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    target->Bind();
+    target->SelectBuffer(1, GL_COLOR_BUFFER_BIT, 1.0f);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(target->width / 2, target->height / 2, target->width / 2, target->height / 2);
+    glClearColor(1.0f, 1.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(bound));
+    root->SetHovered(frame.get(), kRightHand);
+    for (const bool flip : {false, true}) {
+        frame->SetOrientation(AxialPlaneMatrix, flip);
+        paneltest::PanelTarget picture;
+        // The panel at the target's centre, its texture alone.
+        frame->Frame3D::DrawContent(glm::mat4(1.0f));
+        picture.ReadBack(flip ? "slice-frame-marked-flipped" : "slice-frame-marked");
+        // Find the marked quarter on the panel (125 mm a side about the centre).
+        int markedX = 0, markedY = 0;
+        for (const int qx : {-1, 1})
+            for (const int qy : {-1, 1}) {
+                const paneltest::Pixel p = picture.At(200 + qx * 60, 200 + qy * 60);
+                if (p.r > 200 && p.g > 200 && p.b < 50) {
+                    markedX = qx;
+                    markedY = qy;
+                }
+            }
+        ASSERT_NE(markedX * markedY, 0) << "flip " << flip;
+        // Point there; the hover's pixel on the framebuffer is in the mark.
+        clock.Advance(200);
+        ASSERT_TRUE(Controller(kRightHand, 0.06f * float(markedX), 0.06f * float(markedY), State(0, kPad)));
+        const glm::dvec4 pixel =
+            area->GetSliceFitMatrix(target->width, target->height, AxialPlaneMatrix) * BodyArea::GetHoverPosition();
+        EXPECT_GT(pixel.x, 0.0) << "flip " << flip;
+        EXPECT_GT(pixel.y, 0.0) << "flip " << flip;
+    }
 }
