@@ -11,8 +11,6 @@
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
-#include <dcmtk/dcmdata/dcdeftag.h>
-#include <dcmtk/dcmdata/dcfilefo.h>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -26,6 +24,7 @@
 
 #include "anatomy/reference/BodyAreaDefinitions.h"
 #include "anatomy/support/ArchiveStructures.h"
+#include "anatomy/support/ChestSeries.h"
 #include "anatomy/support/GlFrameTiming.h"
 #include "anatomy/scene/BodyArea.h"
 #include "foundation/files/File.h"
@@ -47,54 +46,6 @@ constexpr int Width = 1280;
 constexpr int Height = 800;
 constexpr std::int32_t Chest = 2;
 const std::string Phantom = VELKORA_BENCH_DEFAULT_PHANTOM_DIR;
-
-// The chest's series as one float volume from 0 to 1: slices stacked by
-// InstanceNumber, values over 4095.
-BasicVolumeTexture::Pointer ReadChestSeries() {
-    std::map<long, std::vector<float>> slices;
-    int columns = 0, rows = 0;
-    double spacing[3] = {1.0, 1.0, 2.0};
-    for (const auto& entry : std::filesystem::directory_iterator(Phantom + "/Viewer/Scans/2")) {
-        if (entry.path().filename().string().rfind("IM", 0) != 0) continue;
-        DcmFileFormat file;
-        if (file.loadFile(entry.path().c_str()).bad()) continue;
-        DcmDataset* data = file.getDataset();
-        Uint16 c = 0, r = 0;
-        const Uint16* pixels = nullptr;
-        unsigned long count = 0;
-        Sint32 instance = 0;
-        if (data->findAndGetUint16(DCM_Columns, c).bad() || data->findAndGetUint16(DCM_Rows, r).bad() ||
-            data->findAndGetUint16Array(DCM_PixelData, pixels, &count).bad() ||
-            data->findAndGetSint32(DCM_InstanceNumber, instance).bad() || count < unsigned(c) * r)
-            continue;
-        columns = c;
-        rows = r;
-        Float64 value = 0.0;
-        if (data->findAndGetFloat64(DCM_PixelSpacing, value, 0).good()) spacing[0] = value;
-        if (data->findAndGetFloat64(DCM_PixelSpacing, value, 1).good()) spacing[1] = value;
-        if (data->findAndGetFloat64(DCM_SliceThickness, value).good()) spacing[2] = value;
-        std::vector<float>& slice = slices[instance];
-        slice.resize(std::size_t(c) * r);
-        for (std::size_t i = 0; i < slice.size(); ++i) slice[i] = float(pixels[i]) / 4095.0f;
-    }
-    if (slices.empty()) return nullptr;
-    const String name("Bench Chest Series");
-    auto volume = std::make_shared<BasicVolumeTexture>(name);
-    volume->name = name;
-    volume->dimensions = glm::ivec3(columns, rows, int(slices.size()));
-    volume->spacing = glm::dvec3(spacing[0], spacing[1], spacing[2]);
-    volume->internalFormat = GL_R32F;
-    volume->levelCount = 256;
-    volume->AllocateVoxels();
-    std::size_t at = 0;
-    for (const auto& [instance, slice] : slices) {
-        std::copy(slice.begin(), slice.end(), volume->voxels.begin() + std::ptrdiff_t(at));
-        at += slice.size();
-    }
-    volume->transferFunction.SetPresets({{0.15f, 0.0f, Color(120, 60, 50, 255)}, {1.0f, 0.6f, Color(255, 240, 220, 255)}});
-    volume->lowerThreshold = 0.15f;
-    return volume;
-}
 
 struct ChestScene {
     BodyArea::Pointer area;
@@ -130,7 +81,7 @@ ChestScene* Scene(benchmark::State& state) {
     scene = new ChestScene();
     scene->area = BodyArea::Make();
     scene->area->SetupFromDefinition(Chest);
-    const BasicVolumeTexture::Pointer series = ReadChestSeries();
+    const BasicVolumeTexture::Pointer series = anatomybench::ReadChestSeries(Phantom);
     if (!series) {
         state.SkipWithError("the chest series did not read");
         return nullptr;

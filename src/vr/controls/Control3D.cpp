@@ -34,10 +34,11 @@ Control3D::~Control3D() {
         std::lock_guard<std::mutex> guard(registrationLock_);
         registrations.swap(registrations_);
     }
-    if (!registrations.empty()) {
-        const std::shared_ptr<Interaction3D> registry = Interaction3D::GetInstance();
+    // A control that outlives the registry (the root's tree at the process's
+    // exit) has nothing left to remove.
+    const std::shared_ptr<Interaction3D> registry = registry_.lock();
+    if (registry)
         for (Interaction3D::HandlerId id : registrations) registry->Remove(id);
-    }
 }
 
 void Control3D::AttachToDevice() {
@@ -68,6 +69,7 @@ void Control3D::AttachToDevice() {
 
 void Control3D::RememberRegistration(Interaction3D::HandlerId id) {
     std::lock_guard<std::mutex> guard(registrationLock_);
+    registry_ = Interaction3D::GetInstance();
     registrations_.push_back(id);
 }
 

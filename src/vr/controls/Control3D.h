@@ -34,11 +34,13 @@ public:
     virtual ~Control3D();
 
     // Makes a control and, when it follows a device, registers the device
-    // handlers bound to a weak pointer: a destroyed control is skipped.
+    // handlers bound to a weak pointer: a destroyed control is skipped. Then
+    // the control registers its own input handlers.
     template <typename T, typename... Args>
     static std::shared_ptr<T> Make(Args&&... args) {
         std::shared_ptr<T> control = std::make_shared<T>(std::forward<Args>(args)...);
         control->AttachToDevice();
+        static_cast<Control3D&>(*control).RegisterHandlers();
         return control;
     }
 
@@ -88,6 +90,9 @@ protected:
     // Registrations this control made with the handler registry; removed
     // when the control dies.
     void RememberRegistration(Interaction3D::HandlerId id);
+    // Called once by Make, after construction, so that handlers can hold a
+    // weak pointer to the control. Nothing by default.
+    virtual void RegisterHandlers() {}
 
 private:
     using ChildList = std::vector<std::shared_ptr<Control3D>>;
@@ -117,6 +122,7 @@ private:
 
     std::mutex registrationLock_;
     std::vector<Interaction3D::HandlerId> registrations_;
+    std::weak_ptr<Interaction3D> registry_;
 };
 
 // The runtime's row-major 3x4 device-to-tracking matrix as a column-major 4x4.

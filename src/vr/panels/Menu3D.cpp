@@ -78,9 +78,8 @@ Control3DHits Menu3D::Pick(std::int32_t device, const glm::mat4& parentWorld, co
     return hits;
 }
 
-bool Menu3D::IntersectRay(const glm::mat4& world, const glm::vec4& origin, const glm::vec4& direction,
-                          glm::vec4& hit) const {
-    const std::array<glm::vec4, 4> c = GetCorners(world);
+bool IntersectQuad(const std::array<glm::vec4, 4>& c, const glm::vec4& origin, const glm::vec4& direction,
+                   glm::vec4& hit) {
     const glm::vec3 o(origin);
     const glm::vec3 d(direction);
     float t = 0.0f;
@@ -93,6 +92,11 @@ bool Menu3D::IntersectRay(const glm::mat4& world, const glm::vec4& origin, const
     if (!std::isfinite(point.x) || !std::isfinite(point.y) || !std::isfinite(point.z)) return false;
     hit = glm::vec4(point, 1.0f);
     return true;
+}
+
+bool Menu3D::IntersectRay(const glm::mat4& world, const glm::vec4& origin, const glm::vec4& direction,
+                          glm::vec4& hit) const {
+    return IntersectQuad(GetCorners(world), origin, direction, hit);
 }
 
 bool Menu3D::IntersectPlane(const glm::mat4& matrix, const glm::vec4& origin, const glm::vec4& direction,

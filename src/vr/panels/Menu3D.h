@@ -11,6 +11,11 @@
 
 #include "vr/controls/Control3D.h"
 
+// The ray's hit with the quad of four corners (two triangles, 0-1-2 and
+// 2-3-0) in front of its origin (w = 1); no hit for a degenerate ray or quad.
+bool IntersectQuad(const std::array<glm::vec4, 4>& corners, const glm::vec4& origin, const glm::vec4& direction,
+                   glm::vec4& hit);
+
 class Menu3D : public Control3D {
 public:
     Menu3D(Control3D* parent, const glm::mat4& local);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+class Form3D;
+
 class VRDocument {
 public:
     // The process's document, made on first use. Any thread.
@@ -16,4 +18,8 @@ public:
     void EnsureDeviceControl(std::uint32_t device);
     // Selects a structure from VR (see SelectVRElement). Any thread.
     void SelectElement(std::int32_t uid);
+
+    // The main window: the body area's slice with the three orientation
+    // buttons under it; hidden until the menu shows it. Set by Initialize.
+    std::shared_ptr<Form3D> MainWindow;
 };
