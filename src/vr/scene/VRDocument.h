@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+class Tooltip3D;
+
 class VRDocument {
 public:
     // The process's document, made on first use. Any thread.
@@ -14,6 +16,9 @@ public:
     void Initialize();
     // Makes sure the device has its 3D control. VR input thread.
     void EnsureDeviceControl(std::uint32_t device);
+    // Makes the tooltip, the first child of the 3D interface's root, so
+    // that it is drawn before every other child. Main thread.
+    std::shared_ptr<Tooltip3D> BuildTooltip();
     // Selects a structure from VR (see SelectVRElement). Any thread.
     void SelectElement(std::int32_t uid);
 };
