@@ -17,6 +17,7 @@
 #include "gui/fonts/FontLibrary.h"
 #include "info/hierarchy/HierarchyState.h"
 #include "info/hierarchy/NodeFlags.h"
+#include "support/LogCapture.h"
 #include "volume/elements/Element.h"
 #include "volume/elements/ElementSignals.h"
 #include "vr/controls/ControlTestSupport.h"
@@ -181,10 +182,12 @@ TEST_F(HierarchyTest, ACollapsedRootAnUnknownIdOrNoForestListNothing) {
     EXPECT_EQ(tree->GetSelectedRoot(), nullptr);
 
     HierarchyState none;
+    const testsupport::LogCapture log;
     auto orphan = Control3D::Make<Hierarchy3D>(nullptr, glm::mat4(1.0f), &none);
     orphan->TextFont = font;
     orphan->SetHierarchy(1);
     orphan->Rebuild();
+    EXPECT_TRUE(log.HasMessage("WTF, Where is our Hierarchy?!"));
     EXPECT_EQ(orphan->GetSelectedRoot(), nullptr);
     EXPECT_TRUE(orphan->GetAtoms().empty());
 }
