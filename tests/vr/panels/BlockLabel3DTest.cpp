@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <fstream>
+
+#include <glm/gtc/matrix_transform.hpp>
 #include <string>
 #include <thread>
 
@@ -20,10 +22,12 @@
 #include "vr/controls/ControlTestSupport.h"
 #include "vr/controls/PrimaryControl3D.h"
 #include "vr/input/Interaction3D.h"
+#include "vr/input/VRSwitches.h"
 #include "vr/panels/BlockLabel3D.h"
 #include "vr/panels/BlockLabel3DBlocks.h"
 #include "vr/panels/PageTestSupport.h"
 #include "vr/panels/PanelTarget.h"
+#include "vr/runtime/VRInputThread.h"
 
 using namespace controltest;
 using namespace pagetest;
@@ -431,4 +435,28 @@ TEST_F(BlockLabelTest, TextFromAnotherThreadAndTheHandlersMeetTheDrawsSafely) {
     const auto blocks = label->GetBlocks();
     ASSERT_EQ(blocks.size(), 2u);
     EXPECT_EQ(static_cast<BlockLabel3D::StringBlock&>(*blocks[0]).text, "last page");
+}
+
+TEST_F(BlockLabelTest, TheInputPassReachesALiveLabelsHandlersAndNotADestroyedOnes) {
+    GazeTracking = true;
+    const std::shared_ptr<PrimaryControl3D> root = PrimaryControl3D::GetInstance();
+    {
+        // The headset at the origin looks down -z at the panel's centre,
+        // 0.175 m below the first line's top.
+        auto label = Control3D::Make<BlockLabel3D>(nullptr, glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, -1)));
+        label->Size = glm::vec2(0.4f, 0.4f);
+        label->TextFont = font;
+        String page;
+        for (int i = 0; i < 12; ++i) page += String(std::string(40, 'H') + "\n");
+        Show(*label, page);
+        ASSERT_GT(label->GetBlocks()[0]->width * K(), 0.2f) << "each line reaches past the centre";
+        const int under = int(0.175f / (Line() * K()));
+        root->SetHovered(label.get(), kRightHand);
+        ASSERT_TRUE(RunVRInputPass(*Interaction3D::GetInstance(), VRInputTargets{}));
+        const auto blocks = label->GetBlocks();
+        for (int i = 0; i < int(blocks.size()); ++i) EXPECT_EQ(blocks[i]->hovered.load(), i == under) << i;
+        root->SetHovered(nullptr, kRightHand);
+    }
+    EXPECT_TRUE(RunVRInputPass(*Interaction3D::GetInstance(), VRInputTargets{})) << "no handler of the dead label runs";
+    GazeTracking = false;
 }
