@@ -16,8 +16,8 @@ public:
     void Initialize();
     // Makes sure the device has its 3D control. VR input thread.
     void EnsureDeviceControl(std::uint32_t device);
-    // Makes the tooltip, the first child of the 3D interface's root, so
-    // that it is drawn before every other child. Main thread.
+    // The first step of building the interface: the tooltip, appended to
+    // the 3D interface's root (null without a root). Main thread.
     std::shared_ptr<Tooltip3D> BuildTooltip();
     // Selects a structure from VR (see SelectVRElement). Any thread.
     void SelectElement(std::int32_t uid);
