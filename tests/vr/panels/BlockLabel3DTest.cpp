@@ -460,3 +460,18 @@ TEST_F(BlockLabelTest, TheInputPassReachesALiveLabelsHandlersAndNotADestroyedOne
     EXPECT_TRUE(RunVRInputPass(*Interaction3D::GetInstance(), VRInputTargets{})) << "no handler of the dead label runs";
     GazeTracking = false;
 }
+
+TEST_F(BlockLabelTest, AMegabytePageOfFiftyThousandBrokenAndNestedLinesLaysOut) {
+    std::string page;
+    const char* const lines[] = {"<{<{<[{12}]>}>", "<([", "x} <{7", "<({/dev/zero})>", "plain words and more words",
+                                 "<[{javascript:alert(1), x}]>", "<HR>", "<{3, <{4}>}>"};
+    for (int i = 0; page.size() < 1000000; ++i) page += std::string(lines[i % 8]) + " " + std::string(i % 7, 'w') + "\n";
+    auto label = Label(0.4f);
+    Show(*label, String(page));
+    const auto blocks = label->GetBlocks();
+    EXPECT_GE(blocks.size(), 50000u);
+    EXPECT_EQ(CountOf<BlockLabel3D::PICBlock>(blocks), 0) << "a device is no picture";
+    float height = 0.0f;
+    for (const auto& block : blocks) height += block->height;
+    EXPECT_EQ(label->GetContentSize().y, height);
+}
