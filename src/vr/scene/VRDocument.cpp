@@ -70,6 +70,7 @@ std::shared_ptr<Form3D> MakeMainWindow() {
 void VRDocument::Initialize() {
     const std::shared_ptr<PrimaryControl3D> root = PrimaryControl3D::GetInstance();
     if (!root) return;
+    Tooltip = BuildTooltip();
     MainWindow = MakeMainWindow();
     // Hidden before it joins the tree, so no pass of the input thread hovers it.
     MainWindow->SetHidden(true);

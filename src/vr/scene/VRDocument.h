@@ -6,6 +6,7 @@
 #include <memory>
 
 class Form3D;
+class Tooltip3D;
 
 class VRDocument {
 public:
@@ -16,9 +17,15 @@ public:
     void Initialize();
     // Makes sure the device has its 3D control. VR input thread.
     void EnsureDeviceControl(std::uint32_t device);
+    // The first step of building the interface: the tooltip, appended to
+    // the 3D interface's root (null without a root). Main thread.
+    std::shared_ptr<Tooltip3D> BuildTooltip();
     // Selects a structure from VR (see SelectVRElement). Any thread.
     void SelectElement(std::int32_t uid);
 
+    // The tooltip over the highlighted structure, 1 m ahead of the headset.
+    // Set by Initialize.
+    std::shared_ptr<Tooltip3D> Tooltip;
     // The main window: the body area's slice with the three orientation
     // buttons under it; hidden until the menu shows it. Set by Initialize.
     std::shared_ptr<Form3D> MainWindow;
