@@ -185,6 +185,11 @@ void Control3D::MoveChildToFront(const std::shared_ptr<Control3D>& child) {
     children_.insert(children_.begin(), child);
 }
 
+void Control3D::RemoveChild(const std::shared_ptr<Control3D>& child) {
+    std::lock_guard<std::mutex> guard(ChildListLock());
+    children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
+}
+
 std::vector<std::shared_ptr<Control3D>> Control3D::CopyChildren() const {
     std::lock_guard<std::mutex> guard(ChildListLock());
     return children_;

@@ -13,6 +13,4 @@ std::shared_ptr<VRDocument> VRDocument::GetInstance() {
 
 void VRDocument::Initialize() {}
 
-void VRDocument::EnsureDeviceControl(std::uint32_t) {}
-
 void VRDocument::SelectElement(std::int32_t uid) { SelectVRElement(uid); }

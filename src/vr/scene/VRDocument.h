@@ -1,9 +1,15 @@
 #pragma once
 // The VR document: the 3D scene of VR mode and one 3D control per tracked
-// device. The scene is assembled later; for now the document exists, so
-// set-up and the input thread run in their real order, and does nothing.
+// device.
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <vector>
+
+#include "volume/elements/OverlapInfo.h"
+
+class Controller3D;
 
 class VRDocument {
 public:
@@ -12,8 +18,37 @@ public:
 
     // Builds the 3D scene once the desktop document exists. Main thread.
     void Initialize();
-    // Makes sure the device has its 3D control. VR input thread.
-    void EnsureDeviceControl(std::uint32_t device);
     // Selects a structure from VR (see SelectVRElement). Any thread.
     void SelectElement(std::int32_t uid);
+
+    // --- Tracked devices' controls ---
+
+    // Makes sure a headset, controller, tracker or base station has its
+    // control (appended to the 3D root) and colours it by the device's role,
+    // on every call. VR input thread.
+    void EnsureDeviceControl(std::uint32_t device);
+    // The device's control; empty when none. Any thread.
+    std::shared_ptr<Controller3D> GetDeviceControl(std::uint32_t device) const;
+    // The first hand controller by index, other than this device, that has
+    // a control; empty when none.
+    std::shared_ptr<Controller3D> GetOtherController(std::uint32_t device) const;
+    // At least two hand controllers have controls and all of them have the
+    // trigger touched.
+    bool IsTwoHandGesture() const;
+    // Forgets every device control (a new VR session; tests).
+    void ForgetDeviceControls();
+
+    // --- Overlap lists ---
+
+    // Keeps the list as received. Any thread.
+    void OnOverlapsFound(std::vector<OverlapInfo>& overlaps);
+    std::vector<OverlapInfo> LastOverlaps() const;
+
+private:
+    // The device controls are written by the input thread and read by the
+    // drawing and the tools of other threads: a lock keeps the slots whole.
+    mutable std::mutex deviceLock_;
+    std::array<std::shared_ptr<Controller3D>, 64> deviceControls_;
+    mutable std::mutex overlapLock_;
+    std::vector<OverlapInfo> lastOverlaps_;
 };
