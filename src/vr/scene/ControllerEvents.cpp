@@ -91,7 +91,12 @@ bool Controller3D::HandleControllerEvent(const vr::VREvent_t& event, const vr::T
         TouchPointY = TouchpadTouched ? y : 0.0f;
         return true;
     }
-    if (document->IsTwoHandGesture()) return false;
+    if (document->IsTwoHandGesture()) {
+        // The gesture takes both hands: a stroke in progress ends here, as
+        // the pen step below does not run.
+        if (!PenUp) EndStroke(area);
+        return false;
+    }
 
     const glm::mat4 poseMatrix = ConvertPoseMatrix(pose.mDeviceToAbsoluteTracking);
     const std::int32_t tool = Tool;

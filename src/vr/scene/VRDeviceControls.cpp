@@ -73,6 +73,12 @@ void VRDocument::ForgetDeviceControls() {
 void VRDocument::OnOverlapsFound(std::vector<OverlapInfo>& overlaps) {
     std::lock_guard hold(overlapLock_);
     lastOverlaps_ = overlaps;
+    ++overlapLists_;
+}
+
+std::uint64_t VRDocument::OverlapListCount() const {
+    std::lock_guard hold(overlapLock_);
+    return overlapLists_;
 }
 
 std::vector<OverlapInfo> VRDocument::LastOverlaps() const {

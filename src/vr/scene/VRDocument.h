@@ -43,6 +43,8 @@ public:
     // Keeps the list as received. Any thread.
     void OnOverlapsFound(std::vector<OverlapInfo>& overlaps);
     std::vector<OverlapInfo> LastOverlaps() const;
+    // How many lists arrived since the process started.
+    std::uint64_t OverlapListCount() const;
 
 private:
     // The device controls are written by the input thread and read by the
@@ -51,4 +53,5 @@ private:
     std::array<std::shared_ptr<Controller3D>, 64> deviceControls_;
     mutable std::mutex overlapLock_;
     std::vector<OverlapInfo> lastOverlaps_;
+    std::uint64_t overlapLists_ = 0;
 };
