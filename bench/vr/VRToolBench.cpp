@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -73,6 +75,14 @@ ToolScene& Scene() {
         VRDocument::GetInstance()->EnsureDeviceControl(1);
         VRDocument::GetInstance()->EnsureDeviceControl(kRight);
         made.right = VRDocument::GetInstance()->GetDeviceControl(kRight);
+        // The scene controller, the element registries, the 3D root and the
+        // VR document are process-wide and meet at exit in whatever order
+        // their statics fall, which the program itself never does (it tears
+        // VR down first); the benchmark program ends without running them.
+        std::atexit([] {
+            std::fflush(nullptr);
+            std::_Exit(0);
+        });
         return made;
     }();
     return scene;
@@ -124,21 +134,28 @@ void PointerTaskPerFrame(benchmark::State& state) {
     ShowPointers = false;
 }
 
+// A frame asks at most 20 times: the model of a name answered "loading"
+// 20 times arrives in the second frame.
 void ModelArrivalFrame(benchmark::State& state) {
     ToolScene& scene = Scene();
     double milliseconds = 0;
+    int frames = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        scene.right->Draw(glm::mat4(1.0f));
-        milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        state.counters["has_model"] = scene.right->HasRenderModel() ? 1 : 0;
+        while (!scene.right->HasRenderModel() && frames < 10) {
+            const auto start = std::chrono::steady_clock::now();
+            scene.right->Draw(glm::mat4(1.0f));
+            milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            ++frames;
+        }
     }
     state.counters["arrival_frame_ms"] = milliseconds;
+    state.counters["frames"] = frames;
 }
 
 }  // namespace
 
-BENCHMARK(BarePick)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PointerStep)->Unit(benchmark::kMicrosecond);
+// Long runs: the two differ by a few per cent on a machine others share.
+BENCHMARK(BarePick)->Unit(benchmark::kMicrosecond)->MinTime(2);
+BENCHMARK(PointerStep)->Unit(benchmark::kMicrosecond)->MinTime(2);
 BENCHMARK(PointerTaskPerFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ModelArrivalFrame)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -186,6 +186,25 @@ TEST_F(Pen, OneControllerAloneDrawsNothing) {
     EXPECT_EQ(PointsOfLastStroke(), 0u);
 }
 
+class PenWithoutTrigger : public Pen {
+protected:
+    std::string Script() const override {
+        return "device 0 hmd\ndevice 1 controller left\ndevice 2 controller right no-trigger\npacing immediate\n"
+               "pose 0 0 0 0 0 0 0 0\npose 0 1 -0.2 0 0 0 0 0\npose 0 2 0.2 0 0 0 0 0\n";
+    }
+};
+
+TEST_F(PenWithoutTrigger, AControllerWithoutATriggerAxisNeverDraws) {
+    right->Tool = ToolDrawTool;
+    Buttons(kRight, 0, kTrigger);
+    for (int i = 0; i < 5; ++i) {
+        vr::sim::Control().SetPose(kRight, PoseAt(0.2f + 0.5f * float(i), 0.0f, 0.0f));
+        Pass();
+    }
+    EXPECT_TRUE(right->PenUp);
+    EXPECT_EQ(PointsOfLastStroke(), 0u);
+}
+
 class TwoControllers : public ControllerScene {};
 
 TEST_F(TwoControllers, ChoosingTheOthersToolGivesItThePointer) {
