@@ -67,9 +67,11 @@ void DrawWireSphere(std::shared_ptr<ComplexObject>& mesh, const glm::vec4& centr
     glLineWidth(1.0f);
     glUseProgram(0);
     GL::BeginMeshArrays();
+    // Fixed-function colour: no program is in use here, whatever the mesh
+    // colour helper would take for the current one.
+    glColor4f(colour.r, colour.g, colour.b, colour.a);
     mesh->UploadBuffers();
-    mesh->DrawSolid(Color(std::uint8_t(colour.r * 255.0f), std::uint8_t(colour.g * 255.0f),
-                          std::uint8_t(colour.b * 255.0f), std::uint8_t(colour.a * 255.0f)));
+    mesh->DrawElements();
     GL::EndMeshArrays();
 }
 

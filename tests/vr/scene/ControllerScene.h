@@ -7,6 +7,8 @@
 // last pass time are shared by the whole process).
 #include <gtest/gtest.h>
 
+#include <GL/glew.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -92,6 +94,7 @@ protected:
         ASSERT_TRUE(left && right);
     }
     void TearDown() override {
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "the test leaves no GL error behind";
         left.reset();
         right.reset();
         document->ForgetDeviceControls();
