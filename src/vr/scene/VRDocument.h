@@ -18,15 +18,16 @@ public:
 
     // Builds the 3D scene once the desktop document exists. Main thread.
     void Initialize();
+    // Makes sure the device has its 3D control. VR input thread.
+    void EnsureDeviceControl(std::uint32_t device);
     // Selects a structure from VR (see SelectVRElement). Any thread.
     void SelectElement(std::int32_t uid);
 
     // --- Tracked devices' controls ---
 
-    // Makes sure a headset, controller, tracker or base station has its
-    // control (appended to the 3D root) and colours it by the device's role,
-    // on every call. VR input thread.
-    void EnsureDeviceControl(std::uint32_t device);
+    // (EnsureDeviceControl above: a headset, controller, tracker or base
+    // station gets its control, appended to the 3D root; every call colours
+    // it by the device's role.)
     // The device's control; empty when none. Any thread.
     std::shared_ptr<Controller3D> GetDeviceControl(std::uint32_t device) const;
     // The first hand controller by index, other than this device, that has
