@@ -77,6 +77,4 @@ void VRDocument::Initialize() {
     root->AddChild(MainWindow);
 }
 
-void VRDocument::EnsureDeviceControl(std::uint32_t) {}
-
 void VRDocument::SelectElement(std::int32_t uid) { SelectVRElement(uid); }

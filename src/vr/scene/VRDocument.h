@@ -1,10 +1,15 @@
 #pragma once
 // The VR document: the 3D scene of VR mode and one 3D control per tracked
-// device. The scene is assembled later; for now the document exists, so
-// set-up and the input thread run in their real order, and does nothing.
+// device.
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <vector>
 
+#include "volume/elements/OverlapInfo.h"
+
+class Controller3D;
 class Form3D;
 class Tooltip3D;
 
@@ -29,4 +34,37 @@ public:
     // The main window: the body area's slice with the three orientation
     // buttons under it; hidden until the menu shows it. Set by Initialize.
     std::shared_ptr<Form3D> MainWindow;
+
+    // --- Tracked devices' controls ---
+
+    // (EnsureDeviceControl above: a headset, controller, tracker or base
+    // station gets its control, appended to the 3D root; every call colours
+    // it by the device's role.)
+    // The device's control; empty when none. Any thread.
+    std::shared_ptr<Controller3D> GetDeviceControl(std::uint32_t device) const;
+    // The first hand controller by index, other than this device, that has
+    // a control; empty when none.
+    std::shared_ptr<Controller3D> GetOtherController(std::uint32_t device) const;
+    // At least two hand controllers have controls and all of them have the
+    // trigger touched.
+    bool IsTwoHandGesture() const;
+    // Forgets every device control (a new VR session; tests).
+    void ForgetDeviceControls();
+
+    // --- Overlap lists ---
+
+    // Keeps the list as received. Any thread.
+    void OnOverlapsFound(std::vector<OverlapInfo>& overlaps);
+    std::vector<OverlapInfo> LastOverlaps() const;
+    // How many lists arrived since the process started.
+    std::uint64_t OverlapListCount() const;
+
+private:
+    // The device controls are written by the input thread and read by the
+    // drawing and the tools of other threads: a lock keeps the slots whole.
+    mutable std::mutex deviceLock_;
+    std::array<std::shared_ptr<Controller3D>, 64> deviceControls_;
+    mutable std::mutex overlapLock_;
+    std::vector<OverlapInfo> lastOverlaps_;
+    std::uint64_t overlapLists_ = 0;
 };

@@ -22,10 +22,14 @@ struct NoSurroundings {
     NoSurroundings() {
         PrimaryControl3D::GetInstance()->ShowFloor = false;
         PrimaryControl3D::GetInstance()->ShowDome = false;
+        // The input thread gives the stand-in's controllers their controls;
+        // their models would show in every view.
+        ShowControllerAvatars = false;
     }
     ~NoSurroundings() {
         PrimaryControl3D::GetInstance()->ShowFloor = true;
         PrimaryControl3D::GetInstance()->ShowDome = true;
+        ShowControllerAvatars = true;
     }
     NoSurroundings(const NoSurroundings&) = delete;
     NoSurroundings& operator=(const NoSurroundings&) = delete;
