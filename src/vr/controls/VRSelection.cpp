@@ -39,6 +39,11 @@ void SetVRSelectionWindow(std::weak_ptr<Control3D> window) {
     Window() = std::move(window);
 }
 
+std::weak_ptr<Control3D> GetVRSelectionWindow() {
+    std::lock_guard<std::mutex> guard(WindowLock());
+    return Window();
+}
+
 void ResetVRSelection() {
     g_lastSelected = 0;
     std::lock_guard<std::mutex> guard(WindowLock());

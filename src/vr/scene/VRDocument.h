@@ -1,11 +1,13 @@
 #pragma once
 // The VR document: the 3D scene of VR mode and one 3D control per tracked
-// device. The scene is assembled later; for now the document exists, so
-// set-up and the input thread run in their real order, and does nothing.
+// device. Initialize builds the tooltip and the three windows; the device
+// controls come later.
 #include <cstdint>
 #include <memory>
 
 class Form3D;
+class HierarchyWindow3D;
+class TextWindow3D;
 class Tooltip3D;
 
 class VRDocument {
@@ -29,4 +31,10 @@ public:
     // The main window: the body area's slice with the three orientation
     // buttons under it; hidden until the menu shows it. Set by Initialize.
     std::shared_ptr<Form3D> MainWindow;
+    // Information pages and structure lists, 1.5 m to the front left;
+    // hidden until a page or a selection shows it. Set by Initialize.
+    std::shared_ptr<TextWindow3D> TextWindow;
+    // The body area's structure tree, 1.5 m to the front right; shown.
+    // Set by Initialize.
+    std::shared_ptr<HierarchyWindow3D> HierarchyWindow;
 };
