@@ -18,15 +18,24 @@ namespace {
 
 // The root's floor and dome off for one test: the eyes then show only
 // what the test draws.
+// No floor and no dome, and the root's children (the VR document's
+// windows, when another test of the program built them) hidden meanwhile.
 struct NoSurroundings {
     NoSurroundings() {
         PrimaryControl3D::GetInstance()->ShowFloor = false;
         PrimaryControl3D::GetInstance()->ShowDome = false;
+        for (const auto& child : PrimaryControl3D::GetInstance()->CopyChildren())
+            if (!child->IsHidden()) {
+                child->SetHidden(true);
+                hidden.push_back(child);
+            }
     }
     ~NoSurroundings() {
         PrimaryControl3D::GetInstance()->ShowFloor = true;
         PrimaryControl3D::GetInstance()->ShowDome = true;
+        for (const auto& child : hidden) child->SetHidden(false);
     }
+    std::vector<std::shared_ptr<Control3D>> hidden;
     NoSurroundings(const NoSurroundings&) = delete;
     NoSurroundings& operator=(const NoSurroundings&) = delete;
 };
