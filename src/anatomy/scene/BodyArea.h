@@ -274,6 +274,9 @@ public:
     void ResetDrawing(std::int32_t answer);
     // A copy of drawing A.
     DrawMode GetDrawing() const;
+    // change(drawing A) under its lock: a stroke step from a tool's thread.
+    // The change must take no other lock of the body area.
+    void EditDrawing(const std::function<void(DrawMode&)>& change);
 
     // ===== Per-frame update and rendering (BodyAreaUpdate.cpp,
     // BodyAreaRender2D.cpp, BodyAreaRender3D.cpp, BodyAreaWireMarkers.cpp).

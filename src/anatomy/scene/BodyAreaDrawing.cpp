@@ -43,3 +43,8 @@ DrawMode BodyArea::GetDrawing() const {
     std::lock_guard hold(drawingLockA_);
     return drawingA_;
 }
+
+void BodyArea::EditDrawing(const std::function<void(DrawMode&)>& change) {
+    std::lock_guard hold(drawingLockA_);
+    change(drawingA_);
+}

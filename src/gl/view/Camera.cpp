@@ -98,6 +98,41 @@ void Camera::BuildView(glm::dmat4& m) const {
     m = m * view.LocalView;
 }
 
+namespace {
+
+struct PublishedMainView {
+    std::mutex lock;
+    bool set = false;
+    glm::dmat4 modelView{1.0};
+};
+
+PublishedMainView& MainViewCopy() {
+    static PublishedMainView copy;
+    return copy;
+}
+
+}  // namespace
+
+bool Camera::ReadPublishedMainView(glm::dmat4& modelView) {
+    PublishedMainView& copy = MainViewCopy();
+    std::lock_guard hold(copy.lock);
+    if (copy.set) modelView = copy.modelView;
+    return copy.set;
+}
+
+void Camera::PublishMainView(const glm::dmat4& modelView) {
+    PublishedMainView& copy = MainViewCopy();
+    std::lock_guard hold(copy.lock);
+    copy.modelView = modelView;
+    copy.set = true;
+}
+
+void Camera::ForgetPublishedMainView() {
+    PublishedMainView& copy = MainViewCopy();
+    std::lock_guard hold(copy.lock);
+    copy.set = false;
+}
+
 void Camera::Apply() {
     CHECK_CURRENT_CONTEXT();
     if (UseOwnProjection) {
@@ -111,6 +146,8 @@ void Camera::Apply() {
 
     SecondViewMatrix = UseBaseMatrices ? SecondBaseMatrix : glm::dmat4(1.0);
     BuildView(SecondViewMatrix);
+
+    if (FindOrInsert("MainView").get() == this) PublishMainView(ModelViewMatrix);
 
     const glm::dvec4 eye = glm::inverse(ModelViewMatrix)[3];
     Position = glm::dvec3(eye) / eye.w;

@@ -71,6 +71,14 @@ public:
     // The entry of the name in the camera map, inserted empty when missing;
     // the caller fills an empty entry. Main thread only.
     static std::shared_ptr<Camera>& FindOrInsert(const String& name);
+    // The "MainView" camera's model-view as its last Apply left it, for
+    // threads that may not touch the camera map (the VR input thread
+    // converts controller points with it). False before the first Apply.
+    // Any thread.
+    static bool ReadPublishedMainView(glm::dmat4& modelView);
+    // Sets the copy (Apply does; tests stand in for a frame) or forgets it.
+    static void PublishMainView(const glm::dmat4& modelView);
+    static void ForgetPublishedMainView();
 
     // The home view into the view settings, precession off, overrides off,
     // fly state (pending looks too) and matrices back to their start.

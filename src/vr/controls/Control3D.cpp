@@ -198,6 +198,13 @@ void Control3D::MoveChildToFront(const std::shared_ptr<Control3D>& child) {
     children_ = std::move(changed);
 }
 
+void Control3D::RemoveChild(const std::shared_ptr<Control3D>& child) {
+    std::lock_guard<std::mutex> guard(ChildListLock());
+    auto changed = std::make_shared<ChildList>(*children_);
+    changed->erase(std::remove(changed->begin(), changed->end(), child), changed->end());
+    children_ = std::move(changed);
+}
+
 std::vector<std::shared_ptr<Control3D>> Control3D::CopyChildren() const { return *ChildrenNow(); }
 
 std::shared_ptr<const Control3D::ChildList> Control3D::ChildrenNow() const {

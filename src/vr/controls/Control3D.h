@@ -77,6 +77,8 @@ public:
     void AddChild(const std::shared_ptr<Control3D>& child);
     // Moves a listed child to the front, once; an absent child is not added.
     void MoveChildToFront(const std::shared_ptr<Control3D>& child);
+    // Takes a listed child out; an absent child changes nothing.
+    void RemoveChild(const std::shared_ptr<Control3D>& child);
     // A copy of the child list, taken under the global child-list lock.
     std::vector<std::shared_ptr<Control3D>> CopyChildren() const;
 

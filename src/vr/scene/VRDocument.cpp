@@ -99,6 +99,4 @@ void VRDocument::Initialize() {
     root->AddChild(HierarchyWindow);
 }
 
-void VRDocument::EnsureDeviceControl(std::uint32_t) {}
-
 void VRDocument::SelectElement(std::int32_t uid) { SelectVRElement(uid); }

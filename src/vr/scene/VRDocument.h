@@ -1,10 +1,15 @@
 #pragma once
 // The VR document: the 3D scene of VR mode and one 3D control per tracked
-// device. Initialize builds the tooltip and the three windows; the device
-// controls come later.
+// device. Initialize builds the tooltip and the three windows.
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <vector>
 
+#include "volume/elements/OverlapInfo.h"
+
+class Controller3D;
 class Form3D;
 class HierarchyWindow3D;
 class TextWindow3D;
@@ -37,4 +42,37 @@ public:
     // The body area's structure tree, 1.5 m to the front right; shown.
     // Set by Initialize.
     std::shared_ptr<HierarchyWindow3D> HierarchyWindow;
+
+    // --- Tracked devices' controls ---
+
+    // (EnsureDeviceControl above: a headset, controller, tracker or base
+    // station gets its control, appended to the 3D root; every call colours
+    // it by the device's role.)
+    // The device's control; empty when none. Any thread.
+    std::shared_ptr<Controller3D> GetDeviceControl(std::uint32_t device) const;
+    // The first hand controller by index, other than this device, that has
+    // a control; empty when none.
+    std::shared_ptr<Controller3D> GetOtherController(std::uint32_t device) const;
+    // At least two hand controllers have controls and all of them have the
+    // trigger touched.
+    bool IsTwoHandGesture() const;
+    // Forgets every device control (a new VR session; tests).
+    void ForgetDeviceControls();
+
+    // --- Overlap lists ---
+
+    // Keeps the list as received. Any thread.
+    void OnOverlapsFound(std::vector<OverlapInfo>& overlaps);
+    std::vector<OverlapInfo> LastOverlaps() const;
+    // How many lists arrived since the process started.
+    std::uint64_t OverlapListCount() const;
+
+private:
+    // The device controls are written by the input thread and read by the
+    // drawing and the tools of other threads: a lock keeps the slots whole.
+    mutable std::mutex deviceLock_;
+    std::array<std::shared_ptr<Controller3D>, 64> deviceControls_;
+    mutable std::mutex overlapLock_;
+    std::vector<OverlapInfo> lastOverlaps_;
+    std::uint64_t overlapLists_ = 0;
 };

@@ -55,6 +55,8 @@ public:
     void SetPose(TrackedDeviceIndex_t device, const HmdMatrix34_t& pose);
     void SetButtons(TrackedDeviceIndex_t device, std::uint64_t pressed, std::uint64_t touched, float padX = 0,
                     float padY = 0);
+    // The render-model name the device reports from now on.
+    void SetModelName(TrackedDeviceIndex_t device, const std::string& name);
     void SetTrackingResult(TrackedDeviceIndex_t device, ETrackingResult result, bool poseValid);
 
     StandInRecords Records() const;

@@ -444,6 +444,13 @@ void StandInControl::SetPose(TrackedDeviceIndex_t device, const HmdMatrix34_t& p
     if (device < k_unMaxTrackedDeviceCount) state.overrides[device].pose = pose;
 }
 
+void StandInControl::SetModelName(TrackedDeviceIndex_t device, const std::string& name) {
+    StandInState& state = State();
+    std::lock_guard hold(state.lock);
+    if (device >= k_unMaxTrackedDeviceCount || !state.script.devices[device].Declared()) return;
+    state.script.devices[device].modelName = name;
+}
+
 void StandInControl::SetButtons(TrackedDeviceIndex_t device, std::uint64_t pressed, std::uint64_t touched,
                                 float padX, float padY) {
     StandInState& state = State();

@@ -16,14 +16,16 @@
 
 namespace {
 
-// The root's floor and dome off for one test: the eyes then show only
-// what the test draws.
-// No floor and no dome, and the root's children (the VR document's
-// windows, when another test of the program built them) hidden meanwhile.
+// The root's floor and dome off for one test, and the root's children (the
+// VR document's windows, when another test of the program built them)
+// hidden meanwhile: the eyes then show only what the test draws.
 struct NoSurroundings {
     NoSurroundings() {
         PrimaryControl3D::GetInstance()->ShowFloor = false;
         PrimaryControl3D::GetInstance()->ShowDome = false;
+        // The input thread gives the stand-in's controllers their controls;
+        // their models would show in every view.
+        ShowControllerAvatars = false;
         for (const auto& child : PrimaryControl3D::GetInstance()->CopyChildren())
             if (!child->IsHidden()) {
                 child->SetHidden(true);
@@ -33,6 +35,7 @@ struct NoSurroundings {
     ~NoSurroundings() {
         PrimaryControl3D::GetInstance()->ShowFloor = true;
         PrimaryControl3D::GetInstance()->ShowDome = true;
+        ShowControllerAvatars = true;
         for (const auto& child : hidden) child->SetHidden(false);
     }
     std::vector<std::shared_ptr<Control3D>> hidden;

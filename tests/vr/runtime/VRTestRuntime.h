@@ -13,6 +13,7 @@
 #include "support/GLTestWindow.h"
 #include "vr/input/VRSwitches.h"
 #include "vr/runtime/VRWrapper.h"
+#include "vr/scene/VRDocument.h"
 #include "vr/sim/StandInControl.h"
 
 class VRRuntimeFixture : public testing::Test {
@@ -38,6 +39,9 @@ protected:
     void TearDown() override {
         if (wrapper) wrapper->Shutdown();
         wrapper.reset();
+        // The input thread made controls for the stand-in's devices; the
+        // next test starts without them.
+        VRDocument::GetInstance()->ForgetDeviceControls();
         vr::sim::Control().Reset();
         GL::WindowWidth = savedWidth_;
         GL::WindowHeight = savedHeight_;
