@@ -44,8 +44,4 @@ std::weak_ptr<Control3D> GetVRSelectionWindow() {
     return Window();
 }
 
-void ResetVRSelection() {
-    g_lastSelected = 0;
-    std::lock_guard<std::mutex> guard(WindowLock());
-    Window().reset();
-}
+void ResetVRSelection() { g_lastSelected = 0; }

@@ -17,5 +17,6 @@ std::int32_t LastVRSelectedElement();
 void SetVRSelectionWindow(std::weak_ptr<Control3D> window);
 // The window registered now (empty for none). Any thread.
 std::weak_ptr<Control3D> GetVRSelectionWindow();
-// Forgets the last uid and the window (a new VR session; tests).
+// Forgets the last uid (a new VR session; tests). The window stays: the VR
+// document that registered it is built once for the process.
 void ResetVRSelection();

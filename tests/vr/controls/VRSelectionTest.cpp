@@ -17,6 +17,7 @@ protected:
     void SetUp() override {
         // The VR document's window, when another test built it, comes back after.
         if (!saved_) saved_.emplace(GetVRSelectionWindow());
+        SetVRSelectionWindow({});
         ResetVRSelection();
         InfoHooks hooks;
         hooks.setSelectedElement = [this](std::int32_t uid) { selected.push_back(uid); };

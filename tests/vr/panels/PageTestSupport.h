@@ -40,11 +40,10 @@ inline vr::VRControllerState001_t Buttons(std::uint64_t pressed, std::uint64_t t
 }
 
 // Installs document hooks that record selections; forgets the last VR
-// selection so each test starts afresh, and gives back the window that was
-// registered (the VR document's, when another test built it).
+// selection so each test starts afresh.
 class SelectionRecorder {
 public:
-    SelectionRecorder() : window_(GetVRSelectionWindow()) {
+    SelectionRecorder() {
         ResetVRSelection();
         InfoHooks hooks;
         hooks.setSelectedElement = [this](std::int32_t uid) {
@@ -56,7 +55,6 @@ public:
     ~SelectionRecorder() {
         SetInfoHooks(InfoHooks{});
         ResetVRSelection();
-        SetVRSelectionWindow(window_);
     }
     std::vector<std::int32_t> Selected() {
         std::lock_guard<std::mutex> guard(lock_);
@@ -64,7 +62,6 @@ public:
     }
 
 private:
-    const std::weak_ptr<Control3D> window_;
     std::mutex lock_;
     std::vector<std::int32_t> selected_;
 };

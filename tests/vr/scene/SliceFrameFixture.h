@@ -53,7 +53,6 @@ protected:
         TheDataSynk.Set(synk);
         area->UpdateCentreOffset();
         Element::ClearHighlights(false);
-        savedWindow = GetVRSelectionWindow();
         ResetVRSelection();
         InfoHooks hooks;
         hooks.setSelectedElement = [this](std::int32_t uid) { selected.push_back(uid); };
@@ -79,7 +78,6 @@ protected:
         vr::sim::Control().Reset();
         Element::ClearHighlights(false);
         ResetVRSelection();
-        SetVRSelectionWindow(savedWindow);
         SetInfoHooks(InfoHooks{});
         TheDataSynk.Set(nullptr);
         synk.reset();
@@ -155,7 +153,6 @@ protected:
     std::shared_ptr<BodyAreaFrame3D> frame;
     // The structures the document was asked to select.
     std::vector<std::int32_t> selected;
-    std::weak_ptr<Control3D> savedWindow;
 };
 
 }  // namespace sliceframetest
