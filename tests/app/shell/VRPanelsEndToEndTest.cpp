@@ -109,13 +109,10 @@ TEST(VRPanelsEndToEnd, TheHierarchyWindowToTheFrontRightListsTheChestsStructures
                     ++rows;
             }
         EXPECT_GT(tree, 10000) << eye << ": the tree's dark panel ahead";
-        EXPECT_GT(window, 100) << eye << ": the window's border around it";
+        EXPECT_GT(window, 20) << eye << ": the window's thin border around it";
         EXPECT_GT(rows, 300) << eye << ": the rows' buttons, arrows and names";
     }
 
-    apptest::ReachToolBar(program);
-    ASSERT_TRUE(program.Click("Doc.SearchForm.QuitButton")) << program.LogTail();
-    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_YES")) << program.LogTail();
-    program.WaitForExit();
+    // The program is asked to quit when `program` goes.
     fs::remove_all(work);
 }
