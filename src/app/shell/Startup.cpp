@@ -9,6 +9,7 @@
 #include "app/shell/Shutdown.h"
 #include "app/shell/StartupHotkeys.h"
 #include "app/shell/TestMessageBox.h"
+#include "app/shell/VRDocumentWiring.h"
 #include "app/shell/WindowTimers.h"
 #include "app/state/AppState.h"
 #include "app/vtk/vtkOutputChecker.h"
@@ -179,7 +180,10 @@ void RunApplication() {
 
     if (!AppRunning.load() || !CreateDocument()) return;
     // The VR scene shows the desktop document's state: it is built now.
-    if (GetVRWrapper()) VRDocument::GetInstance()->Initialize();
+    if (GetVRWrapper()) {
+        VRDocument::GetInstance()->Initialize();
+        ConnectVRDocument(*PrimaryDocument);
+    }
     static_cast<void>(MakeRenderContextCurrent());
     ShowTestMessageBox();
     LogBegin("MAIN LOOP");

@@ -39,8 +39,9 @@ void SetVRSelectionWindow(std::weak_ptr<Control3D> window) {
     Window() = std::move(window);
 }
 
-void ResetVRSelection() {
-    g_lastSelected = 0;
+std::weak_ptr<Control3D> GetVRSelectionWindow() {
     std::lock_guard<std::mutex> guard(WindowLock());
-    Window().reset();
+    return Window();
 }
+
+void ResetVRSelection() { g_lastSelected = 0; }

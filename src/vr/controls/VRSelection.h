@@ -15,5 +15,8 @@ void SelectVRElement(std::int32_t uid);
 std::int32_t LastVRSelectedElement();
 // The window shown by every selection; empty for none. Any thread.
 void SetVRSelectionWindow(std::weak_ptr<Control3D> window);
-// Forgets the last uid and the window (a new VR session; tests).
+// The window registered now (empty for none). Any thread.
+std::weak_ptr<Control3D> GetVRSelectionWindow();
+// Forgets the last uid (a new VR session; tests). The window stays: the VR
+// document that registered it is built once for the process.
 void ResetVRSelection();

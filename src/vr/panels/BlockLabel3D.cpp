@@ -113,6 +113,7 @@ std::shared_ptr<BlockLabel3D::MessageBlock> MakeBlock(const MarkupItem& item, co
 
 BlockLabel3D::BlockLabel3D(Control3D* parent, const glm::mat4& local) : Menu3D(parent, local) {
     const std::shared_ptr<Interaction3D> registry = Interaction3D::GetInstance();
+    registry_ = registry;
     handlers_.push_back(registry->AddRawHandler(
         kHandlerKey,
         [this](const vr::VREvent_t& event, const vr::TrackedDevicePose_t& pose) { return HandleRawEvent(event, pose); }));
@@ -122,9 +123,11 @@ BlockLabel3D::BlockLabel3D(Control3D* parent, const glm::mat4& local) : Menu3D(p
 }
 
 BlockLabel3D::~BlockLabel3D() {
-    // Removal waits for a running walk of the registry to end.
-    const std::shared_ptr<Interaction3D> registry = Interaction3D::GetInstance();
-    for (const Interaction3D::HandlerId id : handlers_) registry->Remove(id);
+    // Removal waits for a running walk of the registry to end. A control
+    // that outlives the registry (the VR document's, at process exit) has
+    // nothing left to remove.
+    if (const std::shared_ptr<Interaction3D> registry = registry_.lock())
+        for (const Interaction3D::HandlerId id : handlers_) registry->Remove(id);
 }
 
 void BlockLabel3D::SetText(const String& text) {
@@ -136,6 +139,11 @@ void BlockLabel3D::SetScrollCallbacks(ScrollGetter getter, ScrollSetter setter) 
     std::lock_guard<std::mutex> guard(scrollLock_);
     scrollGetter_ = std::move(getter);
     scrollSetter_ = std::move(setter);
+}
+
+BlockLabel3D::ScrollSetter BlockLabel3D::GetScrollSetter() const {
+    std::lock_guard<std::mutex> guard(scrollLock_);
+    return scrollSetter_;
 }
 
 float BlockLabel3D::ScrollFraction() const {

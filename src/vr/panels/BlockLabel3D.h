@@ -80,6 +80,8 @@ public:
     // Both may be empty: an empty getter reads 0, an empty setter is not
     // called. Any thread.
     void SetScrollCallbacks(ScrollGetter getter, ScrollSetter setter);
+    // The owner's setter as given (may be empty).
+    ScrollSetter GetScrollSetter() const;
 
     // A copy of the block list and the content size (font units).
     std::vector<std::shared_ptr<MessageBlock>> GetBlocks() const;
@@ -121,4 +123,5 @@ private:
     std::array<bool, vr::k_unMaxTrackedDeviceCount> triggerConsumed_{};
 
     std::vector<Interaction3D::HandlerId> handlers_;
+    std::weak_ptr<Interaction3D> registry_;
 };

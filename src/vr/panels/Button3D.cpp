@@ -87,6 +87,9 @@ bool Button3D::HandleGaze() {
 }
 
 bool Button3D::HandleController(const vr::VREvent_t& event, const vr::VRControllerState001_t& state) {
+    // The interval starts at the first run of any button's handler, whether
+    // or not that run clicks.
+    std::atomic<std::int32_t>& last = LastControllerClick();
     if (PrimaryControl3D::GetInstance()->GetHovered() != this) return false;
     if (event.trackedDeviceIndex == 0 || !IsPointingController(event.trackedDeviceIndex)) return false;
     const bool aimed = (state.ulButtonTouched & kTouchpad) != 0 || (state.ulButtonPressed & kTrigger) != 0;
@@ -94,7 +97,6 @@ bool Button3D::HandleController(const vr::VREvent_t& event, const vr::VRControll
     const std::function<void()> onClick = ClickHandler();
     if (!onClick) return false;
     const std::int32_t now = std::int32_t(MonotonicMilliseconds());
-    std::atomic<std::int32_t>& last = LastControllerClick();
     if (now - last.load() > kClickIntervalMs) {
         last = now;
         onClick();

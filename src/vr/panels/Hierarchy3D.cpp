@@ -54,6 +54,7 @@ bool OtherControllerTouching(std::uint32_t device) {
 Hierarchy3D::Hierarchy3D(Control3D* parent, const glm::mat4& local, HierarchyState* forest) : Menu3D(parent, local) {
     rebuildOnChange_ = HierarchyChanged().connect([this] { Rebuild(); });
     const std::shared_ptr<Interaction3D> registry = Interaction3D::GetInstance();
+    registry_ = registry;
     handlers_.push_back(registry->AddRawHandler(
         kHandlerKey, [](const vr::VREvent_t&, const vr::TrackedDevicePose_t&) { return false; }));
     handlers_.push_back(registry->AddControllerHandler(
@@ -71,9 +72,11 @@ Hierarchy3D::Hierarchy3D(Control3D* parent, const glm::mat4& local, HierarchySta
 
 Hierarchy3D::~Hierarchy3D() {
     rebuildOnChange_.disconnect();
-    // Removal waits for a running walk of the registry to end.
-    const std::shared_ptr<Interaction3D> registry = Interaction3D::GetInstance();
-    for (const Interaction3D::HandlerId id : handlers_) registry->Remove(id);
+    // Removal waits for a running walk of the registry to end. A control
+    // that outlives the registry (the VR document's, at process exit) has
+    // nothing left to remove.
+    if (const std::shared_ptr<Interaction3D> registry = registry_.lock())
+        for (const Interaction3D::HandlerId id : handlers_) registry->Remove(id);
 }
 
 void Hierarchy3D::SetHierarchy(std::int32_t id) { selectedRoot_ = forest_ ? forest_->Find(id) : nullptr; }
@@ -82,6 +85,11 @@ void Hierarchy3D::SetScrollCallbacks(ScrollGetter getter, ScrollSetter setter) {
     std::lock_guard<std::mutex> guard(scrollLock_);
     scrollGetter_ = std::move(getter);
     scrollSetter_ = std::move(setter);
+}
+
+Hierarchy3D::ScrollSetter Hierarchy3D::GetScrollSetter() const {
+    std::lock_guard<std::mutex> guard(scrollLock_);
+    return scrollSetter_;
 }
 
 float Hierarchy3D::ScrollFraction(bool& present) const {

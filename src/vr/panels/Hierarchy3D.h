@@ -78,6 +78,8 @@ public:
 
     // Both empty until the owner sets them: then nothing scrolls. Any thread.
     void SetScrollCallbacks(ScrollGetter getter, ScrollSetter setter);
+    // The owner's setter as given (may be empty).
+    ScrollSetter GetScrollSetter() const;
 
     std::vector<std::shared_ptr<HierarchyAtom>> GetAtoms() const;
     glm::vec2 GetContentExtent() const;
@@ -113,6 +115,7 @@ private:
     ScrollSetter scrollSetter_;
 
     std::vector<Interaction3D::HandlerId> handlers_;
+    std::weak_ptr<Interaction3D> registry_;
     // Last: the slot is cut before any member goes.
     boost::signals2::scoped_connection rebuildOnChange_;
 };

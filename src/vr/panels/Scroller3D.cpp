@@ -41,6 +41,11 @@ void Scroller3D::SetCallbacks(Getter getter, Setter setter) {
         }));
 }
 
+Scroller3D::Setter Scroller3D::GetSetter() const {
+    std::lock_guard<std::mutex> guard(callbackLock_);
+    return setter_;
+}
+
 float Scroller3D::GetFraction() const {
     Getter getter;
     {

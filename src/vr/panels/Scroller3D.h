@@ -27,6 +27,8 @@ public:
     void SetCallbacks(Getter getter, Setter setter);
     // The owner's fraction (0 without a getter), not clamped.
     float GetFraction() const;
+    // The owner's setter as given (may be empty).
+    Setter GetSetter() const;
     // Captured: the root carries and hovers this bar.
     bool IsCaptured() const;
     // The thumb's lower left, lower right, upper right, upper left corners.

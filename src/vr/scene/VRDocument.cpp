@@ -8,7 +8,9 @@
 #include "vr/controls/PrimaryControl3D.h"
 #include "vr/controls/VRSelection.h"
 #include "vr/panels/Form3D.h"
+#include "vr/panels/HierarchyWindow3D.h"
 #include "vr/panels/PictureButton3D.h"
+#include "vr/panels/TextWindow3D.h"
 #include "vr/scene/BodyAreaFrame3D.h"
 
 std::shared_ptr<VRDocument> VRDocument::GetInstance() {
@@ -65,6 +67,17 @@ std::shared_ptr<Form3D> MakeMainWindow() {
     return window;
 }
 
+// A side window: the windows' common colour and size, facing the user at the point.
+template <typename Window>
+std::shared_ptr<Window> MakeSideWindow(const glm::vec3& point) {
+    const std::shared_ptr<Window> window = Control3D::Make<Window>(nullptr, glm::mat4(1.0f));
+    window->Color = glm::vec4(0.2f, 0.2f, 0.4f, 1.0f);
+    window->Size = glm::vec2(1.5f, 1.75f);
+    PlaceFacingOrigin(window.get(), point);
+    window->Build();
+    return window;
+}
+
 }  // namespace
 
 void VRDocument::Initialize() {
@@ -75,6 +88,15 @@ void VRDocument::Initialize() {
     // Hidden before it joins the tree, so no pass of the input thread hovers it.
     MainWindow->SetHidden(true);
     root->AddChild(MainWindow);
+
+    TextWindow = MakeSideWindow<TextWindow3D>(glm::vec3(-1.5f, 0.0f, -1.0f));
+    TextWindow->SetHidden(true);
+    root->AddChild(TextWindow);
+    // Every selection made in VR brings the page back into view.
+    SetVRSelectionWindow(TextWindow);
+
+    HierarchyWindow = MakeSideWindow<HierarchyWindow3D>(glm::vec3(1.5f, 0.0f, -1.0f));
+    root->AddChild(HierarchyWindow);
 }
 
 void VRDocument::SelectElement(std::int32_t uid) { SelectVRElement(uid); }

@@ -1,6 +1,6 @@
 #pragma once
 // The VR document: the 3D scene of VR mode and one 3D control per tracked
-// device.
+// device. Initialize builds the tooltip and the three windows.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -11,6 +11,8 @@
 
 class Controller3D;
 class Form3D;
+class HierarchyWindow3D;
+class TextWindow3D;
 class Tooltip3D;
 
 class VRDocument {
@@ -34,6 +36,12 @@ public:
     // The main window: the body area's slice with the three orientation
     // buttons under it; hidden until the menu shows it. Set by Initialize.
     std::shared_ptr<Form3D> MainWindow;
+    // Information pages and structure lists, 1.5 m to the front left;
+    // hidden until a page or a selection shows it. Set by Initialize.
+    std::shared_ptr<TextWindow3D> TextWindow;
+    // The body area's structure tree, 1.5 m to the front right; shown.
+    // Set by Initialize.
+    std::shared_ptr<HierarchyWindow3D> HierarchyWindow;
 
     // --- Tracked devices' controls ---
 

@@ -2,6 +2,7 @@
 // and the registered window is shown on every selection.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "info/shared/InfoSlots.h"
@@ -14,6 +15,9 @@ namespace {
 class VRSelectionTest : public testing::Test {
 protected:
     void SetUp() override {
+        // The VR document's window, when another test built it, comes back after.
+        if (!saved_) saved_.emplace(GetVRSelectionWindow());
+        SetVRSelectionWindow({});
         ResetVRSelection();
         InfoHooks hooks;
         hooks.setSelectedElement = [this](std::int32_t uid) { selected.push_back(uid); };
@@ -22,8 +26,10 @@ protected:
     void TearDown() override {
         SetInfoHooks(InfoHooks{});
         ResetVRSelection();
+        if (saved_) SetVRSelectionWindow(*saved_);
     }
     std::vector<std::int32_t> selected;
+    std::optional<std::weak_ptr<Control3D>> saved_;
 };
 
 TEST_F(VRSelectionTest, TheDocumentHearsAStructureOnceUntilAnotherIsSelected) {

@@ -46,9 +46,11 @@ protected:
     }
 
     // The last click time is shared by all buttons for the life of the
-    // process, so each test starts later than any test before it.
+    // process (the VR document's buttons hear every pass of any test), so
+    // each test starts later than any test before it, of this file or
+    // another (their clocks stay below 2e9 ms).
     static double NextStart() {
-        static double next = 0;
+        static double next = 2.0e9;
         next += 1e7;
         return next;
     }

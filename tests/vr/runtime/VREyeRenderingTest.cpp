@@ -16,8 +16,9 @@
 
 namespace {
 
-// The root's floor and dome off for one test: the eyes then show only
-// what the test draws.
+// The root's floor and dome off for one test, and the root's children (the
+// VR document's windows, when another test of the program built them)
+// hidden meanwhile: the eyes then show only what the test draws.
 struct NoSurroundings {
     NoSurroundings() {
         PrimaryControl3D::GetInstance()->ShowFloor = false;
@@ -25,12 +26,19 @@ struct NoSurroundings {
         // The input thread gives the stand-in's controllers their controls;
         // their models would show in every view.
         ShowControllerAvatars = false;
+        for (const auto& child : PrimaryControl3D::GetInstance()->CopyChildren())
+            if (!child->IsHidden()) {
+                child->SetHidden(true);
+                hidden.push_back(child);
+            }
     }
     ~NoSurroundings() {
         PrimaryControl3D::GetInstance()->ShowFloor = true;
         PrimaryControl3D::GetInstance()->ShowDome = true;
         ShowControllerAvatars = true;
+        for (const auto& child : hidden) child->SetHidden(false);
     }
+    std::vector<std::shared_ptr<Control3D>> hidden;
     NoSurroundings(const NoSurroundings&) = delete;
     NoSurroundings& operator=(const NoSurroundings&) = delete;
 };

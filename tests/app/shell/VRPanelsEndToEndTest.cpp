@@ -1,0 +1,118 @@
+// The VR hierarchy window as a user meets it on the headset stand-in: once
+// the phantom's Chest is open, the head turned towards the front right
+// sees the window, and its tree lists rows of the Chest's structures on the
+// tree's dark panel. Run alone like the other tests that type through the X
+// server (src/app/CMakeLists.txt).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/shell/RunningProgram.h"
+#include "platform/dialogs/MessageBox.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using apptest::RunningProgram;
+
+struct EyePicture {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+    const std::uint8_t* At(int x, int row) const {
+        return &rgba[(std::size_t(row) * std::size_t(width) + std::size_t(x)) * 4];
+    }
+};
+
+std::optional<EyePicture> ReadPam(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::string line;
+    EyePicture picture;
+    while (std::getline(file, line) && line != "ENDHDR") {
+        if (line.rfind("WIDTH ", 0) == 0) picture.width = std::stoi(line.substr(6));
+        if (line.rfind("HEIGHT ", 0) == 0) picture.height = std::stoi(line.substr(7));
+    }
+    if (line != "ENDHDR" || picture.width <= 0 || picture.height <= 0) return std::nullopt;
+    picture.rgba.resize(std::size_t(picture.width) * std::size_t(picture.height) * 4);
+    file.read(reinterpret_cast<char*>(picture.rgba.data()), std::streamsize(picture.rgba.size()));
+    if (!file) return std::nullopt;
+    return picture;
+}
+
+std::optional<int> DumpedFrame(const fs::path& folder) {
+    const std::regex name("eye-(\\d+)-L\\.pam");
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::smatch match;
+        const std::string file = entry.path().filename().string();
+        if (std::regex_match(file, match, name) && fs::exists(folder / ("eye-" + match[1].str() + "-R.pam")))
+            return std::stoi(match[1].str());
+    }
+    return std::nullopt;
+}
+
+bool Near(const std::uint8_t* p, int r, int g, int b) {
+    return std::abs(p[0] - r) <= 6 && std::abs(p[1] - g) <= 6 && std::abs(p[2] - b) <= 6;
+}
+
+}  // namespace
+
+TEST(VRPanelsEndToEnd, TheHierarchyWindowToTheFrontRightListsTheChestsStructures) {
+    const fs::path work = fs::absolute("vr-panels-e2e");
+    fs::remove_all(work);
+    fs::create_directories(work / "dumps");
+    const fs::path script = work / "headset.txt";
+    // The window stands at (1.5, 0, -1): the head turned right by
+    // atan(1.5 / 1) looks at its centre, 1.8 m away. The Chest opens within
+    // the first 50 s.
+    std::ofstream(script) << "device 0 hmd\ndevice 1 controller left\ndevice 2 controller right\n"
+                             "pose 0 0 0 0 0 -56.31 0 0\npose 0 1 -0.2 -0.3 -0.4 0 0 0\npose 0 2 0.2 -0.3 -0.4 0 0 0\n"
+                             "dump 50000\n";
+    RunningProgram program("vr-panels",
+                           {"VELKORA_VR_SIM=" + script.string(), "VELKORA_VR_SIM_DUMP=" + (work / "dumps").string(),
+                            std::string(platform::kMessageBoxAnswerVariable) + "=yes"},
+                           std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    apptest::StartChest(program);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::size_t chestAt = program.Log().find("Uploaded Series Sucessfullly");
+    ASSERT_TRUE(program.WaitFor("VR stand-in: eyes of frame", std::chrono::seconds(120))) << program.LogTail();
+    ASSERT_LT(chestAt, program.Log().find("VR stand-in: eyes of frame")) << "the Chest was open before the dump";
+    std::optional<int> frame;
+    for (int wait = 0; wait < 30 && !(frame = DumpedFrame(work / "dumps")); ++wait)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(frame) << program.LogTail();
+
+    for (const char* eye : {"L", "R"}) {
+        const std::optional<EyePicture> picture =
+            ReadPam(work / "dumps" / ("eye-" + std::to_string(*frame) + "-" + eye + ".pam"));
+        ASSERT_TRUE(picture) << eye;
+        // The window (1.5 x 1.75 m at 1.8 m) spans about 215 to 425 across
+        // and 237 to 483 down; the tree fills most of it. Its rows are the
+        // pixels there that are neither the tree's panel nor the window's.
+        int window = 0, tree = 0, rows = 0;
+        for (int row = 250; row < 470; ++row)
+            for (int x = 230; x < 410; ++x) {
+                const std::uint8_t* p = picture->At(x, row);
+                if (Near(p, 51, 51, 102))
+                    ++window;
+                else if (Near(p, 26, 26, 26))
+                    ++tree;
+                else
+                    ++rows;
+            }
+        EXPECT_GT(tree, 10000) << eye << ": the tree's dark panel ahead";
+        EXPECT_GT(window, 20) << eye << ": the window's thin border around it";
+        EXPECT_GT(rows, 300) << eye << ": the rows' buttons, arrows and names";
+    }
+
+    // The program is asked to quit when `program` goes.
+    fs::remove_all(work);
+}
