@@ -70,6 +70,9 @@ struct SurroundingsCensus {
 SurroundingsCensus CountSurroundings(const EyePicture& picture) {
     SurroundingsCensus census;
     const int horizon = picture.height / 2;
+    // The hierarchy window stands to the front right, at the right edge of
+    // both eyes: above the horizon only the columns left of it count.
+    const int clearOfWindows = picture.width * 3 / 5;
     // Rows near the horizon hold the floor's far, faded rim.
     constexpr int kMargin = 2;
     for (int row = 0; row < picture.height; ++row)
@@ -84,7 +87,7 @@ SurroundingsCensus CountSurroundings(const EyePicture& picture) {
             if (row >= horizon + kMargin) {
                 census.tintedBelow += tinted;
                 census.greyBelow += grey;
-            } else if (row < horizon - kMargin) {
+            } else if (row < horizon - kMargin && x < clearOfWindows) {
                 census.floorAbove += tinted || grey;
                 census.domeAbove += dome;
                 census.clearAbove += p[3] == 0;
