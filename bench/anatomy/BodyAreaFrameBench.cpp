@@ -19,12 +19,12 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "anatomy/reference/BodyAreaDefinitions.h"
-#include "anatomy/support/ArchiveStructures.h"
-#include "anatomy/support/ChestSeries.h"
+#include "anatomy/support/ChestArea.h"
 #include "anatomy/support/GlFrameTiming.h"
 #include "anatomy/scene/BodyArea.h"
 #include "foundation/files/File.h"
@@ -44,7 +44,6 @@ namespace {
 
 constexpr int Width = 1280;
 constexpr int Height = 800;
-constexpr std::int32_t Chest = 2;
 const std::string Phantom = VELKORA_BENCH_DEFAULT_PHANTOM_DIR;
 
 struct ChestScene {
@@ -61,42 +60,18 @@ struct ChestScene {
 ChestScene* Scene(benchmark::State& state) {
     static ChestScene* scene = nullptr;
     if (scene) return scene;
-    if (!std::filesystem::exists(Phantom + "/Viewer/Data/Y2.zip.tiny")) {
-        state.SkipWithError(("no default phantom at " + Phantom).c_str());
-        return nullptr;
-    }
-    NeedBenchWindow("Body-area frame", Width, Height);
-    GL::ResizeWindow(Width, Height);
-    GL::SelectViewportCell(0);
-    if (!ShaderManager::LoadShaders()) {
-        state.SkipWithError("the shader catalogue did not build");
-        return nullptr;
-    }
-    Element::MakeCrossSectionShaders();
-    const String saved = WorkingDirectory;
-    WorkingDirectory = String(Phantom);
-    LoadBodyAreaDefinitions();
-    WorkingDirectory = saved;
-
+    std::shared_ptr<VolumeDepthPeel> rayCaster;
+    std::optional<anatomybench::ChestArea> chest =
+        anatomybench::OpenChestArea(state, Phantom, "Body-area frame", Width, Height, [&](anatomybench::ChestArea& opened) {
+            rayCaster = std::make_shared<VolumeDepthPeel>();
+            opened.area->SetRayCaster(rayCaster);
+        });
+    if (!chest) return nullptr;
     scene = new ChestScene();
-    scene->area = BodyArea::Make();
-    scene->area->SetupFromDefinition(Chest);
-    const BasicVolumeTexture::Pointer series = anatomybench::ReadChestSeries(Phantom);
-    if (!series) {
-        state.SkipWithError("the chest series did not read");
-        return nullptr;
-    }
-    scene->scans = std::make_shared<VolumeTexture>();
-    scene->scans->AddVolume(series);
-    scene->scans->Update();
-    scene->rayCaster = std::make_shared<VolumeDepthPeel>();
-    scene->area->SetScanVolumes(scene->scans);
-    scene->area->SetRayCaster(scene->rayCaster);
-
-    anatomybench::ShowArchiveStructures(String(Phantom + "/Viewer/Data/Y2.zip.tiny"), [&](Element* element) {
-        ElementGroup::AddElement(&scene->area->GetAnatomicalStructures(), element, false);
-        ++scene->structures;
-    });
+    scene->area = chest->area;
+    scene->scans = chest->scans;
+    scene->rayCaster = rayCaster;
+    scene->structures = chest->structures;
 
     std::shared_ptr<Camera>& camera = Camera::FindOrInsert("MainView");
     if (!camera) camera = std::make_shared<Camera>();

@@ -11,13 +11,13 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "anatomy/reference/BodyAreaDefinitions.h"
 #include "anatomy/scene/BodyArea.h"
 #include "anatomy/scene/DataSynk.h"
-#include "anatomy/support/ArchiveStructures.h"
-#include "anatomy/support/ChestSeries.h"
+#include "anatomy/support/ChestArea.h"
 #include "anatomy/support/GlFrameTiming.h"
 #include "foundation/files/File.h"
 #include "gl/shaders/ShaderManager.h"
@@ -34,7 +34,6 @@
 
 namespace {
 
-constexpr std::int32_t Chest = 2;
 constexpr int Side = 1433;
 const std::string Phantom = VELKORA_BENCH_DEFAULT_PHANTOM_DIR;
 
@@ -56,38 +55,11 @@ struct SliceScene {
 SliceScene* Scene(benchmark::State& state) {
     static SliceScene* scene = nullptr;
     if (scene) return scene;
-    if (!std::filesystem::exists(Phantom + "/Viewer/Data/Y2.zip.tiny")) {
-        state.SkipWithError(("no default phantom at " + Phantom).c_str());
-        return nullptr;
-    }
-    NeedBenchWindow("Slice frame", 256, 256);
-    GL::ResizeWindow(256, 256);
-    GL::SelectViewportCell(0);
-    if (!ShaderManager::LoadShaders()) {
-        state.SkipWithError("the shader catalogue did not build");
-        return nullptr;
-    }
-    Element::MakeCrossSectionShaders();
-    const String saved = WorkingDirectory;
-    WorkingDirectory = String(Phantom);
-    LoadBodyAreaDefinitions();
-    WorkingDirectory = saved;
-
+    std::optional<anatomybench::ChestArea> chest = anatomybench::OpenChestArea(state, Phantom, "Slice frame", 256, 256);
+    if (!chest) return nullptr;
     scene = new SliceScene();
-    scene->area = BodyArea::Make();
-    scene->area->SetupFromDefinition(Chest);
-    const BasicVolumeTexture::Pointer series = anatomybench::ReadChestSeries(Phantom);
-    if (!series) {
-        state.SkipWithError("the chest series did not read");
-        return nullptr;
-    }
-    scene->scans = std::make_shared<VolumeTexture>();
-    scene->scans->AddVolume(series);
-    scene->scans->Update();
-    scene->area->SetScanVolumes(scene->scans);
-    anatomybench::ShowArchiveStructures(String(Phantom + "/Viewer/Data/Y2.zip.tiny"), [&](Element* element) {
-        ElementGroup::AddElement(&scene->area->GetAnatomicalStructures(), element, false);
-    });
+    scene->area = chest->area;
+    scene->scans = chest->scans;
     scene->synk = std::make_shared<SceneSynk>();
     scene->synk->ReplaceScene(scene->area, scene->synk->GetVolumeTexture());
     TheDataSynk.Set(scene->synk);
