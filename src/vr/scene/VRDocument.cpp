@@ -71,6 +71,7 @@ void VRDocument::Initialize() {
     const std::shared_ptr<PrimaryControl3D> root = PrimaryControl3D::GetInstance();
     if (!root) return;
     Tooltip = BuildTooltip();
+    VolumeFrame = BuildVolumeFrame();
     MainWindow = MakeMainWindow();
     // Hidden before it joins the tree, so no pass of the input thread hovers it.
     MainWindow->SetHidden(true);

@@ -12,6 +12,7 @@
 class Controller3D;
 class Form3D;
 class Tooltip3D;
+class VolumeFrame3D;
 
 class VRDocument {
 public:
@@ -34,6 +35,19 @@ public:
     // The main window: the body area's slice with the three orientation
     // buttons under it; hidden until the menu shows it. Set by Initialize.
     std::shared_ptr<Form3D> MainWindow;
+
+    // --- The volume frame ---
+
+    // The second step of building the interface: the volume frame (no
+    // panel, Size 0), appended to the root (null without a root). Main
+    // thread.
+    std::shared_ptr<VolumeFrame3D> BuildVolumeFrame();
+    // Before each eye: the volume frame, then the tooltip, to the front of
+    // the root's children, so the eye draws the tooltip first and the
+    // scene's picture over it. Main thread.
+    void BringSceneToFront();
+    // The body-area scene in the headset. Set by Initialize.
+    std::shared_ptr<VolumeFrame3D> VolumeFrame;
 
     // --- Tracked devices' controls ---
 

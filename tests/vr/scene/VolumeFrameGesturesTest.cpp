@@ -15,7 +15,9 @@
 #include "gl/meshes/ComplexObject.h"
 #include "gl/textures/FrameBufferObject.h"
 #include "gl/view/Viewport.h"
+#include "gl/window/GLState.h"
 #include "support/LogCapture.h"
+#include "vr/controls/PrimaryControl3D.h"
 #include "vr/scene/ControllerScene.h"
 #include "vr/scene/VolumeFrame3D.h"
 #include "volume/elements/ElementGroup.h"
@@ -41,6 +43,14 @@ class VolumeFrameGestures : public ControllerScene {
 protected:
     void SetUp() override {
         ControllerScene::SetUp();
+        // The document's own frame (when a test built the document) would
+        // handle the same passes: it is taken out for the test and built
+        // again afterwards, at the front of the root as the eyes keep it.
+        hadDocumentFrame = document->VolumeFrame != nullptr;
+        if (hadDocumentFrame) {
+            PrimaryControl3D::GetInstance()->RemoveChild(document->VolumeFrame);
+            document->VolumeFrame.reset();
+        }
         frame = Control3D::Make<VolumeFrame3D>(nullptr, glm::mat4(1.0f));
         CurrentSettings.Update([](CurrentDrawSettings& s) { s.Enabled3D = true; });
         // The frame sees every device once at rest.
@@ -48,6 +58,10 @@ protected:
     }
     void TearDown() override {
         frame.reset();
+        if (hadDocumentFrame) {
+            document->VolumeFrame = document->BuildVolumeFrame();
+            document->BringSceneToFront();
+        }
         ControllerScene::TearDown();
     }
     static void Place(std::uint32_t device, float x, float y, float z) {
@@ -56,6 +70,7 @@ protected:
     BodyArea::UniformTransform Scene() const { return area->GetSceneTransform(); }
 
     std::shared_ptr<VolumeFrame3D> frame;
+    bool hadDocumentFrame = false;
 };
 
 TEST_F(VolumeFrameGestures, OneHandMovesTheSceneWithTheHandAndLogsTheMove) {
@@ -276,6 +291,36 @@ TEST_F(Gaze, LookingAwayClearsTheHighlights) {
     vr::sim::Control().SetPose(0, PoseAt(30.0f, 0.0f, 0.0f));
     Pass();
     EXPECT_TRUE(Element::GetHighlightList().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The eye pass: the scene into "HMD3D<eye>" at the render size, shown over
+// the whole eye view, flipped; the desktop's pick view is not replaced.
+TEST_F(VolumeFrameGestures, EachEyeDrawsTheSceneIntoItsOwnFramebufferInScreenMode) {
+    const std::int32_t width = GL::CurrentRenderWidth, height = GL::CurrentRenderHeight;
+    GL::CurrentRenderWidth = 64;
+    GL::CurrentRenderHeight = 48;
+    const bool pickViewBefore = area->GetPickView().valid;
+    for (const std::int32_t eye : {0, -2}) {
+        GL::CurrentCell = GL::PackCell(eye, 0);
+        frame->DrawContent(glm::mat4(1.0f));
+        const std::shared_ptr<FrameBufferObject> target =
+            FrameBufferObject::Find(String("HMD3D") + String(std::to_string(eye))).lock();
+        ASSERT_TRUE(target) << "eye " << eye;
+        EXPECT_EQ(target->width, 64);
+        EXPECT_EQ(target->height, 48);
+        ASSERT_FALSE(target->colorTextures.empty());
+        EXPECT_EQ(frame->GetTexture(), target->colorTextures[0]);
+    }
+    GL::CurrentCell = GL::PackCell(0, 0);
+    GL::CurrentRenderWidth = width;
+    GL::CurrentRenderHeight = height;
+    EXPECT_TRUE(frame->ScreenMode);
+    EXPECT_TRUE(frame->Flip);
+    EXPECT_EQ(area->GetPickView().valid, pickViewBefore) << "the eyes leave the desktop's pick view alone";
 }
 
 }  // namespace
