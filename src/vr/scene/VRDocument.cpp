@@ -76,6 +76,7 @@ void VRDocument::Initialize() {
     // Hidden before it joins the tree, so no pass of the input thread hovers it.
     MainWindow->SetHidden(true);
     root->AddChild(MainWindow);
+    ConnectAreaSignal();
 }
 
 void VRDocument::SelectElement(std::int32_t uid) { SelectVRElement(uid); }

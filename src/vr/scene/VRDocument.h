@@ -2,11 +2,17 @@
 // The VR document: the 3D scene of VR mode and one 3D control per tracked
 // device.
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include <boost/signals2/connection.hpp>
+
+#include "foundation/text/String.h"
 #include "volume/elements/OverlapInfo.h"
 
 class Controller3D;
@@ -67,11 +73,34 @@ public:
 
     // --- Overlap lists ---
 
-    // Keeps the list as received. Any thread.
+    // Keeps the list as received and builds its report (see
+    // BuildOverlapReport), then shows it. Called on the OpenGL worker: the
+    // QUV sphere posts its lists there as "VRDocument::OnOverlapsFound".
     void OnOverlapsFound(std::vector<OverlapInfo>& overlaps);
     std::vector<OverlapInfo> LastOverlaps() const;
     // How many lists arrived since the process started.
     std::uint64_t OverlapListCount() const;
+
+    // --- Overlap report ---
+
+    // Initialize's last step: AreaCreatedCallback hears the body area's
+    // areas of interest change. Main thread.
+    void ConnectAreaSignal();
+    // With a scene controller and a body area, posts the overlap query of
+    // the areas of interest to the OpenGL worker as
+    // "VRDocument::AreaCreatedCallback". Any thread.
+    void AreaCreatedCallback();
+    // The query itself, one at a time: a second that starts while one runs
+    // returns at once (false). OpenGL worker.
+    bool RunAreaOverlapTask();
+    // The last report: the filtered list, its groups and its text.
+    std::vector<OverlapInfo> ReportOverlaps() const;
+    std::map<std::int32_t, std::vector<OverlapInfo>> OverlapGroups() const;
+    String LastReport() const;
+    // Where a report is shown: the headset's text window shows the page
+    // (and un-hides). Set when the text window is built; a report before
+    // that is kept only. Any thread.
+    void SetReportViewer(std::function<void(const String&)> show);
 
 private:
     // The device controls are written by the input thread and read by the
@@ -81,4 +110,12 @@ private:
     mutable std::mutex overlapLock_;
     std::vector<OverlapInfo> lastOverlaps_;
     std::uint64_t overlapLists_ = 0;
+    // The report fields, under overlapLock_.
+    std::vector<OverlapInfo> reportOverlaps_;
+    std::map<std::int32_t, std::vector<OverlapInfo>> overlapGroups_;
+    String lastReport_;
+    std::function<void(const String&)> showReport_;
+    // Set while the overlap task runs.
+    std::atomic<bool> overlapTaskRunning_{false};
+    boost::signals2::scoped_connection areaSignal_;
 };
