@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/shell/EyeDumps.h"
 #include "app/shell/RunningProgram.h"
 #include "platform/dialogs/MessageBox.h"
 
@@ -24,41 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 using apptest::RunningProgram;
 
-struct EyePicture {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgba;
-    const std::uint8_t* At(int x, int row) const {
-        return &rgba[(std::size_t(row) * std::size_t(width) + std::size_t(x)) * 4];
-    }
-};
-
-std::optional<EyePicture> ReadPam(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::string line;
-    EyePicture picture;
-    while (std::getline(file, line) && line != "ENDHDR") {
-        if (line.rfind("WIDTH ", 0) == 0) picture.width = std::stoi(line.substr(6));
-        if (line.rfind("HEIGHT ", 0) == 0) picture.height = std::stoi(line.substr(7));
-    }
-    if (line != "ENDHDR" || picture.width <= 0 || picture.height <= 0) return std::nullopt;
-    picture.rgba.resize(std::size_t(picture.width) * std::size_t(picture.height) * 4);
-    file.read(reinterpret_cast<char*>(picture.rgba.data()), std::streamsize(picture.rgba.size()));
-    if (!file) return std::nullopt;
-    return picture;
-}
-
-std::vector<int> DumpedFrames(const fs::path& folder) {
-    std::vector<int> frames;
-    const std::regex name("eye-(\\d+)-L\\.pam");
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        std::smatch match;
-        const std::string file = entry.path().filename().string();
-        if (std::regex_match(file, match, name) && fs::exists(folder / ("eye-" + match[1].str() + "-R.pam")))
-            frames.push_back(std::stoi(match[1].str()));
-    }
-    std::sort(frames.begin(), frames.end());
-    return frames;
-}
+using eyedumps::DumpedFrames;
+using eyedumps::EyePicture;
+using eyedumps::ReadPam;
 
 // Where a tracking-space point lands in an eye of the stand-in: the head
 // at the origin looking down -z, the eyes 0.064 m apart, a symmetric

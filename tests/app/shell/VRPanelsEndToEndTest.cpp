@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/shell/EyeDumps.h"
 #include "app/shell/RunningProgram.h"
 #include "platform/dialogs/MessageBox.h"
 
@@ -25,38 +26,14 @@ namespace {
 namespace fs = std::filesystem;
 using apptest::RunningProgram;
 
-struct EyePicture {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgba;
-    const std::uint8_t* At(int x, int row) const {
-        return &rgba[(std::size_t(row) * std::size_t(width) + std::size_t(x)) * 4];
-    }
-};
+using eyedumps::EyePicture;
+using eyedumps::ReadPam;
 
-std::optional<EyePicture> ReadPam(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::string line;
-    EyePicture picture;
-    while (std::getline(file, line) && line != "ENDHDR") {
-        if (line.rfind("WIDTH ", 0) == 0) picture.width = std::stoi(line.substr(6));
-        if (line.rfind("HEIGHT ", 0) == 0) picture.height = std::stoi(line.substr(7));
-    }
-    if (line != "ENDHDR" || picture.width <= 0 || picture.height <= 0) return std::nullopt;
-    picture.rgba.resize(std::size_t(picture.width) * std::size_t(picture.height) * 4);
-    file.read(reinterpret_cast<char*>(picture.rgba.data()), std::streamsize(picture.rgba.size()));
-    if (!file) return std::nullopt;
-    return picture;
-}
-
+// The first complete eye pair in the folder.
 std::optional<int> DumpedFrame(const fs::path& folder) {
-    const std::regex name("eye-(\\d+)-L\\.pam");
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        std::smatch match;
-        const std::string file = entry.path().filename().string();
-        if (std::regex_match(file, match, name) && fs::exists(folder / ("eye-" + match[1].str() + "-R.pam")))
-            return std::stoi(match[1].str());
-    }
-    return std::nullopt;
+    const std::vector<int> frames = eyedumps::DumpedFrames(folder);
+    if (frames.empty()) return std::nullopt;
+    return frames.front();
 }
 
 bool Near(const std::uint8_t* p, int r, int g, int b) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/EyeDumps.h"
 #include "app/shell/RunningProgram.h"
 #include "platform/dialogs/MessageBox.h"
 
@@ -24,41 +25,9 @@ using apptest::RunningProgram;
 
 int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
-struct EyePicture {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgba;
-};
-
-// A binary PAM as the stand-in writes it.
-std::optional<EyePicture> ReadPam(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::string line;
-    EyePicture picture;
-    while (std::getline(file, line) && line != "ENDHDR") {
-        if (line.rfind("WIDTH ", 0) == 0) picture.width = std::stoi(line.substr(6));
-        if (line.rfind("HEIGHT ", 0) == 0) picture.height = std::stoi(line.substr(7));
-        if (line == "TUPLTYPE RGB_ALPHA") picture.rgba.reserve(1);
-    }
-    if (line != "ENDHDR" || picture.width <= 0 || picture.height <= 0) return std::nullopt;
-    picture.rgba.resize(std::size_t(picture.width) * std::size_t(picture.height) * 4);
-    file.read(reinterpret_cast<char*>(picture.rgba.data()), std::streamsize(picture.rgba.size()));
-    if (!file) return std::nullopt;
-    return picture;
-}
-
-// Frame numbers of the eye pairs in the folder, ascending.
-std::vector<int> DumpedFrames(const fs::path& folder) {
-    std::vector<int> frames;
-    const std::regex name("eye-(\\d+)-L\\.pam");
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        std::smatch match;
-        const std::string file = entry.path().filename().string();
-        if (std::regex_match(file, match, name) && fs::exists(folder / ("eye-" + match[1].str() + "-R.pam")))
-            frames.push_back(std::stoi(match[1].str()));
-    }
-    std::sort(frames.begin(), frames.end());
-    return frames;
-}
+using eyedumps::DumpedFrames;
+using eyedumps::EyePicture;
+using eyedumps::ReadPam;
 
 // What the eyes show of the surroundings, counted above and below the
 // horizon. The stand-in's projection is symmetric and the head looks
@@ -77,7 +46,7 @@ SurroundingsCensus CountSurroundings(const EyePicture& picture) {
     constexpr int kMargin = 2;
     for (int row = 0; row < picture.height; ++row)
         for (int x = 0; x < picture.width; ++x) {
-            const std::uint8_t* p = &picture.rgba[(std::size_t(row) * std::size_t(picture.width) + std::size_t(x)) * 4];
+            const std::uint8_t* p = picture.At(x, row);
             const bool opaque = p[3] == 255;
             // The checker's squares: blue-tinted (0.5, 0.5, 0.6) and grey,
             // both opaque; the dome's lines are a grey of 64.

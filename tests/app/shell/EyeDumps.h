@@ -1,0 +1,54 @@
+#pragma once
+// The headset stand-in's eye dumps as the end-to-end tests read them: binary
+// PAM files "eye-<frame>-L.pam" and "-R.pam" in the dump folder.
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace eyedumps {
+
+struct EyePicture {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+    // The RGBA of a pixel, rows counted from the top.
+    const std::uint8_t* At(int x, int row) const {
+        return &rgba[(std::size_t(row) * std::size_t(width) + std::size_t(x)) * 4];
+    }
+};
+
+inline std::optional<EyePicture> ReadPam(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::string line;
+    EyePicture picture;
+    while (std::getline(file, line) && line != "ENDHDR") {
+        if (line.rfind("WIDTH ", 0) == 0) picture.width = std::stoi(line.substr(6));
+        if (line.rfind("HEIGHT ", 0) == 0) picture.height = std::stoi(line.substr(7));
+    }
+    if (line != "ENDHDR" || picture.width <= 0 || picture.height <= 0) return std::nullopt;
+    picture.rgba.resize(std::size_t(picture.width) * std::size_t(picture.height) * 4);
+    file.read(reinterpret_cast<char*>(picture.rgba.data()), std::streamsize(picture.rgba.size()));
+    if (!file) return std::nullopt;
+    return picture;
+}
+
+// Frame numbers of the complete eye pairs in the folder, ascending.
+inline std::vector<int> DumpedFrames(const std::filesystem::path& folder) {
+    std::vector<int> frames;
+    const std::regex name("eye-(\\d+)-L\\.pam");
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::smatch match;
+        const std::string file = entry.path().filename().string();
+        if (std::regex_match(file, match, name) &&
+            std::filesystem::exists(folder / ("eye-" + match[1].str() + "-R.pam")))
+            frames.push_back(std::stoi(match[1].str()));
+    }
+    std::sort(frames.begin(), frames.end());
+    return frames;
+}
+
+}  // namespace eyedumps
