@@ -58,10 +58,7 @@ bool Form3D::HandleControllerEvent(const vr::VREvent_t& event, const vr::Tracked
     const std::uint32_t device = event.trackedDeviceIndex;
     const std::int32_t d = std::int32_t(device);
     const bool trigger = (state.ulButtonPressed & kTrigger) != 0;
-    // A let-go trigger frees its device wherever the ray went: a device
-    // left recorded would block every later grab.
-    if (!trigger && GrabbingDevice == d) GrabbingDevice = -1;
-    if (!root || root->GetHovered() != this || device == 0 || !IsPointingController(device)) return false;
+    if (!TakeTriggerEvent(device, trigger)) return false;
 
     const glm::mat4 poseMatrix = ConvertPoseMatrix(pose.mDeviceToAbsoluteTracking);
     const glm::vec4 origin = poseMatrix * glm::vec4(0.0f, 0.0f, 0.0f, 1.0f);

@@ -13,6 +13,7 @@
 #include "gl/shaders/glShader.h"
 #include "vr/controls/PrimaryControl3D.h"
 #include "vr/controls/Programs3D.h"
+#include "vr/input/ControllerChecks.h"
 
 namespace {
 
@@ -115,4 +116,10 @@ glm::vec2 Menu3D::PanelPoint(const glm::mat4& world, const glm::vec4& hit) const
     const glm::vec4 local = glm::inverse(world) * hit;
     return glm::vec2(Size.x != 0.0f ? local.x / Size.x + 0.5f : 0.0f,
                      Size.y != 0.0f ? local.y / Size.y + 0.5f : 0.0f);
+}
+
+bool Menu3D::TakeTriggerEvent(std::uint32_t device, bool triggerPressed) {
+    if (!triggerPressed && GrabbingDevice == std::int32_t(device)) GrabbingDevice = -1;
+    const std::shared_ptr<PrimaryControl3D> root = PrimaryControl3D::GetInstance();
+    return root && root->GetHovered() == this && device != 0 && IsPointingController(device);
 }

@@ -41,6 +41,11 @@ public:
     // A hit point as fractions along the panel's own edges: (0, 0) at the
     // lower left corner, (1, 1) at the upper right. 0 along a zero edge.
     glm::vec2 PanelPoint(const glm::mat4& world, const glm::vec4& hit) const;
+    // The start of a trigger-driven controller handler: a let-go trigger
+    // frees its device wherever the ray went (a device left recorded would
+    // block every later grab); then true only for a pointing controller's
+    // event while this panel is the hovered control. VR input thread.
+    bool TakeTriggerEvent(std::uint32_t device, bool triggerPressed);
 
     glm::vec2 Size{1.0f, 1.0f};
     glm::vec4 Color{1.0f, 1.0f, 1.0f, 1.0f};

@@ -101,9 +101,7 @@ bool Scroller3D::HandleControllerEvent(const vr::VREvent_t& event, const vr::Tra
     const std::uint32_t device = event.trackedDeviceIndex;
     const std::int32_t d = std::int32_t(device);
     const bool trigger = (state.ulButtonPressed & kTrigger) != 0;
-    // A let-go trigger frees its device wherever the ray went.
-    if (!trigger && GrabbingDevice == d) GrabbingDevice = -1;
-    if (!root || root->GetHovered() != this || device == 0 || !IsPointingController(device)) return false;
+    if (!TakeTriggerEvent(device, trigger)) return false;
 
     if (trigger) {
         if (GrabbingDevice == -1) {

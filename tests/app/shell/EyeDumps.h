@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "app/shell/RunningProgram.h"
+
 namespace eyedumps {
 
 struct EyePicture {
@@ -49,6 +53,16 @@ inline std::vector<int> DumpedFrames(const std::filesystem::path& folder) {
     }
     std::sort(frames.begin(), frames.end());
     return frames;
+}
+
+// Opens the phantom's Chest and waits for the headset's first eye dump,
+// which must come after the Chest was open. Check HasFatalFailure after.
+inline void StartChestThenFirstDump(apptest::RunningProgram& program) {
+    apptest::StartChest(program);
+    ASSERT_FALSE(testing::Test::HasFatalFailure());
+    const std::size_t chestAt = program.Log().find("Uploaded Series Sucessfullly");
+    ASSERT_TRUE(program.WaitFor("VR stand-in: eyes of frame", std::chrono::seconds(120))) << program.LogTail();
+    ASSERT_LT(chestAt, program.Log().find("VR stand-in: eyes of frame")) << "the Chest was open before the first dump";
 }
 
 }  // namespace eyedumps

@@ -76,12 +76,9 @@ TEST(VRControllersEndToEnd, BothHandsShowInBothEyesAndATouchedPadShowsTheLaser) 
                            {"VELKORA_VR_SIM=" + script.string(), "VELKORA_VR_SIM_DUMP=" + (work / "dumps").string(),
                             std::string(platform::kMessageBoxAnswerVariable) + "=yes"},
                            std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
-    apptest::StartChest(program);
+    eyedumps::StartChestThenFirstDump(program);
     ASSERT_FALSE(HasFatalFailure());
-    const std::size_t chestAt = program.Log().find("Uploaded Series Sucessfullly");
-    ASSERT_TRUE(program.WaitFor("VR stand-in: eyes of frame", std::chrono::seconds(120))) << program.LogTail();
     const std::size_t firstDumpAt = program.Log().find("VR stand-in: eyes of frame");
-    ASSERT_LT(chestAt, firstDumpAt) << "the Chest was open before the first dump";
     // The second pair follows 15 s after the first.
     for (int wait = 0; wait < 90 && DumpedFrames(work / "dumps").size() < 2; ++wait)
         std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -57,11 +57,8 @@ TEST(VRPanelsEndToEnd, TheHierarchyWindowToTheFrontRightListsTheChestsStructures
                            {"VELKORA_VR_SIM=" + script.string(), "VELKORA_VR_SIM_DUMP=" + (work / "dumps").string(),
                             std::string(platform::kMessageBoxAnswerVariable) + "=yes"},
                            std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
-    apptest::StartChest(program);
+    eyedumps::StartChestThenFirstDump(program);
     ASSERT_FALSE(HasFatalFailure());
-    const std::size_t chestAt = program.Log().find("Uploaded Series Sucessfullly");
-    ASSERT_TRUE(program.WaitFor("VR stand-in: eyes of frame", std::chrono::seconds(120))) << program.LogTail();
-    ASSERT_LT(chestAt, program.Log().find("VR stand-in: eyes of frame")) << "the Chest was open before the dump";
     std::optional<int> frame;
     for (int wait = 0; wait < 30 && !(frame = DumpedFrame(work / "dumps")); ++wait)
         std::this_thread::sleep_for(std::chrono::seconds(1));
