@@ -271,7 +271,9 @@ TEST_F(BlockLabelTest, BlocksAreDrawnHalfAMarginInsideTheCornerAndClippedToThePa
         for (int x = 0; x < 400; ++x) {
             const Pixel p = target.At(x, y);
             const bool inside = x >= 98 && x <= 301 && y >= 98 && y <= 301;
-            if (!inside) ASSERT_EQ(p.a, 0) << "nothing outside the panel at " << x << "," << y;
+            if (!inside) {
+                ASSERT_EQ(p.a, 0) << "nothing outside the panel at " << x << "," << y;
+            }
             if (p.r > 200 && p.g > 200 && p.b > 200) {
                 left = std::min(left, x);
                 top = std::max(top, y);

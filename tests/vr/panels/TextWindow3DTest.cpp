@@ -140,7 +140,9 @@ TEST_F(TextWindowTest, TheHistoryKeepsTheLastTenPagesAndDropsThePagesAhead) {
         }
         EXPECT_EQ(window->GetHistory(), c.history) << c.name;
         EXPECT_EQ(window->GetCurrentIndex(), c.index) << c.name;
-        if (c.index >= 0) EXPECT_EQ(Shown(), c.history[std::size_t(c.index)]) << c.name;
+        if (c.index >= 0) {
+            EXPECT_EQ(Shown(), c.history[std::size_t(c.index)]) << c.name;
+        }
     }
 }
 
