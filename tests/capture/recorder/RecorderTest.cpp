@@ -135,11 +135,16 @@ Rgb PixelAt(const Picture& picture, int width, int x, int y) {
     return {picture[at], picture[at + 1], picture[at + 2]};
 }
 
+// The tests ask which colour lies where, not how well the encoder keeps it:
+// at the recorder's bitrate a saturated colour comes back up to about 30 off
+// in a channel (chroma subsampling and the encoder's threads vary it), while
+// the colours compared differ by 255.
 void ExpectNear(Rgb actual, Rgb expected, const char* where) {
+    constexpr int tolerance = 48;
     SCOPED_TRACE(where);
-    EXPECT_NEAR(actual.r, expected.r, 24);
-    EXPECT_NEAR(actual.g, expected.g, 24);
-    EXPECT_NEAR(actual.b, expected.b, 24);
+    EXPECT_NEAR(actual.r, expected.r, tolerance);
+    EXPECT_NEAR(actual.g, expected.g, tolerance);
+    EXPECT_NEAR(actual.b, expected.b, tolerance);
 }
 
 // The encoder texture, top row first as the encoder reads it.
