@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -31,6 +32,14 @@ using Clock = std::chrono::steady_clock;
 void* CardLibrary() {
     static void* module = dlopen(VELKORA_RGBX_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     return module;
+}
+
+// The renderer's thread count as set for the run: llvmpipe draws with as
+// many threads as processors unless told otherwise.
+std::string RendererThreads() {
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    return "LP_NUM_THREADS=" + std::string(threads ? threads : "unset") + " of " +
+           std::to_string(std::thread::hardware_concurrency()) + " processors";
 }
 
 template <typename Fn>
@@ -111,6 +120,47 @@ void BM_FrameUpload_DrawPicture(benchmark::State& state) {
         glFinish();
     }
     ReportAgainstBaseline(state, "frame upload", kFrameBytes, timer.Finish(kFrameBytes));
+    state.SetLabel(RendererThreads());
+}
+
+// The floor under the drawing: the cheapest full-frame textured quad this
+// renderer draws (four-byte texels, nearest sampling, the texel replacing
+// the colour, nothing uploaded), against the same upload baseline. Upload
+// and draw within 1.1 times the upload leave the draw a tenth of it, a
+// vs_baseline of 10 or more here.
+void BM_FrameDraw_BareQuad(benchmark::State& state) {
+    NeedBenchWindow("capture upload", 64, 64);
+    const std::vector<std::uint8_t> bytes(std::size_t(kWidth) * kHeight * 4, 0x80);
+    GLuint texture = 0;
+    glCreateTextures(GL_TEXTURE_2D, 1, &texture);
+    glTextureStorage2D(texture, 1, GL_RGBA8, kWidth, kHeight);
+    glTextureSubImage2D(texture, 0, 0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+    glTextureParameteri(texture, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTextureParameteri(texture, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    const Target target;
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
+    glBindTextureUnit(0, texture);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    ThroughputTimer timer(state);
+    for (auto _ : state) {
+        glBegin(GL_TRIANGLE_FAN);
+        glTexCoord2i(0, 1);
+        glVertex2i(0, 0);
+        glTexCoord2i(0, 0);
+        glVertex2i(0, kHeight);
+        glTexCoord2i(1, 0);
+        glVertex2i(kWidth, kHeight);
+        glTexCoord2i(1, 1);
+        glVertex2i(kWidth, 0);
+        glEnd();
+        glFinish();
+    }
+    ReportAgainstBaseline(state, "frame upload", kFrameBytes, timer.Finish(kFrameBytes));
+    state.SetLabel(RendererThreads());
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glDisable(GL_TEXTURE_2D);
+    glDeleteTextures(1, &texture);
 }
 
 // Ten seconds of 60 frames a second drawn by a 60 Hz loop. A watcher notes
@@ -167,10 +217,12 @@ void BM_FrameDelivery_ToUpload(benchmark::State& state) {
         state.counters["loop_hz"] = double(loops) / seconds;
         state.counters["delivered_fps"] = double(delivered) / seconds;
     }
+    state.SetLabel(RendererThreads());
 }
 
 }  // namespace
 
 BENCHMARK(BM_FrameUpload_TexSubImage)->Unit(benchmark::kMillisecond)->Iterations(60)->UseRealTime();
 BENCHMARK(BM_FrameUpload_DrawPicture)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(60)->UseRealTime();
+BENCHMARK(BM_FrameDraw_BareQuad)->Unit(benchmark::kMillisecond)->Iterations(60)->UseRealTime();
 BENCHMARK(BM_FrameDelivery_ToUpload)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

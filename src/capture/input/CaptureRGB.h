@@ -111,6 +111,7 @@ private:
     std::uint32_t OpenInput(std::uint32_t index);
     std::uint32_t NextRandom();
     void DrawFrameTexture();
+    void UseFilterFor(std::int32_t width, std::int32_t height);
     void DrawNoSignalPicture();
 
     static void OnFrame(rgbx::Handle window, rgbx::Handle handle, const void* header, const void* pixels,
@@ -126,6 +127,7 @@ private:
     std::unique_ptr<TextureHandle> noSignalPicture_;
     std::unique_ptr<TextureHandle> frameTexture_;
     std::uint64_t uploadedSerial_ = 0;
+    std::int32_t frameFilter_ = 0;  // the frame texture's sampling filter (GL_LINEAR, GL_NEAREST) as last set
     bool noSignalPlaced_ = false;
     double lastMove_ = 0;
     std::int32_t noSignalX_ = 0;

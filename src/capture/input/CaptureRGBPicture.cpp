@@ -8,6 +8,7 @@
 #include "capture/input/CaptureRGB.h"
 #include "foundation/time/Clock.h"
 #include "gl/textures/TextureManager.h"
+#include "gl/window/GLState.h"
 #include "gl/window/WindowState.h"
 
 namespace {
@@ -50,6 +51,7 @@ void CaptureRGB::DrawFrameTexture() {
         if (textures.Allocate(name, 2) != TextureResult::Done) return;
         frameTexture_ = textures.Get(name);
         uploadedSerial_ = 0;
+        frameFilter_ = GL_LINEAR;
     }
     if (uploadedSerial_ != card.frameSerial) {
         // Four-byte pixels carry a fourth byte the picture does not use; the
@@ -63,9 +65,27 @@ void CaptureRGB::DrawFrameTexture() {
         frameTexture_->SetSwizzle(GL_BLUE, GL_GREEN, GL_RED, GL_ALPHA);
         uploadedSerial_ = card.frameSerial;
     }
-    const std::int32_t height = outputHeight;
+    const std::int32_t width = outputWidth, height = outputHeight;
+    UseFilterFor(width, height);
+    // Drawn in opaque white, the texel modulated by the colour is the texel
+    // itself: replacing spares the software rasteriser a multiply a pixel.
+    GL::AttribGuard texturing(GL_TEXTURE_BIT);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     // A negative height puts the frame's first row along the top edge.
-    frameTexture_->Draw(left, top + height, outputWidth, -height, 255, false);
+    frameTexture_->Draw(left, top + height, width, -height, 255, false);
+}
+
+// Drawn texel for pixel, every pixel's centre falls on a texel's centre,
+// where linear sampling gives that texel alone: nearest sampling gives the
+// same picture for about two thirds of the cost of a 1080p quad on a software
+// rasteriser. Scaled pictures keep linear sampling.
+void CaptureRGB::UseFilterFor(std::int32_t width, std::int32_t height) {
+    const bool texelForPixel = width == frameTexture_->GetWidth() && std::abs(height) == frameTexture_->GetHeight();
+    const std::int32_t filter = texelForPixel ? GL_NEAREST : GL_LINEAR;
+    if (filter == frameFilter_) return;
+    glTextureParameteri(frameTexture_->GetId(), GL_TEXTURE_MIN_FILTER, filter);
+    glTextureParameteri(frameTexture_->GetId(), GL_TEXTURE_MAG_FILTER, filter);
+    frameFilter_ = filter;
 }
 
 void CaptureRGB::DrawNoSignalPicture() {

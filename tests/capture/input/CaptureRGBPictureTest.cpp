@@ -81,6 +81,27 @@ TEST_F(CaptureRGBPicture, TheMarkerAndTheBarsLandInTheirColoursTheRightWayUp) {
     EXPECT_EQ(card.GetDrawn(), 2);
 }
 
+// Across the edge between the white bar and the yellow one (blue 255 and
+// 0): drawn texel for pixel the two pixels beside it keep their own
+// colours; stretched to twice the size, the pixels beside it blend the two
+// (linear sampling: a quarter and three quarters of the way).
+TEST_F(CaptureRGBPicture, APictureDrawnTexelForPixelIsExactAndAStretchedOneIsSmooth) {
+    CaptureRGB card;
+    Start(card, "size 320 240\nrate 60");
+    struct Case {
+        int width, height, leftOfEdge;
+        int blueLeft, blueRight;
+    };
+    for (const Case c : {Case{320, 240, 39, 255, 0}, Case{640, 480, 79, 191, 64}, Case{320, 240, 39, 255, 0}}) {
+        card.SetOutput(0, 0, c.width, c.height);
+        cardtest::PictureTarget target(640, 480);
+        Draw(card, target);
+        EXPECT_NEAR(target.At(c.leftOfEdge, 100)[2], c.blueLeft, 3) << c.width;
+        EXPECT_NEAR(target.At(c.leftOfEdge + 1, 100)[2], c.blueRight, 3) << c.width;
+        EXPECT_EQ(target.At(c.leftOfEdge, 100)[0], 255) << c.width;
+    }
+}
+
 TEST_F(CaptureRGBPicture, ThePictureGoesWhereTheOverlaySettingsPutIt) {
     CaptureRGB card;
     Start(card, "size 320 240\nrate 60");
