@@ -111,6 +111,7 @@ private:
     std::uint32_t OpenInput(std::uint32_t index);
     std::uint32_t NextRandom();
     void DrawFrameTexture();
+    bool UploadNewestFrame();
     void UseFilterFor(std::int32_t width, std::int32_t height);
     void DrawNoSignalPicture();
 

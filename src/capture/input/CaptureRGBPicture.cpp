@@ -38,17 +38,32 @@ void CaptureRGB::DrawPicture() {
 }
 
 void CaptureRGB::DrawFrameTexture() {
+    if (!UploadNewestFrame()) return;
+    const std::int32_t width = outputWidth, height = outputHeight;
+    UseFilterFor(width, height);
+    // Drawn in opaque white, the texel modulated by the colour is the texel
+    // itself: replacing spares the software rasteriser a multiply a pixel.
+    GL::AttribGuard texturing(GL_TEXTURE_BIT);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    // A negative height puts the frame's first row along the top edge.
+    frameTexture_->Draw(left, top + height, width, -height, 255, false);
+}
+
+// The frame lock is held while the frame's bytes are read, not while the
+// texture is drawn: the card's thread waits on it to hand over the next
+// frame, and drawing a large picture takes as long as a frame's period.
+bool CaptureRGB::UploadNewestFrame() {
     capturecard::CardState& card = capturecard::Card();
     std::lock_guard frame(card.frameLock);
     ++drawn;
-    if (card.frameBytes.empty()) return;
+    if (card.frameBytes.empty()) return false;
     TextureManager& textures = TextureManager::Instance();
     const bool sizeChanged =
         frameTexture_ && (frameTexture_->GetWidth() != card.frameWidth || frameTexture_->GetHeight() != card.frameHeight);
     if (sizeChanged) static_cast<void>(textures.Release(frameTexture_));
     if (!frameTexture_) {
         const String name = FrameTextureName();
-        if (textures.Allocate(name, 2) != TextureResult::Done) return;
+        if (textures.Allocate(name, 2) != TextureResult::Done) return false;
         frameTexture_ = textures.Get(name);
         uploadedSerial_ = 0;
         frameFilter_ = GL_LINEAR;
@@ -60,19 +75,12 @@ void CaptureRGB::DrawFrameTexture() {
         if (frameTexture_->Upload2D(card.frameBytes.data(), card.bytesPerPixel, card.frameWidth, card.frameHeight,
                                     GL_UNSIGNED_BYTE, source, GL_RGB8, GL_LINEAR,
                                     GL_CLAMP_TO_BORDER) != TextureResult::Done)
-            return;
+            return false;
         // The card delivers blue first.
         frameTexture_->SetSwizzle(GL_BLUE, GL_GREEN, GL_RED, GL_ALPHA);
         uploadedSerial_ = card.frameSerial;
     }
-    const std::int32_t width = outputWidth, height = outputHeight;
-    UseFilterFor(width, height);
-    // Drawn in opaque white, the texel modulated by the colour is the texel
-    // itself: replacing spares the software rasteriser a multiply a pixel.
-    GL::AttribGuard texturing(GL_TEXTURE_BIT);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
-    // A negative height puts the frame's first row along the top edge.
-    frameTexture_->Draw(left, top + height, width, -height, 255, false);
+    return true;
 }
 
 // Drawn texel for pixel, every pixel's centre falls on a texel's centre,
