@@ -2,7 +2,9 @@
 // against a plain glTexSubImage2D of the same bytes into a texture of the
 // same size, and, with the stand-in card delivering 60 frames a second for
 // ten seconds while a loop draws at 60 Hz, the delay from delivery to
-// upload (95th percentile) and the share of delivered frames drawn.
+// upload (95th percentile) and the share of delivered frames drawn. The
+// bare full-frame quad, drawn alone, is the floor under the drawing's part:
+// on a software rasteriser it alone takes longer than the upload.
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
