@@ -143,7 +143,12 @@ void VolumeFrame3D::DrawContent(const glm::mat4& world) {
     if (target && area) area->Render3D(target, camera, nullptr);
     if (target && !target->colorTextures.empty()) SetTexture(target->colorTextures[0]);
     ScreenMode = true;
-    Flip = true;
+    // The picture is drawn through the eye's own projection and kept bottom
+    // row first, as the eye itself is, and the ray caster starts it from the
+    // eye's picture (floor, dome, tooltip): laid over the eye as it is, the
+    // surroundings land on themselves and the scene stands upright among
+    // them. Turned upside down it would lay a mirrored floor over the sky.
+    Flip = false;
     FrameBufferObject::BindDefault();
     glDepthMask(GL_FALSE);
     Frame3D::DrawContent(world);

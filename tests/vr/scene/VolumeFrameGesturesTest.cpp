@@ -298,7 +298,8 @@ TEST_F(Gaze, LookingAwayClearsTheHighlights) {
 namespace {
 
 // The eye pass: the scene into "HMD3D<eye>" at the render size, shown over
-// the whole eye view, flipped; the desktop's pick view is not replaced.
+// the whole eye view as it was drawn (through the eye's own projection, so
+// not turned over); the desktop's pick view is not replaced.
 TEST_F(VolumeFrameGestures, EachEyeDrawsTheSceneIntoItsOwnFramebufferInScreenMode) {
     const std::int32_t width = GL::CurrentRenderWidth, height = GL::CurrentRenderHeight;
     GL::CurrentRenderWidth = 64;
@@ -319,7 +320,7 @@ TEST_F(VolumeFrameGestures, EachEyeDrawsTheSceneIntoItsOwnFramebufferInScreenMod
     GL::CurrentRenderWidth = width;
     GL::CurrentRenderHeight = height;
     EXPECT_TRUE(frame->ScreenMode);
-    EXPECT_TRUE(frame->Flip);
+    EXPECT_FALSE(frame->Flip) << "a turned picture lays the floor over the sky";
     EXPECT_EQ(area->GetPickView().valid, pickViewBefore) << "the eyes leave the desktop's pick view alone";
 }
 
