@@ -28,15 +28,16 @@ using apptest::RunningProgram;
 using eyedumps::EyePicture;
 using eyedumps::ReadPam;
 
-// The surroundings the eye draws before the scene: the floor's two
-// checker colours, the dome's grey lines and the transparent sky.
-bool IsFloor(const std::uint8_t* p) {
-    return p[3] == 255 && p[0] == p[1] && (p[2] > p[0] + 8 || (p[1] == p[2] && p[0] > 100));
-}
+// The surroundings the eye draws before the scene: the floor's blue-tinted
+// and grey checker squares, the dome's grey lines and the transparent sky.
+// The tinted squares are the floor's own colour (the Chest is drawn in
+// greys); the grey squares are not told apart from the Chest's greys.
+bool IsFloor(const std::uint8_t* p) { return p[3] == 255 && p[0] == p[1] && p[2] > p[0] + 8; }
+bool IsGreySquare(const std::uint8_t* p) { return p[3] == 255 && p[0] == p[1] && p[1] == p[2] && p[0] > 100; }
 bool IsDome(const std::uint8_t* p) { return p[0] == p[1] && p[1] == p[2] && p[0] >= 60 && p[0] <= 68; }
 bool IsSky(const std::uint8_t* p) { return p[3] == 0; }
 // A pixel of the scene: drawn, and none of the surroundings' colours.
-bool IsScene(const std::uint8_t* p) { return p[3] > 0 && !IsFloor(p) && !IsDome(p); }
+bool IsScene(const std::uint8_t* p) { return p[3] > 0 && !IsFloor(p) && !IsGreySquare(p) && !IsDome(p); }
 
 struct Region {
     int left, top, right, bottom;  // rows counted from the top, right and bottom excluded
@@ -72,9 +73,10 @@ std::optional<EyePicture> LeftEye(const fs::path& dumps, int frame) {
     return ReadPam(dumps / ("eye-" + std::to_string(frame) + "-L.pam"));
 }
 
-// Waits until the folder holds this many eye pairs.
+// Waits until the folder holds this many eye pairs. Each eye ray casts
+// the Chest: on a busy llvmpipe a frame can take half a minute.
 std::vector<int> WaitForDumps(const fs::path& dumps, std::size_t count) {
-    for (int wait = 0; wait < 120 && eyedumps::DumpedFrames(dumps).size() < count; ++wait)
+    for (int wait = 0; wait < 300 && eyedumps::DumpedFrames(dumps).size() < count; ++wait)
         std::this_thread::sleep_for(std::chrono::seconds(1));
     return eyedumps::DumpedFrames(dumps);
 }
