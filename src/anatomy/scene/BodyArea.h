@@ -163,6 +163,9 @@ public:
     // (outside the lock). The change must take no lock of the body area.
     void EditTemplateTransform(const std::function<void(TemplateTransform&)>& change);
     void EditViewTransform(const std::function<void(UniformTransform&)>& change);
+    // The scene transform's edit: one hold of the lock, no signal (as
+    // SetSceneTransform). The change must take no lock of the body area.
+    void EditSceneTransform(const std::function<void(UniformTransform&)>& change);
     TemplateTransform GetTemplateTransform() const;
     UniformTransform GetViewTransform() const;
     UniformTransform GetSceneTransform() const;

@@ -67,6 +67,11 @@ void BodyArea::SetSceneTransform(const glm::dmat4& rotation, const glm::dvec4& t
     scene_ = {rotation, translation, scale};
 }
 
+void BodyArea::EditSceneTransform(const std::function<void(UniformTransform&)>& change) {
+    std::lock_guard hold(transformLock_);
+    change(scene_);
+}
+
 BodyArea::TemplateTransform BodyArea::GetTemplateTransform() const {
     std::lock_guard hold(transformLock_);
     return template_;

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "anatomy/scene/BodyArea.h"
+#include "anatomy/scene/DataSynk.h"
 #include "app/document/GLDocument.h"
 #include "app/state/AppState.h"
 #include "foundation/logging/Log.h"
@@ -41,9 +43,13 @@ void LogFunctionKey(Info& info, unsigned int count) {
     Log("Toggled Function Hotkey: " + std::to_string(info.key) + ", Toggled: " + std::to_string(count & 1));
 }
 
-// The body area's scene transform joins this once the scene controller exists.
+// The seated pose, then the scene the hands turned, scaled and moved: one
+// edit, so a gesture on the input thread at the same moment is not half
+// undone.
 void RecentreVR(Info&, unsigned int) {
     if (const std::shared_ptr<VRWrapperBase> wrapper = GetVRWrapper()) wrapper->ResetSeatedPose();
+    if (const std::shared_ptr<BodyArea> area = CurrentBodyArea())
+        area->EditSceneTransform([](BodyArea::UniformTransform& scene) { scene = BodyArea::UniformTransform{}; });
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "vr/controls/PrimaryControl3D.h"
 #include "vr/input/VRSwitches.h"
 #include "vr/runtime/VRWrapper.h"
+#include "vr/scene/VRDocument.h"
 
 namespace {
 
@@ -187,5 +188,6 @@ void SteamVRWrapper::RenderEye(int eye, int width, int height, const glm::dmat4&
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
+    VRDocument::GetInstance()->BringSceneToFront();
     PrimaryControl3D::GetInstance()->Draw(glm::mat4(1.0f));
 }

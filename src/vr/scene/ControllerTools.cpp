@@ -8,6 +8,7 @@
 
 #include "anatomy/scene/BodyArea.h"
 #include "anatomy/scene/DataSynk.h"
+#include "foundation/threads/TaskQueue.h"
 #include "gl/view/LiveDrawSettings.h"
 #include "vr/input/ControllerChecks.h"
 #include "vr/input/VRSwitches.h"
@@ -106,8 +107,12 @@ void Controller3D::RunTools(const ToolInput& in, const std::shared_ptr<BodyArea>
                 radius = s.QUVSphereRadius;
             });
             const std::shared_ptr<VRDocument> document = VRDocument::GetInstance();
-            area->FindNearbyStructures(glm::dvec4(centre), radius,
-                                       [document](std::vector<OverlapInfo>& found) { document->OnOverlapsFound(found); });
+            // The report is built on the OpenGL worker, as the areas of
+            // interest's is: its fields are written on one thread only.
+            area->FindNearbyStructures(glm::dvec4(centre), radius, [document](std::vector<OverlapInfo>& found) {
+                PostGLTask("VRDocument::OnOverlapsFound",
+                           [document, found]() mutable { document->OnOverlapsFound(found); });
+            });
         }
         if (in.longPress) ShowMessage(EnabledText("QUV Sphere", Toggle(&CurrentDrawSettings::QUVSphereActive)));
     }

@@ -70,11 +70,6 @@ void VRDocument::ForgetDeviceControls() {
             if (control) root->RemoveChild(control);
 }
 
-void VRDocument::OnOverlapsFound(std::vector<OverlapInfo>& overlaps) {
-    std::lock_guard hold(overlapLock_);
-    lastOverlaps_ = overlaps;
-    ++overlapLists_;
-}
 
 std::uint64_t VRDocument::OverlapListCount() const {
     std::lock_guard hold(overlapLock_);

@@ -84,6 +84,7 @@ void VRDocument::Initialize() {
     const std::shared_ptr<PrimaryControl3D> root = PrimaryControl3D::GetInstance();
     if (!root) return;
     Tooltip = BuildTooltip();
+    VolumeFrame = BuildVolumeFrame();
     MainWindow = MakeMainWindow();
     // Hidden before it joins the tree, so no pass of the input thread hovers it.
     MainWindow->SetHidden(true);
@@ -97,6 +98,10 @@ void VRDocument::Initialize() {
 
     HierarchyWindow = MakeSideWindow<HierarchyWindow3D>(glm::vec3(1.5f, 0.0f, -1.0f));
     root->AddChild(HierarchyWindow);
+
+    // The text window shows the overlap report of each new area of interest.
+    SetReportViewer([window = TextWindow](const String& page) { window->ShowPage(page); });
+    ConnectAreaSignal();
 }
 
 void VRDocument::SelectElement(std::int32_t uid) { SelectVRElement(uid); }

@@ -70,4 +70,25 @@ TEST_F(BodyAreaThreads, HoverPositionsAreReadWhole) {
     EXPECT_TRUE(whole);
 }
 
+// Two threads each add to the scene translation and scale through the one
+// edit; every step must survive, none lost between a read and a write.
+TEST_F(BodyAreaThreads, SceneEditsFromTwoThreadsAreAllKept) {
+    SetUpFrom(Definition{6, 1, 40, 2.5, {200.0, 200.0, 100.0}, {5, 10, 15, 20}});
+    constexpr int kSteps = 5000;
+    const auto edit = [this](double dx) {
+        for (int i = 0; i < kSteps; ++i)
+            area->EditSceneTransform([dx](BodyArea::UniformTransform& scene) {
+                scene.translation.x += dx;
+                scene.scale += 1.0;
+            });
+    };
+    std::thread other(edit, 2.0);
+    edit(1.0);
+    other.join();
+    const BodyArea::UniformTransform scene = area->GetSceneTransform();
+    EXPECT_DOUBLE_EQ(scene.translation.x, 3.0 * kSteps);
+    EXPECT_DOUBLE_EQ(scene.scale, 1.0 + 2.0 * kSteps);
+    EXPECT_DOUBLE_EQ(scene.translation.w, 1.0);
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "anatomy/scene/BodyArea.h"
+#include "anatomy/scene/DataSynk.h"
 #include "app/document/GLDocument.h"
 #include "app/shell/StartupHotkeys.h"
 #include "app/state/AppState.h"
@@ -17,8 +19,10 @@
 #include "gui/keys/HotkeyManager.h"
 #include "platform/input/VirtualKeys.h"
 #include "support/ChildProcess.h"
+#include "support/GLTestWindow.h"
 #include "support/LogCapture.h"
 #include "vr/runtime/VRWrapper.h"
+#include "volume/set/VolumeTexture.h"
 
 namespace {
 
@@ -146,6 +150,42 @@ TEST_F(StartupHotkeys, HomeRecentresVROnlyOnceRegistered) {
         Press(VK_HOME);
         HotkeyManager::Instance()->FireHome();
         EXPECT_EQ(wrapper->resets, 2);
+        ReleaseVRWrapper();
+    });
+}
+
+namespace {
+
+class HomeSceneSynk : public DataSynk {
+public:
+    using DataSynk::ReplaceScene;
+};
+
+}  // namespace
+
+TEST_F(StartupHotkeys, HomeAfterATwoHandScalePutsTheSceneBack) {
+    testsupport::InChildProcess([] {
+        testsupport::TestWindow();
+        auto wrapper = std::make_shared<RecordingWrapper>();
+        SetVRWrapper(wrapper);
+        auto synk = std::make_shared<HomeSceneSynk>();
+        const std::shared_ptr<BodyArea> area = BodyArea::Make();
+        synk->ReplaceScene(area, std::make_shared<VolumeTexture>());
+        TheDataSynk.Set(synk);
+        // As the hands left it: turned, moved and scaled.
+        area->EditSceneTransform([](BodyArea::UniformTransform& scene) {
+            scene.rotation = glm::dmat4(0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+            scene.translation = glm::dvec4(3.0, -2.0, 1.0, 1.0);
+            scene.scale = 7.5;
+        });
+        RegisterHomeHotkey();
+        Press(VK_HOME);
+        EXPECT_EQ(wrapper->resets, 1);
+        const BodyArea::UniformTransform scene = area->GetSceneTransform();
+        EXPECT_EQ(scene.rotation, glm::dmat4(1.0));
+        EXPECT_EQ(scene.translation, glm::dvec4(0.0, 0.0, 0.0, 1.0));
+        EXPECT_DOUBLE_EQ(scene.scale, 1.0);
+        TheDataSynk.Set(nullptr);
         ReleaseVRWrapper();
     });
 }

@@ -16,6 +16,7 @@
 #include "anatomy/scene/BodyArea.h"
 #include "anatomy/scene/DataSynk.h"
 #include "foundation/threads/RenderTaskQueue.h"
+#include "foundation/threads/TaskQueue.h"
 #include "foundation/time/Clock.h"
 #include "gl/view/Camera.h"
 #include "gl/view/LiveDrawSettings.h"
@@ -50,6 +51,17 @@ class SceneSynk : public DataSynk {
 public:
     using DataSynk::ReplaceScene;
 };
+
+// Runs, on the calling thread, every task posted to the OpenGL worker so
+// far (the tests start no worker).
+inline void RunGLTasks() {
+    PostGLTask("Test::Drain", [] {});
+    for (;;) {
+        NamedTask task = GLTaskQueue().Take();
+        if (task.name == "Test::Drain") return;
+        task.body();
+    }
+}
 
 inline double NextStart() {
     static double next = 0;
@@ -97,6 +109,7 @@ protected:
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << "the test leaves no GL error behind";
         left.reset();
         right.reset();
+        RunGLTasks();
         document->ForgetDeviceControls();
         RenderTaskQueue::RunAll();
         Element::ClearHighlights(false);

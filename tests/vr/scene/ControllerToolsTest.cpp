@@ -172,6 +172,8 @@ TEST_F(Tools, TheQUVSphereAsksForNearbyStructuresAtMostEveryTenthOfASecond) {
         clock.Advance(10);
         Pass();
     }
+    EXPECT_EQ(document->OverlapListCount(), before) << "the lists go to the OpenGL worker";
+    RunGLTasks();
     const std::uint64_t lists = document->OverlapListCount() - before;
     EXPECT_GE(lists, 2u);
     EXPECT_LE(lists, 3u) << "300 ms of passes every 10 ms";
