@@ -78,6 +78,10 @@ void DrawIcon(const glm::mat4& m, std::int32_t resource, float x, float y, float
     const glm::vec4 corners[4] = {m * glm::vec4(x - half, y + half, z, 1.0f), m * glm::vec4(x + half, y + half, z, 1.0f),
                                   m * glm::vec4(x - half, y - half, z, 1.0f), m * glm::vec4(x + half, y - half, z, 1.0f)};
     const GL::AttribGuard attributes(GL_ALL_ATTRIB_BITS);
+    // The pictures' alpha is premultiplied: their transparent corners keep
+    // the disc under them.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture);
     glUseProgram(program->GetProgram());
