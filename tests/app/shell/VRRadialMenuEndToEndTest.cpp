@@ -153,3 +153,34 @@ TEST(VRRadialMenuEndToEnd, ShortPressesOpenEachHandsMenuAndWorkspaceShowsTheSlic
         << "Workspace -> 2D Image shows the main window";
     fs::remove_all(work);
 }
+
+// With the recorder form built from the tool bar, the right hand's menu
+// walks Workflow Tools -> "Start", which records the headset's view: both
+// eyes at the stand-in's eye size.
+TEST(VRRadialMenuEndToEnd, WorkflowToolsStartRecordsTheVRView) {
+    const fs::path work = fs::absolute("vr-radial-menu-recorder-e2e");
+    fs::remove_all(work);
+    fs::create_directories(work / "dumps");
+    const fs::path script = work / "headset.txt";
+    // The Chest opens within the first 50 s and the form follows at once;
+    // the menu opens at 90 s.
+    std::ofstream(script) << "device 0 hmd\ndevice 1 controller left\ndevice 2 controller right\n"
+                             "pose 0 0 0 0 0 0 0 0\npose 0 1 -0.2 -0.3 -0.4 0 0 0\npose 0 2 0.2 -0.3 -0.4 0 0 0\n"
+                             "press 90000 2 menu\nrelease 90300 2 menu\n"
+                          << PadPress(92000, 135) << PadPress(94000, 315) << "dump 50000\n";
+    RunningProgram program("vr-radial-menu-recorder",
+                           {"VELKORA_VR_SIM=" + script.string(), "VELKORA_VR_SIM_DUMP=" + (work / "dumps").string(),
+                            std::string(platform::kMessageBoxAnswerVariable) + "=yes"},
+                           std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    eyedumps::StartChestThenFirstDump(program);
+    ASSERT_FALSE(HasFatalFailure());
+    apptest::ReachToolBar(program);
+    ASSERT_TRUE(apptest::ClickUntilShown(program, "Doc.SearchForm.ToggleRecorder", "Doc.RecorderForm"))
+        << program.LogTail();
+    ASSERT_EQ(program.Log().find("Saving to: "), std::string::npos) << "nothing records before the menu";
+    ASSERT_TRUE(program.WaitFor("Saving to: ", std::chrono::seconds(120))) << program.LogTail();
+    const std::string log = program.Log();
+    const std::string line = log.substr(log.find("Saving to: "), 200);
+    EXPECT_NE(line.find("count=2, size=(640, 720)"), std::string::npos) << line;
+    fs::remove_all(work);
+}

@@ -158,6 +158,17 @@ TEST_F(OpenMenu, AnUnknownNameClosesAndDoesNothingAnEmptyNameIsNoButton) {
     EXPECT_EQ(right->Tool, ToolPointer);
 }
 
+TEST_F(OpenMenu, TheEmptyAndNoneActionsCloseAndDoNothing) {
+    SetVRMenuList(VRMenuRole::Right, {Item(-1, 1, 0, "", "A"), Item(-1, 2, 180, "None", "B")});
+    for (const float position : {0.0f, 180.0f}) {
+        Open();
+        PressAt(position);
+        EXPECT_FALSE(right->MenuOpen) << position;
+        EXPECT_EQ(right->Tool, ToolPointer) << position;
+    }
+    EXPECT_EQ(Pulses(2000), 2);
+}
+
 TEST_F(OpenMenu, BackgroundToggleDomeClosesAndChangesNothing) {
     const std::shared_ptr<PrimaryControl3D> root = PrimaryControl3D::GetInstance();
     root->ShowDome = true;
