@@ -109,6 +109,14 @@ void StereoFrameWithMenu(benchmark::State& state) {
     // The top level's first item hovered long enough for its description.
     right->HoveredAction = 4;
     right->HoverTime = std::int32_t(MonotonicMilliseconds()) - 1000;
+    // The first frames build the programs, fonts and icon handles.
+    for (int warmUp = 0; warmUp < 3; ++warmUp) {
+        wrapper.UpdateDevicePoses();
+        for (int eye = 0; eye < 2; ++eye)
+            wrapper.RenderEye(eye, 1080, 1200, wrapper.HeadPose, wrapper.EyeFromHead[eye], wrapper.EyeProjection[eye],
+                              wrapper.EyeTargets[eye]);
+        glFinish();
+    }
     double total = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -150,13 +158,12 @@ void ReloadContention(benchmark::State& state) {
     const std::string file = BuiltInMenuFile();
     for (const char* name : {"VR_DefaultMenu.cfg", "VR_LeftMenu.cfg", "VR_RightMenu.cfg"})
         std::ofstream(folder / name) << file;
-    constexpr int kSamples = 20000;
+    // The reads go on while the loader reloads the files this many times;
+    // as many reads without it make the idle side.
+    constexpr int kReloads = 200;
     double ratio = 0;
     for (auto _ : state) {
         std::vector<std::int64_t> idle, contended;
-        idle.reserve(kSamples);
-        contended.reserve(kSamples);
-        for (int i = 0; i < kSamples; ++i) idle.push_back(ReadOnce());
         std::atomic<bool> stop{false};
         std::atomic<int> reloads{0};
         std::thread loader([&] {
@@ -165,9 +172,11 @@ void ReloadContention(benchmark::State& state) {
                 ++reloads;
             }
         });
-        for (int i = 0; i < kSamples; ++i) contended.push_back(ReadOnce());
+        while (reloads < kReloads) contended.push_back(ReadOnce());
         stop = true;
         loader.join();
+        idle.reserve(contended.size());
+        while (idle.size() < contended.size()) idle.push_back(ReadOnce());
         ratio = P99(contended) / std::max(1.0, P99(idle));
         state.counters["idle_p99_ns"] = P99(idle);
         state.counters["reloading_p99_ns"] = P99(contended);

@@ -70,7 +70,10 @@ void RunVRSceneAction(VRAction action, int controller) {
             break;
         }
         case VRAction::ToggleGaze: {
-            const bool wasOn = GazeTracking.exchange(!GazeTracking.load());
+            // One atomic flip: the form's toggle may write the switch meanwhile.
+            bool wasOn = GazeTracking.load();
+            while (!GazeTracking.compare_exchange_weak(wasOn, !wasOn)) {
+            }
             if (control) control->ShowMessage(wasOn ? "Unicorn Horn Disabled" : "Unicorn Horn Enabled");
             break;
         }
