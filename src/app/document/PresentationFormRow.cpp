@@ -6,6 +6,7 @@
 #include "app/document/FormMakers.h"
 #include "info/shared/ToolBarSlots.h"
 #include "tools/presets/PresentationForm.h"
+#include "vr/menus/VRFormActions.h"
 
 namespace {
 
@@ -24,6 +25,18 @@ std::shared_ptr<Control> MakePresentationForm(const String& name, int top, int l
             if (const auto made = weak.lock()) made->NextPreset();
         };
     });
+    // The headset menu's presenter items drive this form.
+    const std::weak_ptr<PresentationForm> weak = form;
+    SetVRPresenterActions(
+        [weak] {
+            if (const auto made = weak.lock()) made->CreatePreset();
+        },
+        [weak] {
+            if (const auto made = weak.lock()) made->NextPreset();
+        },
+        [weak] {
+            if (const auto made = weak.lock()) made->PreviousPreset();
+        });
     return form;
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/document/FormMakers.h"
 #include "capture/forms/RecorderForm.h"
+#include "vr/menus/VRFormActions.h"
 #include "vr/runtime/VRWrapper.h"
 
 namespace {
@@ -31,7 +32,24 @@ RecorderVRHooks HeadsetViews() {
 
 std::shared_ptr<Control> MakeRecorderForm(const String& name, int top, int left, int width, int height) {
     SetRecorderVRHooks(HeadsetViews());
-    return std::make_shared<RecorderForm>(name, top, left, width, height);
+    const auto form = std::make_shared<RecorderForm>(name, top, left, width, height);
+    // The headset menu's recorder items drive this form; "Start" records
+    // the headset's view.
+    const std::weak_ptr<RecorderForm> weak = form;
+    SetVRRecorderActions(
+        [weak] {
+            if (const auto made = weak.lock()) {
+                made->SelectView("VR View");
+                made->OnRecord();
+            }
+        },
+        [weak] {
+            if (const auto made = weak.lock()) made->OnPause();
+        },
+        [weak] {
+            if (const auto made = weak.lock()) made->OnStop();
+        });
+    return form;
 }
 
 }  // namespace

@@ -68,8 +68,3 @@ const VRMenu& BuiltInVRMenu() {
     static const VRMenu menu = MakeBuiltInVRMenu();
     return menu;
 }
-
-// The hand menus are made after the default one, as its copies.
-VRMenu DefaultVRMenu = BuiltInVRMenu();
-VRMenu LeftVRMenu = DefaultVRMenu;
-VRMenu RightVRMenu = DefaultVRMenu;

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "gui/keys/HotkeyManager.h"
+#include "vr/menus/VRMenuConfig.h"
 
 namespace {
 
@@ -23,8 +24,12 @@ void Forward(int controller) {
 void Nothing(int) {}
 
 // The Home binding is the VR re-centre that start-up registers; the menu's
-// item means the same, for whichever controller chose it.
-void ResetView(int) { HotkeyManager::Instance()->FireHome(); }
+// item means the same, for whichever controller chose it, and reads the
+// menu files again.
+void ResetView(int) {
+    HotkeyManager::Instance()->FireHome();
+    LoadVRMenus();
+}
 
 std::unordered_map<String, VRActionFunction> MakeRegistry() {
     return {

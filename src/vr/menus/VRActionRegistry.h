@@ -5,7 +5,7 @@
 // three "Background Toggle" names do nothing.
 //
 // "Reset View" runs the Home hot key's binding through the hot-key manager,
-// which re-centres the VR view. What every other action does belongs to the
+// which re-centres the VR view, then reloads the menu files. What every other action does belongs to the
 // VR scene (the calling controller's tool, the dome and floor, the VR
 // windows, the presenter and recorder forms): the registry's functions hand
 // their action and the calling controller to the handler the VR mode

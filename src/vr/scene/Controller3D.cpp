@@ -10,7 +10,7 @@
 #include "gl/view/LiveDrawSettings.h"
 #include "vr/input/Interaction3D.h"
 #include "vr/input/TrackedDevices.h"
-#include "vr/menus/BuiltInVRMenu.h"
+#include "vr/menus/VRMenuConfig.h"
 #include "vr/scene/VRDocument.h"
 #include "volume/elements/Element.h"
 #include "volume/elements/ElementGroup.h"
@@ -32,23 +32,11 @@ String ControllerToolName(std::int32_t tool) {
     return String(names[std::size_t(tool)]);
 }
 
-const VRMenu& GetMenuItems(std::uint32_t device) {
-    switch (GetControllerRole(device)) {
-        case vr::TrackedControllerRole_LeftHand: return LeftVRMenu;
-        case vr::TrackedControllerRole_RightHand: return RightVRMenu;
-        default: return DefaultVRMenu;
-    }
-}
-
-VRMenuItem FindItemByActionID(std::uint32_t device, std::int32_t actionId) {
-    for (const VRMenuItem& item : GetMenuItems(device))
-        if (item.ActionID == actionId) return item;
-    return VRMenuItem{};
-}
-
 Controller3D::Controller3D(std::uint32_t device)
     : Control3D(nullptr, glm::mat4(1.0f), std::int32_t(device)), device_(device) {
     HoverTime = NowMs();
+    // Each new controller reads the menu files again.
+    LoadVRMenus();
 }
 
 std::shared_ptr<Controller3D> Controller3D::Create(std::uint32_t device) {

@@ -19,7 +19,7 @@
 
 #include "foundation/text/String.h"
 #include "vr/controls/Control3D.h"
-#include "vr/menus/VRMenuItem.h"
+#include "vr/menus/VRMenus.h"
 #include "vr/sim/OpenVR.h"
 
 class ComplexObject;
@@ -45,11 +45,6 @@ String ControllerToolName(std::int32_t tool);
 // sphere centres, shared by all controllers; 0..1.
 extern std::atomic<float> ClipSphereDistance;
 extern std::atomic<float> QUVSphereDistance;
-
-// The menu list of a controller's role, and the first item with the id in
-// it (the empty item when none).
-const VRMenu& GetMenuItems(std::uint32_t device);
-VRMenuItem FindItemByActionID(std::uint32_t device, std::int32_t actionId);
 
 class Controller3D : public Control3D {
 public:
@@ -113,6 +108,9 @@ private:
     void EndStroke(const std::shared_ptr<BodyArea>& area);
     // The menu button (short and long presses); true when a long press fired.
     bool StepMenuButton(std::int32_t now);
+    // The open menu: hovering by the touch direction, entering submenus and
+    // running actions by touchpad presses (ControllerMenu.cpp).
+    void StepOpenMenu(bool touched, float x, float y, std::int32_t now);
     void Point(const glm::mat4& pose, std::uint32_t role);
 
     // Drawing (ControllerDrawing.cpp).
@@ -120,6 +118,7 @@ private:
     void DrawModel();
     void DrawTools(const glm::mat4& controller, BodyArea& area);
     void DrawMessage(const glm::mat4& controller);
+    void DrawMenu(const glm::mat4& controller);
 
     const std::uint32_t device_;
     mutable std::mutex lock_;

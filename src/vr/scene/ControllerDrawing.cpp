@@ -133,8 +133,11 @@ void Controller3D::DrawContent(const glm::mat4&) {
     const GL::AttribGuard attributes(GL_ENABLE_BIT | GL_LINE_BIT);
     glLineWidth(1.5f);
     glEnable(GL_BLEND);
-    // The radial menu draws itself while open; the tools and the label wait.
-    if (MenuOpen) return;
+    // While the radial menu is open, the tools and the label wait.
+    if (MenuOpen) {
+        DrawMenu(controller);
+        return;
+    }
     DrawTools(controller, *area);
     if (std::int32_t(MonotonicMilliseconds()) - GetMessageTime() < kMessageShownMs) DrawMessage(controller);
 }

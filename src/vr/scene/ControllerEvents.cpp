@@ -87,8 +87,7 @@ bool Controller3D::HandleControllerEvent(const vr::VREvent_t& event, const vr::T
     const bool longPress = StepMenuButton(now);
 
     if (MenuOpen) {
-        TouchPointX = TouchpadTouched ? x : 0.0f;
-        TouchPointY = TouchpadTouched ? y : 0.0f;
+        StepOpenMenu(TouchpadTouched, x, y, now);
         return true;
     }
     if (document->IsTwoHandGesture()) {

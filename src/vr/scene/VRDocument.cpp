@@ -12,6 +12,7 @@
 #include "vr/panels/PictureButton3D.h"
 #include "vr/panels/TextWindow3D.h"
 #include "vr/scene/BodyAreaFrame3D.h"
+#include "vr/scene/VRMenuActions.h"
 
 std::shared_ptr<VRDocument> VRDocument::GetInstance() {
     static std::once_flag once;
@@ -102,6 +103,8 @@ void VRDocument::Initialize() {
     // The text window shows the overlap report of each new area of interest.
     SetReportViewer([window = TextWindow](const String& page) { window->ShowPage(page); });
     ConnectAreaSignal();
+    // The menus' actions now have a scene to act on.
+    InstallVRSceneActions();
 }
 
 void VRDocument::SelectElement(std::int32_t uid) { SelectVRElement(uid); }

@@ -11,6 +11,7 @@
 #include "platform/input/VirtualKeys.h"
 #include "vr/menus/BuiltInVRMenu.h"
 #include "vr/menus/VRActionRegistry.h"
+#include "vr/menus/VRMenus.h"
 
 namespace {
 
@@ -108,9 +109,9 @@ TEST(BuiltInVRMenu, HelpTextsStandAsWrittenWithTheirLineBreaks) {
 }
 
 TEST(BuiltInVRMenu, BothHandsStartWithTheDefaultMenu) {
-    EXPECT_EQ(DefaultVRMenu, BuiltInVRMenu());
-    EXPECT_EQ(LeftVRMenu, BuiltInVRMenu());
-    EXPECT_EQ(RightVRMenu, BuiltInVRMenu());
+    EXPECT_EQ(*GetVRMenuList(VRMenuRole::Default), BuiltInVRMenu());
+    EXPECT_EQ(*GetVRMenuList(VRMenuRole::Left), BuiltInVRMenu());
+    EXPECT_EQ(*GetVRMenuList(VRMenuRole::Right), BuiltInVRMenu());
 }
 
 TEST(VRActionRegistry, HoldsTheThirtyNamesAndEveryMenuActionIsAmongThem) {

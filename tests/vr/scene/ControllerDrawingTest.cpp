@@ -287,8 +287,11 @@ TEST_F(ControllerDrawing, NothingOfTheToolsShowsWhileTheMenuIsOpen) {
     Pass();
     right->ShowMessage("Hidden");
     right->MenuOpen = true;
+    // A menu without items: its disc has no white title or label.
+    SetVRMenuList(VRMenuRole::Right, {});
     PanelTarget target;
     DrawInto(target, "controller-menu-open", {right});
+    ResetVRMenuLists();
     EXPECT_EQ(Count(target, IsLaser), 0);
     EXPECT_EQ(Count(target, IsWhite), 0);
     EXPECT_GT(Count(target, IsChecker), 100) << "the model still draws";

@@ -76,7 +76,7 @@ TEST_F(MenuButton, TwoShortPressesWithinTheDebounceActOnce) {
 }
 
 TEST_F(MenuButton, AShortPressInASubmenuGoesUpAndAtTheTopCloses) {
-    const VRMenu& menu = GetMenuItems(kRight);
+    const VRMenu& menu = *GetMenuItems(kRight);
     const VRMenuItem* top = nullptr;
     for (const VRMenuItem& item : menu)
         if (item.ParentID == -1) top = &item;

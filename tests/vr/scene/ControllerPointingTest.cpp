@@ -265,7 +265,7 @@ TEST_F(TwoControllers, ColoursFollowTheRoles) {
     Pass();
     EXPECT_EQ(left->GetColor(), glm::vec4(1.0f, 0.4f, 0.4f, 1.0f));
     EXPECT_EQ(right->GetColor(), glm::vec4(0.4f, 1.0f, 0.4f, 1.0f));
-    EXPECT_EQ(&GetMenuItems(kRight), &LeftVRMenu);
+    EXPECT_EQ(GetMenuItems(kRight), GetVRMenuList(VRMenuRole::Left));
 }
 
 TEST_F(TwoControllers, SelectingTheSameStructureTwiceTellsTheDocumentOnce) {
