@@ -98,14 +98,15 @@ void Control3D::ComposeLocked() {
     Placement& placement = *placement_;
     placement.composed = placement.local * (deviceIndex_ == -1 ? placement.attachment : placement.device);
     const std::uint32_t version = composedVersion_.load(std::memory_order_relaxed);
+    // Each value is stored with release, so a reader that sees it also sees
+    // the odd version stored before it.
     composedVersion_.store(version + 1u, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
     for (int column = 0; column < 4; ++column) {
         const glm::vec4& values = placement.composed[column];
         publishedComposed_[std::size_t(column) * 2].store(
-            std::bit_cast<std::uint64_t>(std::array<float, 2>{values.x, values.y}), std::memory_order_relaxed);
+            std::bit_cast<std::uint64_t>(std::array<float, 2>{values.x, values.y}), std::memory_order_release);
         publishedComposed_[std::size_t(column) * 2 + 1].store(
-            std::bit_cast<std::uint64_t>(std::array<float, 2>{values.z, values.w}), std::memory_order_relaxed);
+            std::bit_cast<std::uint64_t>(std::array<float, 2>{values.z, values.w}), std::memory_order_release);
     }
     composedVersion_.store(version + 2u, std::memory_order_release);
 }

@@ -124,15 +124,16 @@ private:
     bool ReadPublishedComposed(glm::mat4& matrix) const {
         const std::uint32_t before = composedVersion_.load(std::memory_order_acquire);
         if (before & 1u) return false;
-        // Two floats a load, gathered column by column in registers.
+        // Two floats a load, gathered column by column in registers. The
+        // loads acquire, so the version is checked again after them; a
+        // value from a setter at work implies its odd version.
         for (std::size_t column = 0; column < 4; ++column) {
-            const std::uint64_t low = publishedComposed_[column * 2].load(std::memory_order_relaxed);
-            const std::uint64_t high = publishedComposed_[column * 2 + 1].load(std::memory_order_relaxed);
+            const std::uint64_t low = publishedComposed_[column * 2].load(std::memory_order_acquire);
+            const std::uint64_t high = publishedComposed_[column * 2 + 1].load(std::memory_order_acquire);
             const std::array<float, 2> xy = std::bit_cast<std::array<float, 2>>(low);
             const std::array<float, 2> zw = std::bit_cast<std::array<float, 2>>(high);
             matrix[int(column)] = glm::vec4(xy[0], xy[1], zw[0], zw[1]);
         }
-        std::atomic_thread_fence(std::memory_order_acquire);
         return composedVersion_.load(std::memory_order_relaxed) == before;
     }
     // GetLocalMatrix under the placement's lock.
