@@ -1,6 +1,7 @@
 #include "vr/controls/Control3D.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include <GL/glew.h>
@@ -22,7 +23,12 @@ std::mutex& ChildListLock() {
 }  // namespace
 
 Control3D::Control3D(Control3D* parent, const glm::mat4& local, std::int32_t deviceIndex)
-    : parent_(parent), deviceIndex_(deviceIndex), local_(local), composed_(local) {
+    : parent_(parent), deviceIndex_(deviceIndex) {
+    {
+        std::lock_guard<std::mutex> guard(placement_->lock);
+        placement_->local = local;
+        ComposeLocked();
+    }
     EnsurePrograms3D();
 }
 
@@ -31,12 +37,12 @@ Control3D::~Control3D() {
     PrimaryControl3D::ForgetControl(this);
     std::vector<Interaction3D::HandlerId> registrations;
     {
-        std::lock_guard<std::mutex> guard(registrationLock_);
-        registrations.swap(registrations_);
+        std::lock_guard<std::mutex> guard(registrations_->lock);
+        registrations.swap(registrations_->ids);
     }
     // A control that outlives the registry (the root's tree at the process's
     // exit) has nothing left to remove.
-    const std::shared_ptr<Interaction3D> registry = registry_.lock();
+    const std::shared_ptr<Interaction3D> registry = registrations_->registry.lock();
     if (registry)
         for (Interaction3D::HandlerId id : registrations) registry->Remove(id);
 }
@@ -68,32 +74,47 @@ void Control3D::AttachToDevice() {
 }
 
 void Control3D::RememberRegistration(Interaction3D::HandlerId id) {
-    std::lock_guard<std::mutex> guard(registrationLock_);
-    registry_ = Interaction3D::GetInstance();
-    registrations_.push_back(id);
+    std::lock_guard<std::mutex> guard(registrations_->lock);
+    registrations_->registry = Interaction3D::GetInstance();
+    registrations_->ids.push_back(id);
 }
 
 void Control3D::TakeDevicePose(const vr::TrackedDevicePose_t& pose) {
     const glm::mat4 matrix = ConvertPoseMatrix(pose.mDeviceToAbsoluteTracking);
-    std::lock_guard<std::mutex> guard(stateLock_);
+    std::lock_guard<std::mutex> guard(placement_->lock);
     visible_ = pose.bPoseIsValid && pose.bDeviceIsConnected;
-    device_ = matrix;
+    placement_->device = matrix;
     ComposeLocked();
 }
 
 bool Control3D::IsHidden() const { return hidden_.load(); }
 
-glm::mat4 Control3D::GetLocalMatrix() const {
-    std::lock_guard<std::mutex> guard(stateLock_);
-    return composed_;
+glm::mat4 Control3D::LockedLocalMatrix() const {
+    std::lock_guard<std::mutex> guard(placement_->lock);
+    return placement_->composed;
 }
 
-void Control3D::ComposeLocked() { composed_ = local_ * (deviceIndex_ == -1 ? attachment_ : device_); }
+void Control3D::ComposeLocked() {
+    Placement& placement = *placement_;
+    placement.composed = placement.local * (deviceIndex_ == -1 ? placement.attachment : placement.device);
+    const std::uint32_t version = composedVersion_.load(std::memory_order_relaxed);
+    // Each value is stored with release, so a reader that sees it also sees
+    // the odd version stored before it.
+    composedVersion_.store(version + 1u, std::memory_order_relaxed);
+    for (int column = 0; column < 4; ++column) {
+        const glm::vec4& values = placement.composed[column];
+        publishedComposed_[std::size_t(column) * 2].store(
+            std::bit_cast<std::uint64_t>(std::array<float, 2>{values.x, values.y}), std::memory_order_release);
+        publishedComposed_[std::size_t(column) * 2 + 1].store(
+            std::bit_cast<std::uint64_t>(std::array<float, 2>{values.z, values.w}), std::memory_order_release);
+    }
+    composedVersion_.store(version + 2u, std::memory_order_release);
+}
 
 void Control3D::SetAttachedMatrix(const glm::mat4& matrix) {
     if (deviceIndex_ != -1) return;
-    std::lock_guard<std::mutex> guard(stateLock_);
-    attachment_ = matrix;
+    std::lock_guard<std::mutex> guard(placement_->lock);
+    placement_->attachment = matrix;
     ComposeLocked();
 }
 
@@ -116,8 +137,8 @@ void Control3D::SetTranslation(const glm::vec3& point) {
 }
 
 void Control3D::SetLocalMatrix(const glm::mat4& matrix) {
-    std::lock_guard<std::mutex> guard(stateLock_);
-    local_ = matrix;
+    std::lock_guard<std::mutex> guard(placement_->lock);
+    placement_->local = matrix;
     ComposeLocked();
 }
 
@@ -126,8 +147,8 @@ void Control3D::Draw(const glm::mat4& parentWorld) {
     const glm::mat4 world = parentWorld * GetLocalMatrix();
     DrawBackground(world);
     DrawContent(world);
-    const std::shared_ptr<const ChildList> children = ChildrenNow();
-    for (const std::shared_ptr<Control3D>& child : *children) child->Draw(world);
+    if (const std::shared_ptr<const ChildList> children = ChildrenForWalk())
+        for (const std::shared_ptr<Control3D>& child : *children) child->Draw(world);
     DrawOverlay(world);
 }
 
@@ -147,10 +168,15 @@ bool Control3D::PickChildren(std::int32_t device, const glm::mat4& parentWorld, 
                              const glm::vec4& direction, Control3DHits& hits, glm::mat4& world) {
     if (IsHidden() || !IsVisible()) return false;
     world = parentWorld * GetLocalMatrix();
-    const std::shared_ptr<const ChildList> children = ChildrenNow();
-    for (const std::shared_ptr<Control3D>& child : *children) {
-        const Control3DHits childHits = child->Pick(device, world, origin, direction);
-        hits.insert(hits.end(), childHits.begin(), childHits.end());
+    const std::shared_ptr<const ChildList> children = ChildrenForWalk();
+    if (!children) return true;
+    const std::size_t count = children->size();
+    for (std::size_t i = 0; i < count; ++i) {
+        // The walk is bound by fetching each control from memory: the next
+        // sibling's front lines are asked for while this one is picked.
+        if (i + 1 < count) PrefetchControl((*children)[i + 1].get());
+        const Control3DHits childHits = (*children)[i]->Pick(device, world, origin, direction);
+        if (!childHits.empty()) hits.insert(hits.end(), childHits.begin(), childHits.end());
     }
     return true;
 }
@@ -167,24 +193,25 @@ void Control3D::SetHidden(bool hidden) { hidden_ = hidden; }
 void Control3D::SetVisible(bool visible) { visible_ = visible; }
 
 glm::mat4 Control3D::GetAttachmentMatrix() const {
-    std::lock_guard<std::mutex> guard(stateLock_);
-    return attachment_;
+    std::lock_guard<std::mutex> guard(placement_->lock);
+    return placement_->attachment;
 }
 
 glm::mat4 Control3D::GetDeviceMatrix() const {
-    std::lock_guard<std::mutex> guard(stateLock_);
-    return device_;
+    std::lock_guard<std::mutex> guard(placement_->lock);
+    return placement_->device;
 }
 
 glm::mat4 Control3D::GetOwnLocalMatrix() const {
-    std::lock_guard<std::mutex> guard(stateLock_);
-    return local_;
+    std::lock_guard<std::mutex> guard(placement_->lock);
+    return placement_->local;
 }
 
 void Control3D::AddChild(const std::shared_ptr<Control3D>& child) {
     std::lock_guard<std::mutex> guard(ChildListLock());
     auto changed = std::make_shared<ChildList>(*children_);
     changed->push_back(child);
+    childCount_ = changed->size();
     children_ = std::move(changed);
 }
 
@@ -195,6 +222,7 @@ void Control3D::MoveChildToFront(const std::shared_ptr<Control3D>& child) {
     if (end == changed->end()) return;
     changed->erase(end, changed->end());
     changed->insert(changed->begin(), child);
+    childCount_ = changed->size();
     children_ = std::move(changed);
 }
 
@@ -202,14 +230,26 @@ void Control3D::RemoveChild(const std::shared_ptr<Control3D>& child) {
     std::lock_guard<std::mutex> guard(ChildListLock());
     auto changed = std::make_shared<ChildList>(*children_);
     changed->erase(std::remove(changed->begin(), changed->end(), child), changed->end());
+    childCount_ = changed->size();
     children_ = std::move(changed);
 }
 
 std::vector<std::shared_ptr<Control3D>> Control3D::CopyChildren() const { return *ChildrenNow(); }
 
+std::shared_ptr<const Control3D::ChildList> Control3D::ChildrenForWalk() const {
+    if (childCount_.load(std::memory_order_acquire) == 0) return nullptr;
+    return ChildrenNow();
+}
+
 std::shared_ptr<const Control3D::ChildList> Control3D::ChildrenNow() const {
     std::lock_guard<std::mutex> guard(ChildListLock());
     return children_;
+}
+
+void PrefetchControl(const Control3D* control) {
+    const char* front = reinterpret_cast<const char*>(control);
+    __builtin_prefetch(front);
+    __builtin_prefetch(front + 64);
 }
 
 glm::mat4 ConvertPoseMatrix(const vr::HmdMatrix34_t& pose) {

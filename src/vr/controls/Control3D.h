@@ -8,7 +8,10 @@
 // The input thread writes a device-attached control's matrix and flags
 // while the main thread draws, so the per-control state sits under a small
 // lock of its own.
+#include <array>
 #include <atomic>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -46,7 +49,13 @@ public:
 
     virtual bool IsHidden() const;
     // Local matrix times the attachment (no device) or the device matrix.
-    virtual glm::mat4 GetLocalMatrix() const;
+    // Picks and draws read this for every control: the published copy
+    // spares them the lock, which is left to the rare read that meets a
+    // setter at work.
+    virtual glm::mat4 GetLocalMatrix() const {
+        glm::mat4 matrix;
+        return ReadPublishedComposed(matrix) ? matrix : LockedLocalMatrix();
+    }
     // Ignored for device-attached controls.
     virtual void SetAttachedMatrix(const glm::mat4& matrix);
     // The local +Z axis in the parent's frame.
@@ -83,6 +92,12 @@ public:
     std::vector<std::shared_ptr<Control3D>> CopyChildren() const;
 
 protected:
+    using ChildList = std::vector<std::shared_ptr<Control3D>>;
+    // The child list as it is now, for a walk that needs no copy of it
+    // (a change makes a new list); null for a control without children,
+    // which is then passed without the child-list lock.
+    std::shared_ptr<const ChildList> ChildrenForWalk() const;
+
     // The first half of picking: false for a hidden or invisible control;
     // otherwise the world matrix and the children's hits, appended.
     bool PickChildren(std::int32_t device, const glm::mat4& parentWorld, const glm::vec4& origin,
@@ -97,35 +112,76 @@ protected:
     virtual void RegisterHandlers() {}
 
 private:
-    using ChildList = std::vector<std::shared_ptr<Control3D>>;
-
     void AttachToDevice();
     // The child list as it is now; a change makes a new list, so a walk of
     // this one (a pick on the input thread, a draw) needs no copy of it.
     std::shared_ptr<const ChildList> ChildrenNow() const;
-    // The local matrix times the attachment or device matrix; stateLock_.
+    // The local matrix times the attachment or device matrix; under the
+    // placement's lock.
     void ComposeLocked();
+    // GetLocalMatrix without the lock: a consistent copy of the published
+    // composed matrix, or false while a setter is publishing a new one.
+    bool ReadPublishedComposed(glm::mat4& matrix) const {
+        const std::uint32_t before = composedVersion_.load(std::memory_order_acquire);
+        if (before & 1u) return false;
+        // Two floats a load, gathered column by column in registers. The
+        // loads acquire, so the version is checked again after them; a
+        // value from a setter at work implies its odd version.
+        for (std::size_t column = 0; column < 4; ++column) {
+            const std::uint64_t low = publishedComposed_[column * 2].load(std::memory_order_acquire);
+            const std::uint64_t high = publishedComposed_[column * 2 + 1].load(std::memory_order_acquire);
+            const std::array<float, 2> xy = std::bit_cast<std::array<float, 2>>(low);
+            const std::array<float, 2> zw = std::bit_cast<std::array<float, 2>>(high);
+            matrix[int(column)] = glm::vec4(xy[0], xy[1], zw[0], zw[1]);
+        }
+        return composedVersion_.load(std::memory_order_relaxed) == before;
+    }
+    // GetLocalMatrix under the placement's lock.
+    glm::mat4 LockedLocalMatrix() const;
 
+    // What a pick or draw reads of every control sits together at the
+    // front, so a walk over a large tree touches few cache lines per control.
+    // The flags are atomics; the matrices sit under the placement's lock, and the
+    // composed one is also published for readers that take no lock: the
+    // setters (under that lock) make the version odd, store the values and
+    // make it even again; a reader takes the lock instead when the version
+    // was odd or changed under it.
+    std::atomic<bool> hidden_{false};
+    std::atomic<bool> visible_{true};
+    std::atomic<std::uint32_t> composedVersion_{0};
+    // The length of children_, set with it under the child-list lock: a
+    // walk passes a childless control (most of a tree) without the lock.
+    std::atomic<std::size_t> childCount_{0};
+    // Column by column, two floats in each.
+    std::array<std::atomic<std::uint64_t>, 8> publishedComposed_{};
     std::shared_ptr<const ChildList> children_ = std::make_shared<const ChildList>();
     Control3D* const parent_;
     const std::int32_t deviceIndex_;
 
-    // The flags are read for every control of every pick and draw: atomics
-    // keep that cheap; the matrices sit under the lock.
-    std::atomic<bool> hidden_{false};
-    std::atomic<bool> visible_{true};
-    mutable std::mutex stateLock_;
-    glm::mat4 local_;
-    glm::mat4 attachment_{1.0f};
-    glm::mat4 device_{1.0f};
-    // What GetLocalMatrix answers, kept up to date by the setters: every
-    // pick and draw reads it for every control.
-    glm::mat4 composed_;
+    // Written by the setters and read back by the rarer getters: kept out
+    // of line, so that the control itself stays small for the walks.
+    struct Placement {
+        std::mutex lock;
+        glm::mat4 local{1.0f};
+        glm::mat4 attachment{1.0f};
+        glm::mat4 device{1.0f};
+        // What GetLocalMatrix answers, kept up to date by the setters.
+        glm::mat4 composed{1.0f};
+    };
+    const std::unique_ptr<Placement> placement_ = std::make_unique<Placement>();
 
-    std::mutex registrationLock_;
-    std::vector<Interaction3D::HandlerId> registrations_;
-    std::weak_ptr<Interaction3D> registry_;
+    struct Registrations {
+        std::mutex lock;
+        std::vector<Interaction3D::HandlerId> ids;
+        std::weak_ptr<Interaction3D> registry;
+    };
+    const std::unique_ptr<Registrations> registrations_ = std::make_unique<Registrations>();
 };
+
+// A hint for walks over many controls, which are bound by fetching each
+// control from memory: asks for the control's first two cache lines, where
+// the fields a pick reads sit, while the walk is busy with another.
+void PrefetchControl(const Control3D* control);
 
 // The runtime's row-major 3x4 device-to-tracking matrix as a column-major 4x4.
 glm::mat4 ConvertPoseMatrix(const vr::HmdMatrix34_t& pose);

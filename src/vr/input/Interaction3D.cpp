@@ -65,7 +65,8 @@ void Interaction3D::HandlerMap<Handler>::Walk(Call call) {
         HandlerMap& map;
         explicit WalkScope(HandlerMap& m) : map(m) { ++map.walking; }
         ~WalkScope() {
-            if (--map.walking == 0) map.FinishWalk();
+            // Nearly every walk changes nothing: the merge is skipped then.
+            if (--map.walking == 0 && (map.removedDuringWalk || !map.added.empty())) map.FinishWalk();
         }
     } scope(*this);
     // The vector neither grows nor shrinks during a walk (additions wait

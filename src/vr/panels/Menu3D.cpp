@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <typeinfo>
 
 #include <GL/glew.h>
 #include <glm/geometric.hpp>
@@ -25,6 +26,25 @@ bool RayTriangle(const glm::vec3& origin, const glm::vec3& direction, const glm:
                  const glm::vec3& c, float& t) {
     glm::vec2 barycentric;
     return glm::intersectRayTriangle(origin, direction, a, b, c, barycentric, t);
+}
+
+// A cheap first test for a pick over many panels: a ray whose line passes
+// the sphere farther than its radius, or that runs away from the whole
+// sphere, cannot hit anything inside it. Only finite values decide a miss,
+// with a margin well above float rounding; anything else (a zero or NaN
+// direction, huge values) is left to the exact test.
+bool RayMissesSphere(const glm::vec3& centre, float radiusSquared, const glm::vec3& origin,
+                     const glm::vec3& direction) {
+    const glm::vec3 toCentre = centre - origin;
+    const float lengthSquared = glm::dot(direction, direction);
+    const float along = glm::dot(toCentre, direction);
+    const float centreSquared = glm::dot(toCentre, toCentre);
+    // Both sides are scaled by |direction|^2, so it need not be a unit.
+    const float reach = radiusSquared * lengthSquared * 1.001f + centreSquared * lengthSquared * 1e-5f;
+    const float offLine = centreSquared * lengthSquared - along * along;
+    const bool passesBeside = offLine > reach;
+    const bool allBehind = along < 0.0f && along * along > reach;
+    return passesBeside || allBehind;
 }
 
 }  // namespace
@@ -71,12 +91,43 @@ void Menu3D::DrawBackground(const glm::mat4& world) {
 Control3DHits Menu3D::Pick(std::int32_t device, const glm::mat4& parentWorld, const glm::vec4& origin,
                            const glm::vec4& direction) {
     Control3DHits hits;
-    glm::mat4 world;
-    if (!PickChildren(device, parentWorld, origin, direction, hits, world)) return hits;
+    if (IsHidden() || !IsVisible()) return hits;
+    const glm::mat4 world = parentWorld * GetLocalMatrix();
+    PickChildrenInto(device, world, origin, direction, hits);
     glm::vec4 hit;
     if (IntersectRay(world, origin, direction, hit))
         hits.emplace_back(glm::distance(glm::vec3(origin), glm::vec3(hit)), this);
     return hits;
+}
+
+void Menu3D::PickPlainInto(std::int32_t device, const glm::mat4& parentWorld, const glm::vec4& origin,
+                           const glm::vec4& direction, Control3DHits& hits) {
+    // The same steps as Pick, with the final overriders named: a window of
+    // plain panels is picked without a virtual call or a list per panel.
+    if (Control3D::IsHidden() || !Control3D::IsVisible()) return;
+    const glm::mat4 world = parentWorld * Control3D::GetLocalMatrix();
+    PickChildrenInto(device, world, origin, direction, hits);
+    glm::vec4 hit;
+    if (Menu3D::IntersectRay(world, origin, direction, hit))
+        hits.emplace_back(glm::distance(glm::vec3(origin), glm::vec3(hit)), this);
+}
+
+void Menu3D::PickChildrenInto(std::int32_t device, const glm::mat4& world, const glm::vec4& origin,
+                              const glm::vec4& direction, Control3DHits& hits) const {
+    const std::shared_ptr<const ChildList> children = ChildrenForWalk();
+    if (!children) return;
+    const std::size_t count = children->size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + 1 < count) PrefetchControl((*children)[i + 1].get());
+        Control3D& child = *(*children)[i];
+        // Exactly this class, not a subclass that may pick otherwise.
+        if (typeid(child) == typeid(Menu3D)) {
+            static_cast<Menu3D&>(child).PickPlainInto(device, world, origin, direction, hits);
+        } else {
+            const Control3DHits childHits = child.Pick(device, world, origin, direction);
+            hits.insert(hits.end(), childHits.begin(), childHits.end());
+        }
+    }
 }
 
 bool IntersectQuad(const std::array<glm::vec4, 4>& c, const glm::vec4& origin, const glm::vec4& direction,
@@ -97,6 +148,12 @@ bool IntersectQuad(const std::array<glm::vec4, 4>& c, const glm::vec4& origin, c
 
 bool Menu3D::IntersectRay(const glm::mat4& world, const glm::vec4& origin, const glm::vec4& direction,
                           glm::vec4& hit) const {
+    // The corners are the centre plus or minus the two half edges a and b;
+    // the farthest lies |a|^2 + |b|^2 + 2|a.b| (squared) from the centre.
+    const glm::vec3 a = glm::vec3(world[0]) * (Size.x / 2.0f);
+    const glm::vec3 b = glm::vec3(world[1]) * (Size.y / 2.0f);
+    const float radiusSquared = glm::dot(a, a) + glm::dot(b, b) + 2.0f * std::abs(glm::dot(a, b));
+    if (RayMissesSphere(glm::vec3(world[3]), radiusSquared, glm::vec3(origin), glm::vec3(direction))) return false;
     return IntersectQuad(GetCorners(world), origin, direction, hit);
 }
 

@@ -51,4 +51,14 @@ public:
     glm::vec4 Color{1.0f, 1.0f, 1.0f, 1.0f};
     std::int32_t GrabbingDevice = -1;
     glm::mat4 GrabOffset{1.0f};
+
+private:
+    // The pick of a control that is exactly a Menu3D (no subclass): its
+    // operations are known, so they are called directly, and the hits go
+    // straight into the walk's one list.
+    void PickPlainInto(std::int32_t device, const glm::mat4& parentWorld, const glm::vec4& origin,
+                       const glm::vec4& direction, Control3DHits& hits);
+    // The children's hits, in list order; plain panels take the direct way.
+    void PickChildrenInto(std::int32_t device, const glm::mat4& world, const glm::vec4& origin,
+                          const glm::vec4& direction, Control3DHits& hits) const;
 };

@@ -44,13 +44,6 @@ Ray PointingRay(const vr::TrackedDevicePose_t& pose) {
     return {origin, glm::vec4(glm::normalize(glm::vec3(ahead - origin)), 0)};
 }
 
-vr::VREvent_t EventOf(std::uint32_t device) {
-    vr::VREvent_t event{};
-    event.eventType = 0;
-    event.trackedDeviceIndex = device;
-    return event;
-}
-
 }  // namespace
 
 bool RunVRInputPass(Interaction3D& registry, const VRInputTargets& targets) {
@@ -67,24 +60,40 @@ bool RunVRInputPass(Interaction3D& registry, const VRInputTargets& targets) {
     const bool controllers = ControllersEnabled;
     const bool consumed = controllers && registry.CallStateHandlers(poses.data(), states.data());
     if (!consumed) {
-        if (TrackerTracking) {
+        // Whether each device is tracked, and its class, are asked once per
+        // pass: the tracker and controller loops below both need them, and
+        // every question to the runtime takes its lock.
+        std::array<bool, kDeviceCount> tracked{};
+        std::array<vr::ETrackedDeviceClass, kDeviceCount> classes{};
+        const bool trackers = TrackerTracking;
+        if (trackers || controllers) {
             for (std::uint32_t device = 1; device < kDeviceCount; ++device) {
-                if (!IsTracked(poses[device])) continue;
+                tracked[device] = IsTracked(poses[device]);
+                if (tracked[device]) classes[device] = system->GetTrackedDeviceClass(device);
+            }
+        }
+        vr::VREvent_t event{};
+        event.eventType = 0;
+        if (trackers) {
+            for (std::uint32_t device = 1; device < kDeviceCount; ++device) {
+                if (!tracked[device]) continue;
                 if (targets.ensureDeviceControl) targets.ensureDeviceControl(device);
-                if (system->GetTrackedDeviceClass(device) == vr::TrackedDeviceClass_GenericTracker)
+                if (classes[device] == vr::TrackedDeviceClass_GenericTracker)
                     registry.CallPoseHandlers(device, poses[device]);
             }
         }
         if (controllers) {
+            constexpr std::uint64_t pad = vr::ButtonMaskFromId(vr::k_EButton_SteamVR_Touchpad);
             for (std::uint32_t device = 1; device < kDeviceCount; ++device) {
-                if (!IsTracked(poses[device])) continue;
+                if (!tracked[device]) continue;
                 if (targets.ensureDeviceControl) targets.ensureDeviceControl(device);
-                if (system->GetTrackedDeviceClass(device) != vr::TrackedDeviceClass_Controller) continue;
-                const Ray ray = PointingRay(poses[device]);
-                const std::uint64_t pad = vr::ButtonMaskFromId(vr::k_EButton_SteamVR_Touchpad);
-                if ((states[device].ulButtonTouched & pad) && targets.updateHover)
+                if (classes[device] != vr::TrackedDeviceClass_Controller) continue;
+                if ((states[device].ulButtonTouched & pad) && targets.updateHover) {
+                    const Ray ray = PointingRay(poses[device]);
                     targets.updateHover(device, ray.origin, ray.direction);
-                registry.CallControllerHandlers(EventOf(device), poses[device], states[device]);
+                }
+                event.trackedDeviceIndex = device;
+                registry.CallControllerHandlers(event, poses[device], states[device]);
             }
         }
         bool anyButton = false;
@@ -93,7 +102,8 @@ bool RunVRInputPass(Interaction3D& registry, const VRInputTargets& targets) {
         if (!anyButton && GazeTracking && IsFinitePose(poses[0])) {
             const Ray gaze = PointingRay(poses[0]);
             if (targets.updateHover) targets.updateHover(0, gaze.origin, gaze.direction);
-            registry.CallRawHandlers(EventOf(0), poses[0]);
+            event.trackedDeviceIndex = 0;
+            registry.CallRawHandlers(event, poses[0]);
         }
     }
     registry.LastPassTime = std::int32_t(MonotonicMilliseconds());

@@ -2,6 +2,7 @@
 // child list, device attachment and the shared programs.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <thread>
 
@@ -124,6 +125,29 @@ TEST(Control3DTree, ConvertPoseMatrixPutsTheRowMajorTranslationIntoColumnThree) 
     EXPECT_EQ(m[0][3], 0.0f);
     EXPECT_EQ(m[2][3], 0.0f);
     EXPECT_EQ(m[3][3], 1.0f);
+}
+
+TEST(Control3DTree, ALocalMatrixReadWhileAnotherThreadSetsItIsAlwaysOneThatWasSet) {
+    // Picks read the local matrix without the lock while the main thread
+    // places the control: a read must never mix two placements.
+    auto control = MakeRecording(nullptr);
+    const glm::mat4 first = glm::translate(glm::mat4(1.0f), glm::vec3(1.0f, 2.0f, 3.0f));
+    const glm::mat4 second = glm::scale(glm::rotate(glm::mat4(1.0f), 1.0f, glm::vec3(0, 1, 0)), glm::vec3(2.0f));
+    control->SetLocalMatrix(first);
+    std::atomic<bool> writing{true};
+    std::thread writer([&] {
+        for (int i = 0; i < 20000; ++i) control->SetLocalMatrix(i % 2 ? first : second);
+        writing = false;
+    });
+    int reads = 0, mixed = 0;
+    while (writing || reads < 1000) {
+        const glm::mat4 seen = control->GetLocalMatrix();
+        if (seen != first && seen != second) ++mixed;
+        ++reads;
+    }
+    writer.join();
+    EXPECT_EQ(mixed, 0) << "of " << reads << " reads";
+    EXPECT_EQ(control->GetLocalMatrix(), first) << "the last placement set";
 }
 
 TEST(Control3DPlacement, FacingOriginStraightAheadIsATranslationOnly) {

@@ -2,6 +2,8 @@
 // and the debounce by key.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "foundation/time/Clock.h"
 #include "vr/input/ControllerChecks.h"
 #include "vr/controls/ControlTestSupport.h"
@@ -11,6 +13,13 @@ using namespace controltest;
 namespace {
 
 using PointingController = SimulatedHands;
+
+// The debounce keeps every key for the process's life: a key of its own
+// for each run keeps a repeated test from meeting its earlier stamps.
+String FreshKey(const char* name) {
+    static int runs = 0;
+    return String(std::string(name) + "-" + std::to_string(++runs));
+}
 
 }  // namespace
 
@@ -32,7 +41,7 @@ TEST_F(PointingController, FollowsTheTwoHandSwitchesOnly) {
 
 TEST(ControllerDebounce, ABurstPassesOncePerIntervalFromItsLastAcceptedEvent) {
     ManualClock clock(50000);
-    const String key = "debounce-burst";
+    const String key = FreshKey("debounce-burst");
     EXPECT_TRUE(ControllerEventDebounce(key, 333));
     clock.Advance(200);
     EXPECT_FALSE(ControllerEventDebounce(key, 333));
@@ -46,13 +55,15 @@ TEST(ControllerDebounce, ABurstPassesOncePerIntervalFromItsLastAcceptedEvent) {
 
 TEST(ControllerDebounce, TwoKeysAreIndependent) {
     ManualClock clock(90000);
-    EXPECT_TRUE(ControllerEventDebounce("debounce-a", 1000));
-    EXPECT_TRUE(ControllerEventDebounce("debounce-b", 1000));
+    const String a = FreshKey("debounce-a");
+    const String b = FreshKey("debounce-b");
+    EXPECT_TRUE(ControllerEventDebounce(a, 1000));
+    EXPECT_TRUE(ControllerEventDebounce(b, 1000));
     clock.Advance(500);
-    EXPECT_FALSE(ControllerEventDebounce("debounce-a", 1000));
-    EXPECT_FALSE(ControllerEventDebounce("debounce-b", 1000));
+    EXPECT_FALSE(ControllerEventDebounce(a, 1000));
+    EXPECT_FALSE(ControllerEventDebounce(b, 1000));
     clock.Advance(501);
-    EXPECT_TRUE(ControllerEventDebounce("debounce-a", 1000));
-    EXPECT_FALSE(ControllerEventDebounce("debounce-a", 1000));
-    EXPECT_TRUE(ControllerEventDebounce("debounce-b", 1000));
+    EXPECT_TRUE(ControllerEventDebounce(a, 1000));
+    EXPECT_FALSE(ControllerEventDebounce(a, 1000));
+    EXPECT_TRUE(ControllerEventDebounce(b, 1000));
 }

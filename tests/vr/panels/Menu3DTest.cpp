@@ -3,8 +3,11 @@
 // its ray and plane hits.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -189,6 +192,94 @@ TEST(PanelRay, MissesOutsideParallelBehindAndDegenerate) {
     glm::vec4 hit;
     EXPECT_FALSE(panel->IntersectRay(world, kOrigin, glm::vec4(0, 0, -1, 0), hit)) << "zero-size panel";
     EXPECT_EQ(panel->PanelPoint(world, glm::vec4(0, 0, -2, 1)), glm::vec2(0.0f));
+}
+
+TEST(PanelRay, AgreesWithTheExactQuadTestAcrossAndAroundTurnedStretchedAndShearedPanels) {
+    // The quick bounding test in front of the exact one must never turn a
+    // hit into a miss: rays through a grid reaching past every edge and
+    // corner, with a direction that is not a unit, from an origin off axis.
+    glm::mat4 sheared = glm::translate(glm::mat4(1.0f), glm::vec3(0.3f, -0.2f, -1.5f));
+    sheared[1] += sheared[0] * 0.7f;
+    struct Case {
+        const char* what;
+        glm::mat4 world;
+        glm::vec2 size;
+    };
+    const glm::mat4 turned =
+        glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(-0.4f, 0.5f, -2.0f)), glm::radians(35.0f),
+                    glm::normalize(glm::vec3(1.0f, 2.0f, 0.5f)));
+    const glm::vec4 origin(0.05f, 0.1f, 0.2f, 1.0f);
+    for (const Case c : {Case{"turned", turned, {0.5f, 0.3f}},
+                         Case{"stretched", glm::scale(turned, glm::vec3(3.0f, 0.2f, 1.0f)), {0.09f, 0.08f}},
+                         Case{"sheared", sheared, {0.4f, 0.4f}}}) {
+        auto panel = Control3D::Make<Menu3D>(nullptr, glm::mat4(1.0f));
+        panel->Size = c.size;
+        const std::array<glm::vec4, 4> corners = panel->GetCorners(c.world);
+        int hits = 0;
+        for (int i = -30; i <= 30; ++i) {
+            for (int j = -30; j <= 30; ++j) {
+                // From 1.5 times the half edges out to the far side.
+                const glm::vec4 target = c.world * glm::vec4(c.size.x * 0.025f * float(i), c.size.y * 0.025f * float(j),
+                                                             0.0f, 1.0f);
+                const glm::vec4 direction = (target - origin) * 3.0f;
+                glm::vec4 quick(7.0f), exact(7.0f);
+                const bool quickHit = panel->IntersectRay(c.world, origin, direction, quick);
+                ASSERT_EQ(quickHit, IntersectQuad(corners, origin, direction, exact)) << c.what << " " << i << " " << j;
+                if (quickHit) {
+                    ++hits;
+                    EXPECT_EQ(quick, exact) << c.what;
+                }
+            }
+        }
+        // The grid covers the panel (|i|, |j| <= 20) and a band around it.
+        EXPECT_GT(hits, 35 * 35) << c.what;
+        EXPECT_LT(hits, 61 * 61) << c.what;
+    }
+}
+
+TEST(PanelPick, APanelsChildrenOfOtherKindsPickTheirOwnWayAndTheHitsKeepTheTreeOrder) {
+    // A panel kind of its own that never takes a hit, and one that reports
+    // a fixed distance wherever it is: the walk over plain panels must still
+    // call their own Pick.
+    class DeafPanel : public Menu3D {
+    public:
+        using Menu3D::Menu3D;
+        Control3DHits Pick(std::int32_t, const glm::mat4&, const glm::vec4&, const glm::vec4&) override { return {}; }
+    };
+    class FixedPanel : public Menu3D {
+    public:
+        using Menu3D::Menu3D;
+        Control3DHits Pick(std::int32_t device, const glm::mat4& parentWorld, const glm::vec4& origin,
+                           const glm::vec4& direction) override {
+            Control3DHits hits = Menu3D::Pick(device, parentWorld, origin, direction);
+            hits.emplace_back(9.0f, this);
+            return hits;
+        }
+    };
+    const auto at = [](float z) { return glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, z)); };
+    auto window = PanelAhead(2.0f);
+    auto plain = Control3D::Make<Menu3D>(window.get(), at(0.01f));
+    auto deaf = Control3D::Make<DeafPanel>(window.get(), at(0.02f));
+    auto fixed = Control3D::Make<FixedPanel>(window.get(), at(0.03f));
+    auto hidden = Control3D::Make<Menu3D>(window.get(), at(0.04f));
+    auto grandchild = Control3D::Make<Menu3D>(plain.get(), at(0.01f));
+    auto underDeaf = Control3D::Make<Menu3D>(deaf.get(), at(0.01f));
+    auto underHidden = Control3D::Make<Menu3D>(hidden.get(), at(0.01f));
+    for (const std::shared_ptr<Control3D>& child : std::vector<std::shared_ptr<Control3D>>{plain, deaf, fixed, hidden})
+        window->AddChild(child);
+    plain->AddChild(grandchild);
+    deaf->AddChild(underDeaf);
+    hidden->AddChild(underHidden);
+    hidden->SetHidden(true);
+    const Control3DHits hits = window->Pick(1, glm::mat4(1.0f), kOrigin, glm::vec4(0, 0, -1, 0));
+    ASSERT_EQ(hits.size(), 5u);
+    const std::vector<std::pair<float, Control3D*>> expected = {{1.98f, grandchild.get()}, {1.99f, plain.get()},
+                                                                {1.97f, fixed.get()},      {9.0f, fixed.get()},
+                                                                {2.0f, window.get()}};
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_NEAR(hits[k].first, expected[k].first, 1e-5f) << k;
+        EXPECT_EQ(hits[k].second, expected[k].second) << k;
+    }
 }
 
 TEST(PanelRay, IntersectPlaneMeetsThePlaneOfTheMatrixAndRefusesParallelRays) {
