@@ -153,16 +153,25 @@ TEST_F(VRForm, FiveLabelledRowsStandOverTheTwoEyeViewers) {
         {form->labelCameraTracking,
          {form->toggleCameraTracking, form->dropCameraTracking, form->buttonCameraSettings,
           form->buttonCameraReset}}};
-    int previousTop = -1;
+    // The labels stand in a column of their own left of the rows (a long
+    // caption may wrap onto a second line and push the labels below it
+    // down), the rows in a column of theirs, each row's items side by side.
+    int previousLabelTop = -1, previousRowBottom = -1;
+    const int rowsLeft = form->toggleVR->GetLeft();
     for (const auto& [label, items] : rows) {
-        EXPECT_GT(label->GetTop(), previousTop) << label->name << " below the row before";
-        previousTop = label->GetTop();
-        int right = label->GetRight();
+        EXPECT_GT(label->GetTop(), previousLabelTop) << label->name << " below the label before";
+        previousLabelTop = label->GetTop();
+        EXPECT_LE(label->GetRight() + 4, rowsLeft) << label->name << " left of the rows with a gap";
+        const int rowTop = items.front()->GetTop();
+        EXPECT_GE(rowTop, previousRowBottom + 4) << label->name << "'s row below the row before and a gap";
+        int right = rowsLeft - 4;
         for (const ControlPtr& item : items) {
-            EXPECT_EQ(item->GetTop(), label->GetTop()) << item->name << " on the row of " << label->name;
+            EXPECT_EQ(item->GetTop(), rowTop) << item->name << " on the row of " << label->name;
             EXPECT_GE(item->GetLeft(), right + 4) << item->name << " after its left neighbour and a gap";
             right = item->GetRight();
+            previousRowBottom = std::max(previousRowBottom, item->GetBottom());
         }
+        EXPECT_EQ(items.front()->GetLeft(), rowsLeft) << label->name << "'s row starts at the rows' left edge";
         EXPECT_LE(right, form->GetWidth()) << label->name << "'s row inside the form";
     }
     // The viewers share the width below the rows, side by side.

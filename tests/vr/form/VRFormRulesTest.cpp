@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -32,6 +33,8 @@ struct ChoiceCase {
     const char* value;
     std::uint32_t index;
 };
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << '"' << c.value << '"'; }
 
 class TrackingChoice : public testing::TestWithParam<ChoiceCase> {};
 
