@@ -43,7 +43,7 @@ FloorCount CountFloor(const Picture& picture) {
             const testsupport::Rgba p = picture.At(x, y);
             const bool level = std::abs(p.r - p.g) <= 2;
             if (level && p.b > p.r + 12 && p.r > 40) ++count.tinted;
-            else if (level && std::abs(p.g - p.b) <= 2 && p.r > 100) ++count.grey;
+            else if (level && std::abs(p.g - p.b) <= 2 && p.r > 80) ++count.grey;
         }
     return count;
 }
@@ -128,5 +128,34 @@ TEST(VRMenusEndToEnd, TheControlFormTogglesFromTheToolBarAndItsVRModeMirrorsTheL
     EXPECT_LT(CountFloor(*back).tinted, inMirror.tinted / 10) << "the mirror is gone";
 
     // The program is asked to quit when `program` goes.
+    fs::remove_all(work);
+}
+
+TEST(VRMenusEndToEnd, ARuntimeThatEndsWhileTheMirrorShowsBringsTheDesktopBack) {
+    const fs::path work = fs::absolute("vr-menus-lost-e2e");
+    fs::remove_all(work);
+    fs::create_directories(work);
+    const fs::path script = work / "headset.txt";
+    // A minute leaves time to accept the agreement and enter the mirror.
+    std::ofstream(script) << "device 0 hmd\ndevice 1 controller left\ndevice 2 controller right\n"
+                             "pose 0 0 0 0 0 0 0 0\nquit 60000\n";
+    RunningProgram program("vr-menus-lost",
+                           {"VELKORA_VR_SIM=" + script.string(),
+                            std::string(platform::kMessageBoxAnswerVariable) + "=yes"},
+                           std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    ASSERT_TRUE(program.Ready()) << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl(kForm)) << program.LogTail();
+    ASSERT_TRUE(program.Click(std::string(kForm) + ".ButtonVRMode")) << program.LogTail();
+    ASSERT_TRUE(program.WaitFor("Entering VR Mode")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl(kToolBar, false)) << program.LogTail();
+
+    ASSERT_TRUE(program.WaitFor("VR runtime lost: VR mode ends", std::chrono::seconds(120))) << program.LogTail();
+    const std::string log = program.Log();
+    ASSERT_LT(log.find("Entering VR Mode"), log.find("VR runtime lost: VR mode ends"))
+        << "the mirror showed when the runtime ended";
+    EXPECT_TRUE(program.WaitFor("Resuming Normal Mode")) << program.LogTail();
+    EXPECT_TRUE(program.WaitForControl(kToolBar)) << program.LogTail();
+    EXPECT_TRUE(program.WaitForControl(kForm)) << "the form stays, as every desktop form\n" << program.LogTail();
     fs::remove_all(work);
 }
