@@ -84,14 +84,17 @@ TEST(VRMenusEndToEnd, TheControlFormTogglesFromTheToolBarAndItsVRModeMirrorsTheL
                            {"VELKORA_VR_SIM=" + script.string(),
                             std::string(platform::kMessageBoxAnswerVariable) + "=yes"},
                            std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
-    apptest::StartChest(program);
-    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(program.Ready()) << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.LogTail();
     ASSERT_TRUE(program.WaitForControl(kForm)) << "shown once the agreement was accepted\n" << program.LogTail();
     for (const char* part : {".ToggleVR", ".ButtonVRMode", ".DropLeftWand", ".ToggleLockClip", ".LeftEye"})
         EXPECT_TRUE(program.Rectangle(std::string(kForm) + part)) << part;
 
-    // The toggle starts in step with the shown form: its first click hides it.
+    // The toggle starts in step with the shown form: its first click hides
+    // it (out of the body-area choice's way), the next shows it again.
     ASSERT_TRUE(ToggleFormUntil(program, false)) << program.LogTail();
+    apptest::ChooseChest(program);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(ToggleFormUntil(program, true)) << program.LogTail();
 
     const std::optional<Picture> desktop = apptest::TakeScreenshot(program);
