@@ -10,6 +10,7 @@
 #include "app/document/FormMakers.h"
 #include "app/document/SceneHookFill.h"
 #include "app/document/GLDocument.h"
+#include "app/document/VRControlFormRow.h"
 #include "app/state/AppState.h"
 #include "foundation/logging/Log.h"
 #include "foundation/threads/RenderTaskQueue.h"
@@ -199,6 +200,7 @@ void MakeFormRows(GLDocument& document) {
     // search bar in front.
     if (const ControlPtr selection = TheBodyAreaSelectionForm.Get()) selection->SetHidden(false);
     if (const ControlPtr search = TheSearchForm.Get()) search->Show(true);
+    SyncVRToolBarToggle();
 }
 
 }  // namespace

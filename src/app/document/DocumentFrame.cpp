@@ -147,6 +147,8 @@ void GLDocument::OnUpdate() {
 void GLDocument::Draw() {
     if (VRMirror) {
         DrawVRMirror();
+        // The forms are hidden, not gone: the map says so while the mirror runs.
+        WriteControlMapWhenAsked(*this);
         return;
     }
     if (!IsRemoteSession() && ShowCaptureOverlay) {

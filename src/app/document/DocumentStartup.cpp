@@ -32,6 +32,7 @@
 #include "app/document/RecorderFormRow.h"
 #include "app/document/TextureMaskFormRow.h"
 #include "app/document/VolumeFormRows.h"
+#include "app/document/VRControlFormRow.h"
 #include "app/state/AppState.h"
 #include "capture/forms/CaptureForm.h"
 #include "capture/forms/CaptureModeForm.h"
@@ -93,6 +94,7 @@ void GLDocument::Initialize() {
     InstallFilterForm();
     InstallPACSPatientForm();
     InstallRecorderForm();
+    InstallVRControlForm();
     HeadControl::Initialize();
     ProbeCaptureDevices();
 

@@ -373,7 +373,21 @@ const std::string kSelection = "Doc.BodyAreaSelectionForm";
 void StartChest(RunningProgram& program) {
     ASSERT_TRUE(program.Ready()) << program.LogTail();
     ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.LogTail();
+    ChooseChest(program);
+}
+
+void ChooseChest(RunningProgram& program) {
     ASSERT_TRUE(program.WaitForControl(kSelection + ".ButtonMale")) << program.LogTail();
+    // In VR mode the VR control form is shown at once, in front of the
+    // body-area choice (both come with the acceptance, so the map shows
+    // them together): the user closes it first.
+    for (int attempt = 0; attempt < 3 && program.Rectangle("Doc.VRControlForm"); ++attempt) {
+        ASSERT_TRUE(program.Click("Doc.VRControlForm.CloseBox")) << program.LogTail();
+        const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(20));
+        while (program.Rectangle("Doc.VRControlForm") && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_FALSE(program.Rectangle("Doc.VRControlForm")) << program.LogTail();
     ASSERT_TRUE(program.Click(kSelection + ".ButtonMale")) << program.LogTail();
     ASSERT_TRUE(program.WaitForControl(kSelection + ".ButtonChest")) << program.LogTail();
     ASSERT_TRUE(program.Click(kSelection + ".ButtonChest")) << program.LogTail();

@@ -188,6 +188,9 @@ void RevealControlsPanel(RunningProgram& program);
 // each ends with a fatal failure when a step never came.
 // Accepts the agreement and starts the male chest.
 void StartChest(RunningProgram& program);
+// The same once the agreement is accepted; a VR control form in front of
+// the choice is closed first.
+void ChooseChest(RunningProgram& program);
 // Accepts the agreement and starts the male head and neck with the first
 // tumour site on the given side; its typical structures are drawn on that
 // side of the patient.

@@ -108,8 +108,10 @@ TEST(VRControllersEndToEnd, BothHandsShowInBothEyesAndATouchedPadShowsTheLaser) 
         }
     }
 
+    // A click while the tool bar still slides in is lost: click until the question shows.
     apptest::ReachToolBar(program);
-    ASSERT_TRUE(program.Click("Doc.SearchForm.QuitButton")) << program.LogTail();
+    ASSERT_TRUE(apptest::ClickUntilShown(program, "Doc.SearchForm.QuitButton", "Doc.MessageBox.Button_YES"))
+        << program.LogTail();
     ASSERT_TRUE(program.Click("Doc.MessageBox.Button_YES")) << program.LogTail();
     program.WaitForExit();
     fs::remove_all(work);
