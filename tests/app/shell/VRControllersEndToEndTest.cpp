@@ -1,8 +1,10 @@
 // The hand controllers on the headset stand-in, as a user meets them: the
 // phantom's Chest is open, both controllers show as the stand-in's
-// checkered boxes in both eyes, and resting the right thumb on the
-// touchpad shows the red laser. Run alone like the other tests that type
-// through the X server (src/app/CMakeLists.txt).
+// checkered boxes in both eyes, resting the right thumb on the touchpad
+// shows the red laser, sweeping it across the body highlights a structure
+// in the window's views, and pressing the touchpad shows "Requested Text"
+// above the controller. Run alone like the other tests that type through
+// the X server (src/app/CMakeLists.txt).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,39 +60,65 @@ bool IsChecker(const std::uint8_t* p) {
 bool IsLaser(const std::uint8_t* p) {
     return std::abs(p[0] - 255) <= 6 && std::abs(p[1] - 102) <= 6 && std::abs(p[2] - 102) <= 6;
 }
+bool IsWhite(const std::uint8_t* p) { return p[0] > 220 && p[1] > 220 && p[2] > 220; }
+
+std::optional<EyePicture> Eye(const fs::path& dumps, int frame, bool leftEye) {
+    return ReadPam(dumps / ("eye-" + std::to_string(frame) + "-" + (leftEye ? "L" : "R") + ".pam"));
+}
+
+// Waits until the folder holds `count` eye pairs; their frame numbers.
+std::vector<int> WaitForDumps(const fs::path& dumps, std::size_t count) {
+    for (int wait = 0; wait < 120 && DumpedFrames(dumps).size() < count; ++wait)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    return DumpedFrames(dumps);
+}
+
+// The window below the tool bar, where the views draw.
+testsupport::ControlRectangle Views() {
+    return testsupport::ControlRectangle{0, 120, apptest::kProgramWidth, apptest::kProgramHeight - 240};
+}
+
+bool Any(const apptest::Picture&) { return true; }
 
 }  // namespace
 
-TEST(VRControllersEndToEnd, BothHandsShowInBothEyesAndATouchedPadShowsTheLaser) {
+TEST(VRControllersEndToEnd, BothHandsShowTheLaserHighlightsASweptStructureAndAPressShowsTheLabel) {
     const fs::path work = fs::absolute("vr-controllers-e2e");
+    const fs::path dumps = work / "dumps";
     fs::remove_all(work);
-    fs::create_directories(work / "dumps");
+    fs::create_directories(dumps);
     const fs::path script = work / "headset.txt";
-    // The Chest opens within the first 50 s; the right thumb rests on the
-    // touchpad from 55 s on.
+    // The Chest opens within the first 50 s. The right thumb rests on the
+    // touchpad from 80 s on; from 92 s the hand sweeps left, right and back
+    // to straight ahead, where it stays; at 110 s it presses the touchpad.
+    // Each dump marks a moment the test waits for.
     std::ofstream(script) << "device 0 hmd\ndevice 1 controller left\ndevice 2 controller right\n"
                              "pose 0 0 0 0 0 0 0 0\npose 0 1 -0.2 -0.3 -0.4 0 0 0\npose 0 2 0.2 -0.3 -0.4 0 0 0\n"
-                             "touch 55000 2 pad\n"
-                             "dump 50000\ndump 65000\n";
+                             "touch 80000 2 pad\n"
+                             "pose 92000 2 0.2 -0.3 -0.4 0 0 0\npose 95000 2 0.2 -0.3 -0.4 20 10 0\n"
+                             "pose 101000 2 0.2 -0.3 -0.4 -20 -10 0\npose 104000 2 0.2 -0.3 -0.4 0 0 0\n"
+                             "press 110000 2 pad\nrelease 110500 2 pad\n"
+                             "dump 50000\ndump 79000\ndump 90000\ndump 106000\ndump 111500\n";
     RunningProgram program("vr-controllers",
-                           {"VELKORA_VR_SIM=" + script.string(), "VELKORA_VR_SIM_DUMP=" + (work / "dumps").string(),
+                           {"VELKORA_VR_SIM=" + script.string(), "VELKORA_VR_SIM_DUMP=" + dumps.string(),
                             std::string(platform::kMessageBoxAnswerVariable) + "=yes"},
                            std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
     eyedumps::StartChestThenFirstDump(program);
     ASSERT_FALSE(HasFatalFailure());
-    const std::size_t firstDumpAt = program.Log().find("VR stand-in: eyes of frame");
-    // The second pair follows 15 s after the first.
-    for (int wait = 0; wait < 90 && DumpedFrames(work / "dumps").size() < 2; ++wait)
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-    const std::vector<int> frames = DumpedFrames(work / "dumps");
-    ASSERT_EQ(frames.size(), 2u) << program.LogTail();
+    // The window's views before the thumb touches anything.
+    const std::optional<apptest::Picture> before = apptest::SteadyScreenshot(program, {Views()}, Any);
+    ASSERT_TRUE(before) << program.LogTail();
+    apptest::SavePng("end-to-end-vr-controllers-before.png", before->width, before->height, before->pixels);
+    // The dump just before the touch marks the screenshot as early enough.
+    ASSERT_LT(DumpedFrames(dumps).size(), 2u) << "the screenshot came before the touch";
 
-    for (std::size_t k = 0; k < frames.size(); ++k) {
-        const bool touched = k == 1;
+    const std::vector<int> frames = WaitForDumps(dumps, 3);
+    ASSERT_GE(frames.size(), 3u) << program.LogTail();
+    for (const std::size_t k : {std::size_t(0), std::size_t(2)}) {
+        const bool touched = k == 2;
         for (const bool leftEye : {true, false}) {
             const std::string eye = leftEye ? "L" : "R";
-            const std::optional<EyePicture> picture =
-                ReadPam(work / "dumps" / ("eye-" + std::to_string(frames[k]) + "-" + eye + ".pam"));
+            const std::optional<EyePicture> picture = Eye(dumps, frames[k], leftEye);
             ASSERT_TRUE(picture) << frames[k] << eye;
             for (const double x : {-0.2, 0.2}) {
                 const PixelSpot spot = Project(x, -0.3, -0.4, leftEye);
@@ -106,6 +134,30 @@ TEST(VRControllersEndToEnd, BothHandsShowInBothEyesAndATouchedPadShowsTheLaser) 
             else
                 EXPECT_EQ(laser, 0) << eye << ": no laser before the touch";
         }
+    }
+
+    // After the sweep the ray rests on a structure: highlighted, it changes
+    // the window's views.
+    const std::vector<int> swept = WaitForDumps(dumps, 4);
+    ASSERT_GE(swept.size(), 4u) << program.LogTail();
+    const std::optional<apptest::Picture> after = apptest::SteadyScreenshot(program, {Views()}, Any);
+    ASSERT_TRUE(after) << program.LogTail();
+    apptest::SavePng("end-to-end-vr-controllers-swept.png", after->width, after->height, after->pixels);
+    EXPECT_GT(apptest::ChangedPixels(*before, *after, Views()), 200) << "the highlight shows in the window";
+
+    // The press shows the white "Requested Text" above the right hand,
+    // which the dump after the sweep did not have.
+    const std::vector<int> pressed = WaitForDumps(dumps, 5);
+    ASSERT_GE(pressed.size(), 5u) << program.LogTail();
+    for (const bool leftEye : {true, false}) {
+        const std::optional<EyePicture> quiet = Eye(dumps, pressed[3], leftEye);
+        const std::optional<EyePicture> label = Eye(dumps, pressed[4], leftEye);
+        ASSERT_TRUE(quiet && label);
+        const PixelSpot above = Project(0.2, -0.27, -0.43, leftEye);
+        const int whiteBefore = CountNear(*quiet, above, 60, IsWhite);
+        const int whiteAfter = CountNear(*label, above, 60, IsWhite);
+        EXPECT_GT(whiteAfter, whiteBefore + 100)
+            << (leftEye ? "L" : "R") << ": the label's letters near (" << above.x << ", " << above.row << ")";
     }
 
     apptest::ReachToolBar(program);

@@ -1,8 +1,10 @@
-// The VR hierarchy window as a user meets it on the headset stand-in: once
-// the phantom's Chest is open, the head turned towards the front right
-// sees the window, and its tree lists rows of the Chest's structures on the
-// tree's dark panel. Run alone like the other tests that type through the X
-// server (src/app/CMakeLists.txt).
+// The VR windows as a user meets them on the headset stand-in: once the
+// phantom's Chest is open, the head turned towards the front right sees
+// the hierarchy window, whose tree lists rows of the Chest's structures on
+// the tree's dark panel; a search typed into the desktop's search box puts
+// its results page into the text window to the front left, and a trigger
+// on one of its links selects that structure. Run alone like the other
+// tests that type through the X server (src/app/CMakeLists.txt).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,6 +41,10 @@ std::optional<int> DumpedFrame(const fs::path& folder) {
 bool Near(const std::uint8_t* p, int r, int g, int b) {
     return std::abs(p[0] - r) <= 6 && std::abs(p[1] - g) <= 6 && std::abs(p[2] - b) <= 6;
 }
+
+// A link's blue, idle (127, 127, 255) or hovered (178, 178, 255), with the
+// letters' smoothed edges.
+bool IsLinkBlue(const std::uint8_t* p) { return p[2] > 150 && p[2] > p[0] + 60 && std::abs(p[0] - p[1]) <= 12; }
 
 }  // namespace
 
@@ -86,6 +92,70 @@ TEST(VRPanelsEndToEnd, TheHierarchyWindowToTheFrontRightListsTheChestsStructures
         EXPECT_GT(window, 20) << eye << ": the window's thin border around it";
         EXPECT_GT(rows, 300) << eye << ": the rows' buttons, arrows and names";
     }
+
+    // The program is asked to quit when `program` goes.
+    fs::remove_all(work);
+}
+
+TEST(VRPanelsEndToEnd, ADesktopSearchFillsTheTextWindowAndATriggerOnALinkSelectsItsStructure) {
+    const fs::path work = fs::absolute("vr-search-e2e");
+    const fs::path dumps = work / "dumps";
+    fs::remove_all(work);
+    fs::create_directories(dumps);
+    const fs::path script = work / "headset.txt";
+    // The text window stands at (-1.5, 0, -1): the head turned left by
+    // atan(1.5 / 1) looks at its centre. The Chest opens within the first
+    // 50 s and the search is typed after the first dump; the page is in the
+    // window well before 90 s. From 95 s the right hand, turned towards the
+    // page's first links, sweeps up over them, pulling the trigger every
+    // half second.
+    std::string text = "device 0 hmd\ndevice 1 controller left\ndevice 2 controller right\n"
+                       "pose 0 0 0 0 0 56.31 0 0\npose 0 1 -0.2 -0.3 -0.4 0 0 0\npose 0 2 0.2 -0.3 -0.4 0 0 0\n"
+                       "pose 94000 2 0.2 -0.3 -0.4 86 2 0\npose 106000 2 0.2 -0.3 -0.4 86 26 0\n"
+                       "touch 94000 2 pad\n"
+                       "dump 50000\ndump 90000\ndump 108000\n";
+    for (int t = 95000; t < 106000; t += 500)
+        text += "press " + std::to_string(t) + " 2 trigger\nrelease " + std::to_string(t + 250) + " 2 trigger\n";
+    std::ofstream(script) << text;
+    RunningProgram program("vr-search",
+                           {"VELKORA_VR_SIM=" + script.string(), "VELKORA_VR_SIM_DUMP=" + dumps.string(),
+                            std::string(platform::kMessageBoxAnswerVariable) + "=yes"},
+                           std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    eyedumps::StartChestThenFirstDump(program);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<int> first = eyedumps::DumpedFrames(dumps);
+    ASSERT_EQ(first.size(), 1u) << "the search starts before the page's dump";
+
+    // "brai" begins two names: Enter runs the full search, whose results
+    // page lists them as links.
+    apptest::ReachToolBar(program);
+    ASSERT_TRUE(program.TypeInto("Doc.SearchForm.Searchbox", "b r a i")) << program.LogTail();
+    ASSERT_TRUE(program.WaitFor("Key Pressed (105, 'i')", std::chrono::seconds(20))) << program.LogTail();
+    program.Keys("Return");
+    ASSERT_TRUE(program.WaitFor("Start: SearchBox::Submit", std::chrono::seconds(20))) << program.LogTail();
+    EXPECT_TRUE(program.WaitForControl("Doc.HTMLForm")) << program.LogTail();
+    const std::size_t searched = program.Log().size();
+
+    for (int wait = 0; wait < 90 && eyedumps::DumpedFrames(dumps).size() < 2; ++wait)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::vector<int> frames = eyedumps::DumpedFrames(dumps);
+    ASSERT_GE(frames.size(), 2u) << program.LogTail();
+    const std::optional<EyePicture> left = ReadPam(dumps / ("eye-" + std::to_string(frames[1]) + "-L.pam"));
+    ASSERT_TRUE(left);
+    int window = 0, links = 0;
+    for (int row = 250; row < 470; ++row)
+        for (int x = 230; x < 410; ++x) {
+            window += Near(left->At(x, row), 51, 51, 102) ? 1 : 0;
+            links += IsLinkBlue(left->At(x, row)) ? 1 : 0;
+        }
+    EXPECT_GT(window, 20) << "the text window ahead in the left eye";
+    EXPECT_GT(links, 40) << "the results' links";
+
+    // A trigger on a link selects its structure: the desktop opens its page.
+    EXPECT_TRUE(program.WaitFor("Navigate To URL (UID=", std::chrono::seconds(60))) << program.LogTail();
+    EXPECT_NE(program.Log().find("Navigate To URL (UID=", searched), std::string::npos) << "after the search";
+    for (int wait = 0; wait < 60 && eyedumps::DumpedFrames(dumps).size() < 3; ++wait)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
 
     // The program is asked to quit when `program` goes.
     fs::remove_all(work);
