@@ -8,10 +8,14 @@
 //   every node expanded, against the desktop's HierarchyControl building
 //   its rows for the same expansion. Reports "vs_baseline" (goal: at least
 //   1 / 1.5) and "rows".
-// The VR page's time includes the draw that lays it out: the layout runs
-// there and nowhere else.
+// The layout runs only inside the page's draw, so the VR page's time
+// holds one draw of it; the draw alone is measured first ("draw_ms").
 #include <benchmark/benchmark.h>
 
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -74,19 +78,48 @@ void DesktopPageRows(benchmark::State& state) {
     state.counters["rows"] = double(control->CopyChildren().size());
 }
 
+// The text window's page with the search page set.
+std::shared_ptr<BlockLabel3D> VRPage() {
+    static std::shared_ptr<TextWindow3D> window;
+    if (!window) {
+        window = Control3D::Make<TextWindow3D>(nullptr, glm::mat4(1.0f));
+        window->Size = glm::vec2(1.5f, 1.75f);
+        window->Build();
+    }
+    return window->GetPage();
+}
+
+// The page's draw alone, laid out already: how much of the layout's
+// benchmark is the draw it needs ("draw_ms").
+double g_drawMilliseconds = 0.0;
+
+void VRPageDrawOnly(benchmark::State& state) {
+    NeedWindowAndFont();
+    const std::shared_ptr<BlockLabel3D> label = VRPage();
+    label->SetText(SearchPageForA());
+    label->Draw(glm::mat4(1.0f));
+    glFinish();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) label->Draw(glm::mat4(1.0f));
+    glFinish();
+    g_drawMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() /
+                         double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["blocks"] = double(label->GetBlocks().size());
+}
+
 void VRPageLayout(benchmark::State& state) {
     NeedWindowAndFont();
     const String& page = SearchPageForA();
-    auto window = Control3D::Make<TextWindow3D>(nullptr, glm::mat4(1.0f));
-    window->Size = glm::vec2(1.5f, 1.75f);
-    window->Build();
-    const std::shared_ptr<BlockLabel3D> label = window->GetPage();
+    const std::shared_ptr<BlockLabel3D> label = VRPage();
+    glFinish();
     ThroughputTimer timer(state);
     for (auto _ : state) {
         label->SetText(page);
         label->Draw(glm::mat4(1.0f));
     }
+    glFinish();
     ReportAgainstBaseline(state, "page layout", 1, timer.Finish(1));
+    state.counters["draw_ms"] = g_drawMilliseconds;
     state.counters["blocks"] = double(label->GetBlocks().size());
 }
 
@@ -164,6 +197,7 @@ void VRTreeRebuild(benchmark::State& state) {
 
 // Baselines first: each ratio needs its peer's throughput.
 BENCHMARK(DesktopPageRows)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(VRPageDrawOnly)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(VRPageLayout)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(DesktopTreeRows)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(VRTreeRebuild)->Unit(benchmark::kMillisecond)->MinTime(2);
