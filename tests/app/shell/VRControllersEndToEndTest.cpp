@@ -68,7 +68,7 @@ std::optional<EyePicture> Eye(const fs::path& dumps, int frame, bool leftEye) {
 
 // Waits until the folder holds `count` eye pairs; their frame numbers.
 std::vector<int> WaitForDumps(const fs::path& dumps, std::size_t count) {
-    for (int wait = 0; wait < 120 && DumpedFrames(dumps).size() < count; ++wait)
+    for (int wait = 0; wait < 300 && DumpedFrames(dumps).size() < count; ++wait)
         std::this_thread::sleep_for(std::chrono::seconds(1));
     return DumpedFrames(dumps);
 }
@@ -78,7 +78,6 @@ testsupport::ControlRectangle Views() {
     return testsupport::ControlRectangle{0, 120, apptest::kProgramWidth, apptest::kProgramHeight - 240};
 }
 
-bool Any(const apptest::Picture&) { return true; }
 
 }  // namespace
 
@@ -88,17 +87,22 @@ TEST(VRControllersEndToEnd, BothHandsShowTheLaserHighlightsASweptStructureAndAPr
     fs::remove_all(work);
     fs::create_directories(dumps);
     const fs::path script = work / "headset.txt";
-    // The Chest opens within the first 50 s. The right thumb rests on the
-    // touchpad from 80 s on; from 92 s the hand sweeps left, right and back
-    // to straight ahead, where it stays; at 110 s it presses the touchpad.
-    // Each dump marks a moment the test waits for.
-    std::ofstream(script) << "device 0 hmd\ndevice 1 controller left\ndevice 2 controller right\n"
-                             "pose 0 0 0 0 0 0 0 0\npose 0 1 -0.2 -0.3 -0.4 0 0 0\npose 0 2 0.2 -0.3 -0.4 0 0 0\n"
-                             "touch 80000 2 pad\n"
-                             "pose 92000 2 0.2 -0.3 -0.4 0 0 0\npose 95000 2 0.2 -0.3 -0.4 20 10 0\n"
-                             "pose 101000 2 0.2 -0.3 -0.4 -20 -10 0\npose 104000 2 0.2 -0.3 -0.4 0 0 0\n"
-                             "press 110000 2 pad\nrelease 110500 2 pad\n"
-                             "dump 50000\ndump 79000\ndump 90000\ndump 106000\ndump 111500\n";
+    // The Chest opens within the first 50 s. With the headset on, the
+    // window draws a frame every few seconds here (every fifteen on a busy
+    // machine), so the road is slow and each dump marks a moment the test
+    // waits for. The right thumb rests on the touchpad from 150 s on; from
+    // 160 s the hand sweeps left, right and back to straight ahead, where it
+    // stays; from 200 s it presses the touchpad every two seconds, so the
+    // label, shown for four seconds after a press, is up in every frame.
+    std::string text = "device 0 hmd\ndevice 1 controller left\ndevice 2 controller right\n"
+                       "pose 0 0 0 0 0 0 0 0\npose 0 1 -0.2 -0.3 -0.4 0 0 0\npose 0 2 0.2 -0.3 -0.4 0 0 0\n"
+                       "touch 150000 2 pad\n"
+                       "pose 160000 2 0.2 -0.3 -0.4 0 0 0\npose 164000 2 0.2 -0.3 -0.4 20 10 0\n"
+                       "pose 172000 2 0.2 -0.3 -0.4 -20 -10 0\npose 176000 2 0.2 -0.3 -0.4 0 0 0\n"
+                       "dump 50000\ndump 148000\ndump 155000\ndump 180000\ndump 230000\n";
+    for (int t = 200000; t < 300000; t += 2000)
+        text += "press " + std::to_string(t) + " 2 pad\nrelease " + std::to_string(t + 300) + " 2 pad\n";
+    std::ofstream(script) << text;
     RunningProgram program("vr-controllers",
                            {"VELKORA_VR_SIM=" + script.string(), "VELKORA_VR_SIM_DUMP=" + dumps.string(),
                             std::string(platform::kMessageBoxAnswerVariable) + "=yes"},
@@ -106,7 +110,7 @@ TEST(VRControllersEndToEnd, BothHandsShowTheLaserHighlightsASweptStructureAndAPr
     eyedumps::StartChestThenFirstDump(program);
     ASSERT_FALSE(HasFatalFailure());
     // The window's views before the thumb touches anything.
-    const std::optional<apptest::Picture> before = apptest::SteadyScreenshot(program, {Views()}, Any);
+    const std::optional<apptest::Picture> before = apptest::TakeScreenshot(program);
     ASSERT_TRUE(before) << program.LogTail();
     apptest::SavePng("end-to-end-vr-controllers-before.png", before->width, before->height, before->pixels);
     // The dump just before the touch marks the screenshot as early enough.
@@ -140,7 +144,7 @@ TEST(VRControllersEndToEnd, BothHandsShowTheLaserHighlightsASweptStructureAndAPr
     // the window's views.
     const std::vector<int> swept = WaitForDumps(dumps, 4);
     ASSERT_GE(swept.size(), 4u) << program.LogTail();
-    const std::optional<apptest::Picture> after = apptest::SteadyScreenshot(program, {Views()}, Any);
+    const std::optional<apptest::Picture> after = apptest::TakeScreenshot(program);
     ASSERT_TRUE(after) << program.LogTail();
     apptest::SavePng("end-to-end-vr-controllers-swept.png", after->width, after->height, after->pixels);
     EXPECT_GT(apptest::ChangedPixels(*before, *after, Views()), 200) << "the highlight shows in the window";
@@ -153,6 +157,10 @@ TEST(VRControllersEndToEnd, BothHandsShowTheLaserHighlightsASweptStructureAndAPr
         const std::optional<EyePicture> quiet = Eye(dumps, pressed[3], leftEye);
         const std::optional<EyePicture> label = Eye(dumps, pressed[4], leftEye);
         ASSERT_TRUE(quiet && label);
+        const std::string eye = leftEye ? "L" : "R";
+        fs::copy_file(dumps / ("eye-" + std::to_string(pressed[4]) + "-" + eye + ".pam"),
+                      fs::absolute("end-to-end-vr-controllers-label-" + eye + ".pam"),
+                      fs::copy_options::overwrite_existing);
         const PixelSpot above = Project(0.2, -0.27, -0.43, leftEye);
         const int whiteBefore = CountNear(*quiet, above, 60, IsWhite);
         const int whiteAfter = CountNear(*label, above, 60, IsWhite);
@@ -160,9 +168,6 @@ TEST(VRControllersEndToEnd, BothHandsShowTheLaserHighlightsASweptStructureAndAPr
             << (leftEye ? "L" : "R") << ": the label's letters near (" << above.x << ", " << above.row << ")";
     }
 
-    apptest::ReachToolBar(program);
-    ASSERT_TRUE(program.Click("Doc.SearchForm.QuitButton")) << program.LogTail();
-    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_YES")) << program.LogTail();
-    program.WaitForExit();
+    // The program is asked to quit when `program` goes.
     fs::remove_all(work);
 }

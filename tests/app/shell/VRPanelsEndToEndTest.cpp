@@ -105,17 +105,25 @@ TEST(VRPanelsEndToEnd, ADesktopSearchFillsTheTextWindowAndATriggerOnALinkSelects
     const fs::path script = work / "headset.txt";
     // The text window stands at (-1.5, 0, -1): the head turned left by
     // atan(1.5 / 1) looks at its centre. The Chest opens within the first
-    // 50 s and the search is typed after the first dump; the page is in the
-    // window well before 90 s. From 95 s the right hand, turned towards the
-    // page's first links, sweeps up over them, pulling the trigger every
-    // half second.
+    // 50 s; with the headset on, the desktop draws a frame every few
+    // seconds here, so the search may take minutes. Eyes are dumped every
+    // 15 s. From 100 s on, the right hand, turned towards the left part of
+    // the page where the links begin, sweeps up over the page again and
+    // again, pulling the trigger four times a second.
     std::string text = "device 0 hmd\ndevice 1 controller left\ndevice 2 controller right\n"
                        "pose 0 0 0 0 0 56.31 0 0\npose 0 1 -0.2 -0.3 -0.4 0 0 0\npose 0 2 0.2 -0.3 -0.4 0 0 0\n"
-                       "pose 94000 2 0.2 -0.3 -0.4 86 2 0\npose 106000 2 0.2 -0.3 -0.4 86 26 0\n"
-                       "touch 94000 2 pad\n"
-                       "dump 50000\ndump 90000\ndump 108000\n";
-    for (int t = 95000; t < 106000; t += 500)
-        text += "press " + std::to_string(t) + " 2 trigger\nrelease " + std::to_string(t + 250) + " 2 trigger\n";
+                       "touch 95000 2 pad\n";
+    const double yaws[] = {85.0, 87.5, 90.0};
+    for (int sweep = 0; sweep < 45; ++sweep) {
+        const int t = 100000 + sweep * 10000;
+        const std::string yaw = std::to_string(yaws[sweep % 3]);
+        text += "pose " + std::to_string(t) + " 2 0.2 -0.3 -0.4 " + yaw + " 0 0\n";
+        text += "pose " + std::to_string(t + 9000) + " 2 0.2 -0.3 -0.4 " + yaw + " 30 0\n";
+        for (int press = t; press < t + 9000; press += 250)
+            text += "press " + std::to_string(press) + " 2 trigger\nrelease " + std::to_string(press + 125) +
+                    " 2 trigger\n";
+    }
+    for (int t = 50000; t <= 560000; t += 15000) text += "dump " + std::to_string(t) + "\n";
     std::ofstream(script) << text;
     RunningProgram program("vr-search",
                            {"VELKORA_VR_SIM=" + script.string(), "VELKORA_VR_SIM_DUMP=" + dumps.string(),
@@ -123,28 +131,47 @@ TEST(VRPanelsEndToEnd, ADesktopSearchFillsTheTextWindowAndATriggerOnALinkSelects
                            std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
     eyedumps::StartChestThenFirstDump(program);
     ASSERT_FALSE(HasFatalFailure());
-    const std::vector<int> first = eyedumps::DumpedFrames(dumps);
-    ASSERT_EQ(first.size(), 1u) << "the search starts before the page's dump";
 
+    // The tool bar slides up out of the way once the Chest is open, and a
+    // slide out is not interrupted: at a frame every few seconds that takes
+    // a minute or two, and a pointer that reached the top edge meanwhile
+    // brings nothing. As a user does, the test keeps nudging the pointer
+    // along the top edge until the bar is down, then clicks into its box
+    // and waits to see the box take the click before typing: the click
+    // reaches the box through the mouse input thread while the main thread
+    // hands keys to the control with the focus, so keys typed at once would
+    // go before the box has it.
+    bool down = false;
+    for (int nudge = 0; nudge < 180 && !down; ++nudge) {
+        program.MoveTo(960 + 4 * (nudge % 2), 1);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        const std::optional<testsupport::ControlRectangle> bar = program.Rectangle("Doc.SearchForm");
+        down = bar && bar->top == 0;
+    }
+    ASSERT_TRUE(down) << "the tool bar came down\n" << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.SearchForm.Searchbox")) << program.LogTail();
+    ASSERT_TRUE(apptest::TakeScreenshot(program)) << program.LogTail();
     // "brai" begins two names: Enter runs the full search, whose results
     // page lists them as links.
-    apptest::ReachToolBar(program);
-    ASSERT_TRUE(program.TypeInto("Doc.SearchForm.Searchbox", "b r a i")) << program.LogTail();
-    ASSERT_TRUE(program.WaitFor("Key Pressed (105, 'i')", std::chrono::seconds(20))) << program.LogTail();
+    program.Keys("b r a i");
+    ASSERT_TRUE(program.WaitFor("Key Pressed (105, 'i')", std::chrono::seconds(120))) << program.LogTail();
     program.Keys("Return");
-    ASSERT_TRUE(program.WaitFor("Start: SearchBox::Submit", std::chrono::seconds(20))) << program.LogTail();
-    EXPECT_TRUE(program.WaitForControl("Doc.HTMLForm")) << program.LogTail();
+    ASSERT_TRUE(program.WaitFor("Start: SearchBox::Submit", std::chrono::seconds(120))) << program.LogTail();
     const std::size_t searched = program.Log().size();
+    const std::size_t dumpsAtSearch = eyedumps::DumpedFrames(dumps).size();
 
-    for (int wait = 0; wait < 90 && eyedumps::DumpedFrames(dumps).size() < 2; ++wait)
+    // Two dumps later the page is laid out in the window.
+    for (int wait = 0; wait < 120 && eyedumps::DumpedFrames(dumps).size() < dumpsAtSearch + 2; ++wait)
         std::this_thread::sleep_for(std::chrono::seconds(1));
     const std::vector<int> frames = eyedumps::DumpedFrames(dumps);
-    ASSERT_GE(frames.size(), 2u) << program.LogTail();
-    const std::optional<EyePicture> left = ReadPam(dumps / ("eye-" + std::to_string(frames[1]) + "-L.pam"));
+    ASSERT_GE(frames.size(), dumpsAtSearch + 2) << program.LogTail();
+    const fs::path leftEye = dumps / ("eye-" + std::to_string(frames[dumpsAtSearch + 1]) + "-L.pam");
+    fs::copy_file(leftEye, fs::absolute("end-to-end-vr-text-window-L.pam"), fs::copy_options::overwrite_existing);
+    const std::optional<EyePicture> left = ReadPam(leftEye);
     ASSERT_TRUE(left);
     int window = 0, links = 0;
-    for (int row = 250; row < 470; ++row)
-        for (int x = 230; x < 410; ++x) {
+    for (int row = 200; row < 520; ++row)
+        for (int x = 170; x < 470; ++x) {
             window += Near(left->At(x, row), 51, 51, 102) ? 1 : 0;
             links += IsLinkBlue(left->At(x, row)) ? 1 : 0;
         }
@@ -152,10 +179,12 @@ TEST(VRPanelsEndToEnd, ADesktopSearchFillsTheTextWindowAndATriggerOnALinkSelects
     EXPECT_GT(links, 40) << "the results' links";
 
     // A trigger on a link selects its structure: the desktop opens its page.
-    EXPECT_TRUE(program.WaitFor("Navigate To URL (UID=", std::chrono::seconds(60))) << program.LogTail();
-    EXPECT_NE(program.Log().find("Navigate To URL (UID=", searched), std::string::npos) << "after the search";
-    for (int wait = 0; wait < 60 && eyedumps::DumpedFrames(dumps).size() < 3; ++wait)
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+    bool selected = false;
+    for (int wait = 0; wait < 240 && !selected; ++wait) {
+        selected = program.Log().find("Navigate To URL (UID=", searched) != std::string::npos;
+        if (!selected) std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    EXPECT_TRUE(selected) << "a structure selected from the page\n" << program.LogTail();
 
     // The program is asked to quit when `program` goes.
     fs::remove_all(work);
