@@ -33,10 +33,15 @@ TEST(VRDocumentWiring, AnnouncedPagesReachTheTextWindowAndBodyAreasTheHierarchyW
     const auto document = std::make_shared<GLDocument>();
     ConnectVRDocument(*document);
 
+    // Pages of their own: the window keeps the pages of earlier runs.
+    static int run = 0;
+    const String first = "first page " + String(++run), second = "second page " + String(run);
     vrDocument->TextWindow->SetHidden(true);
-    document->PageTextReady(String("first page"), PageTextOrigin::Server);
-    document->PageTextReady(String("second page"), PageTextOrigin::Program);
-    EXPECT_EQ(vrDocument->TextWindow->GetHistory(), (std::vector<String>{"first page", "second page"}));
+    document->PageTextReady(first, PageTextOrigin::Server);
+    document->PageTextReady(second, PageTextOrigin::Program);
+    const std::vector<String> history = vrDocument->TextWindow->GetHistory();
+    ASSERT_GE(history.size(), 2u);
+    EXPECT_EQ(std::vector<String>(history.end() - 2, history.end()), (std::vector<String>{first, second}));
     EXPECT_FALSE(vrDocument->TextWindow->IsHidden());
 
     const DocumentHooks hooks = GetDocumentHooks();
@@ -67,7 +72,8 @@ TEST(VRDocumentWiring, APageShownFromInsideARenderTaskReachesTheTextWindowAndThe
     RenderTaskQueue::RunAll();
 
     vrDocument->TextWindow->SetHidden(true);
-    const String page = "Your search for brai returned the follow results: \n\n\tA line of the results\n";
+    static int run = 0;
+    const String page = "Your search for brai returned the follow results: \n\n\tLine " + String(++run) + "\n";
     PostShowText(page, "Search");
     RenderTaskQueue::RunAll();
     const std::vector<String> history = vrDocument->TextWindow->GetHistory();
