@@ -73,10 +73,9 @@ std::vector<int> WaitForDumps(const fs::path& dumps, std::size_t count) {
     return DumpedFrames(dumps);
 }
 
-// The window below the tool bar, where the views draw.
-testsupport::ControlRectangle Views() {
-    return testsupport::ControlRectangle{0, 120, apptest::kProgramWidth, apptest::kProgramHeight - 240};
-}
+// The views' middle, where the Chest's slice and body draw, clear of the
+// docked panels at the edges, which slide in and out on their own.
+testsupport::ControlRectangle Views() { return testsupport::ControlRectangle{200, 150, 1000, 550}; }
 
 
 }  // namespace
