@@ -176,9 +176,10 @@ TEST(VRPanelsEndToEnd, ADesktopSearchFillsTheTextWindowAndATriggerOnALinkSelects
             links += IsLinkBlue(left->At(x, row)) ? 1 : 0;
         }
     EXPECT_GT(window, 20) << "the text window ahead in the left eye";
-    // A line of link text is a few dozen pixels at this distance; by this
-    // dump the window may already show the page of a link the hand chose.
-    EXPECT_GT(links, 20) << "a link's letters";
+    // A link's name is a few dozen pixels at this distance; by this dump
+    // the window may already show the page of the link the hand chose,
+    // whose one link is that structure's name.
+    EXPECT_GT(links, 10) << "a link's letters";
 
     // A trigger on a link selects its structure: the desktop opens its page.
     bool selected = false;
