@@ -12,8 +12,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -75,14 +73,6 @@ ToolScene& Scene() {
         VRDocument::GetInstance()->EnsureDeviceControl(1);
         VRDocument::GetInstance()->EnsureDeviceControl(kRight);
         made.right = VRDocument::GetInstance()->GetDeviceControl(kRight);
-        // The scene controller, the element registries, the 3D root and the
-        // VR document are process-wide and meet at exit in whatever order
-        // their statics fall, which the program itself never does (it tears
-        // VR down first); the benchmark program ends without running them.
-        std::atexit([] {
-            std::fflush(nullptr);
-            std::_Exit(0);
-        });
         return made;
     }();
     return scene;

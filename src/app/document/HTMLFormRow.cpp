@@ -17,15 +17,14 @@ InfoHooks DocumentInfoHooks() {
         if (const std::shared_ptr<GLDocument> document = GetDocument()) document->SetSelectedElement(uid);
     };
     hooks.announceProgramPage = [](const String& page) {
-        // Inside a render task (the navigation's waiting page) the page is
-        // built at once: posted, it would land behind a server's reply that
-        // the page thread posted meanwhile, and hide it.
-        if (RenderTaskQueue::IsDraining()) {
-            ProcessPageText(page, PageTextOrigin::Program);
+        // Every listener hears every page: the form builds it, the headset's
+        // text window shows it too (a search's results come from inside a
+        // render task).
+        if (const std::shared_ptr<GLDocument> document = GetDocument()) {
+            document->PageTextReady(page, PageTextOrigin::Program);
             return;
         }
-        if (const std::shared_ptr<GLDocument> document = GetDocument())
-            document->PageTextReady(page, PageTextOrigin::Program);
+        if (RenderTaskQueue::IsDraining()) ProcessPageText(page, PageTextOrigin::Program);
     };
     hooks.tumorMode = [] {
         InfoHooks::TumorMode mode;
@@ -44,8 +43,9 @@ InfoHooks DocumentInfoHooks() {
     return hooks;
 }
 
-// The slots only post: every effect on the form happens on the main thread,
-// and Post (never PostOrReplace) keeps every page in the order it came.
+// The slots post (a page announced inside a render task is built at once):
+// every effect on the form happens on the main thread, and Post (never
+// PostOrReplace) keeps every page in the order it came.
 void ConnectToDocument(GLDocument& document, const std::shared_ptr<HTMLForm>& form) {
     using Selected = decltype(document.ElementSelected)::slot_type;
     using PageText = decltype(document.PageTextReady)::slot_type;
@@ -54,6 +54,14 @@ void ConnectToDocument(GLDocument& document, const std::shared_ptr<HTMLForm>& fo
                                                                "HTMLForm::NavigateToURL");
                                      }).track_foreign(std::weak_ptr<HTMLForm>(form)));
     document.PageTextReady.connect(PageText([](const String& text, PageTextOrigin origin) {
+                                       // Inside a render task (the navigation's waiting page, a
+                                       // search's results) the page is built at once: posted, it
+                                       // would land behind a server's reply that the page thread
+                                       // posted meanwhile, and hide it.
+                                       if (RenderTaskQueue::IsDraining()) {
+                                           ProcessPageText(text, origin);
+                                           return;
+                                       }
                                        RenderTaskQueue::Post([text, origin] { ProcessPageText(text, origin); },
                                                              "TextControl::ProcessText");
                                    }).track_foreign(std::weak_ptr<HTMLForm>(form)));

@@ -2,14 +2,18 @@
 
 namespace elementgroups {
 
+// Neither is ever destroyed: a group that lives in another process-wide
+// object (the scene controller's body area) unregisters itself when that
+// object goes at exit, which may be after every function-local static made
+// later than it.
 std::mutex& GroupMapLock() {
-    static std::mutex lock;
-    return lock;
+    static std::mutex* const lock = new std::mutex();
+    return *lock;
 }
 
 GroupMap& GroupMapLocked() {
-    static GroupMap groups;
-    return groups;
+    static GroupMap* const groups = new GroupMap();
+    return *groups;
 }
 
 void Register(const String& name, ElementGroup* group) {

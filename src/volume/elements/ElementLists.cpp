@@ -10,12 +10,15 @@
 
 namespace {
 
-// One function-local signal per type and tag, made on first use from any
-// thread: the tag keeps signals of the same type apart.
+// One signal per type and tag, made on first use from any thread: the tag
+// keeps signals of the same type apart. Never destroyed: groups and
+// elements that live in other process-wide objects (the scene controller's
+// body area) emit them from their destructors at exit, after every
+// function-local static made later than that object is gone.
 template <class Signal, int Tag>
 Signal& TaggedSignal() {
-    static Signal signal;
-    return signal;
+    static Signal* const signal = new Signal();
+    return *signal;
 }
 
 using PlainSignal = boost::signals2::signal<void()>;

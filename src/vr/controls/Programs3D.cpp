@@ -165,6 +165,8 @@ struct Programs {
     std::mutex lock;
     bool built = false;
     int buildCount = 0;
+    // Tests: the floor's fragment stage for the next build; empty for its own.
+    std::string floorFragmentForTest;
     std::shared_ptr<glShader> panel, line, disc, texturedQuad, screenQuad, multisampleQuad,
         multisampleScreenQuad, floor;
 };
@@ -193,6 +195,11 @@ void EnsurePrograms3D() {
         if (programs.built) return;
     }
     if (!GL::IsMainThread() || !platform::GLWindow::IsContextCurrent()) return;
+    std::string floorFragment = kFloorFragment;
+    {
+        std::lock_guard<std::mutex> guard(programs.lock);
+        if (!programs.floorFragmentForTest.empty()) floorFragment = programs.floorFragmentForTest;
+    }
     // Only the main thread builds, so nobody else fills the holders meanwhile.
     Programs fresh;
     fresh.panel = Build(kPanelVertex, kPanelFragment);
@@ -202,7 +209,7 @@ void EnsurePrograms3D() {
     fresh.screenQuad = Build(kScreenQuadVertex, kScreenQuadFragment);
     fresh.multisampleQuad = Build(kMultisampleQuadVertex, kMultisampleFragment);
     fresh.multisampleScreenQuad = Build(kScreenQuadVertex, kMultisampleFragment);
-    fresh.floor = Build(kFloorVertex, kFloorFragment);
+    fresh.floor = Build(kFloorVertex, floorFragment.c_str());
     std::lock_guard<std::mutex> guard(programs.lock);
     programs.panel = fresh.panel;
     programs.line = fresh.line;
@@ -214,6 +221,13 @@ void EnsurePrograms3D() {
     programs.floor = fresh.floor;
     programs.built = true;
     ++programs.buildCount;
+}
+
+void ForgetPrograms3DForTest(const std::string& floorFragment) {
+    Programs& programs = Held();
+    std::lock_guard<std::mutex> guard(programs.lock);
+    programs.built = false;
+    programs.floorFragmentForTest = floorFragment;
 }
 
 int Programs3DBuildCount() {

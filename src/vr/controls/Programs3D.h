@@ -5,6 +5,7 @@
 // to compile stays in its holder unlinked: users check the holder is set
 // (and the floor, that its program is linked).
 #include <memory>
+#include <string>
 
 class glShader;
 
@@ -13,6 +14,11 @@ class glShader;
 void EnsurePrograms3D();
 // How many times the programs were built (once in a process).
 int Programs3DBuildCount();
+// Tests only: the next EnsurePrograms3D builds all programs again, the
+// floor's fragment stage from `floorFragment` when it is not empty, so a
+// test sees how the controls meet a program that failed to build. The
+// programs built now stay in use until then.
+void ForgetPrograms3DForTest(const std::string& floorFragment = {});
 
 std::shared_ptr<glShader> PanelProgram();
 std::shared_ptr<glShader> LineProgram();

@@ -18,6 +18,7 @@
 #include "info/hierarchy/NodeFlags.h"
 #include "volume/elements/Element.h"
 #include "vr/controls/PrimaryControl3D.h"
+#include "vr/controls/VRHands.h"
 #include "vr/input/ControllerChecks.h"
 #include "vr/input/TrackedDevices.h"
 #include "vr/panels/Hierarchy3DAtoms.h"
@@ -34,20 +35,6 @@ constexpr float kRowGap = 8.0f;
 
 constexpr std::uint64_t kTouchpad = vr::ButtonMaskFromId(vr::k_EButton_SteamVR_Touchpad);
 constexpr std::uint64_t kTrigger = vr::ButtonMaskFromId(vr::k_EButton_SteamVR_Trigger);
-
-// Whether the first controller other than `device`, in index order, has
-// its thumb on the touchpad: then the other hand is pointing at a tree and
-// its highlight must stay.
-bool OtherControllerTouching(std::uint32_t device) {
-    for (std::uint32_t other = 0; other < vr::k_unMaxTrackedDeviceCount; ++other) {
-        if (other == device || GetDeviceClass(other) != vr::TrackedDeviceClass_Controller) continue;
-        vr::VRControllerState001_t state{};
-        vr::TrackedDevicePose_t pose{};
-        if (!GetDeviceStateWithPose(other, state, pose)) return false;
-        return (state.ulButtonTouched & kTouchpad) != 0;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -227,7 +214,7 @@ bool Hierarchy3D::HandleControllerEvent(const vr::VREvent_t& event, const vr::Tr
             LastHighlightedNode() = 0;
         else
             remembered = under.back();
-    } else if (!OtherControllerTouching(device)) {
+    } else if (!IsOtherHandTouching(device)) {
         Element::ClearHighlights(true);
         LastHighlightedNode() = 0;
     }

@@ -1,5 +1,6 @@
 // The VR document's controls of tracked devices and its overlap list.
 #include "vr/controls/PrimaryControl3D.h"
+#include "vr/controls/VRHands.h"
 #include "vr/input/TrackedDevices.h"
 #include "vr/input/VRSwitches.h"
 #include "vr/scene/Controller3D.h"
@@ -13,6 +14,13 @@ glm::vec4 RoleColour(vr::ETrackedControllerRole role) {
         case vr::TrackedControllerRole_RightHand: return glm::vec4(1.0f, 0.4f, 0.4f, 1.0f);
         default: return glm::vec4(0.5f, 0.5f, 0.5f, 1.0f);
     }
+}
+
+// The panels' trees keep a highlight while the other hand's thumb rests on
+// its touchpad, as that hand's control last saw it.
+bool OtherHandTouching(const VRDocument& document, std::uint32_t device) {
+    const std::shared_ptr<Controller3D> other = document.GetOtherController(device);
+    return other && other->TouchpadTouched.load();
 }
 
 }  // namespace
@@ -29,6 +37,8 @@ void VRDocument::EnsureDeviceControl(std::uint32_t device) {
             deviceControls_[device] = control;
         }
         if (const std::shared_ptr<PrimaryControl3D> root = PrimaryControl3D::GetInstance()) root->AddChild(control);
+        // The document lives as long as the process: the panels may ask it.
+        SetOtherHandTouchingQuery([this](std::uint32_t hand) { return OtherHandTouching(*this, hand); });
     }
     control->SetColor(RoleColour(GetControllerRole(device)));
 }

@@ -93,7 +93,9 @@ EVRRenderModelError IVRRenderModels::LoadRenderModel_Async(const char* name, Ren
     std::lock_guard hold(state.lock);
     if (!name || !model) return VRRenderModelError_InvalidArg;
     const std::string asked = name;
+    bool textureError = false;
     for (const sim::ModelFault& fault : state.script.modelFaults) {
+        textureError |= fault.name == asked && fault.textureError;
         if (fault.name != asked) continue;
         if (fault.error != 0) return EVRRenderModelError(fault.error);
         int& calls = state.loadingCalls[asked];
@@ -104,6 +106,7 @@ EVRRenderModelError IVRRenderModels::LoadRenderModel_Async(const char* name, Ren
     }
     if (!sim::IsStandInModelName(state.script, asked)) return VRRenderModelError_InvalidModel;
     *model = sim::NewBoxModel();
+    if (textureError) (*model)->diffuseTextureId = sim::kMissingTextureId;
     ++state.records.liveRenderModels;
     return VRRenderModelError_None;
 }

@@ -259,6 +259,8 @@ private:
                     in.Fail("model error 100 means still loading: use loading N");
             } else if (how == "loading") {
                 fault.loadingCalls = int(in.Whole("loading calls", 0, kMaxLoadingCalls));
+            } else if (how == "texture-error") {
+                fault.textureError = true;
             } else {
                 in.Fail("unknown model fault " + std::string(how));
             }

@@ -11,7 +11,8 @@
 //   pad T I x y
 //   connect|disconnect|lost|found T I
 //   fault init N | fault no-compositor | fault no-render-models
-//   fault model NAME error N | fault model NAME loading N | fault nan-pose T I
+//   fault model NAME error N | fault model NAME loading N
+//   fault model NAME texture-error | fault nan-pose T I
 //   quit T | dump T
 //
 // The parser is pure (no runtime, no GL, no files): the fuzz target and the
@@ -70,6 +71,7 @@ struct ModelFault {
     std::string name;
     int error = 0;         // returned for every load of the name, when not 0
     int loadingCalls = 0;  // loads answering "still loading" before success
+    bool textureError = false;  // the model's texture never loads
 };
 
 struct StandInScript {

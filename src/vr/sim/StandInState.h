@@ -50,6 +50,8 @@ bool IsStandInModelName(const StandInScript& script, const std::string& name);
 RenderModel_t* NewBoxModel();
 RenderModel_TextureMap_t* NewCheckerTexture();
 inline constexpr TextureID_t kCheckerTextureId = 1;
+// The texture of a model scripted with "texture-error": never loads.
+inline constexpr TextureID_t kMissingTextureId = 2;
 
 // Writes one eye texture as a binary PAM, top row first, through a
 // temporary name (StandInEyeDump.cpp). Main thread, context current.

@@ -1,8 +1,10 @@
 // The hand controllers on the headset stand-in, as a user meets them: the
 // phantom's Chest is open, both controllers show as the stand-in's
 // checkered boxes in both eyes, and resting the right thumb on the
-// touchpad shows the red laser. Run alone like the other tests that type
-// through the X server (src/app/CMakeLists.txt).
+// touchpad shows the red laser; sweeping it across the body highlights a
+// structure in the window's views, and pressing the touchpad shows
+// "Requested Text" above the controller. Run alone like the other tests that type through
+// the X server (src/app/CMakeLists.txt).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,6 +60,23 @@ bool IsChecker(const std::uint8_t* p) {
 bool IsLaser(const std::uint8_t* p) {
     return std::abs(p[0] - 255) <= 6 && std::abs(p[1] - 102) <= 6 && std::abs(p[2] - 102) <= 6;
 }
+bool IsWhite(const std::uint8_t* p) { return p[0] > 220 && p[1] > 220 && p[2] > 220; }
+
+std::optional<EyePicture> Eye(const fs::path& dumps, int frame, bool leftEye) {
+    return ReadPam(dumps / ("eye-" + std::to_string(frame) + "-" + (leftEye ? "L" : "R") + ".pam"));
+}
+
+// Waits until the folder holds `count` eye pairs; their frame numbers.
+std::vector<int> WaitForDumps(const fs::path& dumps, std::size_t count) {
+    for (int wait = 0; wait < 300 && DumpedFrames(dumps).size() < count; ++wait)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    return DumpedFrames(dumps);
+}
+
+// The views' middle, where the Chest's slice and body draw, clear of the
+// docked panels at the edges, which slide in and out on their own.
+testsupport::ControlRectangle Views() { return testsupport::ControlRectangle{200, 150, 1000, 550}; }
+
 
 }  // namespace
 
@@ -114,5 +133,74 @@ TEST(VRControllersEndToEnd, BothHandsShowInBothEyesAndATouchedPadShowsTheLaser) 
         << program.LogTail();
     ASSERT_TRUE(program.Click("Doc.MessageBox.Button_YES")) << program.LogTail();
     program.WaitForExit();
+    fs::remove_all(work);
+}
+
+TEST(VRControllersEndToEnd, ASweepHighlightsAStructureInTheViewsAndAPadPressShowsTheLabel) {
+    const fs::path work = fs::absolute("vr-sweep-e2e");
+    const fs::path dumps = work / "dumps";
+    fs::remove_all(work);
+    fs::create_directories(dumps);
+    const fs::path script = work / "headset.txt";
+    // The Chest opens within the first 50 s. With the headset on, the
+    // window draws a frame every few seconds here (every fifteen on a busy
+    // machine), so the road is slow and each dump marks a moment the test
+    // waits for. The right thumb rests on the touchpad from 150 s on; from
+    // 160 s the hand sweeps left, right and back to straight ahead, where it
+    // stays; from 200 s it presses the touchpad every two seconds, so the
+    // label, shown for four seconds after a press, is up in every frame.
+    std::string text = "device 0 hmd\ndevice 1 controller left\ndevice 2 controller right\n"
+                       "pose 0 0 0 0 0 0 0 0\npose 0 1 -0.2 -0.3 -0.4 0 0 0\npose 0 2 0.2 -0.3 -0.4 0 0 0\n"
+                       "touch 150000 2 pad\n"
+                       "pose 160000 2 0.2 -0.3 -0.4 0 0 0\npose 164000 2 0.2 -0.3 -0.4 20 10 0\n"
+                       "pose 172000 2 0.2 -0.3 -0.4 -20 -10 0\npose 176000 2 0.2 -0.3 -0.4 0 0 0\n"
+                       "dump 50000\ndump 148000\ndump 180000\ndump 230000\n";
+    for (int t = 200000; t < 300000; t += 2000)
+        text += "press " + std::to_string(t) + " 2 pad\nrelease " + std::to_string(t + 300) + " 2 pad\n";
+    std::ofstream(script) << text;
+    RunningProgram program("vr-sweep",
+                           {"VELKORA_VR_SIM=" + script.string(), "VELKORA_VR_SIM_DUMP=" + dumps.string(),
+                            std::string(platform::kMessageBoxAnswerVariable) + "=yes"},
+                           std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    eyedumps::StartChestThenFirstDump(program);
+    ASSERT_FALSE(HasFatalFailure());
+    // The window's views before the thumb touches anything.
+    const std::optional<apptest::Picture> before = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(before) << program.LogTail();
+    apptest::SavePng("end-to-end-vr-controllers-before.png", before->width, before->height, before->pixels);
+    // The dump just before the touch marks the screenshot as early enough.
+    ASSERT_LT(DumpedFrames(dumps).size(), 2u) << "the screenshot came before the touch";
+
+    // After the sweep the ray rests on a structure: highlighted, it changes
+    // the window's views.
+    const std::vector<int> swept = WaitForDumps(dumps, 3);
+    ASSERT_GE(swept.size(), 3u) << program.LogTail();
+    const std::optional<apptest::Picture> after = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(after) << program.LogTail();
+    apptest::SavePng("end-to-end-vr-controllers-swept.png", after->width, after->height, after->pixels);
+    EXPECT_GT(apptest::ChangedPixels(*before, *after, Views()), 200) << "the highlight shows in the window";
+
+    // The press shows the white "Requested Text" above the right hand,
+    // which the dump after the sweep did not have.
+    const std::vector<int> pressed = WaitForDumps(dumps, 4);
+    ASSERT_GE(pressed.size(), 4u) << program.LogTail();
+    EXPECT_NE(program.Log().find("Navigate To URL (UID="), std::string::npos)
+        << "the press makes the structure the document's selection";
+    for (const bool leftEye : {true, false}) {
+        const std::optional<EyePicture> quiet = Eye(dumps, pressed[2], leftEye);
+        const std::optional<EyePicture> label = Eye(dumps, pressed[3], leftEye);
+        ASSERT_TRUE(quiet && label);
+        const std::string eye = leftEye ? "L" : "R";
+        fs::copy_file(dumps / ("eye-" + std::to_string(pressed[3]) + "-" + eye + ".pam"),
+                      fs::absolute("end-to-end-vr-controllers-label-" + eye + ".pam"),
+                      fs::copy_options::overwrite_existing);
+        const PixelSpot above = Project(0.2, -0.27, -0.43, leftEye);
+        const int whiteBefore = CountNear(*quiet, above, 60, IsWhite);
+        const int whiteAfter = CountNear(*label, above, 60, IsWhite);
+        EXPECT_GT(whiteAfter, whiteBefore + 100)
+            << (leftEye ? "L" : "R") << ": the label's letters near (" << above.x << ", " << above.row << ")";
+    }
+
+    // The program is asked to quit when `program` goes.
     fs::remove_all(work);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -263,3 +264,25 @@ TEST(ElementGroupThreads, ContainsRunsBesideMembershipChangesOnOtherThreads) {
 }
 
 }  // namespace
+
+namespace {
+
+// Held the way the scene controller's body area is held by a global: it
+// goes at exit after the process's function-local statics.
+ElementGroup* g_groupLeftForExit = nullptr;
+
+}  // namespace
+
+TEST(ElementGroupAtExit, AGroupThatGoesAfterTheProcessStaticsStillUnregistersAndEmits) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            // Registered before the group map and the signals are first
+            // used, so it runs after any of them that exit destroys.
+            std::atexit([] { delete g_groupLeftForExit; });
+            g_groupLeftForExit = new ElementGroup("Group left for exit", true, 0);
+            ElementGroup::AddElement(g_groupLeftForExit, Element::CreateCustom("Member left for exit"), true);
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}

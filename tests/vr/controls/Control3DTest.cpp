@@ -232,10 +232,12 @@ TEST(Control3DDevice, ADestroyedControlsHandlersAreGoneAndNothingRunsOnIt) {
 TEST(Control3DPrograms, AreBuiltOnceOnTheMainThreadAcrossConstructions) {
     testsupport::TestWindow();
     auto first = MakeRecording(nullptr);
-    ASSERT_EQ(Programs3DBuildCount(), 1);
+    // A test that forgets the programs on purpose may have run before.
+    const int built = Programs3DBuildCount();
+    ASSERT_GE(built, 1);
     auto second = MakeRecording(nullptr);
     std::thread([] { MakeRecording(nullptr); }).join();
-    EXPECT_EQ(Programs3DBuildCount(), 1);
+    EXPECT_EQ(Programs3DBuildCount(), built);
     for (const auto& program : {PanelProgram(), LineProgram(), DiscProgram(), TexturedQuadProgram(), ScreenQuadProgram(),
                                 MultisampleQuadProgram(), MultisampleScreenQuadProgram(), FloorProgram()}) {
         ASSERT_NE(program, nullptr);

@@ -22,6 +22,7 @@
 #include "volume/elements/ElementSignals.h"
 #include "vr/controls/ControlTestSupport.h"
 #include "vr/controls/PrimaryControl3D.h"
+#include "vr/controls/VRHands.h"
 #include "vr/input/Interaction3D.h"
 #include "vr/panels/Hierarchy3D.h"
 #include "vr/panels/Hierarchy3DAtoms.h"
@@ -219,12 +220,22 @@ TEST_F(HierarchyTest, LiftingTheThumbClearsUnlessTheOtherThumbRests) {
     PrimaryControl3D::GetInstance()->SetHovered(tree.get(), kRightHand);
     Handle(*tree, AtAtom(*tree, 1), Buttons(0, kPad));
     ASSERT_TRUE(elementA->highlighted);
-    vr::sim::Control().SetButtons(kLeftHand, 0, kPad);
-    Handle(*tree, AtAtom(*tree, 1), Buttons(0, 0));
-    EXPECT_TRUE(elementA->highlighted) << "the left thumb rests on its touchpad";
+    // The other hand as the VR document would answer for it.
+    std::atomic<bool> otherTouching{true};
+    std::atomic<std::uint32_t> askedFor{0};
+    SetOtherHandTouchingQuery([&](std::uint32_t device) {
+        askedFor = device;
+        return otherTouching.load();
+    });
+    // The runtime's own left hand is not what counts: only the answer does.
     vr::sim::Control().SetButtons(kLeftHand, 0, 0);
+    Handle(*tree, AtAtom(*tree, 1), Buttons(0, 0));
+    EXPECT_EQ(askedFor, kRightHand) << "asked about the hand that lifted its thumb";
+    EXPECT_TRUE(elementA->highlighted) << "the other thumb rests on its touchpad";
+    otherTouching = false;
     const int before = highlightSignals;
     Handle(*tree, AtAtom(*tree, 1), Buttons(0, 0));
+    SetOtherHandTouchingQuery({});
     EXPECT_FALSE(elementA->highlighted);
     EXPECT_EQ(Hierarchy3D::LastHighlightedNode(), 0);
     EXPECT_EQ(highlightSignals, before + 1);

@@ -4,7 +4,10 @@
 
 #include <GL/glew.h>
 
+#include "gl/shaders/glShader.h"
 #include "gl/view/Viewport.h"
+#include "support/LogCapture.h"
+#include "vr/controls/Programs3D.h"
 #include "vr/controls/PrimaryControl3D.h"
 #include "vr/panels/PanelTarget.h"
 
@@ -100,4 +103,35 @@ TEST(RootSurroundings, WithTheFloorOffOnlyTheDomeIsDrawnAndTheMeshesStay) {
 TEST(RootSurroundings, TheForegroundCameraViewShowsNoFloorOrDome) {
     auto root = MakeRoot();
     EXPECT_EQ(DrawRoot(*root, -2, "root-view-minus-two").drawn, 0);
+}
+
+TEST(RootSurroundings, AFloorProgramThatFailsToBuildIsLoggedAndLeftUnusedWhileTheDomeDraws) {
+    testsupport::TestWindow();
+    std::shared_ptr<PrimaryControl3D> root;
+    {
+        const testsupport::LogCapture log;
+        ForgetPrograms3DForTest("#version 430 compatibility\nvoid main() { gl_FragColor = not_declared; }\n");
+        root = MakeRoot();
+        const std::shared_ptr<glShader> floor = FloorProgram();
+        ASSERT_NE(floor, nullptr) << "the holder is set";
+        EXPECT_FALSE(floor->IsLinked());
+        bool reported = false;
+        for (const std::string& message : log.Messages()) reported |= message.rfind("Frag Shader Error: ", 0) == 0;
+        EXPECT_TRUE(reported) << "the shader's own report";
+        for (const auto& program : {PanelProgram(), LineProgram(), DiscProgram(), TexturedQuadProgram()}) {
+            ASSERT_NE(program, nullptr);
+            EXPECT_TRUE(program->IsLinked()) << "the other programs are unharmed";
+        }
+        const Census census = DrawRoot(*root, 0, "root-broken-floor-program");
+        EXPECT_EQ(census.floorTint, 0);
+        EXPECT_EQ(census.floorWhite, 0);
+        EXPECT_GT(census.domeGrey, 500) << "the dome draws without the floor's program";
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
+    // The programs of the other tests come back.
+    ForgetPrograms3DForTest();
+    EnsurePrograms3D();
+    ASSERT_NE(FloorProgram(), nullptr);
+    EXPECT_TRUE(FloorProgram()->IsLinked());
+    EXPECT_GT(DrawRoot(*root, 0, "root-floor-program-again").floorTint, 5000);
 }

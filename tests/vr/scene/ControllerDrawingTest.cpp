@@ -164,6 +164,33 @@ TEST_F(BrokenModel, AFailedNameLogsOnceAndIsTriedAgainOnlyUnderAnotherName) {
     EXPECT_TRUE(right->HasRenderModel());
 }
 
+class ModelWithoutTexture : public ControllerDrawing {
+protected:
+    void SetUp() override {
+        extraScript = "fault model " + model + " texture-error\n";
+        ControllerDrawing::SetUp();
+    }
+};
+
+TEST_F(ModelWithoutTexture, ATextureThatFailsLogsOnceDrawsNoModelAndTheLaserStillDraws) {
+    testsupport::LogCapture log;
+    FacingRight();
+    Buttons(kRight, 0, kPad);
+    Pass();
+    PanelTarget target;
+    for (int frame = 0; frame < 3; ++frame) DrawInto(target, "controller-model-no-texture", {right});
+    EXPECT_FALSE(right->HasRenderModel());
+    EXPECT_EQ(right->ModelLookups, 1) << "not asked again under the same name";
+    EXPECT_EQ(Count(target, IsChecker), 0) << "no model drawn";
+    EXPECT_GT(Count(target, IsLaser), 50) << "the pointer still works";
+    const std::string line = "Unable to load render texture id:2 for render model " + model;
+    int lines = 0;
+    for (const std::string& message : log.Messages()) lines += message == line ? 1 : 0;
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(vr::sim::Control().Records().liveRenderModels, 0) << "the runtime's model is given back";
+    EXPECT_EQ(vr::sim::Control().Records().liveTextures, 0);
+}
+
 class NoRenderModels : public ControllerDrawing {
 protected:
     void SetUp() override {

@@ -7,6 +7,7 @@
 
 #include "gl/meshes/ComplexObject.h"
 #include "vr/controls/PrimaryControl3D.h"
+#include "vr/controls/VRHands.h"
 #include "vr/input/TrackedDevices.h"
 #include "vr/menus/BuiltInVRMenu.h"
 #include "vr/panels/Button3D.h"
@@ -244,6 +245,23 @@ TEST_F(TwoControllers, TheDocumentKnowsItsHandsInIndexOrder) {
     ASSERT_TRUE(document->GetDeviceControl(kTracker));
     EXPECT_EQ(document->GetOtherController(kRight), left) << "a tracker is no hand";
     EXPECT_EQ(document->GetDeviceControl(0), nullptr) << "the headset was never ensured";
+}
+
+TEST_F(TwoControllers, ThePanelsHearFromTheDocumentWhetherTheOtherHandsThumbRests) {
+    Buttons(kLeft, 0, kPad);
+    EXPECT_FALSE(IsOtherHandTouching(kRight)) << "the left control has not seen the touch yet";
+    Pass();
+    ASSERT_TRUE(left->TouchpadTouched);
+    EXPECT_TRUE(IsOtherHandTouching(kRight));
+    EXPECT_FALSE(IsOtherHandTouching(kLeft)) << "the right thumb is lifted";
+    EXPECT_TRUE(IsOtherHandTouching(9)) << "the first hand by index";
+    Buttons(kLeft, 0, 0);
+    Pass();
+    EXPECT_FALSE(IsOtherHandTouching(kRight));
+    Buttons(kLeft, 0, kPad);
+    Pass();
+    document->ForgetDeviceControls();
+    EXPECT_FALSE(IsOtherHandTouching(kRight)) << "a hand without a control is no other hand";
 }
 
 TEST_F(TwoControllers, ADeviceOfNoClassGetsNoControlAndNoColour) {

@@ -94,14 +94,18 @@ TEST(StandInScript, TimedCommandsAreKeptInTimeOrderWithEqualTimesInLineOrder) {
 TEST(StandInScript, FaultsAreRecorded) {
     const StandInScript script = Parsed(
         "fault init 105\nfault no-compositor\nfault no-render-models\n"
-        "fault model broken error 301\nfault model slow loading 5\n");
+        "fault model broken error 301\nfault model slow loading 5\nfault model bare texture-error\n");
     EXPECT_EQ(script.initError, 105);
     EXPECT_TRUE(script.noCompositor);
     EXPECT_TRUE(script.noRenderModels);
-    ASSERT_EQ(script.modelFaults.size(), 2u);
+    ASSERT_EQ(script.modelFaults.size(), 3u);
     EXPECT_EQ(script.modelFaults[0].name, "broken");
     EXPECT_EQ(script.modelFaults[0].error, 301);
+    EXPECT_FALSE(script.modelFaults[0].textureError);
     EXPECT_EQ(script.modelFaults[1].loadingCalls, 5);
+    EXPECT_EQ(script.modelFaults[2].name, "bare");
+    EXPECT_TRUE(script.modelFaults[2].textureError);
+    EXPECT_EQ(script.modelFaults[2].error, 0);
 }
 
 struct BadLine {
