@@ -197,8 +197,13 @@ void MakeFormRows(GLDocument& document) {
     }
 
     // Shown last: the body-area choice without coming to the front, the
-    // search bar in front.
-    if (const ControlPtr selection = TheBodyAreaSelectionForm.Get()) selection->SetHidden(false);
+    // search bar in front. In VR the control form is shown at once and would
+    // lie over the choice the user must make first: the choice then comes
+    // in front of it.
+    if (const ControlPtr selection = TheBodyAreaSelectionForm.Get()) {
+        selection->SetHidden(false);
+        if (const ControlPtr vrForm = TheVRControlForm.Get(); vrForm && !vrForm->IsHidden()) selection->Show(true);
+    }
     if (const ControlPtr search = TheSearchForm.Get()) search->Show(true);
     SyncVRToolBarToggle();
 }

@@ -45,6 +45,7 @@
 #include "gui/widgets/ToggleButtons.h"
 #include "info/report/DiagnosticForm.h"
 #include "platform/clipboard/ClipboardBackend.h"
+#include "vr/runtime/VRWrapper.h"
 #include "import/server/StoreSCP.h"
 #include "info/toolbar/SearchForm.h"
 #include "platform/input/VirtualKeys.h"
@@ -442,6 +443,43 @@ TEST_F(StartupChain, TheReportRowMakesTheReportFormHiddenAndLendsItToTheTools) {
     HideDiagnosticReport();
     EXPECT_TRUE(report->hidden);
     platform::SetClipboardBackend(nullptr);
+}
+
+namespace {
+
+// A headset runtime that is there and does nothing: VR-only rows are made.
+class IdleVRWrapper : public VRWrapperBase {
+public:
+    bool SetupContext() override { return true; }
+    bool RenderFrame() override { return true; }
+    void Shutdown() override {}
+    void ResetSeatedPose() override {}
+    unsigned GetEyeTexture(int) const override { return 0; }
+    std::pair<int, int> GetRenderSize() const override { return {64, 32}; }
+};
+
+std::ptrdiff_t PlaceFromFront(const std::vector<std::shared_ptr<Control>>& children,
+                              const std::shared_ptr<Control>& control) {
+    return std::find(children.begin(), children.end(), control) - children.begin();
+}
+
+}  // namespace
+
+// In VR the control form is shown at once; the body-area choice, the user's
+// first step, must not lie under it. Without VR nothing changes its order.
+TEST_F(StartupChain, InVRTheBodyAreaChoiceLiesInFrontOfTheControlFormAndTheToolBarInFrontOfBoth) {
+    RegisterTestRows();
+    SetVRWrapper(std::make_shared<IdleVRWrapper>());
+    StartDocument();
+    document->CreateForms(4);
+    const auto children = document->CopyChildren();
+    const auto selection = TheBodyAreaSelectionForm.Get(), vrForm = TheVRControlForm.Get();
+    ReleaseVRWrapper();
+    ASSERT_TRUE(selection && vrForm);
+    EXPECT_FALSE(vrForm->IsHidden()) << "shown at once";
+    EXPECT_FALSE(selection->IsHidden());
+    EXPECT_LT(PlaceFromFront(children, selection), PlaceFromFront(children, vrForm));
+    EXPECT_LT(PlaceFromFront(children, TheSearchForm.Get()), PlaceFromFront(children, selection));
 }
 
 TEST_F(StartupChain, TheToolBarRowMakesTheToolBarAcrossTheTopInFront) {
