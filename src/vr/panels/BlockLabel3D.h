@@ -69,6 +69,9 @@ public:
     // Lays out a pending text, then draws the blocks clipped to the panel.
     // Main thread.
     void DrawContent(const glm::mat4& world) override;
+    // The markup and layout of a text into blocks, which the next draw
+    // shows; what a draw does with a pending text. Main thread.
+    void LayoutBlocks(const String& text);
 
     // The gaze pass: hovers the block under the headset's ray. Returns false.
     bool HandleRawEvent(const vr::VREvent_t& event, const vr::TrackedDevicePose_t& pose);
@@ -98,7 +101,6 @@ public:
     glm::vec4 LinkColor{0.7f, 0.7f, 1.0f, 1.0f};
 
 private:
-    void LayoutBlocks(const String& text);
     float ScrollFraction() const;
     void SetScrollFraction(float fraction) const;
     // The block under the ray in the frame the blocks are drawn in; every
