@@ -21,6 +21,7 @@
 #include "app/shell/EyeDumps.h"
 #include "app/shell/RunningProgram.h"
 #include "platform/dialogs/MessageBox.h"
+#include "support/PngWriter.h"
 
 namespace {
 
@@ -94,6 +95,60 @@ std::string PadPress(double time, int position) {
 
 std::optional<EyePicture> LeftEyeOf(const fs::path& dumps, int frame) {
     return ReadPam(dumps / ("eye-" + std::to_string(frame) + "-L.pam"));
+}
+
+// The right controller's pose line aiming its ray (along its own -z) from
+// (0.2, -0.3, -0.4) at the point: yaw turns it left, pitch up.
+std::string AimRightHand(double time, double x, double y, double z) {
+    const double dx = x - 0.2, dy = y + 0.3, dz = z + 0.4;
+    const double degrees = 180.0 / 3.141592653589793;
+    std::ostringstream line;
+    line << "pose " << time << " 2 0.2 -0.3 -0.4 " << std::atan2(-dx, -dz) * degrees << " "
+         << std::atan2(dy, std::hypot(dx, dz)) * degrees << " 0\n";
+    return line.str();
+}
+
+// A touch in the pad's middle with a press and release: a click on the
+// button the ray rests on.
+std::string PadClick(double time) {
+    std::ostringstream lines;
+    lines << "touch " << time << " 2 pad\npad " << time << " 2 0 0\npress " << time + 300 << " 2 pad\n"
+          << "release " << time + 600 << " 2 pad\nuntouch " << time + 900 << " 2 pad\n";
+    return lines.str();
+}
+
+// The main window's slice panel in the left eye: 1.4 m square, its centre
+// 0.125 m above the window's (0, 0, -1.9), a few pixels in from its edges.
+struct EyeRegion {
+    int left, top, right, bottom;
+};
+EyeRegion SlicePanel() {
+    const PixelSpot topLeft = ProjectLeftEye(-0.7, 0.825, -1.899);
+    const PixelSpot bottomRight = ProjectLeftEye(0.7, -0.575, -1.899);
+    return EyeRegion{topLeft.x + 6, topLeft.row + 6, bottomRight.x - 6, bottomRight.row - 6};
+}
+
+// Pixels of the region whose colours differ clearly between the pictures.
+int Differing(const EyePicture& a, const EyePicture& b, const EyeRegion& r) {
+    int n = 0;
+    for (int row = r.top; row < r.bottom; ++row)
+        for (int x = r.left; x < r.right; ++x) {
+            const std::uint8_t *p = a.At(x, row), *q = b.At(x, row);
+            n += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60 ? 1 : 0;
+        }
+    return n;
+}
+
+// Pixels of the region unlike the slice panel's own dark grey: the cut
+// through the body drawn on it.
+int Drawn(const EyePicture& picture, const EyeRegion& r) {
+    int n = 0;
+    for (int row = r.top; row < r.bottom; ++row)
+        for (int x = r.left; x < r.right; ++x) {
+            const std::uint8_t* p = picture.At(x, row);
+            n += std::abs(p[0] - 26) + std::abs(p[1] - 26) + std::abs(p[2] - 26) > 30 ? 1 : 0;
+        }
+    return n;
 }
 
 }  // namespace
@@ -182,5 +237,82 @@ TEST(VRRadialMenuEndToEnd, WorkflowToolsStartRecordsTheVRView) {
     const std::string log = program.Log();
     const std::string line = log.substr(log.find("Saving to: "), 200);
     EXPECT_NE(line.find("count=2, size=(640, 720)"), std::string::npos) << line;
+    fs::remove_all(work);
+}
+
+// The slice window as a user works it: Workspace -> "2D Image" shows the
+// window with the desktop's axial cut; the ray resting on "143" with a pad
+// click turns it to the sagittal cut and "145" back to the axial one; pad
+// presses with the ray on the slice step it, and the desktop's slice number
+// (drawn over the axial view's upper left corner) follows. With the eyes
+// on, a frame takes many seconds here: each step has half a minute before
+// the next, and each dump comes a few seconds after its step.
+TEST(VRRadialMenuEndToEnd, TheSliceWindowsPlaneButtonsAndPadStepTheSliceTheDesktopFollows) {
+    const fs::path work = fs::absolute("vr-slice-window-e2e");
+    const fs::path dumps = work / "dumps";
+    fs::remove_all(work);
+    fs::create_directories(dumps);
+    // The buttons stand 0.725 m below the window's centre, "143" at
+    // x -0.35 and "145" at -0.1, 1 cm in front of it. The pad steps with
+    // the ray on the slice's lower left part, clear of the body area's box
+    // standing in front of the window's middle.
+    std::ostringstream text;
+    text << "device 0 hmd\ndevice 1 controller left\ndevice 2 controller right\n"
+            "pose 0 0 0 0 0 0 0 0\npose 0 1 -0.2 -0.3 -0.4 0 0 0\npose 0 2 0.2 -0.3 -0.4 0 0 0\n"
+            "press 45000 2 menu\nrelease 45300 2 menu\n"
+         << PadPress(47000, 180) << PadPress(49000, 90) << "dump 52000\n"
+         << "pose 60000 2 0.2 -0.3 -0.4 0 0 0\n"
+         << AimRightHand(62000, -0.35, -0.725, -1.89) << AimRightHand(110000, -0.35, -0.725, -1.89)
+         << PadClick(85000) << "dump 88000\n"
+         << AimRightHand(112000, -0.1, -0.725, -1.89) << AimRightHand(140000, -0.1, -0.725, -1.89)
+         << PadClick(120000) << "dump 123000\n"
+         << AimRightHand(142000, -0.5, -0.45, -1.899) << AimRightHand(900000, -0.5, -0.45, -1.899)
+         << "touch 154000 2 pad\npad 154000 2 0 0.8\n";
+    for (int press = 155000; press < 160000; press += 1000)
+        text << "press " << press << " 2 pad\nrelease " << press + 300 << " 2 pad\n";
+    text << "untouch 161000 2 pad\ndump 165000\n";
+    std::ofstream(work / "headset.txt") << text.str();
+    const auto started = std::chrono::steady_clock::now();
+    RunningProgram program("vr-slice-window",
+                           {"VELKORA_VR_SIM=" + (work / "headset.txt").string(), "VELKORA_VR_SIM_DUMP=" + dumps.string(),
+                            std::string(platform::kMessageBoxAnswerVariable) + "=yes"},
+                           std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    eyedumps::StartChestThenFirstDump(program);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The desktop's slice number before the pad's steps. The number sits
+    // left of the axial view's top left corner.
+    const testsupport::ControlRectangle number{230, 250, 110, 80};
+    program.MoveTo(1000, 1000);
+    const std::optional<apptest::Picture> before = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(before) << program.LogTail();
+    ASSERT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(150))
+        << "the desktop was seen before the pad's steps";
+    apptest::SavePng("end-to-end-vr-slice-window-desktop-before.png", before->width, before->height, before->pixels);
+
+    for (int wait = 0; wait < 150 && DumpedFrames(dumps).size() < 4; ++wait)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::vector<int> frames = DumpedFrames(dumps);
+    ASSERT_EQ(frames.size(), 4u) << program.LogTail();
+    const std::optional<apptest::Picture> after = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(after) << program.LogTail();
+    apptest::SavePng("end-to-end-vr-slice-window-desktop-after.png", after->width, after->height, after->pixels);
+
+    std::vector<EyePicture> eyes;
+    for (const int frame : frames) {
+        const std::optional<EyePicture> eye = LeftEyeOf(dumps, frame);
+        ASSERT_TRUE(eye) << frame;
+        eyes.push_back(*eye);
+        fs::copy_file(dumps / ("eye-" + std::to_string(frame) + "-L.pam"),
+                      testsupport::PicturePath("end-to-end-vr-slice-window-" + std::to_string(eyes.size()) + "-L.pam"),
+                      fs::copy_options::overwrite_existing);
+    }
+    const EyeRegion slice = SlicePanel();
+    const int area = (slice.right - slice.left) * (slice.bottom - slice.top);
+    EXPECT_GT(Drawn(eyes[0], slice), area / 10) << "the axial cut on the window's slice panel";
+    EXPECT_GT(Differing(eyes[0], eyes[1], slice), area / 20) << "\"143\" turns it to the sagittal cut";
+    EXPECT_LT(Differing(eyes[0], eyes[2], slice), area / 50) << "\"145\" brings the axial cut back";
+    EXPECT_GT(Differing(eyes[2], eyes[3], slice), area / 100) << "the pad's presses step the slice";
+    EXPECT_GT(apptest::ChangedPixels(*before, *after, number), 10) << "the desktop's slice number follows";
     fs::remove_all(work);
 }
