@@ -215,7 +215,9 @@ TEST(VRControllersEndToEnd, ASweepHighlightsAStructureInTheViewsAndAPadPressShow
     apptest::SavePng("end-to-end-vr-controllers-swept.png", after->width, after->height, after->pixels);
     ASSERT_EQ(program.Log().find("Navigate To URL (UID="), std::string::npos)
         << "the screenshot came before the presses, whose page would change the views as well";
-    EXPECT_GT(apptest::ChangedPixels(*before, *after, Views()), 200) << "the highlight shows in the window";
+    // The highlighted rib turns red inside the 3D view's scan, a faint
+    // tint there: a low threshold.
+    EXPECT_GT(apptest::ChangedPixels(*before, *after, Views(), 30), 200) << "the highlight shows in the window";
 
     // The press shows the white "Requested Text" above the right hand,
     // which the dump after the sweep did not have, and selects the rib.
