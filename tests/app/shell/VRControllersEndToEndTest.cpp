@@ -1,9 +1,10 @@
 // The hand controllers on the headset stand-in, as a user meets them: the
 // phantom's Chest is open, both controllers show as the stand-in's
 // checkered boxes in both eyes, and resting the right thumb on the
-// touchpad shows the red laser; sweeping it across the body highlights a
-// structure in the window's views, and pressing the touchpad shows
-// "Requested Text" above the controller. Run alone like the other tests that type through
+// touchpad shows the red laser; once the hierarchy window's round button
+// has shown a rib, sweeping the ray across it highlights the rib in the
+// window's views, and pressing the touchpad shows "Requested Text" above
+// the controller. Run alone like the other tests that type through
 // the X server (src/app/CMakeLists.txt).
 #include <gtest/gtest.h>
 
@@ -78,6 +79,19 @@ std::vector<int> WaitForDumps(const fs::path& dumps, std::size_t count) {
 testsupport::ControlRectangle Views() { return testsupport::ControlRectangle{200, 150, 1000, 550}; }
 
 
+// A pose line aiming the right hand from (0.2, -0.3, -0.4) at a tracking
+// point: the stand-in turns a device by R = Ry(yaw) Rx(pitch), so its -z
+// points along (-sin yaw cos pitch, sin pitch, -cos yaw cos pitch).
+std::string AimRightHand(int time, double x, double y, double z, double pitchOffset = 0.0) {
+    const double dx = x - 0.2, dy = y + 0.3, dz = z + 0.4;
+    const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const double degrees = 180.0 / 3.141592653589793;
+    const double yaw = std::atan2(-dx, -dz) * degrees;
+    const double pitch = std::asin(dy / length) * degrees + pitchOffset;
+    return "pose " + std::to_string(time) + " 2 0.2 -0.3 -0.4 " + std::to_string(yaw) + " " +
+           std::to_string(pitch) + " 0\n";
+}
+
 }  // namespace
 
 TEST(VRControllersEndToEnd, BothHandsShowInBothEyesAndATouchedPadShowsTheLaser) {
@@ -142,20 +156,39 @@ TEST(VRControllersEndToEnd, ASweepHighlightsAStructureInTheViewsAndAPadPressShow
     fs::remove_all(work);
     fs::create_directories(dumps);
     const fs::path script = work / "headset.txt";
-    // The Chest opens within the first 50 s. With the headset on, the
-    // window draws a frame every few seconds here (every fifteen on a busy
-    // machine), so the road is slow and each dump marks a moment the test
-    // waits for. The right thumb rests on the touchpad from 150 s on; from
-    // 160 s the hand sweeps left, right and back to straight ahead, where it
-    // stays; from 200 s it presses the touchpad every two seconds, so the
-    // label, shown for four seconds after a press, is up in every frame.
+    // The Chest opens with no structure shown, and the pointer picks shown
+    // structures only: first the hand shows one through the hierarchy
+    // window, as a user does. The window stands at (1.5, 0, -1) facing the
+    // head; its tree lists the Chest's structures, "Left Rib 1" in the
+    // second row, whose round button is about (1.148, 0.662, -1.528). With
+    // the thumb on the pad the trigger ticks it (from 52 s); the thumb lifts
+    // and the hand turns to the body.
+    //
+    // The body stands ahead: the Chest's template millimetres (x, y, z) sit
+    // at (-0.2625 + 0.0015 x, -0.225 + 0.0015 z, -0.6057 - 0.0015 y) in
+    // tracking space, so a hand held low and level points under it. The
+    // first left rib runs round (175, 200) at 105 mm, 264 mm up; at -45
+    // degrees its centre line is at about (0.111, 0.171, -0.794). From
+    // 110 s, the thumb on the pad, the hand sweeps up and down across the
+    // rib and stays on it; from 170 s it presses the touchpad every two
+    // seconds, so the label, shown for four seconds after a press, is up in
+    // every frame. With the headset on the window draws a frame every few
+    // seconds here, so each dump marks a moment the test waits for.
+    const double rib[] = {0.11137, 0.171, -0.79433};
     std::string text = "device 0 hmd\ndevice 1 controller left\ndevice 2 controller right\n"
                        "pose 0 0 0 0 0 0 0 0\npose 0 1 -0.2 -0.3 -0.4 0 0 0\npose 0 2 0.2 -0.3 -0.4 0 0 0\n"
-                       "touch 150000 2 pad\n"
-                       "pose 160000 2 0.2 -0.3 -0.4 0 0 0\npose 164000 2 0.2 -0.3 -0.4 20 10 0\n"
-                       "pose 172000 2 0.2 -0.3 -0.4 -20 -10 0\npose 176000 2 0.2 -0.3 -0.4 0 0 0\n"
-                       "dump 50000\ndump 148000\ndump 180000\ndump 230000\n";
-    for (int t = 200000; t < 300000; t += 2000)
+                       "pose 51000 2 0.2 -0.3 -0.4 0 0 0\n";
+    text += AimRightHand(52000, 1.14789, 0.66242, -1.52820);
+    text += "touch 53000 2 pad\npress 56000 2 trigger\nrelease 56300 2 trigger\nuntouch 58000 2 pad\n";
+    text += AimRightHand(58500, 1.14789, 0.66242, -1.52820);
+    text += AimRightHand(60000, rib[0], rib[1], rib[2]);
+    text += "touch 110000 2 pad\n";
+    text += AimRightHand(111000, rib[0], rib[1], rib[2]);
+    text += AimRightHand(115000, rib[0], rib[1], rib[2], 4.0);
+    text += AimRightHand(123000, rib[0], rib[1], rib[2], -4.0);
+    text += AimRightHand(127000, rib[0], rib[1], rib[2]);
+    text += "dump 50000\ndump 66000\ndump 132000\ndump 192000\n";
+    for (int t = 170000; t < 290000; t += 2000)
         text += "press " + std::to_string(t) + " 2 pad\nrelease " + std::to_string(t + 300) + " 2 pad\n";
     std::ofstream(script) << text;
     RunningProgram program("vr-sweep",
@@ -164,28 +197,34 @@ TEST(VRControllersEndToEnd, ASweepHighlightsAStructureInTheViewsAndAPadPressShow
                            std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
     eyedumps::StartChestThenFirstDump(program);
     ASSERT_FALSE(HasFatalFailure());
-    // The window's views before the thumb touches anything.
+    // The window's views once the rib is shown and before the thumb comes
+    // back to the pad.
+    const std::vector<int> ticked = WaitForDumps(dumps, 2);
+    ASSERT_GE(ticked.size(), 2u) << program.LogTail();
     const std::optional<apptest::Picture> before = apptest::TakeScreenshot(program);
     ASSERT_TRUE(before) << program.LogTail();
     apptest::SavePng("end-to-end-vr-controllers-before.png", before->width, before->height, before->pixels);
-    // The dump just before the touch marks the screenshot as early enough.
-    ASSERT_LT(DumpedFrames(dumps).size(), 2u) << "the screenshot came before the touch";
+    ASSERT_LT(DumpedFrames(dumps).size(), 3u) << "the screenshot came before the touch";
 
-    // After the sweep the ray rests on a structure: highlighted, it changes
-    // the window's views.
+    // After the sweep the ray rests on the rib: highlighted, it changes the
+    // window's views.
     const std::vector<int> swept = WaitForDumps(dumps, 3);
     ASSERT_GE(swept.size(), 3u) << program.LogTail();
     const std::optional<apptest::Picture> after = apptest::TakeScreenshot(program);
     ASSERT_TRUE(after) << program.LogTail();
     apptest::SavePng("end-to-end-vr-controllers-swept.png", after->width, after->height, after->pixels);
-    EXPECT_GT(apptest::ChangedPixels(*before, *after, Views()), 200) << "the highlight shows in the window";
+    ASSERT_EQ(program.Log().find("Navigate To URL (UID="), std::string::npos)
+        << "the screenshot came before the presses, whose page would change the views as well";
+    // The highlighted rib turns red inside the 3D view's scan, a faint
+    // tint there: a low threshold.
+    EXPECT_GT(apptest::ChangedPixels(*before, *after, Views(), 30), 200) << "the highlight shows in the window";
 
     // The press shows the white "Requested Text" above the right hand,
-    // which the dump after the sweep did not have.
+    // which the dump after the sweep did not have, and selects the rib.
     const std::vector<int> pressed = WaitForDumps(dumps, 4);
     ASSERT_GE(pressed.size(), 4u) << program.LogTail();
-    EXPECT_NE(program.Log().find("Navigate To URL (UID="), std::string::npos)
-        << "the press makes the structure the document's selection";
+    EXPECT_NE(program.Log().find("Navigate To URL (UID=5102002)"), std::string::npos)
+        << "the press makes the rib the document's selection";
     for (const bool leftEye : {true, false}) {
         const std::optional<EyePicture> quiet = Eye(dumps, pressed[2], leftEye);
         const std::optional<EyePicture> label = Eye(dumps, pressed[3], leftEye);

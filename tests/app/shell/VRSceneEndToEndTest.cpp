@@ -1,7 +1,10 @@
 // The body area's 3D scene in the headset stand-in, as a user meets it:
 // the phantom's Chest opens, the scene shows upright in front of the
 // eyes with the sky still sky above it, both triggers held while the hands
-// pull apart enlarge it, and Home on the keyboard puts it back. Run alone
+// pull apart enlarge it, and Home on the keyboard puts it back; a hand put
+// on the ray from the left eye through a shown structure's pixel points at
+// that structure (the eye's pose and projection and the pointer's way into
+// the body agree). Run alone
 // like the other tests that type through the X server
 // (src/app/CMakeLists.txt).
 #include <gtest/gtest.h>
@@ -81,6 +84,54 @@ std::vector<int> WaitForDumps(const fs::path& dumps, std::size_t count) {
     return eyedumps::DumpedFrames(dumps);
 }
 
+// The stand-in's left eye: the head at the origin looking down -z, the
+// eyes 0.064 m apart, a symmetric perspective of 110 degrees vertical over
+// the dump's pixels. The direction of the ray from the eye through the
+// middle of a pixel.
+struct Direction {
+    double x, y, z;
+};
+constexpr double kLeftEyeX = -0.032;
+Direction ThroughPixel(int x, int row, int width, int height) {
+    const double f = 1.0 / std::tan(110.0 * 3.141592653589793 / 360.0);
+    const double aspect = double(width) / double(height);
+    const double ndcX = (x + 0.5) / width * 2.0 - 1.0;
+    const double ndcY = 1.0 - (row + 0.5) / height * 2.0;
+    const double dx = ndcX * aspect / f, dy = ndcY / f, dz = -1.0;
+    const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    return Direction{dx / length, dy / length, dz / length};
+}
+
+// A pose line for the right hand at a point, turned so that its -z points
+// along the direction: the stand-in turns a device by R = Ry(yaw) Rx(pitch),
+// its -z then along (-sin yaw cos pitch, sin pitch, -cos yaw cos pitch).
+std::string RightHandAlong(int time, double x, double y, double z, const Direction& d) {
+    const double degrees = 180.0 / 3.141592653589793;
+    const double yaw = std::atan2(-d.x, -d.z) * degrees;
+    const double pitch = std::asin(d.y) * degrees;
+    return "pose " + std::to_string(time) + " 2 " + std::to_string(x) + " " + std::to_string(y) + " " +
+           std::to_string(z) + " " + std::to_string(yaw) + " " + std::to_string(pitch) + " 0\n";
+}
+
+// The Chest opens with no structure shown, and the pointer picks shown
+// structures only. The hierarchy window stands at (1.5, 0, -1) facing the
+// head; its tree lists the Chest's structures, "Left Rib 1" in the second
+// row, whose round button is about (1.1479, 0.6624, -1.5282). From 52 s
+// the right hand (otherwise resting low at (0.2, -0.3, -0.4), looking
+// ahead) points at it, the thumb on the pad, and the trigger ticks it; by
+// 60 s the hand rests again, the thumb lifted. The rib runs round the
+// front of the body's left side near its top, where it shows faintly
+// through the scan.
+std::string ShowLeftRib1() {
+    const Direction toButton{0.53857, 0.54670, -0.64115};
+    std::string text = "pose 51000 2 0.2 -0.3 -0.4 0 0 0\n";
+    text += RightHandAlong(52000, 0.2, -0.3, -0.4, toButton);
+    text += "touch 53000 2 pad\npress 56000 2 trigger\nrelease 56300 2 trigger\nuntouch 58000 2 pad\n";
+    text += RightHandAlong(58500, 0.2, -0.3, -0.4, toButton);
+    text += "pose 60000 2 0.2 -0.3 -0.4 0 0 0\n";
+    return text;
+}
+
 // Keeps the dumps for a look when VELKORA_KEEP_EYE_DUMPS names a folder.
 void KeepDumps(const fs::path& dumps) {
     const char* keep = std::getenv("VELKORA_KEEP_EYE_DUMPS");
@@ -157,5 +208,96 @@ TEST(VRSceneEndToEnd, TheChestShowsUprightGrowsWithSpreadHandsAndHomePutsItBack)
 
     // The eyes' ray casting keeps llvmpipe's frames long: the program is
     // asked to quit when the test object goes, not clicked through.
+    fs::remove_all(work);
+}
+
+TEST(VRSceneEndToEnd, ARayThroughAStructuresPixelInTheLeftEyePointsAtThatStructure) {
+    // The uid of "Left Rib 1".
+    const std::string ribUid = "5102002";
+    const std::string head = "device 0 hmd\ndevice 1 controller left\ndevice 2 controller right\n"
+                             "pose 0 0 0 0 0 0 0 0\npose 0 1 -0.2 -0.3 -0.4 0 0 0\npose 0 2 0.2 -0.3 -0.4 0 0 0\n";
+
+    // The first start finds the rib in the left eye: the pixels that change
+    // when it is shown, the hands resting as before (the eyes draw the same
+    // scene alike, so any change is the rib's). The hierarchy
+    // window on the right changes too (its button is ticked): only the
+    // columns left of it count.
+    int pixelX = -1, pixelRow = -1, width = 0, height = 0;
+    {
+        const fs::path work = fs::absolute("vr-find-e2e");
+        const fs::path dumps = work / "dumps";
+        fs::remove_all(work);
+        fs::create_directories(dumps);
+        std::ofstream(work / "headset.txt") << head << ShowLeftRib1() << "dump 50000\ndump 66000\n";
+        RunningProgram program("vr-find",
+                               {"VELKORA_VR_SIM=" + (work / "headset.txt").string(),
+                                "VELKORA_VR_SIM_DUMP=" + dumps.string(),
+                                std::string(platform::kMessageBoxAnswerVariable) + "=yes"},
+                               std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+        eyedumps::StartChestThenFirstDump(program);
+        ASSERT_FALSE(HasFatalFailure());
+        const std::vector<int> frames = WaitForDumps(dumps, 2);
+        KeepDumps(dumps);
+        ASSERT_EQ(frames.size(), 2u) << program.LogTail();
+        const std::optional<EyePicture> hidden = LeftEye(dumps, frames[0]);
+        const std::optional<EyePicture> shown = LeftEye(dumps, frames[1]);
+        ASSERT_TRUE(hidden && shown);
+        width = shown->width;
+        height = shown->height;
+        const auto differs = [&](int x, int row) {
+            const std::uint8_t* a = hidden->At(x, row);
+            const std::uint8_t* b = shown->At(x, row);
+            return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 6;
+        };
+        // The pixel deepest inside the rib's streak: the most changed pixels
+        // around it.
+        int changed = 0, best = 0;
+        for (int row = 2; row < height - 2; ++row)
+            for (int x = 2; x < width * 3 / 5; ++x) {
+                if (!differs(x, row)) continue;
+                ++changed;
+                int around = 0;
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx) around += differs(x + dx, row + dy) ? 1 : 0;
+                if (around > best) {
+                    best = around;
+                    pixelX = x;
+                    pixelRow = row;
+                }
+            }
+        EXPECT_GT(changed, 20) << "the shown rib in the left eye";
+        ASSERT_GE(best, 12) << "a streak of the rib's colour, not a stray pixel";
+        fs::remove_all(work);
+    }
+
+    // The second start shows the rib again and puts the right hand on
+    // the ray from the left eye through that pixel, 0.35 m out, pointing
+    // along it. With the thumb on the pad the pointer picks what the ray
+    // meets; a pad press makes it the document's selection.
+    const fs::path work = fs::absolute("vr-aim-e2e");
+    const fs::path dumps = work / "dumps";
+    fs::remove_all(work);
+    fs::create_directories(dumps);
+    const Direction d = ThroughPixel(pixelX, pixelRow, width, height);
+    std::string text = head + ShowLeftRib1();
+    text += RightHandAlong(62000, kLeftEyeX + 0.35 * d.x, 0.35 * d.y, 0.35 * d.z, d);
+    text += "touch 64000 2 pad\ndump 50000\ndump 75000\n";
+    for (int t = 68000; t < 240000; t += 2000)
+        text += "press " + std::to_string(t) + " 2 pad\nrelease " + std::to_string(t + 300) + " 2 pad\n";
+    std::ofstream(work / "headset.txt") << text;
+    RunningProgram program("vr-aim",
+                           {"VELKORA_VR_SIM=" + (work / "headset.txt").string(),
+                            "VELKORA_VR_SIM_DUMP=" + dumps.string(),
+                            std::string(platform::kMessageBoxAnswerVariable) + "=yes"},
+                           std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    eyedumps::StartChestThenFirstDump(program);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(program.WaitFor("Navigate To URL (UID=", std::chrono::seconds(150)))
+        << "the pointer on the pixel's ray picked a structure (pixel " << pixelX << ", " << pixelRow << ")\n"
+        << program.LogTail();
+    WaitForDumps(dumps, 2);
+    KeepDumps(dumps);
+    EXPECT_NE(program.Log().find("Navigate To URL (UID=" + ribUid + ")"), std::string::npos)
+        << "the structure picked is the rib";
     fs::remove_all(work);
 }
