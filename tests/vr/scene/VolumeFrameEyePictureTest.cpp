@@ -13,9 +13,7 @@
 #include "gl/view/Camera.h"
 #include "gl/view/Viewport.h"
 #include "gl/window/GLState.h"
-#include "vr/controls/PrimaryControl3D.h"
-#include "vr/scene/ControllerScene.h"
-#include "vr/scene/VolumeFrame3D.h"
+#include "vr/scene/VolumeFrameScene.h"
 #include "volume/raycast/VolumeDepthPeel.h"
 
 using namespace controllertest;
@@ -25,17 +23,10 @@ namespace {
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 
-class VolumeFrameEyePicture : public ControllerScene {
+class VolumeFrameEyePicture : public VolumeFrameScene {
 protected:
     void SetUp() override {
-        ControllerScene::SetUp();
-        hadDocumentFrame = document->VolumeFrame != nullptr;
-        if (hadDocumentFrame) {
-            PrimaryControl3D::GetInstance()->RemoveChild(document->VolumeFrame);
-            document->VolumeFrame.reset();
-        }
-        frame = Control3D::Make<VolumeFrame3D>(nullptr, glm::mat4(1.0f));
-        CurrentSettings.Update([](CurrentDrawSettings& s) { s.Enabled3D = true; });
+        VolumeFrameScene::SetUp();
         area->SetRayCaster(std::make_shared<VolumeDepthPeel>());
         std::shared_ptr<Camera>& hmd = Camera::FindOrInsert("HMD");
         if (!hmd) hmd = std::make_shared<Camera>();
@@ -52,12 +43,7 @@ protected:
         GL::CurrentRenderWidth = savedWidth;
         GL::CurrentRenderHeight = savedHeight;
         area->SetRayCaster(nullptr);
-        frame.reset();
-        if (hadDocumentFrame) {
-            document->VolumeFrame = document->BuildVolumeFrame();
-            document->BringSceneToFront();
-        }
-        ControllerScene::TearDown();
+        VolumeFrameScene::TearDown();
     }
 
     // The eye as the eye pass leaves it before the volume frame: its
@@ -93,9 +79,7 @@ protected:
         return rgba;
     }
 
-    std::shared_ptr<VolumeFrame3D> frame;
     std::shared_ptr<FrameBufferObject> eye;
-    bool hadDocumentFrame = false;
     std::int32_t savedWidth = 0, savedHeight = 0;
 };
 

@@ -18,8 +18,7 @@
 #include "gl/window/GLState.h"
 #include "support/LogCapture.h"
 #include "vr/controls/PrimaryControl3D.h"
-#include "vr/scene/ControllerScene.h"
-#include "vr/scene/VolumeFrame3D.h"
+#include "vr/scene/VolumeFrameScene.h"
 #include "volume/elements/ElementGroup.h"
 
 using namespace controllertest;
@@ -31,46 +30,12 @@ bool HasPrefix(const std::vector<std::string>& messages, const std::string& pref
                        [&](const std::string& m) { return m.rfind(prefix, 0) == 0; });
 }
 
-bool Finite(const BodyArea::UniformTransform& t) {
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            if (!std::isfinite(t.rotation[c][r])) return false;
-    return std::isfinite(t.scale) && std::isfinite(t.translation.x) && std::isfinite(t.translation.y) &&
-           std::isfinite(t.translation.z);
-}
-
-class VolumeFrameGestures : public ControllerScene {
+class VolumeFrameGestures : public VolumeFrameScene {
 protected:
-    void SetUp() override {
-        ControllerScene::SetUp();
-        // The document's own frame (when a test built the document) would
-        // handle the same passes: it is taken out for the test and built
-        // again afterwards, at the front of the root as the eyes keep it.
-        hadDocumentFrame = document->VolumeFrame != nullptr;
-        if (hadDocumentFrame) {
-            PrimaryControl3D::GetInstance()->RemoveChild(document->VolumeFrame);
-            document->VolumeFrame.reset();
-        }
-        frame = Control3D::Make<VolumeFrame3D>(nullptr, glm::mat4(1.0f));
-        CurrentSettings.Update([](CurrentDrawSettings& s) { s.Enabled3D = true; });
-        // The frame sees every device once at rest.
-        Pass();
-    }
-    void TearDown() override {
-        frame.reset();
-        if (hadDocumentFrame) {
-            document->VolumeFrame = document->BuildVolumeFrame();
-            document->BringSceneToFront();
-        }
-        ControllerScene::TearDown();
-    }
     static void Place(std::uint32_t device, float x, float y, float z) {
         vr::sim::Control().SetPose(device, PoseAt(x, y, z));
     }
     BodyArea::UniformTransform Scene() const { return area->GetSceneTransform(); }
-
-    std::shared_ptr<VolumeFrame3D> frame;
-    bool hadDocumentFrame = false;
 };
 
 TEST_F(VolumeFrameGestures, OneHandMovesTheSceneWithTheHandAndLogsTheMove) {

@@ -14,53 +14,21 @@
 #include "gl/view/Viewport.h"
 #include "gl/window/GLState.h"
 #include "vr/controls/PrimaryControl3D.h"
-#include "vr/scene/ControllerScene.h"
 #include "vr/scene/OverlapReport.h"
-#include "vr/scene/VolumeFrame3D.h"
+#include "vr/scene/VolumeFrameScene.h"
 
 using namespace controllertest;
 
 namespace {
 
-bool Finite(const BodyArea::UniformTransform& t) {
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            if (!std::isfinite(t.rotation[c][r])) return false;
-    for (int i = 0; i < 4; ++i)
-        if (!std::isfinite(t.translation[i])) return false;
-    return std::isfinite(t.scale);
-}
-
-class VolumeFrameReliability : public ControllerScene {
+class VolumeFrameReliability : public VolumeFrameScene {
 protected:
-    void SetUp() override {
-        ControllerScene::SetUp();
-        hadDocumentFrame = document->VolumeFrame != nullptr;
-        if (hadDocumentFrame) {
-            PrimaryControl3D::GetInstance()->RemoveChild(document->VolumeFrame);
-            document->VolumeFrame.reset();
-        }
-        frame = Control3D::Make<VolumeFrame3D>(nullptr, glm::mat4(1.0f));
-        CurrentSettings.Update([](CurrentDrawSettings& s) { s.Enabled3D = true; });
-        Pass();
-    }
-    void TearDown() override {
-        frame.reset();
-        if (hadDocumentFrame) {
-            document->VolumeFrame = document->BuildVolumeFrame();
-            document->BringSceneToFront();
-        }
-        ControllerScene::TearDown();
-    }
     static void Place(std::uint32_t device, const glm::vec3& at) {
         vr::sim::Control().SetPose(device, PoseAt(at.x, at.y, at.z));
     }
     static void Show3D(bool on) {
         CurrentSettings.Update([on](CurrentDrawSettings& s) { s.Enabled3D = on; });
     }
-
-    std::shared_ptr<VolumeFrame3D> frame;
-    bool hadDocumentFrame = false;
 };
 
 // What one pass of a faulty gesture does before it runs.
