@@ -1,10 +1,10 @@
 // The radial menu's costs.
-// - Open menu: a stereo frame (both eyes at 1080 x 1200 on the stand-in)
-//   of the 3D root holding the VR document's windows and two controllers,
-//   with the built-in menu open at the top level on the right controller
-//   (5 icons, the title, a description shown), against the same frame with
-//   the menu closed, in the same run. Reports "open_vs_closed" (goal: at
-//   most 1.15).
+// - Open menu: a stereo frame of the Chest in the headset (both eyes at
+//   640 x 720 on the stand-in, the volume frame over the floor and dome, no
+//   windows, both controllers shown) with the built-in menu open at the top
+//   level on the right controller (5 icons, the title, a description
+//   shown), against the same frame with the menu closed, in the same run.
+//   Reports "open_vs_closed" (goal: at most 1.15).
 // - Reload contention: the drawing's access to a controller's list (taking
 //   it and walking the items of the current level) while another thread
 //   reloads the three menu files without pause, against no reloading.
@@ -24,30 +24,20 @@
 #include <thread>
 #include <vector>
 
-#include "anatomy/scene/BodyArea.h"
-#include "anatomy/scene/DataSynk.h"
+#include "ChestInHeadset.h"
+#include "anatomy/support/GlFrameTiming.h"
 #include "foundation/time/Clock.h"
 #include "gl/textures/TextureManager.h"
-#include "gl/window/WindowState.h"
-#include "support/BenchWindow.h"
 #include "vr/menus/BuiltInVRMenu.h"
 #include "vr/menus/VRMenuConfig.h"
 #include "vr/menus/VRMenus.h"
-#include "vr/runtime/VRWrapper.h"
 #include "vr/scene/Controller3D.h"
 #include "vr/scene/VRDocument.h"
-#include "vr/sim/StandInControl.h"
 
 namespace {
 
+constexpr std::uint32_t kLeft = 1;
 constexpr std::uint32_t kRight = 2;
-
-class SceneSynk : public DataSynk {
-public:
-    using DataSynk::ReplaceScene;
-};
-
-double Milliseconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // The built-in menu written as a menu file.
 std::string BuiltInMenuFile() {
@@ -81,27 +71,13 @@ double closedFrameMs = 0;
 
 void StereoFrameWithMenu(benchmark::State& state) {
     const bool open = state.range(0) != 0;
-    NeedBenchWindow("VR menu", 320, 240);
-    GL::WindowWidth = 1280;
-    GL::WindowHeight = 720;
-    vr::sim::Control().Reset();
-    vr::sim::Control().Load("pacing immediate\ndevice 0 hmd\ndevice 1 controller left\ndevice 2 controller right\n"
-                            "size 1080 1200\npose 0 0 0 0 0 0 0 0\npose 0 1 -0.2 -0.3 -0.5 0 0 0\n"
-                            "pose 0 2 0.1 -0.2 -0.4 0 0 0\n");
-    SteamVRWrapper wrapper;
-    if (!wrapper.SetupContext()) {
-        state.SkipWithError("the stand-in did not come up");
-        return;
-    }
-    static const auto synk = std::make_shared<SceneSynk>();
-    static const auto area = BodyArea::Make();
-    synk->ReplaceScene(area, nullptr);
-    TheDataSynk.Set(synk);
+    if (!vrbench::OpenChestInHeadset(state)) return;
+    vrbench::Headset headset(state, true);
+    if (!headset.Ready()) return;
     TextureManager::Instance().LoadAllResources();
-    const std::shared_ptr<VRDocument> document = VRDocument::GetInstance();
-    if (!document->MainWindow) document->Initialize();
     ResetVRMenuLists();
-    document->EnsureDeviceControl(1);
+    const std::shared_ptr<VRDocument> document = VRDocument::GetInstance();
+    document->EnsureDeviceControl(kLeft);
     document->EnsureDeviceControl(kRight);
     const std::shared_ptr<Controller3D> right = document->GetDeviceControl(kRight);
     right->MenuOpen = open;
@@ -109,31 +85,16 @@ void StereoFrameWithMenu(benchmark::State& state) {
     // The top level's first item hovered long enough for its description.
     right->HoveredAction = 4;
     right->HoverTime = std::int32_t(MonotonicMilliseconds()) - 1000;
-    // The first frames build the programs, fonts and icon handles.
-    for (int warmUp = 0; warmUp < 3; ++warmUp) {
-        wrapper.UpdateDevicePoses();
-        for (int eye = 0; eye < 2; ++eye)
-            wrapper.RenderEye(eye, 1080, 1200, wrapper.HeadPose, wrapper.EyeFromHead[eye], wrapper.EyeProjection[eye],
-                              wrapper.EyeTargets[eye]);
-        glFinish();
-    }
-    double total = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        wrapper.UpdateDevicePoses();
-        for (int eye = 0; eye < 2; ++eye)
-            wrapper.RenderEye(eye, 1080, 1200, wrapper.HeadPose, wrapper.EyeFromHead[eye], wrapper.EyeProjection[eye],
-                              wrapper.EyeTargets[eye]);
-        glFinish();
-        total += Milliseconds(std::chrono::steady_clock::now() - start);
-    }
-    const double mean = total / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["frame_ms"] = mean;
+    anatomybench::TimeGlFrames(state, [] { CurrentSettings.BeginFrame(); },
+                               [&] { benchmark::DoNotOptimize(headset.Wrapper().RenderFrame()); });
+    const double mean = state.counters["ms"];
     if (!open) closedFrameMs = mean;
     if (open && closedFrameMs > 0) state.counters["open_vs_closed"] = mean / closedFrameMs;
     right->MenuOpen = false;
-    wrapper.Shutdown();
-    vr::sim::Control().Reset();
+    // The stereo frame benchmark draws the scene without the hands: their
+    // controls go once the input thread that makes them has ended.
+    headset.End();
+    document->ForgetDeviceControls();
 }
 
 // The drawing's read of a list: the pointer, then the current level's items.
@@ -189,5 +150,5 @@ void ReloadContention(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(StereoFrameWithMenu)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(StereoFrameWithMenu)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 BENCHMARK(ReloadContention)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
