@@ -13,6 +13,7 @@
 #include "foundation/files/File.h"
 #include "platform/dialogs/FileDialogs.h"
 #include "platform/dialogs/MessageBox.h"
+#include "support/PrivateXServer.h"
 #include "support/TaskThreads.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -40,6 +41,8 @@ class AsyncTasksDrain : public ::testing::EmptyTestEventListener {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything opens the display.
+    testsupport::StartPrivateXServerIfAsked();
     platform::SetMessageBoxAutoAnswer(platform::MessageBoxResult::Ok);
     // Through the environment, so that programs the tests start cancel
     // their dialogs too; a test that set answers of its own keeps them.

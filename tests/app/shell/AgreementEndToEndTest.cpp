@@ -1,8 +1,8 @@
 // The program as a user starts it: the agreement is the first thing shown;
 // "Decline" ends the program, "Accept" makes the document's forms, and the
 // storage server of the settings file answers DICOM peers from the start.
-// The buttons are clicked by name through the program's control map. Run
-// alone like the other tests that click through the X server
+// The buttons are clicked by name through the program's control map. Runs on an X server of its own,
+// like the other tests that click through the X server
 // (src/app/CMakeLists.txt).
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -5,7 +5,7 @@
 // inside its rectangle once its close box closed it), the import writes the
 // picture's billboard document, and a drag in the form's view and one on its
 // "ResizeRight" handle rewrite it.
-// Run alone like the other tests that click through the X server.
+// Runs on an X server of its own, like the other tests that click through the X server.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -3,7 +3,7 @@
 // shows; "Male", "Head and Neck", the site "Tumour", "Left" in the side
 // box, "Finish": the document starts body area 1 with the left side, and
 // the form goes; the head's scan shows the tumour's side tinted on one half
-// only. Each page is saved as a screenshot. Run alone like the
+// only. Each page is saved as a screenshot. Runs on an X server of its own, like the
 // other tests that click through the X server (src/app/CMakeLists.txt).
 #include <gtest/gtest.h>
 

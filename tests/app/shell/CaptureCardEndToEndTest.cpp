@@ -2,7 +2,7 @@
 // stand-in card library named, its picture switched on with "Overlay",
 // shrunk through "Overlay Settings", replaced by the moving test card when
 // the signal goes; and without the library, no card and "Overlay" greyed.
-// Run alone like the other tests that click through the X server
+// Runs on an X server of its own, like the other tests that click through the X server
 // (src/app/CMakeLists.txt).
 #include <gtest/gtest.h>
 

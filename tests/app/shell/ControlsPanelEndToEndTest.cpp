@@ -7,7 +7,7 @@
 // click on "3D" and "Lighting Configuration" open the lighting form. With a
 // head and neck tumour on the right, dragging its "RightSlider" fades the
 // structures drawn on the left half and leaves the right half.
-// Run alone like the other tests that click through the X server.
+// Runs on an X server of its own, like the other tests that click through the X server.
 #include <gtest/gtest.h>
 
 #include <filesystem>

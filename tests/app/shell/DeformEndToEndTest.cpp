@@ -4,7 +4,7 @@
 // label shows it and the log names it), both strengths raised by clicks at
 // their sliders' right ends, and "Preview" draws the field's grid over the
 // scene, which the screenshots before and after show.
-// Run alone like the other tests that click through the X server.
+// Runs on an X server of its own, like the other tests that click through the X server.
 #include <gtest/gtest.h>
 
 #include <chrono>

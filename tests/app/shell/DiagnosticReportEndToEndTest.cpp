@@ -3,7 +3,7 @@
 // opens the areas-of-interest strip; an outline drawn over the heart in the
 // axial view, then the strip's "Report", brings up the report form with the
 // heart's heading and entry, and the report's text is on the X clipboard,
-// where another program (xclip) reads it. Run alone like the other tests
+// where another program (xclip) reads it. Runs on an X server of its own, like the other tests
 // that click through the X server.
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // zlib and XML reader read back with the stroke in it; then "QUV" opens
 // the areas-of-interest strip in the drawing form's place, where an outline
 // drawn around the heart and the left lung brings up the structure report.
-// Run alone like the other tests that click through the X server.
+// Runs on an X server of its own, like the other tests that click through the X server.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -3,8 +3,9 @@
 // brain shown on the left): a Ctrl+click on the brain in the axial view
 // selects it, and the hypertext form comes up with the waiting page (the
 // word "Name", the link to the structure, the rule and the request to
-// wait), titled with the structure's name (the screenshot shows it). Run alone like the other tests
-// that click through the X server.
+// wait), titled with the structure's name (the screenshot shows it). Runs
+// on an X server of its own, like the other tests that click through the X
+// server.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -6,7 +6,7 @@
 // secondary capture tells "Import Error" and leaves the chest's scan on the
 // screen; the "Image" tab passes over hostile and broken pictures with a
 // log line each and stays up, listing a progressive JPEG. The files are
-// generated in the test from the packages. Run alone like the other tests
+// generated in the test from the packages. Runs on an X server of its own, like the other tests
 // that click through the X server. The files' folders are named apart from
 // the program's own folder, which a start installs afresh.
 #include <gtest/gtest.h>

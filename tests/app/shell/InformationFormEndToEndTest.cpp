@@ -7,7 +7,7 @@
 // structures are saved through the save form (the dialog answered by
 // script), Clear takes them away, a second click closes the group, and Load
 // with Replace draws the two again and opens the group as it was saved.
-// Each step is saved as a screenshot. Run alone like the other tests that
+// Each step is saved as a screenshot. Runs on an X server of its own, like the other tests that
 // click through the X server.
 #include <gtest/gtest.h>
 
@@ -215,11 +215,15 @@ TEST(InformationFormEndToEnd, TreeTickSaveClearAndReplaceOnHeadAndNeck) {
     program.MoveTo(tabX - 40, tabY);
     program.MoveTo(tabX, tabY);
     program.MoveTo(tabX + 1, tabY + 1);
-    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(3)));
-    if (const std::optional<testsupport::ControlRectangle> in = program.Rectangle(kForm)) {
+    // Slower under load: the rest point is taken once the form is wholly in.
+    if (const std::optional<testsupport::ControlRectangle> in =
+            apptest::WaitForRectangle(program, kForm, [](const testsupport::ControlRectangle& r) {
+                return r.left + r.width <= apptest::kProgramWidth;
+            })) {
         restX = in->left + in->width - 40;
         restY = in->top + 30;
     }
+    ASSERT_TRUE(WhollyIn(program));
     const fs::path map = program.Folder() / "controls.txt";
     std::vector<Row> rows = WaitForRows(map, [](std::size_t n) { return n > 1; });
     ASSERT_GT(rows.size(), 1u) << program.LogTail();

@@ -5,7 +5,7 @@
 // window with its four views; "Images" and a drag in the axial view move
 // the scans, which rewrites the chest's alignment document; "Close" hides
 // the workspace again and the key comes back with its toggle off.
-// Run alone like the other tests that click through the X server.
+// Runs on an X server of its own, like the other tests that click through the X server.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -3,7 +3,7 @@
 // tool; a drag across the axial view brushes the mask away under the path,
 // "Finish" saves it to the scan's mask file, and the program started again
 // loads the file with the scan and draws the hole once more.
-// Run alone like the other tests that click through the X server.
+// Runs on an X server of its own, like the other tests that click through the X server.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -5,7 +5,7 @@
 // dialog answers) lists the collection; "View" opens its form with the
 // volume's preview; the preview's "+" and "Append To Images" put the volume
 // into the scene, which then looks different where the volume lies. "MNI
-// 152" imports the reference volume the same way. Run alone like the other
+// 152" imports the reference volume the same way. Runs on an X server of its own, like the other
 // tests that click through the X server.
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // ("Loading Series: ", "From Study: ") and the volume list shows the new
 // scan beside the chest's. The "Image" tab then lists a picture folder's thumbnails. A
 // second run receives the same slices from storescu: its "PACS" tab lists
-// the patient and "Replace All Images" loads the series. Run alone like the
+// the patient and "Replace All Images" loads the series. Runs on an X server of its own, like the
 // other tests that click through the X server.
 #include <gtest/gtest.h>
 

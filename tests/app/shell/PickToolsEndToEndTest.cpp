@@ -5,7 +5,7 @@
 // "Report" lists what the probe passes, where Shift and a click show a
 // structure; then "Proximity", with "Select" on, lists the shown structure
 // at a click on it and logs the point.
-// Run alone like the other tests that click through the X server.
+// Runs on an X server of its own, like the other tests that click through the X server.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -2,8 +2,8 @@
 // dataset's Head and Neck: the tool bar's "Recorder" opens the form, Record
 // starts, Page Down steps the slices, Print Screen takes a picture of the
 // still scene, Stop ends, the scripted save dialog answers a name and FFmpeg
-// publishes the file. Both files are read back with ffprobe and ffmpeg. Run
-// alone like the other tests that click through the X server.
+// publishes the file. Both files are read back with ffprobe and ffmpeg. Runs on an X server of its own,
+// like the other tests that click through the X server.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

@@ -2,7 +2,7 @@
 // server on this machine (velkora-test-relay, listed in "Viewer.ini" on the
 // port of "Port.cfg") asks it for the page of the structure Ctrl+clicked in
 // the axial view, and the hypertext form shows the server's page (a line and
-// three rules) in place of the waiting page. Run alone like the other tests
+// three rules) in place of the waiting page. Runs on an X server of its own, like the other tests
 // that click through the X server. A drawing saved with the drawing form is
 // copied to the relay server, byte for byte, under "Viewer\Vumo\SaveFiles".
 #include <gtest/gtest.h>

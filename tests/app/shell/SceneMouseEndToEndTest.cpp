@@ -3,7 +3,7 @@
 // brain shown on the left): hovering the brain highlights it with the hover
 // label beside the mouse, a left drag on empty scene pans the slice, a
 // vertical right drag steps to another slice and a wheel step zooms in. Each state is saved as a
-// screenshot. Run alone like the other tests that click through the X
+// screenshot. Runs on an X server of its own, like the other tests that click through the X
 // server.
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Print Screen in a window whose width is no multiple of four, as a user
 // presses it: the screenshot file, its width rounded up with black columns,
 // the rest as the X server shows the window, and the file's fields as
-// libtiff's tiffinfo reads them. Run alone like the other tests that type
+// libtiff's tiffinfo reads them. Runs on an X server of its own, like the other tests that type
 // through the X server (src/app/CMakeLists.txt).
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 // fill away, and what stays is the scan with the tumour's ".L" overlay,
 // brighter on that same half than on the other (the brain is symmetric about
 // the midline, so the other half is its mirror without overlay). Each step
-// is saved as a screenshot. Run alone like the other tests that click
+// is saved as a screenshot. Runs on an X server of its own, like the other tests that click
 // through the X server.
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // names every step and the labels show the positions), "Preview" draws the
 // grid over the scene, "Imprint" takes the changes, and a second "Imprint"
 // without new smudging is refused with the tool's message box.
-// Run alone like the other tests that click through the X server.
+// Runs on an X server of its own, like the other tests that click through the X server.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 // CONNECTED"; once the servers have gone it reads the longer "Status: NOT
 // CONNECTED". A Shift+click on the text shows the details, a second one the
 // short view again, and "Status" hides the form. The updater the program
-// makes is never started: no log of it appears. Run alone like the other
+// makes is never started: no log of it appears. Runs on an X server of its own, like the other
 // tests that click through the X server.
 #include <gtest/gtest.h>
 

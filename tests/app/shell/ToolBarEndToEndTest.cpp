@@ -7,7 +7,7 @@
 // from their toggles; a third types into the search box: a prefix of two
 // names lists both under the box and Enter opens the search's results page,
 // a whole name lists one and Enter opens its structure's page.
-// Run alone like the other tests that click through the X server.
+// Runs on an X server of its own, like the other tests that click through the X server.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 

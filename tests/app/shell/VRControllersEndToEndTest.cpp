@@ -4,7 +4,7 @@
 // touchpad shows the red laser; once the hierarchy window's round button
 // has shown a rib, sweeping the ray across it highlights the rib in the
 // window's views, and pressing the touchpad shows "Requested Text" above
-// the controller. Run alone like the other tests that type through
+// the controller. Runs on an X server of its own, like the other tests that type through
 // the X server (src/app/CMakeLists.txt).
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // phantom's Chest open: the form is shown once the agreement is accepted,
 // the tool bar's "VR" hides it and shows it again, "VR Mode" hides every
 // desktop form and mirrors the headset (the left eye's middle band in the
-// window's lower right quarter), and Enter brings the desktop back. Run
-// alone like the other tests that type through the X server
+// window's lower right quarter), and Enter brings the desktop back. Runs on an X server of its own,
+// like the other tests that type through the X server
 // (src/app/CMakeLists.txt).
 #include <gtest/gtest.h>
 

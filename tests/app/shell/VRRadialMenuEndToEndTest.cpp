@@ -4,7 +4,7 @@
 // file (reported, and the built-in menu stays on the right hand) and a left
 // menu file of one item (the left hand shows only that); the right thumb
 // then walks Workspace -> "2D Image", which shows the VR main window ahead.
-// Run alone like the other tests that type through the X server
+// Runs on an X server of its own, like the other tests that type through the X server
 // (src/app/CMakeLists.txt).
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // controls panel, an outline drawn over the heart on the desktop's axial
 // view makes the report; once the eyes are switched on again, the head
 // turned to the front left sees the text window with the report's
-// structures as links. Run alone like the other tests that type through the
+// structures as links. Runs on an X server of its own, like the other tests that type through the
 // X server (src/app/CMakeLists.txt).
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // VR mode on the headset stand-in, as a user starts it: the program offers
 // VR, the user answers Yes, the headset gets both eyes every frame, and a
-// runtime that goes away returns the window to the desktop. Run alone like
+// runtime that goes away returns the window to the desktop. Runs on an X server of its own, like
 // the other tests that type through the X server (src/app/CMakeLists.txt).
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -4,7 +4,7 @@
 // "Presenter" opens the presentation form, whose "Create" keeps the supine
 // view on F1; "Prone" turns the slice over, a second "Create" keeps that on
 // F2, and F1 brings the supine slice back.
-// Run alone like the other tests that click through the X server.
+// Runs on an X server of its own, like the other tests that click through the X server.
 #include <gtest/gtest.h>
 
 #include <chrono>
