@@ -2,9 +2,9 @@
 // An X server of the test process's own. The end-to-end tests type and click
 // through the X server and read its screen; under the one Xvfb that CTest
 // runs the suite in, every window another test opens takes the keyboard
-// focus, so those tests had to run one at a time. Each gets a server of its
-// own instead (asked for through kPrivateXServerVariable), and runs beside
-// the others.
+// focus and the clicks meant for it. Each gets a server of its own instead
+// (asked for through kPrivateXServerVariable): nothing another test left
+// on the shared screen, nor a test run beside it by hand, reaches it.
 namespace testsupport {
 
 inline constexpr const char* kPrivateXServerVariable = "VELKORA_TEST_PRIVATE_X_SERVER";

@@ -420,7 +420,11 @@ void StartHeadAndNeckTumour(RunningProgram& program, TumourSide side) {
 void ReachToolBar(RunningProgram& program) {
     program.MoveTo(960, 0);
     program.MoveTo(961, 1);
-    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::milliseconds(1500)));
+    // The bar slides in over some frames, more slowly under load; a click
+    // taken from its place in the control map before it rests at the top
+    // edge lands beside the button.
+    WaitForRectangle(program, "Doc.SearchForm", [](const testsupport::ControlRectangle& r) { return r.top == 0; });
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::milliseconds(500)));
 }
 
 }  // namespace apptest

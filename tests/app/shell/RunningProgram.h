@@ -197,7 +197,8 @@ void ChooseChest(RunningProgram& program);
 enum class TumourSide { Left, Right };
 void StartHeadAndNeckTumour(RunningProgram& program, TumourSide side);
 void StartHeadAndNeckTumourOnTheLeft(RunningProgram& program);
-// The mouse at the top edge brings a slid-away tool bar back.
+// The mouse at the top edge brings a slid-away tool bar back; returns once
+// it rests there (or after half a minute).
 void ReachToolBar(RunningProgram& program);
 
 }  // namespace apptest
