@@ -1,10 +1,17 @@
 // The VR windows as a user meets them on the headset stand-in: once the
 // phantom's Chest is open, the head turned towards the front right sees
 // the hierarchy window, whose tree lists rows of the Chest's structures on
-// the tree's dark panel; a search typed into the desktop's search box puts
-// its results page into the text window to the front left, and a trigger
-// on one of its links selects that structure. Run alone like the other
-// tests that type through the X server (src/app/CMakeLists.txt).
+// the tree's dark panel; the right hand's ray on a row, the thumb on the
+// pad, brings up the tooltip naming the row's structure, the trigger on
+// the row's round button shows the structure in the desktop's slice, the
+// captured green scroll bar scrolls the tree and the trigger held on the
+// window's handle carries the window along; on the Head and Neck, whose
+// tree has groups, the trigger on a group's arrow adds the group's rows in
+// the eyes and in the desktop tree. A search typed into the desktop's
+// search box puts its results page into the text window to the front
+// left, and a trigger on one of its links selects that structure. Run
+// alone like the other tests that type through the X server
+// (src/app/CMakeLists.txt).
 #include <gtest/gtest.h>
 
 #include <algorithm>
