@@ -382,55 +382,55 @@ TEST(VRPanelsEndToEnd, ARowsHoverShowsTheTooltipItsButtonShowsTheStructureAndThe
     // the right hand rests low. The Chest opens within the first 50 s. With
     // the headset on the window draws a frame every few seconds here, and
     // a frame's two eyes can be seconds apart: each step is followed by a
-    // dump, and the next step comes at least eight seconds after it.
+    // dump, and the next step comes ten seconds after it.
     //
     // Hover: from 66 s the head looks up at the empty sky, where the
-    // tooltip, 1 m ahead of the eyes, is drawn over nothing. From 79 s the
+    // tooltip, 1 m ahead of the eyes, is drawn over nothing. From 84 s the
     // hand points at the round button of the tree's second row, "Left Rib
-    // 1", and from 80 s the thumb rests on the pad: the row's structure is
-    // highlighted and the tooltip names it. The thumb lifts at 94 s, which
+    // 1", and from 85 s the thumb rests on the pad: the row's structure is
+    // highlighted and the tooltip names it. The thumb lifts at 105 s, which
     // clears the highlight, and the head turns back to the window.
     const Point rib = OnTree(0.5 * kLineHeight, kRowPitch + 0.5 * kLineHeight);
     std::string text = "device 0 hmd\ndevice 1 controller left\ndevice 2 controller right\n"
                        "pose 0 0 0 0 0 -56.31 0 0\npose 0 1 -0.2 -0.3 -0.4 0 0 0\npose 0 2 0.2 -0.3 -0.4 0 0 0\n"
                        "pose 65000 0 0 0 0 -56.31 0 0\npose 67000 0 0 0 0 0 60 0\n"
-                       "pose 78000 2 0.2 -0.3 -0.4 0 0 0\n";
-    text += AimRightHand(79000, rib);
-    text += "touch 80000 2 pad\nuntouch 94000 2 pad\npose 94500 0 0 0 0 0 60 0\npose 96000 0 0 0 0 -56.31 0 0\n";
-    // The scroll bar: at 99 s the hand points at its lower part (0.675 m
+                       "pose 83000 2 0.2 -0.3 -0.4 0 0 0\n";
+    text += AimRightHand(84000, rib);
+    text += "touch 85000 2 pad\nuntouch 105000 2 pad\npose 105500 0 0 0 0 0 60 0\npose 107000 0 0 0 0 -56.31 0 0\n";
+    // The scroll bar: at 110 s the hand points at its lower part (0.675 m
     // right of the window's centre, 0.3 m low), the thumb on the pad; the
-    // trigger at 102 s captures the bar (green). Pressing the pad's lower
-    // half from 120 s to 126 s scrolls the tree down to its end (2 s take
-    // a fraction of 2 / (2 x 1.65)); the trigger at 142 s lets the bar go.
+    // trigger at 113 s captures the bar (green). Pressing the pad's lower
+    // half from 131 s to 137 s scrolls the tree down to its end (2 s take
+    // a fraction of 2 / (2 x 1.65)); the trigger at 155 s lets the bar go.
     const Point bar = OnHierarchyWindow(0.675, -0.3);
-    text += AimRightHand(98000, rib);
-    text += AimRightHand(99000, bar);
-    text += "touch 100000 2 pad\npress 102000 2 trigger\nrelease 102300 2 trigger\n"
-            "pad 119000 2 0 -1\npress 120000 2 pad\nrelease 126000 2 pad\npad 126500 2 0 0\n"
-            "press 142000 2 trigger\nrelease 142300 2 trigger\nuntouch 144000 2 pad\n";
+    text += AimRightHand(109000, rib);
+    text += AimRightHand(110000, bar);
+    text += "touch 111000 2 pad\npress 113000 2 trigger\nrelease 113300 2 trigger\n"
+            "pad 130000 2 0 -1\npress 131000 2 pad\nrelease 137000 2 pad\npad 137500 2 0 0\n"
+            "press 155000 2 trigger\nrelease 155300 2 trigger\nuntouch 157000 2 pad\n";
     // The round button of "Sternum", the twelfth row from the end, which
     // the desktop's axial slice cuts: scrolled to the end, the last row
-    // ends at the inner area's bottom. The trigger at 150 s ticks it; the
-    // thumb lifts at 154 s, clearing the row's highlight.
+    // ends at the inner area's bottom. The trigger at 163 s ticks it; the
+    // thumb lifts at 167 s, clearing the row's highlight.
     const Point sternum = OnTree(0.5 * kLineHeight, kInnerHeightPixels - 0.5 * kLineHeight - 11.0 * kRowPitch);
-    text += AimRightHand(145000, bar);
-    text += AimRightHand(146000, sternum);
-    text += "touch 147000 2 pad\npress 150000 2 trigger\nrelease 150300 2 trigger\nuntouch 154000 2 pad\n";
-    // The carry: at 165 s the hand points at the handle, the 0.1 m square
+    text += AimRightHand(158000, bar);
+    text += AimRightHand(159000, sternum);
+    text += "touch 160000 2 pad\npress 163000 2 trigger\nrelease 163300 2 trigger\nuntouch 167000 2 pad\n";
+    // The carry: at 184 s the hand points at the handle, the 0.1 m square
     // at the window's top left corner, where the tree does not cover it;
-    // with the thumb on the pad the trigger, held from 168 s to 174 s,
+    // with the thumb on the pad the trigger, held from 187 s to 193 s,
     // takes the window along while the hand rises by 0.3 m.
     const Point handle = OnHierarchyWindow(-0.725, 0.85);
-    text += AimRightHand(164000, sternum);
-    text += AimRightHand(165000, handle);
-    text += "touch 166000 2 pad\npress 168000 2 trigger\n";
-    text += AimRightHand(169000, handle);
-    text += AimRightHand(172000, Point{handle.x, handle.y + 0.3, handle.z}, Point{0.2, 0.0, -0.4});
-    text += "release 174000 2 trigger\nuntouch 175000 2 pad\n";
+    text += AimRightHand(183000, sternum);
+    text += AimRightHand(184000, handle);
+    text += "touch 185000 2 pad\npress 187000 2 trigger\n";
+    text += AimRightHand(188000, handle);
+    text += AimRightHand(191000, Point{handle.x, handle.y + 0.3, handle.z}, Point{0.2, 0.0, -0.4});
+    text += "release 193000 2 trigger\nuntouch 194000 2 pad\n";
     // Dumps: the window at first; the sky without and with the tooltip;
     // the captured bar before and after the scroll; the ticked button; the
     // carried window.
-    for (const int t : {50000, 75000, 88000, 110000, 134000, 162000, 185000})
+    for (const int t : {50000, 75000, 95000, 121000, 145000, 175000, 203000})
         text += "dump " + std::to_string(t) + "\n";
     std::ofstream(work / "headset.txt") << text;
     RunningProgram program("vr-tree",
