@@ -42,7 +42,8 @@ public:
     public:
         explicit HierarchyAtom(HierarchyNode* rowNode) : node(rowNode) {}
         virtual ~HierarchyAtom() = default;
-        // Highlights the row's structures once per node (see the .cpp).
+        // Highlights the row's structures once per node and names them in
+        // the highlight text, which the headset tooltip shows (see the .cpp).
         virtual bool OnHover();
         virtual bool OnClick() = 0;
         virtual void Draw(Font& font) = 0;

@@ -1,6 +1,7 @@
 #include "vr/panels/Hierarchy3DAtoms.h"
 
 #include <array>
+#include <vector>
 
 #include <GL/glew.h>
 #include <glm/gtc/type_ptr.hpp>
@@ -53,6 +54,13 @@ String LinkText(const HierarchyNode* node) {
     return node->elementUid != 0 ? Element::NameOf(node->elementUid) : node->name;
 }
 
+// The structures of the node and of every descendant, first to last.
+void CollectStructures(const HierarchyNode* node, std::vector<Element*>& structures) {
+    if (!node) return;
+    if (node->element) structures.push_back(node->element);
+    for (const HierarchyNode* child : node->children) CollectStructures(child, structures);
+}
+
 }  // namespace
 
 std::atomic<std::int32_t>& Hierarchy3D::LastHighlightedNode() {
@@ -64,8 +72,21 @@ bool Hierarchy3D::HierarchyAtom::OnHover() {
     if (!node) return true;
     if (LastHighlightedNode().exchange(node->uid) == node->uid) return true;
     Element::ClearHighlights(false);
-    node->HighlightRecursive();
-    ElementHighlightChanged()();
+    // The tooltip in front of the eyes shows the highlight text, which a
+    // plain recursive highlight leaves empty: a row with a structure of its
+    // own names that structure, a group row lists the structures below it.
+    if (node->element) {
+        node->HighlightRecursive();
+        Element::Highlight(node->element, true, false);
+        ElementHighlightChanged()();
+        return true;
+    }
+    std::vector<Element*> structures;
+    CollectStructures(node, structures);
+    if (structures.empty())
+        ElementHighlightChanged()();
+    else
+        Element::HighlightMany(structures);  // announces the change itself
     return true;
 }
 

@@ -118,8 +118,11 @@ bool Scroller3D::HandleControllerEvent(const vr::VREvent_t& event, const vr::Tra
     }
     if (!IsCaptured() || (state.ulButtonPressed & kTouchpad) == 0) return false;
 
+    // The last pass's time is kept in whole milliseconds: the time now is
+    // cut the same way, or every pass would add the cut-off fraction and
+    // the bar would scroll faster the more often the passes run.
     const double seconds =
-        (MonotonicMilliseconds() - double(Interaction3D::GetInstance()->LastPassTime.load())) / 1000.0;
+        double(std::int32_t(MonotonicMilliseconds()) - Interaction3D::GetInstance()->LastPassTime.load()) / 1000.0;
     const float old = GetFraction();
     const float fraction =
         std::clamp(float(double(old) - seconds * double(state.rAxis[0].y) / (2.0 * double(Size.y))), 0.0f, 1.0f);

@@ -215,6 +215,37 @@ TEST_F(HierarchyTest, PointingAtARowHighlightsItsStructuresOnceAndAnotherRowSwit
     EXPECT_FALSE(elementA->highlighted);
 }
 
+// The headset tooltip shows the highlight text: a hovered row names what it
+// highlights.
+TEST_F(HierarchyTest, AHoveredRowNamesItsStructuresInTheHighlightText) {
+    Element* elementC1 = Element::CreateCustom("Structure C1");
+    elementC1->shownLeft = elementC1->shownRight = false;
+    Node(31, 30, elementC1, "node C1");
+    SetNodeExpanded(c, false);
+    auto tree = Tree();
+    // Rows: A (button, link), B (button, arrow, link), B1 (button, link),
+    // C (button, arrow, link).
+    struct Row {
+        std::size_t atom;
+        const char* text;
+        std::vector<Element*> highlighted;
+    };
+    const Row rows[] = {{1, "Structure A", {elementA}},
+                        {4, "Structure B", {elementB, elementB1}},
+                        {6, "Structure B1", {elementB1}},
+                        {9, "1)\tStructure C1", {elementC1}}};
+    PrimaryControl3D::GetInstance()->SetHovered(tree.get(), kRightHand);
+    int signals = highlightSignals;
+    for (const Row& row : rows) {
+        Handle(*tree, AtAtom(*tree, row.atom), Buttons(0, kPad));
+        EXPECT_EQ(Element::GetHighlightText(), String(row.text)) << row.text;
+        for (Element* e : row.highlighted) EXPECT_TRUE(e->highlighted) << row.text;
+        EXPECT_EQ(highlightSignals, ++signals) << row.text << ": announced once";
+    }
+    Handle(*tree, AtAtom(*tree, 1), Buttons(0, 0));
+    EXPECT_EQ(Element::GetHighlightText(), String()) << "the lifted thumb clears the text with the highlights";
+}
+
 TEST_F(HierarchyTest, LiftingTheThumbClearsUnlessTheOtherThumbRests) {
     auto tree = Tree();
     PrimaryControl3D::GetInstance()->SetHovered(tree.get(), kRightHand);

@@ -152,6 +152,26 @@ TEST_F(ScrollBar, TheTouchpadScrollsByTheTimeSinceTheLastPassAndItsCentreLineCal
     EXPECT_EQ(changes.size(), 3u) << "already at the top: no change";
 }
 
+// The passes' times are kept in whole milliseconds while the clock runs
+// on between them: the scroll follows the time the pad was pressed,
+// however often the passes come.
+TEST_F(ScrollBar, ScrollingFollowsThePressedTimeAtAnyPassRate) {
+    vr::sim::Control().SetPose(kRightHand, Pose(0.2f, 0.0f, 0.0f, 0.0f));
+    Buttons(0);
+    Pass(scene);
+    PressTrigger();
+    ASSERT_TRUE(bar->IsCaptured());
+    clock.Advance(0.9);
+    Pass(scene);
+    const float start = fraction;
+    for (int pass = 0; pass < 1000; ++pass) {
+        clock.Advance(1.1);
+        Buttons(kPad, -1.0f);
+        Pass(scene);
+    }
+    EXPECT_NEAR(fraction - start, 1.1f / 2.8f, 1e-3f) << "1.1 s pressed over twice the bar's 1.4 m";
+}
+
 TEST_F(ScrollBar, AnUncapturedBarDoesNotScroll) {
     vr::sim::Control().SetPose(kRightHand, Pose(0.2f, 0.0f, 0.0f, 0.0f));
     Buttons(0);
