@@ -10,7 +10,6 @@
 // lock of its own.
 #include <array>
 #include <atomic>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -47,7 +46,7 @@ public:
         return control;
     }
 
-    virtual bool IsHidden() const;
+    virtual bool IsHidden() const { return hidden_.load(); }
     // Local matrix times the attachment (no device) or the device matrix.
     // Picks and draws read this for every control: the published copy
     // spares them the lock, which is left to the rare read that meets a
@@ -74,7 +73,7 @@ public:
                                const glm::vec4& direction);
     virtual void OnHoverEnter(std::int32_t device);
     virtual void OnHoverLeave(std::int32_t device);
-    virtual bool IsVisible() const;
+    virtual bool IsVisible() const { return visible_.load(); }
     virtual std::int32_t GetDeviceIndex() const;
 
     void SetHidden(bool hidden);
@@ -97,6 +96,9 @@ protected:
     // (a change makes a new list); null for a control without children,
     // which is then passed without the child-list lock.
     std::shared_ptr<const ChildList> ChildrenForWalk() const;
+    // Whether the control has children, without the child-list lock: most
+    // controls of a tree have none, and a walk passes them by.
+    bool HasChildren() const { return childCount_.load(std::memory_order_acquire) != 0; }
 
     // The first half of picking: false for a hidden or invisible control;
     // otherwise the world matrix and the children's hits, appended.
@@ -124,16 +126,15 @@ private:
     bool ReadPublishedComposed(glm::mat4& matrix) const {
         const std::uint32_t before = composedVersion_.load(std::memory_order_acquire);
         if (before & 1u) return false;
-        // Two floats a load, gathered column by column in registers. The
-        // loads acquire, so the version is checked again after them; a
-        // value from a setter at work implies its odd version.
-        for (std::size_t column = 0; column < 4; ++column) {
-            const std::uint64_t low = publishedComposed_[column * 2].load(std::memory_order_acquire);
-            const std::uint64_t high = publishedComposed_[column * 2 + 1].load(std::memory_order_acquire);
-            const std::array<float, 2> xy = std::bit_cast<std::array<float, 2>>(low);
-            const std::array<float, 2> zw = std::bit_cast<std::array<float, 2>>(high);
-            matrix[int(column)] = glm::vec4(xy[0], xy[1], zw[0], zw[1]);
-        }
+        // The loads acquire, so the version is checked again after them; a
+        // value from a setter at work implies its odd version. Float by
+        // float, so that a matrix product takes them straight from memory.
+        const auto column = [this](std::size_t index) {
+            const std::atomic<float>* values = &publishedComposed_[index * 4];
+            return glm::vec4(values[0].load(std::memory_order_acquire), values[1].load(std::memory_order_acquire),
+                             values[2].load(std::memory_order_acquire), values[3].load(std::memory_order_acquire));
+        };
+        matrix = glm::mat4(column(0), column(1), column(2), column(3));
         return composedVersion_.load(std::memory_order_relaxed) == before;
     }
     // GetLocalMatrix under the placement's lock.
@@ -152,8 +153,8 @@ private:
     // The length of children_, set with it under the child-list lock: a
     // walk passes a childless control (most of a tree) without the lock.
     std::atomic<std::size_t> childCount_{0};
-    // Column by column, two floats in each.
-    std::array<std::atomic<std::uint64_t>, 8> publishedComposed_{};
+    // Column by column.
+    std::array<std::atomic<float>, 16> publishedComposed_{};
     std::shared_ptr<const ChildList> children_ = std::make_shared<const ChildList>();
     Control3D* const parent_;
     const std::int32_t deviceIndex_;
@@ -181,7 +182,11 @@ private:
 // A hint for walks over many controls, which are bound by fetching each
 // control from memory: asks for the control's first two cache lines, where
 // the fields a pick reads sit, while the walk is busy with another.
-void PrefetchControl(const Control3D* control);
+inline void PrefetchControl(const Control3D* control) {
+    const char* front = reinterpret_cast<const char*>(control);
+    __builtin_prefetch(front);
+    __builtin_prefetch(front + 64);
+}
 
 // The runtime's row-major 3x4 device-to-tracking matrix as a column-major 4x4.
 glm::mat4 ConvertPoseMatrix(const vr::HmdMatrix34_t& pose);

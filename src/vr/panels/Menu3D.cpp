@@ -47,6 +47,19 @@ bool RayMissesSphere(const glm::vec3& centre, float radiusSquared, const glm::ve
     return passesBeside || allBehind;
 }
 
+// The farthest corner of a parallelogram with half edges a and b lies
+// |a|^2 + |b|^2 + 2|a.b| (squared) from its centre.
+float CornerRadiusSquared(const glm::vec3& a, const glm::vec3& b) {
+    return glm::dot(a, a) + glm::dot(b, b) + 2.0f * std::abs(glm::dot(a, b));
+}
+
+// The sum of the squared entries of the matrix's linear part: no length
+// grows under it by more than the square root of this.
+float StretchBoundSquared(const glm::mat4& matrix) {
+    const glm::vec3 x(matrix[0]), y(matrix[1]), z(matrix[2]);
+    return glm::dot(x, x) + glm::dot(y, y) + glm::dot(z, z);
+}
+
 }  // namespace
 
 Menu3D::Menu3D(Control3D* parent, const glm::mat4& local) : Control3D(parent, local, -1) {}
@@ -93,36 +106,52 @@ Control3DHits Menu3D::Pick(std::int32_t device, const glm::mat4& parentWorld, co
     Control3DHits hits;
     if (IsHidden() || !IsVisible()) return hits;
     const glm::mat4 world = parentWorld * GetLocalMatrix();
-    PickChildrenInto(device, world, origin, direction, hits);
+    if (HasChildren()) PickChildrenInto(device, world, origin, direction, hits);
     glm::vec4 hit;
     if (IntersectRay(world, origin, direction, hit))
         hits.emplace_back(glm::distance(glm::vec3(origin), glm::vec3(hit)), this);
     return hits;
 }
 
-void Menu3D::PickPlainInto(std::int32_t device, const glm::mat4& parentWorld, const glm::vec4& origin,
-                           const glm::vec4& direction, Control3DHits& hits) {
+void Menu3D::PickPlainInto(std::int32_t device, const glm::mat4& parentWorld, float parentStretchSquared,
+                           const glm::vec4& origin, const glm::vec4& direction, Control3DHits& hits) {
     // The same steps as Pick, with the final overriders named: a window of
     // plain panels is picked without a virtual call or a list per panel.
     if (Control3D::IsHidden() || !Control3D::IsVisible()) return;
-    const glm::mat4 world = parentWorld * Control3D::GetLocalMatrix();
-    PickChildrenInto(device, world, origin, direction, hits);
+    const glm::mat4 local = Control3D::GetLocalMatrix();
+    const bool hasChildren = HasChildren();
+    if (!hasChildren && LeafMissesRay(parentWorld, parentStretchSquared, local, origin, direction)) return;
+    const glm::mat4 world = parentWorld * local;
+    if (hasChildren) PickChildrenInto(device, world, origin, direction, hits);
     glm::vec4 hit;
     if (Menu3D::IntersectRay(world, origin, direction, hit))
         hits.emplace_back(glm::distance(glm::vec3(origin), glm::vec3(hit)), this);
+}
+
+bool Menu3D::LeafMissesRay(const glm::mat4& parentWorld, float parentStretchSquared, const glm::mat4& local,
+                           const glm::vec4& origin, const glm::vec4& direction) const {
+    // Half edges with w = 0 are stretched by the parent's linear part
+    // alone; other local matrices take the exact way.
+    if (local[0].w != 0.0f || local[1].w != 0.0f) return false;
+    const glm::vec3 a = glm::vec3(local[0]) * (Size.x / 2.0f);
+    const glm::vec3 b = glm::vec3(local[1]) * (Size.y / 2.0f);
+    const glm::vec3 centre(parentWorld * local[3]);
+    return RayMissesSphere(centre, parentStretchSquared * CornerRadiusSquared(a, b), glm::vec3(origin),
+                           glm::vec3(direction));
 }
 
 void Menu3D::PickChildrenInto(std::int32_t device, const glm::mat4& world, const glm::vec4& origin,
                               const glm::vec4& direction, Control3DHits& hits) const {
     const std::shared_ptr<const ChildList> children = ChildrenForWalk();
     if (!children) return;
+    const float stretchSquared = StretchBoundSquared(world);
     const std::size_t count = children->size();
     for (std::size_t i = 0; i < count; ++i) {
         if (i + 1 < count) PrefetchControl((*children)[i + 1].get());
         Control3D& child = *(*children)[i];
         // Exactly this class, not a subclass that may pick otherwise.
         if (typeid(child) == typeid(Menu3D)) {
-            static_cast<Menu3D&>(child).PickPlainInto(device, world, origin, direction, hits);
+            static_cast<Menu3D&>(child).PickPlainInto(device, world, stretchSquared, origin, direction, hits);
         } else {
             const Control3DHits childHits = child.Pick(device, world, origin, direction);
             hits.insert(hits.end(), childHits.begin(), childHits.end());
@@ -148,12 +177,11 @@ bool IntersectQuad(const std::array<glm::vec4, 4>& c, const glm::vec4& origin, c
 
 bool Menu3D::IntersectRay(const glm::mat4& world, const glm::vec4& origin, const glm::vec4& direction,
                           glm::vec4& hit) const {
-    // The corners are the centre plus or minus the two half edges a and b;
-    // the farthest lies |a|^2 + |b|^2 + 2|a.b| (squared) from the centre.
+    // The corners are the centre plus or minus the two half edges.
     const glm::vec3 a = glm::vec3(world[0]) * (Size.x / 2.0f);
     const glm::vec3 b = glm::vec3(world[1]) * (Size.y / 2.0f);
-    const float radiusSquared = glm::dot(a, a) + glm::dot(b, b) + 2.0f * std::abs(glm::dot(a, b));
-    if (RayMissesSphere(glm::vec3(world[3]), radiusSquared, glm::vec3(origin), glm::vec3(direction))) return false;
+    if (RayMissesSphere(glm::vec3(world[3]), CornerRadiusSquared(a, b), glm::vec3(origin), glm::vec3(direction)))
+        return false;
     return IntersectQuad(GetCorners(world), origin, direction, hit);
 }
 

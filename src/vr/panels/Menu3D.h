@@ -56,8 +56,17 @@ private:
     // The pick of a control that is exactly a Menu3D (no subclass): its
     // operations are known, so they are called directly, and the hits go
     // straight into the walk's one list.
-    void PickPlainInto(std::int32_t device, const glm::mat4& parentWorld, const glm::vec4& origin,
-                       const glm::vec4& direction, Control3DHits& hits);
+    // The parent's stretch bound (see LeafMissesRay) is worked out once
+    // for all its children.
+    void PickPlainInto(std::int32_t device, const glm::mat4& parentWorld, float parentStretchSquared,
+                       const glm::vec4& origin, const glm::vec4& direction, Control3DHits& hits);
+    // Most panels of a window are childless and far from the ray: a sphere
+    // around the corners, placed by the parent's matrix and widened by how
+    // far that matrix can stretch a length (the sum of its squared linear
+    // entries), settles such a miss before the world matrix is made. False
+    // when it cannot tell; the exact test decides then.
+    bool LeafMissesRay(const glm::mat4& parentWorld, float parentStretchSquared, const glm::mat4& local,
+                       const glm::vec4& origin, const glm::vec4& direction) const;
     // The children's hits, in list order; plain panels take the direct way.
     void PickChildrenInto(std::int32_t device, const glm::mat4& world, const glm::vec4& origin,
                           const glm::vec4& direction, Control3DHits& hits) const;
