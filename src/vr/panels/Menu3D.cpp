@@ -113,8 +113,11 @@ Control3DHits Menu3D::Pick(std::int32_t device, const glm::mat4& parentWorld, co
     return hits;
 }
 
-void Menu3D::PickPlainInto(std::int32_t device, const glm::mat4& parentWorld, float parentStretchSquared,
-                           const glm::vec4& origin, const glm::vec4& direction, Control3DHits& hits) {
+// Inlined into the walk over a parent's children, the only caller: a
+// childless panel that the sphere test passes over then costs no call.
+[[gnu::always_inline]] inline void Menu3D::PickPlainInto(std::int32_t device, const glm::mat4& parentWorld,
+                                                         float parentStretchSquared, const glm::vec4& origin,
+                                                         const glm::vec4& direction, Control3DHits& hits) {
     // The same steps as Pick, with the final overriders named: a window of
     // plain panels is picked without a virtual call or a list per panel.
     if (Control3D::IsHidden() || !Control3D::IsVisible()) return;
