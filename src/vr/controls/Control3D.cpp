@@ -19,7 +19,25 @@ std::mutex& ChildListLock() {
     return lock;
 }
 
+// The pick keeps' turn, and whether this thread holds it.
+std::mutex g_pickCacheTurnLock;
+thread_local bool t_holdsPickCacheTurn = false;
+
 }  // namespace
+
+PickCacheTurn::PickCacheTurn() {
+    if (t_holdsPickCacheTurn) return;
+    taken_ = g_pickCacheTurnLock.try_lock();
+    t_holdsPickCacheTurn = taken_;
+}
+
+PickCacheTurn::~PickCacheTurn() {
+    if (!taken_) return;
+    t_holdsPickCacheTurn = false;
+    g_pickCacheTurnLock.unlock();
+}
+
+bool PickCacheTurn::HeldHere() { return t_holdsPickCacheTurn; }
 
 Control3D::Control3D(Control3D* parent, const glm::mat4& local, std::int32_t deviceIndex)
     : parent_(parent), deviceIndex_(deviceIndex) {

@@ -99,6 +99,19 @@ protected:
     // Whether the control has children, without the child-list lock: most
     // controls of a tree have none, and a walk passes them by.
     bool HasChildren() const { return childCount_.load(std::memory_order_acquire) != 0; }
+    // The version of the matrix GetLocalMatrix answers: even, and unchanged
+    // as long as no setter has run since (it grows by two per set, so it
+    // comes back only after 2^31 sets). What a pick works out of the
+    // matrix can be kept while the version stays.
+    std::uint32_t LocalMatrixVersion() const { return composedVersion_.load(std::memory_order_acquire); }
+    // GetLocalMatrix of this class, with the version it belongs to; an odd
+    // version, which no later read matches, when a setter was at work.
+    glm::mat4 ReadLocalMatrix(std::uint32_t& version) const {
+        glm::mat4 matrix;
+        if (ReadPublishedComposed(matrix, version)) return matrix;
+        version = 1u;
+        return LockedLocalMatrix();
+    }
 
     // The first half of picking: false for a hidden or invisible control;
     // otherwise the world matrix and the children's hits, appended.
@@ -124,7 +137,13 @@ private:
     // GetLocalMatrix without the lock: a consistent copy of the published
     // composed matrix, or false while a setter is publishing a new one.
     bool ReadPublishedComposed(glm::mat4& matrix) const {
+        std::uint32_t version;
+        return ReadPublishedComposed(matrix, version);
+    }
+    // The same, with the version the copy belongs to.
+    bool ReadPublishedComposed(glm::mat4& matrix, std::uint32_t& version) const {
         const std::uint32_t before = composedVersion_.load(std::memory_order_acquire);
+        version = before;
         if (before & 1u) return false;
         // The loads acquire, so the version is checked again after them; a
         // value from a setter at work implies its odd version. Float by
@@ -177,6 +196,28 @@ private:
         std::weak_ptr<Interaction3D> registry;
     };
     const std::unique_ptr<Registrations> registrations_ = std::make_unique<Registrations>();
+};
+
+// Picks may keep, per control, what they work out of its placement (world
+// matrices, bounds) for the next pick. Such keeps are read and written by
+// one thread at a time: the one holding the turn, a process-wide lock. A
+// hover update takes the turn when no other thread has it; every other
+// pick, and a hover update that finds the turn taken, works out everything
+// afresh and touches no keep. Production picks come from the VR input
+// thread alone, so it nearly always has the turn.
+class PickCacheTurn {
+public:
+    // Takes the turn if it is free; a turn this thread already holds is
+    // left to its outer holder.
+    PickCacheTurn();
+    ~PickCacheTurn();
+    PickCacheTurn(const PickCacheTurn&) = delete;
+    PickCacheTurn& operator=(const PickCacheTurn&) = delete;
+    // Whether the calling thread holds the turn now.
+    static bool HeldHere();
+
+private:
+    bool taken_ = false;
 };
 
 // A hint for walks over many controls, which are bound by fetching each
