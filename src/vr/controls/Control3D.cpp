@@ -1,7 +1,6 @@
 #include "vr/controls/Control3D.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 
 #include <GL/glew.h>
@@ -20,7 +19,25 @@ std::mutex& ChildListLock() {
     return lock;
 }
 
+// The pick keeps' turn, and whether this thread holds it.
+std::mutex g_pickCacheTurnLock;
+thread_local bool t_holdsPickCacheTurn = false;
+
 }  // namespace
+
+PickCacheTurn::PickCacheTurn() {
+    if (t_holdsPickCacheTurn) return;
+    taken_ = g_pickCacheTurnLock.try_lock();
+    t_holdsPickCacheTurn = taken_;
+}
+
+PickCacheTurn::~PickCacheTurn() {
+    if (!taken_) return;
+    t_holdsPickCacheTurn = false;
+    g_pickCacheTurnLock.unlock();
+}
+
+bool PickCacheTurn::HeldHere() { return t_holdsPickCacheTurn; }
 
 Control3D::Control3D(Control3D* parent, const glm::mat4& local, std::int32_t deviceIndex)
     : parent_(parent), deviceIndex_(deviceIndex) {
@@ -87,8 +104,6 @@ void Control3D::TakeDevicePose(const vr::TrackedDevicePose_t& pose) {
     ComposeLocked();
 }
 
-bool Control3D::IsHidden() const { return hidden_.load(); }
-
 glm::mat4 Control3D::LockedLocalMatrix() const {
     std::lock_guard<std::mutex> guard(placement_->lock);
     return placement_->composed;
@@ -101,13 +116,10 @@ void Control3D::ComposeLocked() {
     // Each value is stored with release, so a reader that sees it also sees
     // the odd version stored before it.
     composedVersion_.store(version + 1u, std::memory_order_relaxed);
-    for (int column = 0; column < 4; ++column) {
-        const glm::vec4& values = placement.composed[column];
-        publishedComposed_[std::size_t(column) * 2].store(
-            std::bit_cast<std::uint64_t>(std::array<float, 2>{values.x, values.y}), std::memory_order_release);
-        publishedComposed_[std::size_t(column) * 2 + 1].store(
-            std::bit_cast<std::uint64_t>(std::array<float, 2>{values.z, values.w}), std::memory_order_release);
-    }
+    for (int column = 0; column < 4; ++column)
+        for (int row = 0; row < 4; ++row)
+            publishedComposed_[std::size_t(column * 4 + row)].store(placement.composed[column][row],
+                                                                    std::memory_order_release);
     composedVersion_.store(version + 2u, std::memory_order_release);
 }
 
@@ -184,8 +196,6 @@ bool Control3D::PickChildren(std::int32_t device, const glm::mat4& parentWorld, 
 void Control3D::OnHoverEnter(std::int32_t) {}
 void Control3D::OnHoverLeave(std::int32_t) {}
 
-bool Control3D::IsVisible() const { return visible_.load(); }
-
 std::int32_t Control3D::GetDeviceIndex() const { return deviceIndex_; }
 
 void Control3D::SetHidden(bool hidden) { hidden_ = hidden; }
@@ -237,19 +247,13 @@ void Control3D::RemoveChild(const std::shared_ptr<Control3D>& child) {
 std::vector<std::shared_ptr<Control3D>> Control3D::CopyChildren() const { return *ChildrenNow(); }
 
 std::shared_ptr<const Control3D::ChildList> Control3D::ChildrenForWalk() const {
-    if (childCount_.load(std::memory_order_acquire) == 0) return nullptr;
+    if (!HasChildren()) return nullptr;
     return ChildrenNow();
 }
 
 std::shared_ptr<const Control3D::ChildList> Control3D::ChildrenNow() const {
     std::lock_guard<std::mutex> guard(ChildListLock());
     return children_;
-}
-
-void PrefetchControl(const Control3D* control) {
-    const char* front = reinterpret_cast<const char*>(control);
-    __builtin_prefetch(front);
-    __builtin_prefetch(front + 64);
 }
 
 glm::mat4 ConvertPoseMatrix(const vr::HmdMatrix34_t& pose) {

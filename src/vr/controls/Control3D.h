@@ -10,7 +10,6 @@
 // lock of its own.
 #include <array>
 #include <atomic>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -47,7 +46,7 @@ public:
         return control;
     }
 
-    virtual bool IsHidden() const;
+    virtual bool IsHidden() const { return hidden_.load(); }
     // Local matrix times the attachment (no device) or the device matrix.
     // Picks and draws read this for every control: the published copy
     // spares them the lock, which is left to the rare read that meets a
@@ -74,7 +73,7 @@ public:
                                const glm::vec4& direction);
     virtual void OnHoverEnter(std::int32_t device);
     virtual void OnHoverLeave(std::int32_t device);
-    virtual bool IsVisible() const;
+    virtual bool IsVisible() const { return visible_.load(); }
     virtual std::int32_t GetDeviceIndex() const;
 
     void SetHidden(bool hidden);
@@ -97,6 +96,22 @@ protected:
     // (a change makes a new list); null for a control without children,
     // which is then passed without the child-list lock.
     std::shared_ptr<const ChildList> ChildrenForWalk() const;
+    // Whether the control has children, without the child-list lock: most
+    // controls of a tree have none, and a walk passes them by.
+    bool HasChildren() const { return childCount_.load(std::memory_order_acquire) != 0; }
+    // The version of the matrix GetLocalMatrix answers: even, and unchanged
+    // as long as no setter has run since (it grows by two per set, so it
+    // comes back only after 2^31 sets). What a pick works out of the
+    // matrix can be kept while the version stays.
+    std::uint32_t LocalMatrixVersion() const { return composedVersion_.load(std::memory_order_acquire); }
+    // GetLocalMatrix of this class, with the version it belongs to; an odd
+    // version, which no later read matches, when a setter was at work.
+    glm::mat4 ReadLocalMatrix(std::uint32_t& version) const {
+        glm::mat4 matrix;
+        if (ReadPublishedComposed(matrix, version)) return matrix;
+        version = 1u;
+        return LockedLocalMatrix();
+    }
 
     // The first half of picking: false for a hidden or invisible control;
     // otherwise the world matrix and the children's hits, appended.
@@ -122,18 +137,23 @@ private:
     // GetLocalMatrix without the lock: a consistent copy of the published
     // composed matrix, or false while a setter is publishing a new one.
     bool ReadPublishedComposed(glm::mat4& matrix) const {
+        std::uint32_t version;
+        return ReadPublishedComposed(matrix, version);
+    }
+    // The same, with the version the copy belongs to.
+    bool ReadPublishedComposed(glm::mat4& matrix, std::uint32_t& version) const {
         const std::uint32_t before = composedVersion_.load(std::memory_order_acquire);
+        version = before;
         if (before & 1u) return false;
-        // Two floats a load, gathered column by column in registers. The
-        // loads acquire, so the version is checked again after them; a
-        // value from a setter at work implies its odd version.
-        for (std::size_t column = 0; column < 4; ++column) {
-            const std::uint64_t low = publishedComposed_[column * 2].load(std::memory_order_acquire);
-            const std::uint64_t high = publishedComposed_[column * 2 + 1].load(std::memory_order_acquire);
-            const std::array<float, 2> xy = std::bit_cast<std::array<float, 2>>(low);
-            const std::array<float, 2> zw = std::bit_cast<std::array<float, 2>>(high);
-            matrix[int(column)] = glm::vec4(xy[0], xy[1], zw[0], zw[1]);
-        }
+        // The loads acquire, so the version is checked again after them; a
+        // value from a setter at work implies its odd version. Float by
+        // float, so that a matrix product takes them straight from memory.
+        const auto column = [this](std::size_t index) {
+            const std::atomic<float>* values = &publishedComposed_[index * 4];
+            return glm::vec4(values[0].load(std::memory_order_acquire), values[1].load(std::memory_order_acquire),
+                             values[2].load(std::memory_order_acquire), values[3].load(std::memory_order_acquire));
+        };
+        matrix = glm::mat4(column(0), column(1), column(2), column(3));
         return composedVersion_.load(std::memory_order_relaxed) == before;
     }
     // GetLocalMatrix under the placement's lock.
@@ -152,8 +172,8 @@ private:
     // The length of children_, set with it under the child-list lock: a
     // walk passes a childless control (most of a tree) without the lock.
     std::atomic<std::size_t> childCount_{0};
-    // Column by column, two floats in each.
-    std::array<std::atomic<std::uint64_t>, 8> publishedComposed_{};
+    // Column by column.
+    std::array<std::atomic<float>, 16> publishedComposed_{};
     std::shared_ptr<const ChildList> children_ = std::make_shared<const ChildList>();
     Control3D* const parent_;
     const std::int32_t deviceIndex_;
@@ -178,10 +198,36 @@ private:
     const std::unique_ptr<Registrations> registrations_ = std::make_unique<Registrations>();
 };
 
+// Picks may keep, per control, what they work out of its placement (world
+// matrices, bounds) for the next pick. Such keeps are read and written by
+// one thread at a time: the one holding the turn, a process-wide lock. A
+// hover update takes the turn when no other thread has it; every other
+// pick, and a hover update that finds the turn taken, works out everything
+// afresh and touches no keep. Production picks come from the VR input
+// thread alone, so it nearly always has the turn.
+class PickCacheTurn {
+public:
+    // Takes the turn if it is free; a turn this thread already holds is
+    // left to its outer holder.
+    PickCacheTurn();
+    ~PickCacheTurn();
+    PickCacheTurn(const PickCacheTurn&) = delete;
+    PickCacheTurn& operator=(const PickCacheTurn&) = delete;
+    // Whether the calling thread holds the turn now.
+    static bool HeldHere();
+
+private:
+    bool taken_ = false;
+};
+
 // A hint for walks over many controls, which are bound by fetching each
 // control from memory: asks for the control's first two cache lines, where
 // the fields a pick reads sit, while the walk is busy with another.
-void PrefetchControl(const Control3D* control);
+inline void PrefetchControl(const Control3D* control) {
+    const char* front = reinterpret_cast<const char*>(control);
+    __builtin_prefetch(front);
+    __builtin_prefetch(front + 64);
+}
 
 // The runtime's row-major 3x4 device-to-tracking matrix as a column-major 4x4.
 glm::mat4 ConvertPoseMatrix(const vr::HmdMatrix34_t& pose);

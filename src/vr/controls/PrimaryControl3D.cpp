@@ -74,7 +74,11 @@ void PrimaryControl3D::SetHovered(Control3D* control, std::int32_t device) {
 bool PrimaryControl3D::UpdateHover(std::uint32_t device, const glm::vec4& origin, const glm::vec4& direction) {
     if (Carrying) return false;
     Control3D* const before = hovered_.load();
-    Control3DHits hits = Control3D::Pick(std::int32_t(device), glm::mat4(1.0f), origin, direction);
+    Control3DHits hits;
+    {
+        const PickCacheTurn turn;
+        hits = Control3D::Pick(std::int32_t(device), glm::mat4(1.0f), origin, direction);
+    }
     std::sort(hits.begin(), hits.end());
     SetHovered(hits.empty() ? nullptr : hits.front().second, std::int32_t(device));
     return hovered_.load() != before;

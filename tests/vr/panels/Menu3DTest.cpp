@@ -237,6 +237,55 @@ TEST(PanelRay, AgreesWithTheExactQuadTestAcrossAndAroundTurnedStretchedAndSheare
     }
 }
 
+TEST(PanelPick, ChildlessPanelsUnderTurnedStretchedAndShearedParentsAreHitExactlyAsTheQuadTestHitsThem) {
+    // A childless panel far from the ray is passed over before its world
+    // matrix is made: that must never drop a hit nor change a distance.
+    glm::mat4 sheared = glm::translate(glm::mat4(1.0f), glm::vec3(0.3f, -0.2f, -1.5f));
+    sheared[1] += sheared[0] * 0.7f;
+    const glm::mat4 turned =
+        glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(-0.4f, 0.5f, -2.0f)), glm::radians(35.0f),
+                    glm::normalize(glm::vec3(1.0f, 2.0f, 0.5f)));
+    struct Case {
+        const char* what;
+        glm::mat4 parentWorld;
+    };
+    const glm::mat4 childLocal = glm::rotate(glm::translate(glm::mat4(1.0f), glm::vec3(0.1f, -0.05f, 0.001f)),
+                                             glm::radians(20.0f), glm::vec3(0.0f, 0.0f, 1.0f));
+    const glm::vec2 size(0.09f, 0.08f);
+    const glm::vec4 origin(0.05f, 0.1f, 0.2f, 1.0f);
+    for (const Case& c : {Case{"turned", turned}, Case{"stretched", glm::scale(turned, glm::vec3(3.0f, 0.2f, 1.0f))},
+                         Case{"shrunk", glm::scale(turned, glm::vec3(0.05f))}, Case{"sheared", sheared}}) {
+        // The parent has no area of its own: every hit is the child's.
+        auto parent = Control3D::Make<Menu3D>(nullptr, c.parentWorld);
+        parent->Size = glm::vec2(0.0f, 0.0f);
+        auto child = Control3D::Make<Menu3D>(parent.get(), childLocal);
+        child->Size = size;
+        parent->AddChild(child);
+        const glm::mat4 childWorld = c.parentWorld * childLocal;
+        const std::array<glm::vec4, 4> corners = child->GetCorners(childWorld);
+        int hits = 0;
+        for (int i = -30; i <= 30; ++i) {
+            for (int j = -30; j <= 30; ++j) {
+                // From 1.5 times the half edges out to the far side.
+                const glm::vec4 target =
+                    childWorld * glm::vec4(size.x * 0.025f * float(i), size.y * 0.025f * float(j), 0.0f, 1.0f);
+                const glm::vec4 direction = (target - origin) * 3.0f;
+                glm::vec4 exact(7.0f);
+                const bool exactHit = IntersectQuad(corners, origin, direction, exact);
+                const Control3DHits picked = parent->Pick(1, glm::mat4(1.0f), origin, direction);
+                ASSERT_EQ(picked.size(), exactHit ? 1u : 0u) << c.what << " " << i << " " << j;
+                if (exactHit) {
+                    ++hits;
+                    EXPECT_EQ(picked[0].second, child.get()) << c.what;
+                    EXPECT_EQ(picked[0].first, glm::distance(glm::vec3(origin), glm::vec3(exact))) << c.what;
+                }
+            }
+        }
+        EXPECT_GT(hits, 35 * 35) << c.what;
+        EXPECT_LT(hits, 61 * 61) << c.what;
+    }
+}
+
 TEST(PanelPick, APanelsChildrenOfOtherKindsPickTheirOwnWayAndTheHitsKeepTheTreeOrder) {
     // A panel kind of its own that never takes a hit, and one that reports
     // a fixed distance wherever it is: the walk over plain panels must still

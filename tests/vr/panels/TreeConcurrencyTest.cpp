@@ -13,6 +13,7 @@
 #include "vr/controls/PrimaryControl3D.h"
 #include "vr/input/Interaction3D.h"
 #include "vr/panels/Button3D.h"
+#include "vr/panels/Menu3D.h"
 #include "vr/panels/PanelTarget.h"
 
 using namespace controltest;
@@ -81,4 +82,55 @@ TEST_F(TreeConcurrency, AddingPickingPosingAndDrawingTogetherLoseNoChild) {
     EXPECT_TRUE(root->UpdateHover(kRightHand, glm::vec4(0, 0, 0, 1), glm::vec4(0, 0, -1, 0)) ||
                 root->GetHovered() != nullptr);
     EXPECT_NE(dynamic_cast<Button3D*>(root->GetHovered()), nullptr) << "the nearest button is hovered";
+}
+
+TEST_F(TreeConcurrency, PanelsMovedWhileTwoThreadsUpdateTheHoverAreHoveredWhereTheyEndUp) {
+    // Plain panels, whose bounds the hover updates keep: one picker holds
+    // the keeps' turn at a time, the other then picks afresh, while the
+    // main thread moves buttons, rows and the window.
+    auto root = Control3D::Make<PrimaryControl3D>();
+    auto window = Control3D::Make<Menu3D>(root.get(), glm::translate(glm::mat4(1.0f), glm::vec3(0, 0, -1)));
+    root->AddChild(window);
+    std::vector<std::shared_ptr<Menu3D>> rows, buttons;
+    for (int r = 0; r < 5; ++r) {
+        auto row = Control3D::Make<Menu3D>(window.get(), glm::translate(glm::mat4(1.0f), glm::vec3(0, 0.2f * float(r), 0.001f)));
+        row->Size = glm::vec2(0.9f, 0.1f);
+        window->AddChild(row);
+        rows.push_back(row);
+        for (int b = 0; b < 5; ++b) {
+            auto button = Control3D::Make<Menu3D>(
+                row.get(), glm::translate(glm::mat4(1.0f), glm::vec3(-0.4f + 0.2f * float(b), 0, 0.001f)));
+            button->Size = glm::vec2(0.09f, 0.08f);
+            row->AddChild(button);
+            buttons.push_back(button);
+        }
+    }
+    const glm::vec4 origin(0, 0, 0, 1), ahead(0, 0, -1, 0);
+    std::atomic<bool> moving{true};
+    const auto pick = [&] {
+        do root->UpdateHover(kRightHand, origin, ahead);
+        while (moving);
+    };
+    std::thread first(pick), second(pick);
+    for (int round = 0; round < 300; ++round) {
+        const float shift = 0.2f * float(round % 5);
+        window->SetTranslation(glm::vec3(0, -shift, -1));
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            rows[r]->SetTranslation(glm::vec3(0.1f * float((round + int(r)) % 3), 0.2f * float(r), 0.001f));
+        buttons[std::size_t(round) % buttons.size()]->SetTranslation(glm::vec3(0, 0.3f, 0.001f));
+    }
+    moving = false;
+    first.join();
+    second.join();
+
+    // The window placed so that the middle row crosses the ray; in it, the
+    // middle button is moved straight onto the ray, just nearer than the rest.
+    window->SetTranslation(glm::vec3(0, -0.4f, -1));
+    rows[2]->SetTranslation(glm::vec3(0, 0.4f, 0.001f));
+    buttons[12]->SetTranslation(glm::vec3(0, 0, 0.002f));
+    root->UpdateHover(kRightHand, origin, ahead);
+    EXPECT_EQ(root->GetHovered(), buttons[12].get());
+    buttons[12]->SetTranslation(glm::vec3(0, 0.3f, 0.002f));
+    root->UpdateHover(kRightHand, origin, ahead);
+    EXPECT_EQ(root->GetHovered(), rows[2].get()) << "the button moved off the ray";
 }
