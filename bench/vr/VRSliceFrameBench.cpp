@@ -17,6 +17,7 @@
 #include "anatomy/reference/BodyAreaDefinitions.h"
 #include "anatomy/scene/BodyArea.h"
 #include "anatomy/scene/DataSynk.h"
+#include "ChestInHeadset.h"
 #include "anatomy/support/ChestArea.h"
 #include "anatomy/support/GlFrameTiming.h"
 #include "foundation/files/File.h"
@@ -37,10 +38,7 @@ namespace {
 constexpr int Side = 1433;
 const std::string Phantom = VELKORA_BENCH_DEFAULT_PHANTOM_DIR;
 
-class SceneSynk : public DataSynk {
-public:
-    using DataSynk::ReplaceScene;
-};
+using vrbench::SceneSynk;
 
 struct SliceScene {
     BodyArea::Pointer area;
