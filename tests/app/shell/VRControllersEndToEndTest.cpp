@@ -69,7 +69,8 @@ std::optional<EyePicture> Eye(const fs::path& dumps, int frame, bool leftEye) {
 
 // Waits until the folder holds `count` eye pairs; their frame numbers.
 std::vector<int> WaitForDumps(const fs::path& dumps, std::size_t count) {
-    for (int wait = 0; wait < 300 && DumpedFrames(dumps).size() < count; ++wait)
+    for (const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(300));
+         DumpedFrames(dumps).size() < count && std::chrono::steady_clock::now() < deadline;)
         std::this_thread::sleep_for(std::chrono::seconds(1));
     return DumpedFrames(dumps);
 }
@@ -111,9 +112,9 @@ TEST(VRControllersEndToEnd, BothHandsShowInBothEyesAndATouchedPadShowsTheLaser) 
                            std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
     eyedumps::StartChestThenFirstDump(program);
     ASSERT_FALSE(HasFatalFailure());
-    const std::size_t firstDumpAt = program.Log().find("VR stand-in: eyes of frame");
     // The second pair follows 15 s after the first.
-    for (int wait = 0; wait < 90 && DumpedFrames(work / "dumps").size() < 2; ++wait)
+    for (const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(90));
+         DumpedFrames(work / "dumps").size() < 2 && std::chrono::steady_clock::now() < deadline;)
         std::this_thread::sleep_for(std::chrono::seconds(1));
     const std::vector<int> frames = DumpedFrames(work / "dumps");
     ASSERT_EQ(frames.size(), 2u) << program.LogTail();

@@ -176,7 +176,8 @@ TEST(VRRadialMenuEndToEnd, ShortPressesOpenEachHandsMenuAndWorkspaceShowsTheSlic
                            std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR), apptest::kProgramConfig, prepare);
     eyedumps::StartChestThenFirstDump(program);
     ASSERT_FALSE(HasFatalFailure());
-    for (int wait = 0; wait < 120 && DumpedFrames(work / "dumps").size() < 3; ++wait)
+    for (const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(120));
+         DumpedFrames(work / "dumps").size() < 3 && std::chrono::steady_clock::now() < deadline;)
         std::this_thread::sleep_for(std::chrono::seconds(1));
     const std::vector<int> frames = DumpedFrames(work / "dumps");
     ASSERT_EQ(frames.size(), 3u) << program.LogTail();
@@ -290,7 +291,8 @@ TEST(VRRadialMenuEndToEnd, TheSliceWindowsPlaneButtonsAndPadStepTheSliceTheDeskt
         << "the desktop was seen before the pad's steps";
     apptest::SavePng("end-to-end-vr-slice-window-desktop-before.png", before->width, before->height, before->pixels);
 
-    for (int wait = 0; wait < 150 && DumpedFrames(dumps).size() < 4; ++wait)
+    for (const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(150));
+         DumpedFrames(dumps).size() < 4 && std::chrono::steady_clock::now() < deadline;)
         std::this_thread::sleep_for(std::chrono::seconds(1));
     const std::vector<int> frames = DumpedFrames(dumps);
     ASSERT_EQ(frames.size(), 4u) << program.LogTail();

@@ -150,7 +150,8 @@ TEST(VRReportEndToEnd, AnAreaOfInterestDrawnOnTheDesktopShowsTheTextWindowWithLi
 
     // A dump begun before the click may still lack the eyes: the second one
     // after it has them.
-    for (int wait = 0; wait < 180 && eyedumps::DumpedFrames(dumps).size() < dumpsAtSwitch + 2; ++wait)
+    for (const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(180));
+         eyedumps::DumpedFrames(dumps).size() < dumpsAtSwitch + 2 && std::chrono::steady_clock::now() < deadline;)
         std::this_thread::sleep_for(std::chrono::seconds(1));
     const std::vector<int> frames = eyedumps::DumpedFrames(dumps);
     ASSERT_GE(frames.size(), dumpsAtSwitch + 2) << program.LogTail();
