@@ -101,11 +101,13 @@ TEST(VRControllersEndToEnd, BothHandsShowInBothEyesAndATouchedPadShowsTheLaser) 
     fs::create_directories(work / "dumps");
     const fs::path script = work / "headset.txt";
     // The Chest opens within the first 50 s; the right thumb rests on the
-    // touchpad from 55 s on.
+    // touchpad from 55 s on. A frame takes seconds here, and more in a
+    // sanitizer build, where these moments stretch: the first pair is done
+    // before the touch.
     std::ofstream(script) << "device 0 hmd\ndevice 1 controller left\ndevice 2 controller right\n"
                              "pose 0 0 0 0 0 0 0 0\npose 0 1 -0.2 -0.3 -0.4 0 0 0\npose 0 2 0.2 -0.3 -0.4 0 0 0\n"
-                             "touch 55000 2 pad\n"
-                             "dump 50000\ndump 65000\n";
+                          << "touch " << eyedumps::ScriptMoment(55000) << " 2 pad\ndump "
+                          << eyedumps::ScriptMoment(50000) << "\ndump " << eyedumps::ScriptMoment(65000) << "\n";
     RunningProgram program("vr-controllers",
                            {"VELKORA_VR_SIM=" + script.string(), "VELKORA_VR_SIM_DUMP=" + (work / "dumps").string(),
                             std::string(platform::kMessageBoxAnswerVariable) + "=yes"},
