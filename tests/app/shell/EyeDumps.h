@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/RunningProgram.h"
+#include "support/Patience.h"
 
 namespace eyedumps {
 
@@ -54,6 +55,14 @@ inline std::vector<int> DumpedFrames(const std::filesystem::path& folder) {
     std::sort(frames.begin(), frames.end());
     return frames;
 }
+
+// A moment of a headset script (milliseconds from VR_Init) that waits for
+// the program: its start and its loading run several times slower in a
+// sanitizer build, so such moments stretch as the tests' waits do
+// (support/Patience.h). The length of a press or a touch after a moment
+// stays as a hand makes it: a menu button held for a stretched time would
+// be a long press.
+inline int ScriptMoment(int nominalMilliseconds) { return nominalMilliseconds * testsupport::PatienceFactor(); }
 
 // Opens the phantom's Chest and waits for the headset's first eye dump,
 // which must come after the Chest was open. Check HasFatalFailure after.

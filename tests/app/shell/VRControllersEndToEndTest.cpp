@@ -69,7 +69,8 @@ std::optional<EyePicture> Eye(const fs::path& dumps, int frame, bool leftEye) {
 
 // Waits until the folder holds `count` eye pairs; their frame numbers.
 std::vector<int> WaitForDumps(const fs::path& dumps, std::size_t count) {
-    for (int wait = 0; wait < 300 && DumpedFrames(dumps).size() < count; ++wait)
+    for (const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(300));
+         DumpedFrames(dumps).size() < count && std::chrono::steady_clock::now() < deadline;)
         std::this_thread::sleep_for(std::chrono::seconds(1));
     return DumpedFrames(dumps);
 }
@@ -100,20 +101,22 @@ TEST(VRControllersEndToEnd, BothHandsShowInBothEyesAndATouchedPadShowsTheLaser) 
     fs::create_directories(work / "dumps");
     const fs::path script = work / "headset.txt";
     // The Chest opens within the first 50 s; the right thumb rests on the
-    // touchpad from 55 s on.
+    // touchpad from 55 s on. A frame takes seconds here, and more in a
+    // sanitizer build, where these moments stretch: the first pair is done
+    // before the touch.
     std::ofstream(script) << "device 0 hmd\ndevice 1 controller left\ndevice 2 controller right\n"
                              "pose 0 0 0 0 0 0 0 0\npose 0 1 -0.2 -0.3 -0.4 0 0 0\npose 0 2 0.2 -0.3 -0.4 0 0 0\n"
-                             "touch 55000 2 pad\n"
-                             "dump 50000\ndump 65000\n";
+                          << "touch " << eyedumps::ScriptMoment(55000) << " 2 pad\ndump "
+                          << eyedumps::ScriptMoment(50000) << "\ndump " << eyedumps::ScriptMoment(65000) << "\n";
     RunningProgram program("vr-controllers",
                            {"VELKORA_VR_SIM=" + script.string(), "VELKORA_VR_SIM_DUMP=" + (work / "dumps").string(),
                             std::string(platform::kMessageBoxAnswerVariable) + "=yes"},
                            std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
     eyedumps::StartChestThenFirstDump(program);
     ASSERT_FALSE(HasFatalFailure());
-    const std::size_t firstDumpAt = program.Log().find("VR stand-in: eyes of frame");
     // The second pair follows 15 s after the first.
-    for (int wait = 0; wait < 90 && DumpedFrames(work / "dumps").size() < 2; ++wait)
+    for (const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(90));
+         DumpedFrames(work / "dumps").size() < 2 && std::chrono::steady_clock::now() < deadline;)
         std::this_thread::sleep_for(std::chrono::seconds(1));
     const std::vector<int> frames = DumpedFrames(work / "dumps");
     ASSERT_EQ(frames.size(), 2u) << program.LogTail();

@@ -246,7 +246,8 @@ TEST(VRPanelsEndToEnd, TheHierarchyWindowToTheFrontRightListsTheChestsStructures
     eyedumps::StartChestThenFirstDump(program);
     ASSERT_FALSE(HasFatalFailure());
     std::optional<int> frame;
-    for (int wait = 0; wait < 30 && !(frame = DumpedFrame(work / "dumps")); ++wait)
+    for (const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(30));
+         !(frame = DumpedFrame(work / "dumps")) && std::chrono::steady_clock::now() < deadline;)
         std::this_thread::sleep_for(std::chrono::seconds(1));
     ASSERT_TRUE(frame) << program.LogTail();
 
@@ -341,7 +342,8 @@ TEST(VRPanelsEndToEnd, ADesktopSearchFillsTheTextWindowAndATriggerOnALinkSelects
     const std::size_t dumpsAtSearch = eyedumps::DumpedFrames(dumps).size();
 
     // Two dumps later the page is laid out in the window.
-    for (int wait = 0; wait < 120 && eyedumps::DumpedFrames(dumps).size() < dumpsAtSearch + 2; ++wait)
+    for (const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(120));
+         eyedumps::DumpedFrames(dumps).size() < dumpsAtSearch + 2 && std::chrono::steady_clock::now() < deadline;)
         std::this_thread::sleep_for(std::chrono::seconds(1));
     const std::vector<int> frames = eyedumps::DumpedFrames(dumps);
     ASSERT_GE(frames.size(), dumpsAtSearch + 2) << program.LogTail();
@@ -363,7 +365,8 @@ TEST(VRPanelsEndToEnd, ADesktopSearchFillsTheTextWindowAndATriggerOnALinkSelects
 
     // A trigger on a link selects its structure: the desktop opens its page.
     bool selected = false;
-    for (int wait = 0; wait < 240 && !selected; ++wait) {
+    for (const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(240));
+         !selected && std::chrono::steady_clock::now() < deadline;) {
         selected = program.Log().find("Navigate To URL (UID=", searched) != std::string::npos;
         if (!selected) std::this_thread::sleep_for(std::chrono::seconds(1));
     }

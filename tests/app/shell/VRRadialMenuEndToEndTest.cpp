@@ -176,7 +176,8 @@ TEST(VRRadialMenuEndToEnd, ShortPressesOpenEachHandsMenuAndWorkspaceShowsTheSlic
                            std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR), apptest::kProgramConfig, prepare);
     eyedumps::StartChestThenFirstDump(program);
     ASSERT_FALSE(HasFatalFailure());
-    for (int wait = 0; wait < 120 && DumpedFrames(work / "dumps").size() < 3; ++wait)
+    for (const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(120));
+         DumpedFrames(work / "dumps").size() < 3 && std::chrono::steady_clock::now() < deadline;)
         std::this_thread::sleep_for(std::chrono::seconds(1));
     const std::vector<int> frames = DumpedFrames(work / "dumps");
     ASSERT_EQ(frames.size(), 3u) << program.LogTail();
@@ -218,11 +219,14 @@ TEST(VRRadialMenuEndToEnd, WorkflowToolsStartRecordsTheVRView) {
     fs::create_directories(work / "dumps");
     const fs::path script = work / "headset.txt";
     // The Chest opens within the first 50 s and the form follows at once;
-    // the menu opens at 90 s.
+    // the menu opens at 90 s. These moments wait for the program and
+    // stretch in sanitizer builds; the press itself stays short.
+    const int menuAt = eyedumps::ScriptMoment(90000);
     std::ofstream(script) << "device 0 hmd\ndevice 1 controller left\ndevice 2 controller right\n"
                              "pose 0 0 0 0 0 0 0 0\npose 0 1 -0.2 -0.3 -0.4 0 0 0\npose 0 2 0.2 -0.3 -0.4 0 0 0\n"
-                             "press 90000 2 menu\nrelease 90300 2 menu\n"
-                          << PadPress(92000, 135) << PadPress(94000, 315) << "dump 50000\n";
+                          << "press " << menuAt << " 2 menu\nrelease " << menuAt + 300 << " 2 menu\n"
+                          << PadPress(menuAt + 2000, 135) << PadPress(menuAt + 4000, 315) << "dump "
+                          << eyedumps::ScriptMoment(50000) << "\n";
     RunningProgram program("vr-radial-menu-recorder",
                            {"VELKORA_VR_SIM=" + script.string(), "VELKORA_VR_SIM_DUMP=" + (work / "dumps").string(),
                             std::string(platform::kMessageBoxAnswerVariable) + "=yes"},
@@ -290,7 +294,8 @@ TEST(VRRadialMenuEndToEnd, TheSliceWindowsPlaneButtonsAndPadStepTheSliceTheDeskt
         << "the desktop was seen before the pad's steps";
     apptest::SavePng("end-to-end-vr-slice-window-desktop-before.png", before->width, before->height, before->pixels);
 
-    for (int wait = 0; wait < 150 && DumpedFrames(dumps).size() < 4; ++wait)
+    for (const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(150));
+         DumpedFrames(dumps).size() < 4 && std::chrono::steady_clock::now() < deadline;)
         std::this_thread::sleep_for(std::chrono::seconds(1));
     const std::vector<int> frames = DumpedFrames(dumps);
     ASSERT_EQ(frames.size(), 4u) << program.LogTail();

@@ -106,10 +106,12 @@ TEST(VRReportEndToEnd, AnAreaOfInterestDrawnOnTheDesktopShowsTheTextWindowWithLi
     const fs::path script = work / "headset.txt";
     // The text window stands at (-1.5, 0, -1): the head turned left by
     // atan(1.5 / 1) looks at its centre. Eyes are dumped every 10 s; only
-    // the dumps after the eyes are switched on again show anything.
+    // the dumps after the eyes are switched on again show anything. The
+    // dumps go on for ten minutes, longer in a sanitizer build, where the
+    // road to the report takes that long.
     std::string text = "device 0 hmd\ndevice 1 controller left\ndevice 2 controller right\n"
                        "pose 0 0 0 0 0 56.31 0 0\npose 0 1 -0.2 -0.3 -0.4 0 0 0\npose 0 2 0.2 -0.3 -0.4 0 0 0\n";
-    for (int t = 10000; t <= 600000; t += 10000) text += "dump " + std::to_string(t) + "\n";
+    for (int t = 10000; t <= eyedumps::ScriptMoment(600000); t += 10000) text += "dump " + std::to_string(t) + "\n";
     std::ofstream(script) << text;
     RunningProgram program("vr-report",
                            {"VELKORA_VR_SIM=" + script.string(), "VELKORA_VR_SIM_DUMP=" + dumps.string(),
@@ -150,7 +152,8 @@ TEST(VRReportEndToEnd, AnAreaOfInterestDrawnOnTheDesktopShowsTheTextWindowWithLi
 
     // A dump begun before the click may still lack the eyes: the second one
     // after it has them.
-    for (int wait = 0; wait < 180 && eyedumps::DumpedFrames(dumps).size() < dumpsAtSwitch + 2; ++wait)
+    for (const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(180));
+         eyedumps::DumpedFrames(dumps).size() < dumpsAtSwitch + 2 && std::chrono::steady_clock::now() < deadline;)
         std::this_thread::sleep_for(std::chrono::seconds(1));
     const std::vector<int> frames = eyedumps::DumpedFrames(dumps);
     ASSERT_GE(frames.size(), dumpsAtSwitch + 2) << program.LogTail();

@@ -79,7 +79,8 @@ std::optional<EyePicture> LeftEye(const fs::path& dumps, int frame) {
 // Waits until the folder holds this many eye pairs. Each eye ray casts
 // the Chest: on a busy llvmpipe a frame can take half a minute.
 std::vector<int> WaitForDumps(const fs::path& dumps, std::size_t count) {
-    for (int wait = 0; wait < 300 && eyedumps::DumpedFrames(dumps).size() < count; ++wait)
+    for (const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(300));
+         eyedumps::DumpedFrames(dumps).size() < count && std::chrono::steady_clock::now() < deadline;)
         std::this_thread::sleep_for(std::chrono::seconds(1));
     return eyedumps::DumpedFrames(dumps);
 }

@@ -28,6 +28,7 @@ int ExitCode(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; 
 using eyedumps::DumpedFrames;
 using eyedumps::EyePicture;
 using eyedumps::ReadPam;
+using eyedumps::ScriptMoment;
 
 // What the eyes show of the surroundings, counted above and below the
 // horizon. The stand-in's projection is symmetric and the head looks
@@ -74,7 +75,8 @@ TEST(VRStandInEndToEnd, TheHeadsetGetsBothEyesAndALostRuntimeReturnsTheWindowToT
     const fs::path script = work / "headset.txt";
     std::ofstream(script) << "device 0 hmd\ndevice 1 controller left\ndevice 2 controller right\n"
                              "pose 0 0 0 0 0 0 0 0\npose 0 1 -0.2 -0.3 -0.4 0 0 0\npose 0 2 0.2 -0.3 -0.4 0 0 0\n"
-                             "dump 3000\ndump 4000\nquit 6000\n";
+                          << "dump " << ScriptMoment(3000) << "\ndump " << ScriptMoment(4000) << "\nquit "
+                          << ScriptMoment(6000) << "\n";
     RunningProgram program("vr-stand-in",
                            {"VELKORA_VR_SIM=" + script.string(), "VELKORA_VR_SIM_DUMP=" + (work / "dumps").string(),
                             std::string(platform::kMessageBoxAnswerVariable) + "=yes"},
