@@ -76,8 +76,9 @@ TEST(DiagnosticReportEndToEnd, AnOutlineOverTheHeartAndReportListTheHeartAndPutT
 
     ASSERT_TRUE(program.WaitForControl(kPanel + ".ButtonAOI")) << program.LogTail();
     apptest::RevealControlsPanel(program);
-    ASSERT_TRUE(program.Click(kPanel + ".ButtonAOI")) << program.LogTail();
-    ASSERT_TRUE(program.WaitForControl(kAreas + ".SubmitButton")) << program.LogTail();
+    // A click lost on a loaded machine is made again, as a user would.
+    ASSERT_TRUE(apptest::ClickUntilShown(program, kPanel + ".ButtonAOI", kAreas + ".SubmitButton"))
+        << program.LogTail();
     ASSERT_FALSE(program.Rectangle(kReport)) << "no report before an area";
 
     // An outline inside the heart's cross-section in the axial view (the

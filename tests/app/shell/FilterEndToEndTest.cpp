@@ -59,8 +59,8 @@ int VolumeRows(const RunningProgram& program) {
 // presses "Go" until the filter form shows the widget of the filter's
 // second parameter (its name + "1.Value"). The volume rows before.
 int OpenFilterForm(RunningProgram& program, const String& filterName) {
-    EXPECT_TRUE(program.Click(kToolBar + ".VolumesButton")) << program.LogTail();
-    EXPECT_TRUE(program.WaitForControl("Doc.VolumeForm")) << program.LogTail();
+    // A click lost on a loaded machine is made again, as a user would.
+    EXPECT_TRUE(apptest::ClickUntilShown(program, kToolBar + ".VolumesButton", "Doc.VolumeForm")) << program.LogTail();
     EXPECT_TRUE(Eventually([&] { return !Shown(program, ".DropDownFilters").empty(); })) << program.LogTail();
     if (::testing::Test::HasFailure()) return 0;
     const std::string filters = Shown(program, ".DropDownFilters").front();

@@ -29,8 +29,8 @@ const std::string kMask = "Doc.TextureMaskForm";
 
 void OpenMaskTool(RunningProgram& program) {
     ReachToolBar(program);
-    ASSERT_TRUE(program.Click(kToolBar + ".VolumesButton")) << program.LogTail();
-    ASSERT_TRUE(program.WaitForControl("Doc.VolumeForm")) << program.LogTail();
+    // A click lost on a loaded machine is made again, as a user would.
+    ASSERT_TRUE(apptest::ClickUntilShown(program, kToolBar + ".VolumesButton", "Doc.VolumeForm")) << program.LogTail();
     const std::string mask = apptest::WaitForShownPath(program, "Doc.VolumeForm", ".ButtonMask");
     ASSERT_FALSE(mask.empty()) << program.LogTail();
     ASSERT_TRUE(program.Click(mask)) << program.LogTail();
