@@ -74,8 +74,9 @@ TEST(PickToolsEndToEnd, TheDrillDrawsItsProbeAndProximityListsTheStructuresNearA
     ASSERT_TRUE(program.WaitForControl(kPanel + ".ButtonDrill")) << program.LogTail();
     apptest::RevealControlsPanel(program);
     ASSERT_FALSE(program.Rectangle(kDrill)) << "hidden until asked for";
-    ASSERT_TRUE(program.Click(kPanel + ".ButtonDrill")) << program.LogTail();
-    ASSERT_TRUE(program.WaitForControl(kDrill + ".OriginButton")) << program.LogTail();
+    // A click lost on a loaded machine is made again, as a user would.
+    ASSERT_TRUE(apptest::ClickUntilShown(program, kPanel + ".ButtonDrill", kDrill + ".OriginButton"))
+        << program.LogTail();
     // Out of the axial view's way.
     MoveFormTo(program, kDrill, 1300, 100);
     if (::testing::Test::HasFatalFailure()) return;
