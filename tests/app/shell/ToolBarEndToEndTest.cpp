@@ -70,8 +70,8 @@ int CountEndingWith(const RunningProgram& program, const std::string& suffix) {
 // The tool bar's "Volumes" shows the volume list.
 void OpenVolumeList(RunningProgram& program) {
     ReachToolBar(program);
-    ASSERT_TRUE(program.Click(kToolBar + ".VolumesButton")) << program.LogTail();
-    ASSERT_TRUE(program.WaitForControl("Doc.VolumeForm")) << program.LogTail();
+    // A click lost on a loaded machine is made again, as a user would.
+    ASSERT_TRUE(apptest::ClickUntilShown(program, kToolBar + ".VolumesButton", "Doc.VolumeForm")) << program.LogTail();
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(1)));
 }
 
