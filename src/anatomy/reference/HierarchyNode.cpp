@@ -107,6 +107,12 @@ void HierarchyNode::HighlightRecursive() {
     ForEachElement([](Element* e) { Element::Highlight(e, false, false); });
 }
 
+std::vector<Element*> HierarchyNode::Elements() {
+    std::vector<Element*> elements;
+    ForEachElement([&elements](Element* e) { elements.push_back(e); });
+    return elements;
+}
+
 void HierarchyNode::SortChildren() {
     std::sort(children.begin(), children.end(), [](const HierarchyNode* a, const HierarchyNode* b) {
         if (!a || !b) return a && !b;  // empty entries after every node

@@ -56,6 +56,9 @@ public:
     // Element::Highlight without text and without signal on this node's
     // element and every descendant's.
     void HighlightRecursive();
+    // The element of this node and of every descendant, first to last,
+    // skipping nodes without one.
+    std::vector<Element*> Elements();
     // Attaches every node of the table filed under this node's uid, in
     // table order, then does the same for each child. Nodes whose key names
     // no attached node stay outside the tree.

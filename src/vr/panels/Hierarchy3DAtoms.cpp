@@ -54,13 +54,6 @@ String LinkText(const HierarchyNode* node) {
     return node->elementUid != 0 ? Element::NameOf(node->elementUid) : node->name;
 }
 
-// The structures of the node and of every descendant, first to last.
-void CollectStructures(const HierarchyNode* node, std::vector<Element*>& structures) {
-    if (!node) return;
-    if (node->element) structures.push_back(node->element);
-    for (const HierarchyNode* child : node->children) CollectStructures(child, structures);
-}
-
 }  // namespace
 
 std::atomic<std::int32_t>& Hierarchy3D::LastHighlightedNode() {
@@ -81,8 +74,7 @@ bool Hierarchy3D::HierarchyAtom::OnHover() {
         ElementHighlightChanged()();
         return true;
     }
-    std::vector<Element*> structures;
-    CollectStructures(node, structures);
+    const std::vector<Element*> structures = node->Elements();
     if (structures.empty())
         ElementHighlightChanged()();
     else
