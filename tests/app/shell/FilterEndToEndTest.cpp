@@ -68,14 +68,10 @@ int OpenFilterForm(RunningProgram& program, const String& filterName) {
     const int rowsBefore = VolumeRows(program);
     const int line = apptest::FilterListLine(filterName);
     const std::string value = filterName + "1.Value";
-    // The list opens below the box, one box height a line. A click the list
-    // missed while it opened is given again.
+    // The list opens below the box, one box height a line. A choice the
+    // program missed is made again.
     EXPECT_TRUE(Eventually([&] {
-        const std::optional<testsupport::ControlRectangle> box = program.Rectangle(filters);
-        if (!box) return false;
-        if (!program.Click(filters)) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        program.ClickAt(box->left + box->width / 2, box->top + line * box->height + box->height / 2);
+        if (!apptest::ChooseListLine(program, filters, line)) return false;
         if (!program.Click(go)) return false;
         return program.WaitForControl("Doc.FilterName") && !Shown(program, value).empty();
     }, std::chrono::seconds(120)))
@@ -121,10 +117,7 @@ TEST(FilterEndToEnd, GradientChosenInTheFilterListAddsItsResultToTheVolumeList) 
     const std::optional<Picture> centralDifferences = apptest::TakeScreenshot(program);
     ASSERT_TRUE(centralDifferences);
     ASSERT_TRUE(Eventually([&] {
-        if (!program.Click(method)) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        program.ClickAt(methodBox->left + methodBox->width / 2,
-                        methodBox->top + 2 * methodBox->height + methodBox->height / 2);
+        if (!apptest::ChooseListLine(program, method, 2)) return false;
         const std::optional<Picture> chosen = apptest::TakeScreenshot(program);
         return chosen && apptest::ChangedPixels(*centralDifferences, *chosen, *methodBox) > 20;
     }, std::chrono::seconds(90)))
@@ -353,10 +346,7 @@ TEST(FilterEndToEnd, LastRowOfEightResultsChoosesTheLastFilter) {
             const std::string go = Shown(program, ".ButtonDoFilter").front();
             const int line = apptest::FilterListLine("Threshold");
             ASSERT_TRUE(Eventually([&] {
-                const std::optional<testsupport::ControlRectangle> box = program.Rectangle(filters);
-                if (!box || !program.Click(filters)) return false;
-                std::this_thread::sleep_for(std::chrono::milliseconds(500));
-                program.ClickAt(box->left + box->width / 2, box->top + line * box->height + box->height / 2);
+                if (!apptest::ChooseListLine(program, filters, line)) return false;
                 if (!program.Click(go)) return false;
                 return program.WaitForControl("Doc.FilterName") && !Shown(program, "Threshold1.Value").empty();
             }, std::chrono::seconds(120)))

@@ -335,6 +335,27 @@ bool ClickUntilShown(RunningProgram& program, const std::string& control, const 
     return false;
 }
 
+bool ChooseListLine(RunningProgram& program, const std::string& box, int line) {
+    const std::optional<testsupport::ControlRectangle> closed = WaitForSteadyRectangle(program, box);
+    if (!closed) return false;
+    const auto heightBecomes = [&](const std::function<bool(int)>& test) {
+        const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(10));
+        while (std::chrono::steady_clock::now() < deadline) {
+            const std::optional<testsupport::ControlRectangle> now = program.Rectangle(box);
+            if (now && test(now->height)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (!program.Click(box)) return false;
+        if (!heightBecomes([&](int height) { return height > closed->height; })) continue;
+        program.ClickAt(closed->left + closed->width / 2, closed->top + line * closed->height + closed->height / 2);
+        return heightBecomes([&](int height) { return height == closed->height; });
+    }
+    return false;
+}
+
 bool RaiseSlider(RunningProgram& program, const std::string& path) {
     const std::optional<testsupport::ControlRectangle> r = program.Rectangle(path);
     if (!r) return false;

@@ -161,6 +161,13 @@ std::optional<testsupport::ControlRectangle> WaitForSteadyRectangle(const Runnin
 // user clicks again. False when `shown` never came.
 bool ClickUntilShown(RunningProgram& program, const std::string& control, const std::string& shown);
 
+// Opens the drop-down box's list and clicks its entry on `line` (1 for the
+// first), for a list that opens below the box: the click waits until the
+// list is open (the box's rectangle in the map grows by it), and the box is
+// clicked again when its list did not open (a click lost while a frame was
+// busy). True once the list closed after the entry's click.
+bool ChooseListLine(RunningProgram& program, const std::string& box, int line);
+
 // A click near the right end of a slider's track, which puts its handle near
 // the top; false when the slider is not shown.
 bool RaiseSlider(RunningProgram& program, const std::string& path);

@@ -247,13 +247,7 @@ TEST(ToolBarEndToEnd, GoWithCopyOnTheChestsScanAddsItsCopyToTheVolumeList) {
 
     // The list opens below the box, one box height a line.
     const int copyLine = apptest::FilterListLine("Copy");
-    const std::optional<testsupport::ControlRectangle> box = program.Rectangle(filters);
-    ASSERT_TRUE(box);
-    ASSERT_TRUE(program.Click(filters)) << program.LogTail();
-    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::milliseconds(700)));
-    EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-filter-list.png"));
-    program.ClickAt(box->left + box->width / 2, box->top + copyLine * box->height + box->height / 2);
-    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::milliseconds(700)));
+    ASSERT_TRUE(apptest::ChooseListLine(program, filters, copyLine)) << program.LogTail();
 
     // "Go" opens the filter form over the volume list, with Copy's input.
     const std::optional<Picture> list = apptest::TakeScreenshot(program);
