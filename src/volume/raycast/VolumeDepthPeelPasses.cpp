@@ -74,12 +74,18 @@ void VolumeDepthPeel::Render(GLuint target, std::int32_t width, std::int32_t hei
     GL::AttribGuard attribGuard(GL_ALL_ATTRIB_BITS);
     ClearLayers();
     if (GL::DefaultFramebuffer != 0) {
+        // The picture drawn so far (a headset eye's multisampled target) is
+        // resolved once, into the first layer; the others copy that layer,
+        // which is cheaper than resolving the samples again for each.
+        GLuint source = GL::DefaultFramebuffer;
         for (const PeelLayer& layer : layers) {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, GL::DefaultFramebuffer);
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, layer.framebuffer);
+            if (source == layers[0].framebuffer) glReadBuffer(GL_COLOR_ATTACHMENT0);
             glDrawBuffer(GL_COLOR_ATTACHMENT0);
             glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT,
                               GL_NEAREST);
+            source = layers[0].framebuffer;
         }
     }
     DepthPass(width, height, camera, sceneMatrix, meshes);
