@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <optional>
 #include <regex>
 #include <string>
@@ -63,6 +66,44 @@ inline std::vector<int> DumpedFrames(const std::filesystem::path& folder) {
 // stays as a hand makes it: a menu button held for a stretched time would
 // be a long press.
 inline int ScriptMoment(int nominalMilliseconds) { return nominalMilliseconds * testsupport::PatienceFactor(); }
+
+// A whole headset script with every moment stretched as ScriptMoment does,
+// for a script written with the plain build's moments: a frame takes many
+// times longer in a sanitizer build, so a dump due before some steps would
+// otherwise be drawn after them. A quick press (released within a second)
+// stays as quick, as a hand makes it: a menu button held for a stretched
+// time would be a long press. The plain build gets the script as it is.
+inline std::string StretchedScript(const std::string& script, int factor = testsupport::PatienceFactor()) {
+    if (factor == 1) return script;
+    constexpr long kQuickPress = 1000;
+    std::istringstream lines(script);
+    std::ostringstream out;
+    // "device button" -> nominal and stretched moment of its last press.
+    std::map<std::string, std::pair<long, long>> pressed;
+    const std::set<std::string> timed{"pose", "press", "release", "touch", "untouch", "pad", "connect",
+                                      "disconnect", "lost", "found", "quit", "dump"};
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string command, rest;
+        long at = 0;
+        if (!(words >> command) || !timed.count(command) || !(words >> at)) {
+            out << line << "\n";
+            continue;
+        }
+        std::getline(words, rest);
+        std::istringstream restWords(rest);
+        std::string device, button;
+        restWords >> device >> button;
+        const std::string key = device + " " + button;
+        long stretched = at * factor;
+        if (command == "press") pressed[key] = {at, stretched};
+        if (command == "release" && pressed.count(key) && at - pressed[key].first < kQuickPress)
+            stretched = pressed[key].second + (at - pressed[key].first);
+        out << command << " " << stretched << rest << "\n";
+    }
+    return out.str();
+}
 
 // Opens the phantom's Chest and waits for the headset's first eye dump,
 // which must come after the Chest was open. Check HasFatalFailure after.

@@ -229,7 +229,7 @@ TEST(VRSceneEndToEnd, ARayThroughAStructuresPixelInTheLeftEyePointsAtThatStructu
         const fs::path dumps = work / "dumps";
         fs::remove_all(work);
         fs::create_directories(dumps);
-        std::ofstream(work / "headset.txt") << head << ShowLeftRib1() << "dump 50000\ndump 66000\n";
+        std::ofstream(work / "headset.txt") << eyedumps::StretchedScript(head + ShowLeftRib1() + "dump 50000\ndump 66000\n");
         RunningProgram program("vr-find",
                                {"VELKORA_VR_SIM=" + (work / "headset.txt").string(),
                                 "VELKORA_VR_SIM_DUMP=" + dumps.string(),
@@ -285,7 +285,7 @@ TEST(VRSceneEndToEnd, ARayThroughAStructuresPixelInTheLeftEyePointsAtThatStructu
     text += "touch 64000 2 pad\ndump 50000\ndump 75000\n";
     for (int t = 68000; t < 240000; t += 2000)
         text += "press " + std::to_string(t) + " 2 pad\nrelease " + std::to_string(t + 300) + " 2 pad\n";
-    std::ofstream(work / "headset.txt") << text;
+    std::ofstream(work / "headset.txt") << eyedumps::StretchedScript(text);
     RunningProgram program("vr-aim",
                            {"VELKORA_VR_SIM=" + (work / "headset.txt").string(),
                             "VELKORA_VR_SIM_DUMP=" + dumps.string(),
