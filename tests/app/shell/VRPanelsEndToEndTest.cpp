@@ -435,7 +435,7 @@ TEST(VRPanelsEndToEnd, ARowsHoverShowsTheTooltipItsButtonShowsTheStructureAndThe
     // carried window.
     for (const int t : {50000, 75000, 95000, 121000, 145000, 175000, 203000})
         text += "dump " + std::to_string(t) + "\n";
-    std::ofstream(work / "headset.txt") << text;
+    std::ofstream(work / "headset.txt") << eyedumps::StretchedScript(text);
     RunningProgram program("vr-tree",
                            {"VELKORA_VR_SIM=" + (work / "headset.txt").string(), "VELKORA_VR_SIM_DUMP=" + dumps.string(),
                             std::string(platform::kMessageBoxAnswerVariable) + "=yes"},
@@ -525,7 +525,7 @@ TEST(VRPanelsEndToEnd, TheArrowOfAGroupRowAddsItsRowsInTheEyesAndInTheDesktopTre
     text += AimRightHand(89000, arrow);
     text += "pose 90000 2 0.2 -0.3 -0.4 0 0 0\n";
     text += "dump 50000\ndump 70000\ndump 98000\n";
-    std::ofstream(work / "headset.txt") << text;
+    std::ofstream(work / "headset.txt") << eyedumps::StretchedScript(text);
     RunningProgram program("vr-arrow",
                            {"VELKORA_VR_SIM=" + (work / "headset.txt").string(), "VELKORA_VR_SIM_DUMP=" + dumps.string(),
                             std::string(platform::kMessageBoxAnswerVariable) + "=yes"},

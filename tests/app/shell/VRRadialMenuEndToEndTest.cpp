@@ -160,10 +160,12 @@ TEST(VRRadialMenuEndToEnd, ShortPressesOpenEachHandsMenuAndWorkspaceShowsTheSlic
     const fs::path script = work / "headset.txt";
     // Dumps: before the menus (50 s), with both menus open (58 s), after
     // Workspace -> "2D Image" on the right hand (70 s).
-    std::ofstream(script) << "device 0 hmd\ndevice 1 controller left\ndevice 2 controller right\n"
-                             "pose 0 0 0 0 0 0 0 0\npose 0 1 -0.2 -0.3 -0.4 0 0 0\npose 0 2 0.2 -0.3 -0.4 0 0 0\n"
-                             "press 55000 1 menu\nrelease 55300 1 menu\npress 55000 2 menu\nrelease 55300 2 menu\n"
-                          << PadPress(60000, 180) << PadPress(62000, 90) << "dump 50000\ndump 58000\ndump 70000\n";
+    std::ostringstream text;
+    text << "device 0 hmd\ndevice 1 controller left\ndevice 2 controller right\n"
+            "pose 0 0 0 0 0 0 0 0\npose 0 1 -0.2 -0.3 -0.4 0 0 0\npose 0 2 0.2 -0.3 -0.4 0 0 0\n"
+            "press 55000 1 menu\nrelease 55300 1 menu\npress 55000 2 menu\nrelease 55300 2 menu\n"
+         << PadPress(60000, 180) << PadPress(62000, 90) << "dump 50000\ndump 58000\ndump 70000\n";
+    std::ofstream(script) << eyedumps::StretchedScript(text.str());
     auto prepare = [](const fs::path& programFolder, const fs::path&) {
         std::ofstream(programFolder / "VR_DefaultMenu.cfg") << "{ \"MenuItem\": { \"ParentID\": ";
         std::ofstream(programFolder / "VR_LeftMenu.cfg")

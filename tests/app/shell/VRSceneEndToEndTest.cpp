@@ -155,14 +155,15 @@ TEST(VRSceneEndToEnd, TheChestShowsUprightGrowsWithSpreadHandsAndHomePutsItBack)
     // held while the hands move from 0.2 m to 0.3 m apart (the scene grows
     // by half; a scene filling the eyes would make llvmpipe's frames
     // minutes long), released at 58 s.
-    std::ofstream(script) << "device 0 hmd\ndevice 1 controller left\ndevice 2 controller right\n"
-                             "pose 0 0 0 0 0 0 0 0\n"
-                             "pose 0 1 -0.1 -0.35 -0.3 0 0 0\npose 0 2 0.1 -0.35 -0.3 0 0 0\n"
-                             "press 53000 1 trigger\npress 53000 2 trigger\n"
-                             "pose 54000 1 -0.1 -0.35 -0.3 0 0 0\npose 54000 2 0.1 -0.35 -0.3 0 0 0\n"
-                             "pose 57000 1 -0.15 -0.35 -0.3 0 0 0\npose 57000 2 0.15 -0.35 -0.3 0 0 0\n"
-                             "release 58000 1 trigger\nrelease 58000 2 trigger\n"
-                             "dump 50000\ndump 62000\ndump 80000\n";
+    std::ofstream(script) << eyedumps::StretchedScript(
+        "device 0 hmd\ndevice 1 controller left\ndevice 2 controller right\n"
+        "pose 0 0 0 0 0 0 0 0\n"
+        "pose 0 1 -0.1 -0.35 -0.3 0 0 0\npose 0 2 0.1 -0.35 -0.3 0 0 0\n"
+        "press 53000 1 trigger\npress 53000 2 trigger\n"
+        "pose 54000 1 -0.1 -0.35 -0.3 0 0 0\npose 54000 2 0.1 -0.35 -0.3 0 0 0\n"
+        "pose 57000 1 -0.15 -0.35 -0.3 0 0 0\npose 57000 2 0.15 -0.35 -0.3 0 0 0\n"
+        "release 58000 1 trigger\nrelease 58000 2 trigger\n"
+        "dump 50000\ndump 62000\ndump 80000\n");
     RunningProgram program("vr-scene",
                            {"VELKORA_VR_SIM=" + script.string(), "VELKORA_VR_SIM_DUMP=" + dumps.string(),
                             std::string(platform::kMessageBoxAnswerVariable) + "=yes"},
