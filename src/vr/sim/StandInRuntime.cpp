@@ -83,9 +83,12 @@ double StandInState::Now() const { return initialised ? MonotonicMilliseconds() 
 
 bool StandInState::Live() const { return initialised && !(script.hasQuit && Now() >= script.quitTime); }
 
-DeviceSample StandInState::Sample(TrackedDeviceIndex_t device) const {
+DeviceSample StandInState::Sample(TrackedDeviceIndex_t device) const { return SampleAt(device, Now(), std::nullopt); }
+
+DeviceSample StandInState::SampleAt(TrackedDeviceIndex_t device, double now,
+                                    std::optional<double> pressesSinceMs) const {
     if (device >= k_unMaxTrackedDeviceCount) return {};
-    DeviceSample sample = SampleDevice(script.devices[device], Now());
+    DeviceSample sample = SampleDevice(script.devices[device], now, pressesSinceMs.value_or(now));
     const DeviceOverride& override = overrides[device];
     if (override.pose) sample.pose.mDeviceToAbsoluteTracking = *override.pose;
     if (override.state) sample.state = *override.state;
@@ -94,6 +97,15 @@ DeviceSample StandInState::Sample(TrackedDeviceIndex_t device) const {
         sample.pose.bPoseIsValid = override.tracking->second;
         sample.pose.bDeviceIsConnected = true;
     }
+    return sample;
+}
+
+DeviceSample StandInState::ReadButtons(TrackedDeviceIndex_t device) {
+    if (device >= k_unMaxTrackedDeviceCount) return {};
+    // One moment for both: a press at a later one would show twice.
+    const double now = Now();
+    const DeviceSample sample = SampleAt(device, now, lastButtonRead[device]);
+    lastButtonRead[device] = now;
     return sample;
 }
 
@@ -261,7 +273,7 @@ bool IVRSystem::GetControllerStateWithPose(ETrackingUniverseOrigin, TrackedDevic
     StandInState& standIn = State();
     std::lock_guard hold(standIn.lock);
     if (device >= k_unMaxTrackedDeviceCount || stateSize != sizeof(VRControllerState_t)) return false;
-    const DeviceSample sample = standIn.Sample(device);
+    const DeviceSample sample = standIn.ReadButtons(device);
     if (state) *state = sample.state;
     if (pose) *pose = sample.pose;
     return standIn.script.devices[device].Declared();

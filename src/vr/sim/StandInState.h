@@ -29,6 +29,8 @@ struct StandInState {
     double startMilliseconds = 0;
     double lastFrameMilliseconds = 0;
     std::array<DeviceOverride, k_unMaxTrackedDeviceCount> overrides;
+    // When each device's buttons were last read (none yet: empty).
+    std::array<std::optional<double>, k_unMaxTrackedDeviceCount> lastButtonRead;
     StandInRecords records;
     std::map<std::string, int> loadingCalls;  // per model name
     std::size_t nextDump = 0;
@@ -41,6 +43,11 @@ struct StandInState {
     // Initialised and not past a scripted quit.
     bool Live() const;
     DeviceSample Sample(TrackedDeviceIndex_t device) const;
+    // At `now`, with `pressesSinceMs` as SampleDevice takes it (absent: `now`).
+    DeviceSample SampleAt(TrackedDeviceIndex_t device, double now, std::optional<double> pressesSinceMs) const;
+    // The sample a reader of the buttons gets: every press since its last
+    // read shows, however short.
+    DeviceSample ReadButtons(TrackedDeviceIndex_t device);
 };
 
 StandInState& State();

@@ -51,7 +51,7 @@ HmdMatrix34_t PoseAt(const DeviceScript& device, double timeMs) {
     return KeyMatrix(keys.back());
 }
 
-DeviceSample SampleDevice(const DeviceScript& device, double timeMs) {
+DeviceSample SampleDevice(const DeviceScript& device, double timeMs, double pressesSinceMs) {
     DeviceSample sample;
     sample.pose.eTrackingResult = TrackingResult_Uninitialized;
     if (!device.Declared()) return sample;
@@ -77,12 +77,16 @@ DeviceSample SampleDevice(const DeviceScript& device, double timeMs) {
         }
     }
 
+    std::uint64_t pressedSince = 0;
     for (const ButtonEvent& event : device.buttons) {
         if (event.time > timeMs) break;
         const std::uint64_t bit = ButtonMaskFromId(event.button);
         VRControllerState_t& state = sample.state;
         switch (event.action) {
-            case ButtonAction::Press: state.ulButtonPressed |= bit; break;
+            case ButtonAction::Press:
+                state.ulButtonPressed |= bit;
+                if (event.time > pressesSinceMs) pressedSince |= bit;
+                break;
             case ButtonAction::Release: state.ulButtonPressed &= ~bit; break;
             case ButtonAction::Touch: state.ulButtonTouched |= bit; break;
             case ButtonAction::Untouch: state.ulButtonTouched &= ~bit; break;
@@ -90,6 +94,7 @@ DeviceSample SampleDevice(const DeviceScript& device, double timeMs) {
         }
         ++state.unPacketNum;
     }
+    sample.state.ulButtonPressed |= pressedSince;
     const bool triggerPressed = sample.state.ulButtonPressed & ButtonMaskFromId(k_EButton_SteamVR_Trigger);
     if (device.hasTrigger) sample.state.rAxis[1].x = triggerPressed ? 1.0f : 0.0f;
 

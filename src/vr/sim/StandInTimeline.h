@@ -19,6 +19,13 @@ HmdMatrix34_t KeyMatrix(const PoseKey& key);
 
 HmdMatrix34_t PoseAt(const DeviceScript& device, double timeMs);
 
-DeviceSample SampleDevice(const DeviceScript& device, double timeMs);
+// A press that began after `pressesSinceMs` shows as held at `timeMs` even
+// when its release came by then too: a slow reader (a sanitizer build draws
+// a frame in seconds) still sees every scripted press once, as it sees every
+// click of a mouse. `pressesSinceMs` = `timeMs` gives the state at that moment.
+DeviceSample SampleDevice(const DeviceScript& device, double timeMs, double pressesSinceMs);
+inline DeviceSample SampleDevice(const DeviceScript& device, double timeMs) {
+    return SampleDevice(device, timeMs, timeMs);
+}
 
 }  // namespace vr::sim

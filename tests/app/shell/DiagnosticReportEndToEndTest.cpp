@@ -91,13 +91,16 @@ TEST(DiagnosticReportEndToEnd, AnOutlineOverTheHeartAndReportListTheHeartAndPutT
     // recreates can put the heart back on it.
     PutOnClipboard("not the report");
     ASSERT_EQ(ClipboardWhen([](const std::string& t) { return t == "not the report"; }), "not the report");
-    ASSERT_TRUE(program.Click(kAreas + ".SubmitButton")) << program.LogTail();
-
     // The header, the heart's entry under its heading (the lungs, whose
     // shapes reach under the heart in this dataset, may be listed beside
-    // it), then the attribution.
-    const std::string report = ClipboardWhen(HoldsTheHeart);
-    EXPECT_TRUE(HoldsTheHeart(report)) << "the clipboard holds: " << report;
+    // it), then the attribution. The strip slid aside while the mouse drew
+    // in the slice: a click that finds it still sliding back is made again.
+    std::string report;
+    ASSERT_TRUE(apptest::ClickUntil(
+        program, kAreas + ".SubmitButton",
+        [&report] { return HoldsTheHeart(report = testsupport::ReadClipboardWithXclip()); },
+        std::chrono::seconds(30)))
+        << "the clipboard holds: " << report << "\n" << program.LogTail();
     const std::string attribution =
         "\r\n (Report compiled by the Velkora Viewer from its anatomy reference data)";
     EXPECT_TRUE(report.size() > attribution.size() &&

@@ -324,11 +324,18 @@ std::optional<testsupport::ControlRectangle> WaitForSteadyRectangle(const Runnin
 }
 
 bool ClickUntilShown(RunningProgram& program, const std::string& control, const std::string& shown) {
+    return ClickUntil(program, control, [&] { return program.Rectangle(shown).has_value(); });
+}
+
+bool ClickUntil(RunningProgram& program, const std::string& control, const std::function<bool()>& done,
+                std::chrono::seconds patience) {
     for (int attempt = 0; attempt < 3; ++attempt) {
+        // A control still sliding in would take the click at its old place.
+        WaitForSteadyRectangle(program, control);
         if (!program.Click(control)) return false;
-        const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(20));
+        const auto deadline = testsupport::DeadlineAfter(patience);
         while (std::chrono::steady_clock::now() < deadline) {
-            if (program.Rectangle(shown)) return true;
+            if (done()) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         }
     }

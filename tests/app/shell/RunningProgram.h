@@ -161,6 +161,12 @@ std::optional<testsupport::ControlRectangle> WaitForSteadyRectangle(const Runnin
 // user clicks again. False when `shown` never came.
 bool ClickUntilShown(RunningProgram& program, const std::string& control, const std::string& shown);
 
+// Clicks `control` once its place holds still, then waits up to `patience`
+// (stretched in sanitizer builds) for `done`; at most three clicks, as a
+// user clicks again when nothing happened. False when `done` never held.
+bool ClickUntil(RunningProgram& program, const std::string& control, const std::function<bool()>& done,
+                std::chrono::seconds patience = std::chrono::seconds(20));
+
 // Opens the drop-down box's list and clicks its entry on `line` (1 for the
 // first), for a list that opens below the box: the click waits until the
 // list is open (the box's rectangle in the map grows by it), and the box is

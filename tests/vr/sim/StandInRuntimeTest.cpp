@@ -163,6 +163,28 @@ TEST_F(StandIn, AButtonTimelineReadsBackAtEachMoment) {
     EXPECT_EQ(Poll(system, 1).second.rAxis[1].x, 1.0f) << "the trigger axis follows the trigger";
 }
 
+// A reader that polls slower than a press lasts (a sanitizer build's input
+// pass) still sees it, once; a press before the first read is history.
+TEST_F(StandIn, APressShorterThanTheGapBetweenTwoReadsIsSeenByTheNextReadOnly) {
+    ManualClock clock;
+    IVRSystem* system = Init(
+        "device 0 hmd\n"
+        "device 1 controller right\n"
+        "press 10 1 menu\nrelease 20 1 menu\n"
+        "press 100 1 trigger\nrelease 130 1 trigger\n"
+        "press 300 1 grip\nrelease 310 1 grip\n");
+    const std::uint64_t trigger = ButtonMaskFromId(k_EButton_SteamVR_Trigger);
+    const std::uint64_t grip = ButtonMaskFromId(k_EButton_Grip);
+    struct Read {
+        double time;
+        std::uint64_t pressed;
+    };
+    for (const Read& read : {Read{50, 0}, Read{500, trigger | grip}, Read{600, 0}, Read{700, 0}}) {
+        clock.Set(read.time);
+        EXPECT_EQ(Poll(system, 1).second.ulButtonPressed, read.pressed) << read.time;
+    }
+}
+
 TEST_F(StandIn, LinksChangeConnectionAndTrackingResult) {
     ManualClock clock;
     IVRSystem* system = Init(
