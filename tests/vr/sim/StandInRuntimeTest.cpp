@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <utility>
 #include <vector>
 
 #include "foundation/time/Clock.h"
@@ -20,6 +21,11 @@
 using namespace vr;
 
 namespace {
+
+const std::uint64_t kPad = ButtonMaskFromId(k_EButton_SteamVR_Touchpad);
+const std::uint64_t kTrigger = ButtonMaskFromId(k_EButton_SteamVR_Trigger);
+const std::uint64_t kMenu = ButtonMaskFromId(k_EButton_ApplicationMenu);
+const std::uint64_t kGrip = ButtonMaskFromId(k_EButton_Grip);
 
 class StandIn : public testing::Test {
 protected:
@@ -142,17 +148,13 @@ TEST_F(StandIn, AButtonTimelineReadsBackAtEachMoment) {
         "release 200 1 trigger\n"
         "untouch 300 1 pad\n"
         "press 300 1 grip\n");
-    const std::uint64_t pad = ButtonMaskFromId(k_EButton_SteamVR_Touchpad);
-    const std::uint64_t trigger = ButtonMaskFromId(k_EButton_SteamVR_Trigger);
-    const std::uint64_t menu = ButtonMaskFromId(k_EButton_ApplicationMenu);
-    const std::uint64_t grip = ButtonMaskFromId(k_EButton_Grip);
     struct Moment {
         double time;
         std::uint64_t pressed, touched;
         float padX;
     };
-    for (const Moment& moment : {Moment{0, 0, 0, 0}, Moment{55, 0, pad, 0}, Moment{100, trigger | menu, pad, 0.5f},
-                                 Moment{250, menu, pad, 0.5f}, Moment{300, menu | grip, 0, 0.5f}}) {
+    for (const Moment& moment : {Moment{0, 0, 0, 0}, Moment{55, 0, kPad, 0}, Moment{100, kTrigger | kMenu, kPad, 0.5f},
+                                 Moment{250, kMenu, kPad, 0.5f}, Moment{300, kMenu | kGrip, 0, 0.5f}}) {
         clock.Set(moment.time);
         const VRControllerState_t state = Poll(system, 1).second;
         EXPECT_EQ(state.ulButtonPressed, moment.pressed) << moment.time;
@@ -173,15 +175,10 @@ TEST_F(StandIn, APressShorterThanTheGapBetweenTwoReadsIsSeenByTheNextReadOnly) {
         "press 10 1 menu\nrelease 20 1 menu\n"
         "press 100 1 trigger\nrelease 130 1 trigger\n"
         "press 300 1 grip\nrelease 310 1 grip\n");
-    const std::uint64_t trigger = ButtonMaskFromId(k_EButton_SteamVR_Trigger);
-    const std::uint64_t grip = ButtonMaskFromId(k_EButton_Grip);
-    struct Read {
-        double time;
-        std::uint64_t pressed;
-    };
-    for (const Read& read : {Read{50, 0}, Read{500, trigger | grip}, Read{600, 0}, Read{700, 0}}) {
-        clock.Set(read.time);
-        EXPECT_EQ(Poll(system, 1).second.ulButtonPressed, read.pressed) << read.time;
+    for (const auto& [time, pressed] : {std::pair{50.0, std::uint64_t(0)}, std::pair{500.0, kTrigger | kGrip},
+                                        std::pair{600.0, std::uint64_t(0)}, std::pair{700.0, std::uint64_t(0)}}) {
+        clock.Set(time);
+        EXPECT_EQ(Poll(system, 1).second.ulButtonPressed, pressed) << time;
     }
 }
 
@@ -360,10 +357,10 @@ TEST_F(StandIn, DirectSettingsReplaceTheScriptAndCallsAreRecorded) {
     pose.m[0][0] = pose.m[1][1] = pose.m[2][2] = 1;
     pose.m[0][3] = 7;
     sim::Control().SetPose(1, pose);
-    sim::Control().SetButtons(1, 0, ButtonMaskFromId(k_EButton_SteamVR_Touchpad), 0.25f, 0.5f);
+    sim::Control().SetButtons(1, 0, kPad, 0.25f, 0.5f);
     const auto [polled, state] = Poll(system, 1);
     EXPECT_EQ(polled.mDeviceToAbsoluteTracking.m[0][3], 7);
-    EXPECT_EQ(state.ulButtonTouched, ButtonMaskFromId(k_EButton_SteamVR_Touchpad));
+    EXPECT_EQ(state.ulButtonTouched, kPad);
     EXPECT_EQ(state.rAxis[0].y, 0.5f);
     sim::Control().SetTrackingResult(1, TrackingResult_Calibrating_OutOfRange, false);
     EXPECT_FALSE(Poll(system, 1).first.bPoseIsValid);
