@@ -266,6 +266,19 @@ def _hierarchy(areas, structures, groups):
     return hierarchy
 
 
+def _finding(structure):
+    """The report's sentence for a structure. A paired one's side comes from
+    the report, which puts "left" or "right" in place of the placeholder: its
+    own name's side would be said twice ("The left left lung")."""
+    if not structure.paired:
+        return "The " + structure.name.lower() + " is unremarkable."
+    name = structure.name.lower()
+    for side in ("left ", "right "):
+        if name.startswith(side):
+            name = name[len(side):]
+    return "The %LeftRightUpDownSideways " + name + " is unremarkable."
+
+
 def _assembled(name, areas, structures, rng, extra_elements, search_count, oversampling, groups=()):
     assert all(x.uid in CATALOGUE_UIDS for x in structures), "a structure outside the catalogue's uids"
     records = {area.number: [MeshRecord(x.uid, x) for x in structures if x.area == area.number] for area in areas}
@@ -276,8 +289,7 @@ def _assembled(name, areas, structures, rng, extra_elements, search_count, overs
     search_names += [(elements[i % len(elements)].uid, "Search Name %d" % i)
                      for i in range(max(0, search_count - len(search_names)))]
     hierarchy = _hierarchy(areas, structures, groups)
-    phrases = [(x.uid, 0, 10, ("The %LeftRightUpDownSideways " if x.paired else "The ") + x.name.lower()
-                + " is unremarkable.", 0) for x in structures]
+    phrases = [(x.uid, 0, 10, _finding(x), 0) for x in structures]
     roots = [a.group_uid for a in sorted(areas, key=lambda a: a.number)]
     return Profile(name, areas, structures, elements, search_names, records, hierarchy, roots,
                    [(structures[0].uid, structures[1].uid)], [(1, 10)], phrases,

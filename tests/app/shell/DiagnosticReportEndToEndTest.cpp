@@ -87,6 +87,10 @@ TEST(DiagnosticReportEndToEnd, AnOutlineOverTheHeartAndReportListTheHeartAndPutT
     ASSERT_TRUE(program.WaitForWorkerLine("Start: AreaOfInterestForm::AreaCreatedCallback")) << program.LogTail();
     ASSERT_TRUE(program.WaitForControl(kReport)) << program.LogTail();
 
+    // The form's first report reaches the clipboard: the X server has the
+    // program as its owner before another program takes it (a request
+    // still on its way would take the clipboard back from it).
+    ASSERT_TRUE(HoldsTheHeart(ClipboardWhen(HoldsTheHeart))) << program.LogTail();
     // Another program owns the clipboard now: only the report that "Report"
     // recreates can put the heart back on it.
     PutOnClipboard("not the report");
@@ -101,6 +105,8 @@ TEST(DiagnosticReportEndToEnd, AnOutlineOverTheHeartAndReportListTheHeartAndPutT
         [&report] { return HoldsTheHeart(report = testsupport::ReadClipboardWithXclip()); },
         std::chrono::seconds(30)))
         << "the clipboard holds: " << report << "\n" << program.LogTail();
+    for (const char* twice : {"left left", "right right"})
+        EXPECT_EQ(report.find(twice), std::string::npos) << "a side said twice: " << report;
     const std::string attribution =
         "\r\n (Report compiled by the Velkora Viewer from its anatomy reference data)";
     EXPECT_TRUE(report.size() > attribution.size() &&
