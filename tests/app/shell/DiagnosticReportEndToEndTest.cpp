@@ -97,8 +97,8 @@ TEST(DiagnosticReportEndToEnd, AnOutlineOverTheHeartAndReportListTheHeartAndPutT
     ASSERT_EQ(ClipboardWhen([](const std::string& t) { return t == "not the report"; }), "not the report");
     // The header, the heart's entry under its heading (the lungs, whose
     // shapes reach under the heart in this dataset, may be listed beside
-    // it), then the attribution. The strip slid aside while the mouse drew
-    // in the slice: a click that finds it still sliding back is made again.
+    // it), then the attribution. A click lost on a loaded machine is made
+    // again, as a user would.
     std::string report;
     ASSERT_TRUE(apptest::ClickUntil(
         program, kAreas + ".SubmitButton",
