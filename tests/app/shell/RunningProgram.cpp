@@ -328,8 +328,9 @@ bool ClickUntilShown(RunningProgram& program, const std::string& control, const 
 }
 
 bool ClickUntil(RunningProgram& program, const std::string& control, const std::function<bool()>& done,
-                std::chrono::seconds patience) {
+                std::chrono::seconds patience, const std::function<bool()>& ready) {
     for (int attempt = 0; attempt < 3; ++attempt) {
+        if (ready && !ready()) return false;
         // A control still sliding in would take the click at its old place.
         WaitForSteadyRectangle(program, control);
         if (!program.Click(control)) return false;
@@ -395,6 +396,7 @@ std::string WaitForShownPath(const RunningProgram& program, const std::string& p
 namespace {
 
 const std::string kSelection = "Doc.BodyAreaSelectionForm";
+const std::string kVRControlForm = "Doc.VRControlForm";
 
 }  // namespace
 
@@ -409,13 +411,10 @@ void ChooseChest(RunningProgram& program) {
     // In VR mode the VR control form is shown at once, in front of the
     // body-area choice (both come with the acceptance, so the map shows
     // them together): the user closes it first.
-    for (int attempt = 0; attempt < 3 && program.Rectangle("Doc.VRControlForm"); ++attempt) {
-        ASSERT_TRUE(program.Click("Doc.VRControlForm.CloseBox")) << program.LogTail();
-        const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(20));
-        while (program.Rectangle("Doc.VRControlForm") && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    if (program.Rectangle(kVRControlForm)) {
+        ASSERT_TRUE(ClickUntil(program, kVRControlForm + ".CloseBox", [&] { return !program.Rectangle(kVRControlForm); }))
+            << program.LogTail();
     }
-    ASSERT_FALSE(program.Rectangle("Doc.VRControlForm")) << program.LogTail();
     ASSERT_TRUE(program.Click(kSelection + ".ButtonMale")) << program.LogTail();
     ASSERT_TRUE(program.WaitForControl(kSelection + ".ButtonChest")) << program.LogTail();
     ASSERT_TRUE(program.Click(kSelection + ".ButtonChest")) << program.LogTail();
@@ -443,6 +442,16 @@ void StartHeadAndNeckTumour(RunningProgram& program, TumourSide side) {
     ASSERT_TRUE(program.Click(kSelection + ".ButtonFinish")) << program.LogTail();
     ASSERT_TRUE(program.WaitFor("Loading Typical Elements")) << program.LogTail();
     ASSERT_TRUE(program.WaitForControl(kSelection, false)) << program.LogTail();
+}
+
+bool ToggleVRControlFormUntil(RunningProgram& program, bool shown) {
+    return ClickUntil(
+        program, "Doc.SearchForm.ToggleVR",
+        [&] { return program.Rectangle(kVRControlForm).has_value() == shown; }, std::chrono::seconds(30),
+        [&] {
+            ReachToolBar(program);
+            return program.Rectangle("Doc.SearchForm").has_value();
+        });
 }
 
 void ReachToolBar(RunningProgram& program) {

@@ -163,9 +163,16 @@ bool ClickUntilShown(RunningProgram& program, const std::string& control, const 
 
 // Clicks `control` once its place holds still, then waits up to `patience`
 // (stretched in sanitizer builds) for `done`; at most three clicks, as a
-// user clicks again when nothing happened. False when `done` never held.
+// user clicks again when nothing happened. `ready`, when given, runs before
+// each click (bringing a sliding bar back, say); false from it gives up.
+// False when `done` never held.
 bool ClickUntil(RunningProgram& program, const std::string& control, const std::function<bool()>& done,
-                std::chrono::seconds patience = std::chrono::seconds(20));
+                std::chrono::seconds patience = std::chrono::seconds(20),
+                const std::function<bool()>& ready = {});
+
+// Clicks the tool bar's "VR", bringing the bar back each time, until the VR
+// control form's visibility is `shown`; false when it never was.
+bool ToggleVRControlFormUntil(RunningProgram& program, bool shown);
 
 // Opens the drop-down box's list and clicks its entry on `line` (1 for the
 // first), for a list that opens below the box: the click waits until the

@@ -27,7 +27,6 @@ using apptest::RunningProgram;
 
 constexpr const char* kForm = "Doc.VRControlForm";
 constexpr const char* kToolBar = "Doc.SearchForm";
-constexpr const char* kVRToggle = "Doc.SearchForm.ToggleVR";
 
 // The headset's surroundings as the eyes show them: the floor's checker
 // squares, blue-tinted (0.5, 0.5, 0.6) and grey, opaque. Counted in the
@@ -46,29 +45,6 @@ FloorCount CountFloor(const Picture& picture) {
             else if (level && std::abs(p.g - p.b) <= 2 && p.r > 80) ++count.grey;
         }
     return count;
-}
-
-// The tool bar slides away while unused: the pointer at the top edge brings
-// it back, and a click waits until it is in the window again.
-bool ToolBarInReach(RunningProgram& program) {
-    apptest::ReachToolBar(program);
-    return apptest::WaitForRectangle(program, kToolBar,
-                                     [](const testsupport::ControlRectangle& r) { return r.top >= 0; })
-        .has_value();
-}
-
-// Clicks the tool bar's "VR" until the form's visibility is `shown`, at most
-// three times, each wait 20 s: a click that lands while the bar slides is lost.
-bool ToggleFormUntil(RunningProgram& program, bool shown) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!ToolBarInReach(program) || !program.Click(kVRToggle)) return false;
-        const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(20));
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (program.Rectangle(kForm).has_value() == shown) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-    }
-    return false;
 }
 
 }  // namespace
@@ -92,10 +68,10 @@ TEST(VRMenusEndToEnd, TheControlFormTogglesFromTheToolBarAndItsVRModeMirrorsTheL
 
     // The toggle starts in step with the shown form: its first click hides
     // it (out of the body-area choice's way), the next shows it again.
-    ASSERT_TRUE(ToggleFormUntil(program, false)) << program.LogTail();
+    ASSERT_TRUE(apptest::ToggleVRControlFormUntil(program, false)) << program.LogTail();
     apptest::ChooseChest(program);
     ASSERT_FALSE(HasFatalFailure());
-    ASSERT_TRUE(ToggleFormUntil(program, true)) << program.LogTail();
+    ASSERT_TRUE(apptest::ToggleVRControlFormUntil(program, true)) << program.LogTail();
 
     const std::optional<Picture> desktop = apptest::TakeScreenshot(program);
     ASSERT_TRUE(desktop) << program.LogTail();

@@ -33,8 +33,6 @@ using eyedumps::ReadPam;
 
 constexpr const char* kForm = "Doc.VRControlForm";
 constexpr const char* kEyesToggle = "Doc.VRControlForm.ToggleVR";
-constexpr const char* kToolBar = "Doc.SearchForm";
-constexpr const char* kVRToggle = "Doc.SearchForm.ToggleVR";
 const std::string kPanel = "Doc.OpacityForm";
 const std::string kAreas = "Doc.AreaOfInterestForm";
 
@@ -60,26 +58,6 @@ TextWindowCount CountTextWindow(const EyePicture& picture) {
             count.links += IsLinkBlue(picture.At(x, row)) ? 1 : 0;
         }
     return count;
-}
-
-// Clicks the tool bar's "VR" until the form's visibility is `shown`, at most
-// three times: the bar slides away while unused, and a click that lands
-// while it slides is lost.
-bool ToggleFormUntil(RunningProgram& program, bool shown) {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        apptest::ReachToolBar(program);
-        if (!apptest::WaitForRectangle(program, kToolBar, [](const testsupport::ControlRectangle& r) {
-                 return r.top >= 0;
-             }))
-            return false;
-        if (!program.Click(kVRToggle)) return false;
-        const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(30));
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (program.Rectangle(kForm).has_value() == shown) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-    }
-    return false;
 }
 
 // The left button held along the points, a pause at each step so every
@@ -146,7 +124,7 @@ TEST(VRReportEndToEnd, AnAreaOfInterestDrawnOnTheDesktopShowsTheTextWindowWithLi
     EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-vr-report-desktop.png"));
 
     // The eyes on again: the form back from the tool bar, its switch clicked.
-    ASSERT_TRUE(ToggleFormUntil(program, true)) << program.LogTail();
+    ASSERT_TRUE(apptest::ToggleVRControlFormUntil(program, true)) << program.LogTail();
     ASSERT_TRUE(program.Click(kEyesToggle)) << program.LogTail();
     const std::size_t dumpsAtSwitch = eyedumps::DumpedFrames(dumps).size();
 

@@ -77,17 +77,11 @@ bool ClickUntilRegionChanges(RunningProgram& program, const std::string& control
     program.MoveTo(kRestX, kRestY);
     const std::optional<Picture> before = apptest::SteadyScreenshot(program, {region}, Any);
     if (!before) return false;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!program.Click(control)) return false;
+    return apptest::ClickUntil(program, control, [&] {
         program.MoveTo(kRestX, kRestY);
-        const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(20));
-        while (std::chrono::steady_clock::now() < deadline) {
-            const std::optional<Picture> now = apptest::TakeScreenshot(program);
-            if (now && ChangedPixels(*before, *now, region) > 20) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        }
-    }
-    return false;
+        const std::optional<Picture> now = apptest::TakeScreenshot(program);
+        return now && ChangedPixels(*before, *now, region) > 20;
+    });
 }
 
 // The chest started with the controls panel pinned, so that it stays in
