@@ -30,6 +30,11 @@ std::shared_ptr<BodyArea> CurrentBodyArea() {
     return synk ? synk->GetBodyArea() : nullptr;
 }
 
+std::shared_ptr<VolumeTexture> CurrentVolumeTexture() {
+    const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
+    return synk ? synk->GetVolumeTexture() : nullptr;
+}
+
 namespace {
 
 void SetEnabled2D(bool enabled) {

@@ -250,3 +250,6 @@ extern SharedSlot<DataSynk> TheDataSynk;
 
 // The controller's body area; empty without a controller or a body area.
 std::shared_ptr<BodyArea> CurrentBodyArea();
+
+// The controller's scan set; empty without a controller or a set.
+std::shared_ptr<VolumeTexture> CurrentVolumeTexture();

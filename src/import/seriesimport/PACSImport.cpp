@@ -52,12 +52,6 @@ void Tell(const String& caption, const String& message) {
         Log(caption + ": " + message);
 }
 
-// The scene's volume set; empty without a scene controller or a set.
-std::shared_ptr<VolumeTexture> SceneVolumes() {
-    const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
-    return synk ? synk->GetVolumeTexture() : nullptr;
-}
-
 }  // namespace
 
 std::shared_ptr<PromptForm> PACSImport::GetCurrentPrompt() { return Prompt().Get(); }
@@ -90,7 +84,7 @@ void PACSImport::ImportVolume(std::weak_ptr<ImportDicomSeries> weakSeries, Impor
              "method might not be defined.");
         return;
     }
-    if (!SceneVolumes()) {
+    if (!CurrentVolumeTexture()) {
         Tell("Error", NoSceneMessage);
         return;
     }
@@ -102,7 +96,7 @@ void PACSImport::ImportVolume(std::weak_ptr<ImportDicomSeries> weakSeries, Impor
 void PACSImport::LoadSeriesVolume(std::shared_ptr<ImportDicomSeries> series, ImportMode mode) {
     CHECK_CURRENT_CONTEXT();
     if (!series) return;
-    const std::shared_ptr<VolumeTexture> volumes = SceneVolumes();
+    const std::shared_ptr<VolumeTexture> volumes = CurrentVolumeTexture();
     if (!volumes) {
         Tell("Error", NoSceneMessage);
         return;

@@ -14,22 +14,12 @@ CurrentDrawSettings LiveModes() {
     return CurrentSettings.Read([](const CurrentDrawSettings& settings) { return settings; });
 }
 
-std::shared_ptr<BodyArea> SceneBodyArea() {
-    const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
-    return synk ? synk->GetBodyArea() : nullptr;
-}
-
-std::shared_ptr<VolumeTexture> SceneVolumes() {
-    const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
-    return synk ? synk->GetVolumeTexture() : nullptr;
-}
-
 // Each edit runs in one hold of its owner's lock and the owner signals after
 // it; without the owner nothing happens. The images' edit says whether a set
 // was there to edit.
 template <typename Change>
 bool EditImages(Change change) {
-    const std::shared_ptr<VolumeTexture> volumes = SceneVolumes();
+    const std::shared_ptr<VolumeTexture> volumes = CurrentVolumeTexture();
     if (!volumes) return false;
     volumes->EditGlobalTransform(change);
     return true;
@@ -37,12 +27,12 @@ bool EditImages(Change change) {
 
 template <typename Change>
 void EditTemplate(Change change) {
-    if (const std::shared_ptr<BodyArea> area = SceneBodyArea()) area->EditTemplateTransform(change);
+    if (const std::shared_ptr<BodyArea> area = CurrentBodyArea()) area->EditTemplateTransform(change);
 }
 
 template <typename Change>
 void EditView(Change change) {
-    if (const std::shared_ptr<BodyArea> area = SceneBodyArea()) area->EditViewTransform(change);
+    if (const std::shared_ptr<BodyArea> area = CurrentBodyArea()) area->EditViewTransform(change);
 }
 
 }  // namespace

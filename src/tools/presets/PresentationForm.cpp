@@ -39,12 +39,6 @@ std::size_t ListSize() {
     return list->size();
 }
 
-// The scene's volume set, or nothing without a controller or a set.
-std::shared_ptr<VolumeTexture> SceneVolumes() {
-    const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
-    return synk ? synk->GetVolumeTexture() : nullptr;
-}
-
 void SaveScenePresets() {
     if (const std::shared_ptr<DataSynk> synk = TheDataSynk.Get()) static_cast<void>(synk->SavePresets());
 }
@@ -214,7 +208,7 @@ void PresentationForm::OnTitleChanged(const String& text) {
 }
 
 std::optional<std::size_t> PresentationForm::CreateLocked(Deferred& deferred) {
-    const std::shared_ptr<VolumeTexture> volumes = SceneVolumes();
+    const std::shared_ptr<VolumeTexture> volumes = CurrentVolumeTexture();
     if (!volumes) return std::nullopt;
     // Captured before the list's lock: the element registry and the volume
     // set have locks of their own, which must not nest inside it.
@@ -296,7 +290,7 @@ void PresentationForm::ShowCurrentLocked(Deferred& deferred) {
         SetTitle(PlainTitle);
         return;
     }
-    if (!SceneVolumes()) return;
+    if (!CurrentVolumeTexture()) return;
     ShowTitleAndKey(preset->Title, preset->Hotkey);
     // Applied once the form's lock is let go; a later show in the same
     // operation replaces it, so only the preset that stays current blends.
