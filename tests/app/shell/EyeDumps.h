@@ -111,7 +111,10 @@ inline void StartChestThenFirstDump(apptest::RunningProgram& program) {
     apptest::StartChest(program);
     ASSERT_FALSE(testing::Test::HasFatalFailure());
     const std::size_t chestAt = program.Log().find("Uploaded Series Sucessfullly");
-    ASSERT_TRUE(program.WaitFor("VR stand-in: eyes of frame", std::chrono::seconds(120))) << program.LogTail();
+    // Normally 35-45 s after the Chest opens; once on a loaded machine none
+    // came in 120 s, so a miss shows the program's threads as well.
+    ASSERT_TRUE(program.WaitFor("VR stand-in: eyes of frame", std::chrono::seconds(120)))
+        << program.LogTail() << program.ThreadStacks();
     ASSERT_LT(chestAt, program.Log().find("VR stand-in: eyes of frame")) << "the Chest was open before the first dump";
 }
 

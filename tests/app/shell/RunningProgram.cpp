@@ -197,6 +197,12 @@ std::string RunningProgram::LogTail(std::size_t lines) const {
            log.substr(start + 1);
 }
 
+std::string RunningProgram::ThreadStacks() const {
+    if (pid_ <= 0 || ended_) return "[the program has ended: no stacks]";
+    return "[the program's threads]\n" +
+           Run("timeout 120 gdb --batch -p " + std::to_string(pid_) + " -ex 'thread apply all bt 25'");
+}
+
 std::optional<Picture> ReadScreenshot(const fs::path& folder) {
     for (const auto& entry : fs::directory_iterator(folder)) {
         if (entry.path().filename().string().rfind("Screen ", 0) != 0) continue;

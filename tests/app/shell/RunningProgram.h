@@ -100,6 +100,10 @@ public:
     // thousands of lines, and a report that cuts long output keeps only its
     // ends, where the failure itself would be lost.
     std::string LogTail(std::size_t lines = 60) const;
+    // Every thread's stack of the running program (gdb), for the message of
+    // a wait that ran out: a stalled program and a slow one log alike, their
+    // stacks tell them apart.
+    std::string ThreadStacks() const;
 
 private:
     // Fails the test when the program's standard error holds a sanitizer
