@@ -35,10 +35,7 @@ bool NameTaken(const String& name) {
 
 }  // namespace
 
-std::shared_ptr<VolumeTexture> FilterMainSet() {
-    const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
-    return synk ? synk->GetVolumeTexture() : nullptr;
-}
+std::shared_ptr<VolumeTexture> FilterMainSet() { return CurrentVolumeTexture(); }
 
 std::shared_ptr<VolumeTexture> FilterGridSet() {
     const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();

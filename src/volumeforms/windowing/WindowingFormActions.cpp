@@ -37,12 +37,6 @@ String DistanceCaption(const char* name, float millimetres) {
     return String(name) + " (" + String::Format("%.1lf", double(millimetres)) + " mm): ";
 }
 
-// The scan set of the scene controller; empty without either.
-std::shared_ptr<VolumeTexture> ScanSet() {
-    const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
-    return synk ? synk->GetVolumeTexture() : nullptr;
-}
-
 // L: the length of the per-axis largest physical size of the set's volumes.
 double SceneSize(VolumeTexture& set) { return glm::length(set.GetMaxSize()); }
 
@@ -105,7 +99,7 @@ void WindowingForm::BindSettings(double sceneSize) {
 }
 
 void WindowingForm::FillVolumeList() {
-    const std::shared_ptr<VolumeTexture> set = ScanSet();
+    const std::shared_ptr<VolumeTexture> set = CurrentVolumeTexture();
     if (!set || !dropDownSelectVolume) return;
     dropDownSelectVolume->Clear();
     const VolumeTexture::VolumeList volumes = set->GetVolumes();
@@ -118,7 +112,7 @@ void WindowingForm::FillVolumeList() {
 }
 
 void WindowingForm::OnVolumeChosen(const String& value) {
-    if (const std::shared_ptr<VolumeTexture> set = ScanSet()) set->SetSelectedIndex(value.ToInt());
+    if (const std::shared_ptr<VolumeTexture> set = CurrentVolumeTexture()) set->SetSelectedIndex(value.ToInt());
 }
 
 void WindowingForm::OnClipChanged() {
@@ -146,7 +140,7 @@ void WindowingForm::OnClipChanged() {
 }
 
 void WindowingForm::SelectNextVolume() {
-    const std::shared_ptr<VolumeTexture> set = ScanSet();
+    const std::shared_ptr<VolumeTexture> set = CurrentVolumeTexture();
     if (!set) return;
     const auto count = std::int64_t(set->GetCount());
     if (count == 0) return;
@@ -155,7 +149,7 @@ void WindowingForm::SelectNextVolume() {
 }
 
 void WindowingForm::SelectPreviousVolume() {
-    const std::shared_ptr<VolumeTexture> set = ScanSet();
+    const std::shared_ptr<VolumeTexture> set = CurrentVolumeTexture();
     if (!set) return;
     const auto count = std::int64_t(set->GetCount());
     if (count == 0) return;
@@ -165,7 +159,7 @@ void WindowingForm::SelectPreviousVolume() {
 }
 
 void WindowingForm::SetActiveVolumeVisible(bool checked) {
-    const std::shared_ptr<VolumeTexture> set = ScanSet();
+    const std::shared_ptr<VolumeTexture> set = CurrentVolumeTexture();
     if (!set) return;
     const std::shared_ptr<BasicVolumeTexture> volume = set->GetSelected().lock();
     if (!volume) return;
