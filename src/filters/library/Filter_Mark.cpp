@@ -2,6 +2,7 @@
 
 #include <itkMaskImageFilter.h>
 
+#include "anatomy/scene/DataSynk.h"
 #include "filters/library/ItkFilterSteps.h"
 #include "volume/set/VolumeTexture.h"
 
@@ -41,7 +42,7 @@ Filter_Mark::Filter_Mark() : FilterInterface("Mask") {
 void Filter_Mark::Process(ParameterMap parameters) {
     const BasicVolumeTexture::Pointer input = FindFilterInput(parameters, "Input", false);
     if (!input) return;
-    const std::shared_ptr<VolumeTexture> mainSet = FilterMainSet();
+    const std::shared_ptr<VolumeTexture> mainSet = CurrentVolumeTexture();
     const BasicVolumeTexture::Pointer mask =
         mainSet ? mainSet->FindByName(ParameterValue(parameters, "Mask Volume")).lock() : nullptr;
     if (!mask) {

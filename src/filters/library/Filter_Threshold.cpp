@@ -3,6 +3,7 @@
 #include <itkImage.h>
 #include <itkThresholdImageFilter.h>
 
+#include "anatomy/scene/DataSynk.h"
 #include "filters/library/ItkProgress.h"
 #include "filters/registry/FilterRun.h"
 #include "gui/widgets/DropDownBox.h"
@@ -40,7 +41,7 @@ Filter_Threshold::Filter_Threshold() : FilterInterface("Threshold") {
 }
 
 void Filter_Threshold::OnWidgetsCreated() {
-    const std::shared_ptr<VolumeTexture> mainSet = FilterMainSet();
+    const std::shared_ptr<VolumeTexture> mainSet = CurrentVolumeTexture();
     if (!mainSet) return;
     const FilterParameter* input = FindParameter(parameters, "Input");
     const FilterParameter* minimum = FindParameter(parameters, "Threshold Minimum");

@@ -29,13 +29,11 @@ bool NameCarried(const std::shared_ptr<VolumeTexture>& set, const String& name) 
 bool TextureNameTaken(const String& name) { return TextureManager::Instance().Get(name)->GetName() == name; }
 
 bool NameTaken(const String& name) {
-    return TextureNameTaken("Texture3D " + name) || NameCarried(FilterMainSet(), name) ||
+    return TextureNameTaken("Texture3D " + name) || NameCarried(CurrentVolumeTexture(), name) ||
            NameCarried(FilterGridSet(), name);
 }
 
 }  // namespace
-
-std::shared_ptr<VolumeTexture> FilterMainSet() { return CurrentVolumeTexture(); }
 
 std::shared_ptr<VolumeTexture> FilterGridSet() {
     const std::shared_ptr<DataSynk> synk = TheDataSynk.Get();
@@ -44,7 +42,7 @@ std::shared_ptr<VolumeTexture> FilterGridSet() {
 
 BasicVolumeTexture::Pointer FindFilterInput(const ParameterMap& parameters, const String& parameterName,
                                             bool alsoGrid) {
-    const std::shared_ptr<VolumeTexture> main = FilterMainSet();
+    const std::shared_ptr<VolumeTexture> main = CurrentVolumeTexture();
     if (!main) return nullptr;
     const std::shared_ptr<VolumeTexture> grid = alsoGrid ? FilterGridSet() : nullptr;
     if (alsoGrid && !grid) return nullptr;
@@ -81,7 +79,7 @@ String UniqueResultName(const String& name) {
 
 void AddFilterResult(const BasicVolumeTexture::Pointer& result) {
     OnFilterMainThread([&] {
-        const std::shared_ptr<VolumeTexture> main = FilterMainSet();
+        const std::shared_ptr<VolumeTexture> main = CurrentVolumeTexture();
         if (!main || !result) return;
         main->AddVolume(result);
     });

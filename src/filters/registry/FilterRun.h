@@ -23,9 +23,8 @@ constexpr const char* CannotCopy = "Unable to copy this image.";
 constexpr const char* ErrorCaption = "Filter Error";
 }  // namespace FilterMessages
 
-// The scene controller's main set; null without a scene or set.
-std::shared_ptr<VolumeTexture> FilterMainSet();
-// Its grid set; null without a scene or set.
+// The scene controller's grid set; null without a scene or set. Its main
+// set is CurrentVolumeTexture().
 std::shared_ptr<VolumeTexture> FilterGridSet();
 
 // The volume the parameter names: the first of that name in the main set
