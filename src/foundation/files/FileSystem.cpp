@@ -1,5 +1,6 @@
 #include "foundation/files/FileSystem.h"
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -62,6 +63,31 @@ bool FileExists(const String& path) {
     if (!fs::is_regular_file(native, error)) return false;
     std::ifstream file(native, std::ios::binary);
     return file.is_open();
+}
+
+bool NothingAtPath(const String& path) {
+    if (path.empty()) return false;
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(ToNativePath(path), error);
+    return status.type() == fs::file_type::not_found;
+}
+
+std::optional<String> MoveFileAside(const String& path) {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    if (!gmtime_r(&now, &utc)) return std::nullopt;
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    const String base = path + ".bad-" + stamp;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const String aside = attempt == 0 ? base : String(base + "-" + String(attempt));
+        if (!NothingAtPath(aside)) continue;
+        std::error_code error;
+        fs::rename(ToNativePath(path), ToNativePath(aside), error);
+        if (error) return std::nullopt;
+        return aside;
+    }
+    return std::nullopt;
 }
 
 int DeleteFolder(const char* path) {

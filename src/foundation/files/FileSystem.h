@@ -2,11 +2,24 @@
 // Questions and changes to the file system that go beyond path texts: file
 // existence and folder deletion. Paths become native only inside these
 // functions (ToNativePath).
+#include <optional>
+
 #include "foundation/text/String.h"
 
 // True when the path names a file that can be opened for reading; false for
 // an empty path and for folders.
 bool FileExists(const String& path);
+
+// True only when nothing at all is at the path: no file, folder or link, not
+// even one that cannot be read. A writer of settings creates its file anew
+// only then; anything else there is the user's.
+bool NothingAtPath(const String& path);
+
+// Renames the file at `path` to `path` + ".bad-" + the UTC time
+// (YYYYMMDD-HHMMSS), with "-" and a number added while that name is taken:
+// a file a reader could not use stays the user's while a new one takes its
+// name. Answers the new path text; nothing when it could not be renamed.
+std::optional<String> MoveFileAside(const String& path);
 
 // Results of DeleteFolder besides 0 (deleted).
 constexpr int DeleteFolderTooLong = 1;

@@ -1,5 +1,7 @@
 #include "gl/window/WindowConfig.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <initializer_list>
 #include <limits>
 #include <locale>
@@ -8,6 +10,7 @@
 
 #include "foundation/process/Debugger.h"
 #include "foundation/files/File.h"
+#include "foundation/files/FileReplacement.h"
 #include "foundation/logging/Log.h"
 #include "foundation/paths/Paths.h"
 #include "gl/window/RemoteSession.h"
@@ -28,22 +31,51 @@ String OldConfigPath() { return WorkingDirectory + "\\Viewer\\config.cfg"; }
 // One value of the file and the range a window can have; a value outside it
 // is taken as not given.
 struct ConfigValue {
+    const char* name;
     std::int32_t* target;
     std::int32_t least;
     std::int32_t most;
 };
 
+// The line of `text` that the offset lies on, counted from 1.
+int LineAt(const std::string& text, std::streamoff offset) {
+    const std::size_t end = offset < 0 ? text.size() : std::min(text.size(), std::size_t(offset));
+    return 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(end), '\n'));
+}
+
 // Reads white-space separated integers in order into the targets, stopping
 // at the first that is missing or not a number: an unread value keeps what
-// it had, and so does one outside its range.
-void ReadIntegers(const std::vector<std::uint8_t>& bytes, std::initializer_list<ConfigValue> values) {
-    std::istringstream stream(std::string(bytes.begin(), bytes.end()));
+// it had, and so does one outside its range. Answers why the file was not
+// read whole: empty when it was, and when it ends after width and height,
+// as a file may.
+String ReadIntegers(const std::vector<std::uint8_t>& bytes, std::initializer_list<ConfigValue> values) {
+    const std::string text(bytes.begin(), bytes.end());
+    std::istringstream stream(text);
     stream.imbue(std::locale::classic());
+    String reason;
+    int read = 0;
     for (const ConfigValue& value : values) {
-        std::int32_t read = 0;
-        if (!(stream >> read)) break;
-        if (read >= value.least && read <= value.most) *value.target = read;
+        stream >> std::ws;
+        const std::streamoff at = stream.tellg();
+        std::int32_t number = 0;
+        if (!(stream >> number)) {
+            if (at >= 0 && std::size_t(at) < text.size()) {
+                std::size_t end = text.find_first_of(" \t\r\n\f\v", std::size_t(at));
+                if (end == std::string::npos) end = text.size();
+                return "line " + String(LineAt(text, at)) + ": the " + String(value.name) + " \"" +
+                       String(text.substr(std::size_t(at), std::min<std::size_t>(end - std::size_t(at), 32))) +
+                       "\" is no number";
+            }
+            return read < 2 ? "it ends after " + String(read) + " of its values" : String();
+        }
+        ++read;
+        if (number >= value.least && number <= value.most)
+            *value.target = number;
+        else if (reason.empty())
+            reason = "line " + String(LineAt(text, at)) + ": the " + String(value.name) + " " + String(int(number)) +
+                     " is outside " + String(int(value.least)) + " to " + String(int(value.most));
     }
+    return reason;
 }
 
 // Fills GL::Monitors afresh: enumerating into a list that still holds an
@@ -80,10 +112,13 @@ void ReadWindowConfig(std::int32_t& width, std::int32_t& height) {
     const bool fromOldPlace = bytes.empty();
     if (fromOldPlace) bytes = ReadFileBytes(OldConfigPath());
     constexpr std::int32_t Any = std::numeric_limits<std::int32_t>::max();
-    ReadIntegers(bytes, {{&width, 0, LargestWindowSide},
-                         {&height, 0, LargestWindowSide},
-                         {&GuiScalePercent, std::numeric_limits<std::int32_t>::min(), Any},
-                         {&MonitorIndex, 0, Any}});
+    const String flaw = ReadIntegers(bytes, {{"width", &width, 0, LargestWindowSide},
+                                             {"height", &height, 0, LargestWindowSide},
+                                             {"GUI scale", &GuiScalePercent, std::numeric_limits<std::int32_t>::min(), Any},
+                                             {"monitor index", &MonitorIndex, 0, Any}});
+    if (!flaw.empty() && !bytes.empty())
+        Log("Unable to read " + (fromOldPlace ? OldConfigPath() : ConfigPath()) + " fully (" + flaw +
+            "), keeping the file");
     // Whatever the old place gave, also nothing at all, becomes the file in
     // the working directory: from then on that one is read.
     if (fromOldPlace) WriteWindowConfig(width, height, GuiScalePercent, MonitorIndex);
@@ -93,9 +128,9 @@ void WriteWindowConfig(std::int32_t width, std::int32_t height, std::int32_t sca
                        std::int32_t monitor) {
     String text;
     for (std::int32_t value : {width, height, scale, monitor}) text += String(int(value)) + "\r\n";
-    File file;
-    if (file.Put(text.data(), text.size()) != BufferSuccess) return;
-    (void)file.Save(ConfigPath());  // not reported, as the header says
+    // Replaced whole or not at all; a failure is not reported, as the header says.
+    static_cast<void>(
+        ReplaceFile(ConfigPath(), [&text](const String& temporary) { return WriteFileText(temporary, text); }));
 }
 
 bool PlaceWindowOnMonitors(std::int32_t& x, std::int32_t& y, std::int32_t& width,

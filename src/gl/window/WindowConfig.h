@@ -29,14 +29,17 @@ extern String UserName;
 // Reads config.cfg into width and height (0 when missing) and updates
 // GL::GuiScalePercent and GL::MonitorIndex when the file holds them. A width
 // or height outside 0 to 32767 or a negative monitor index is no value a
-// window can have and counts as missing. When
+// window can have and counts as missing. A value that is no number or out
+// of range, or a file that ends before the height, is logged with the file
+// and the line; the file stays as it is. When
 // the working directory has no usable config.cfg, "Viewer\config.cfg" is
 // read instead and what it gave (zeros when it is missing too) is written to
 // the working directory's config.cfg.
 void ReadWindowConfig(std::int32_t& width, std::int32_t& height);
 
 // Replaces config.cfg in the working directory with the four values, each on
-// a line ended by CR LF. A file that cannot be written is not reported.
+// a line ended by CR LF, whole or not at all. A file that cannot be written
+// is not reported.
 void WriteWindowConfig(std::int32_t width, std::int32_t height, std::int32_t scale,
                        std::int32_t monitor);
 

@@ -2,13 +2,13 @@
 
 #include <tinyxml2.h>
 
-#include <cstdio>
 #include <mutex>
 
 #include "foundation/files/File.h"
+#include "foundation/files/FileReplacement.h"
 #include "foundation/files/FileSystem.h"
 #include "foundation/logging/Log.h"
-#include "foundation/paths/NativePath.h"
+#include "foundation/text/XmlErrorText.h"
 
 namespace {
 
@@ -38,15 +38,25 @@ bool LoadLocked(LoadedSettings& global, const String& path) {
         ReadPortConfigText({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, global.settings);
     for (const String& line : reading.logLines) Log(line);
     global.settings = reading.settings;
+    if (!reading.complete)
+        Log("Unable to read " + path + " fully (" + reading.reason + "), keeping the file and using Connection Port " +
+            String(global.settings.connectionPort));
     return reading.complete;
 }
 
 bool SaveLocked(const LoadedSettings& global, const String& path) {
-    std::FILE* file = std::fopen(ToNativePath(path).c_str(), "wb");
-    if (!file) return false;
     const String text = PortConfigText(global.settings);
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && written;
+    return ReplaceFile(path, [&text](const String& temporary) { return WriteFileText(temporary, text); });
+}
+
+// Loads the file at `path`; writes the defaults only where there is no file.
+void InitializeLocked(LoadedSettings& global, const String& path) {
+    if (NothingAtPath(path))
+        SaveLocked(global, path);
+    else if (!LoadLocked(global, path) && !FileExists(path))
+        Log("Unable to read " + path + ", keeping it and using Connection Port " +
+            String(global.settings.connectionPort));
+    global.loaded = true;
 }
 
 }  // namespace
@@ -55,9 +65,15 @@ PortConfigReading ReadPortConfigText(std::string_view text, PortSettings start) 
     PortConfigReading reading;
     reading.settings = start;
     tinyxml2::XMLDocument document;
-    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) return reading;
+    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
+        reading.reason = XmlErrorText(document);
+        return reading;
+    }
     const tinyxml2::XMLElement* port = document.FirstChildElement("ConnectionPort");
-    if (!port) return reading;
+    if (!port) {
+        reading.reason = "no element ConnectionPort at the top";
+        return reading;
+    }
     const String portText = ValueText(port);
     reading.settings.connectionPort = portText.IsInteger() ? portText.ToInt() : PortConfig::kDefaultPort;
     reading.logLines.push_back("Connection Port: " + portText);
@@ -67,9 +83,16 @@ PortConfigReading ReadPortConfigText(std::string_view text, PortSettings start) 
         reading.settings.connectionPort = PortConfig::kDefaultPort;
     }
     const tinyxml2::XMLElement* update = document.FirstChildElement("ShouldUpdate");
-    if (!update) return reading;
+    if (!update) {
+        reading.reason = "no element ShouldUpdate at the top";
+        return reading;
+    }
     const String updateText = ValueText(update);
-    if (!updateText.IsInteger()) return reading;
+    if (!updateText.IsInteger()) {
+        reading.reason = "line " + String(update->GetLineNum()) + ": ShouldUpdate Value \"" + updateText +
+                         "\" is no integer";
+        return reading;
+    }
     reading.settings.shouldUpdate = updateText.ToInt() != 0;
     reading.logLines.push_back("Should Update: " + updateText);
     reading.complete = true;
@@ -94,17 +117,13 @@ void PortConfig::Initialize(const String& path) {
     std::lock_guard<std::mutex> hold(global.lock);
     global.loaded = false;
     global.settings = {};
-    if (!LoadLocked(global, path)) SaveLocked(global, path);
-    global.loaded = true;
+    InitializeLocked(global, path);
 }
 
 std::int32_t PortConfig::GetConnectionPort() {
     LoadedSettings& global = Global();
     std::lock_guard<std::mutex> hold(global.lock);
-    if (!global.loaded) {
-        if (!LoadLocked(global, kFileName)) SaveLocked(global, kFileName);
-        global.loaded = true;
-    }
+    if (!global.loaded) InitializeLocked(global, kFileName);
     return global.settings.connectionPort;
 }
 

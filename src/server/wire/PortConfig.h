@@ -8,8 +8,9 @@
 //
 // Loaded once at process start, before start-up moves to the program's
 // folder, so the file lies in the folder the program was started from. A
-// missing, unreadable or incomplete file is written back at once with what
-// was read (at least the defaults).
+// missing file is written with the defaults. An unreadable or incomplete one
+// is the user's: it stays as it is, a log line names it and why, and the
+// program runs with what was read (at least the defaults).
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -23,8 +24,10 @@ struct PortSettings {
 
 // What a text of "Port.cfg" says.
 struct PortConfigReading {
-    // Both elements were read; otherwise the file is to be written back.
+    // Both elements were read.
     bool complete = false;
+    // Why the text is not complete ("line 1: ..." where the parser tells).
+    String reason;
     // The settings given, with what the text set.
     PortSettings settings;
     // The lines loading logs, in order.
@@ -42,14 +45,14 @@ class PortConfig {
 public:
     static constexpr std::int32_t kDefaultPort = 63026;
 
-    // The defaults, then the file at `path`; the file is written when
-    // loading fails. The first call of the program.
+    // The defaults, then the file at `path`; the file is written only when
+    // there is none. The first call of the program.
     static void Initialize(const String& path = "Port.cfg");
     // The port; loads "Port.cfg" first when nothing is loaded yet.
     static std::int32_t GetConnectionPort();
     static bool ShouldUpdate();
     // True only when both elements were read.
     static bool Load(const String& path);
-    // True when the file was written.
+    // True when the file was written, replaced whole or not at all.
     static bool Save(const String& path);
 };

@@ -21,14 +21,16 @@ struct TransferFunctionPreset;
 float FractionToDataValue(double minimum, double maximum, float fraction);
 float DataValueToFraction(double minimum, double maximum, float value);
 
-// Writes the presets, in the order given, to path. False when the file could
-// not be written.
+// Writes the presets, in the order given, to path, replacing an earlier file
+// whole or not at all. False when the file could not be written.
 [[nodiscard]] bool SaveTransferFunctionFile(const String& path, const std::vector<TransferFunctionPreset>& presets,
                               double minimum, double maximum);
 
 // Reads the presets of path into the transfer function. True when they were
-// set; false, with the presets unchanged, when the path is empty, the file
-// does not parse, lacks an element, holds a malformed preset, or the value
-// range has no width (no location could be turned into a fraction).
+// set; false, with the presets unchanged and the file left alone, when the
+// path is empty, the file does not parse, lacks an element, holds a malformed
+// preset, or the value range has no width (no location could be turned into
+// a fraction). `reason`, when given, then says why, with the line where the
+// file has one.
 [[nodiscard]] bool LoadTransferFunctionFile(const String& path, TransferFunction& transferFunction, double minimum,
-                              double maximum);
+                                            double maximum, String* reason = nullptr);

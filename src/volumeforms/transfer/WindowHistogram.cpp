@@ -377,8 +377,9 @@ void WindowHistogram::OnLoadFileChosen(String path) {
     const Target target = FindTarget();
     if (!target.volume) return;
     BasicVolumeTexture& volume = *target.volume;
-    if (!LoadTransferFunctionFile(path, volume.transferFunction, volume.dataMinimum, volume.dataMaximum)) {
-        Log("Unable to load the transfer function from " + path, true);
+    String reason;
+    if (!LoadTransferFunctionFile(path, volume.transferFunction, volume.dataMinimum, volume.dataMaximum, &reason)) {
+        Log("Unable to load the transfer function from " + path + " (" + reason + ")", true);
         return;
     }
     // The table of that volume is rebuilt on the main thread, at the next

@@ -18,6 +18,7 @@
 #include "platform/dialogs/MessageBox.h"
 #include "platform/system/UserName.h"
 #include "support/FileText.h"
+#include "support/KilledBeforeRename.h"
 #include "support/LogCapture.h"
 
 namespace fs = std::filesystem;
@@ -180,6 +181,51 @@ TEST_F(WindowConfigTest, AFileThatCannotBeWrittenIsNotReported) {
     EXPECT_FALSE(Exists("Missing"));
     WorkingDirectory = existing;
     EXPECT_FALSE(Exists("config.cfg"));
+}
+
+// A file the user wrote is never written over: what it gave is used, a log
+// line names the file and the line of the flaw, and the bytes stay, also
+// through the placement at start-up.
+TEST_F(WindowConfigTest, AFlawedOrCutFileIsLoggedWithItsLineAndKeptAsItIs) {
+    struct FlawCase {
+        const char* text;
+        const char* flaw;  // empty: the file is read without a flaw
+        int width, height;
+    };
+    const FlawCase cases[] = {
+        {"1920\r\nabc\r\n100\r\n0\r\n", "line 2: the height \"abc\" is no number", 1920, 0},
+        {"1920\r\n1080\r\n150\r\n-2\r\n", "line 4: the monitor index -2 is outside 0 to 2147483647", 1920, 1080},
+        {"40000\r\n1080\r\n100\r\n0\r\n", "line 1: the width 40000 is outside 0 to 32767", 0, 1080},
+        {"1920\r\n108", "", 1920, 108},
+        {"19", "it ends after 1 of its values", 19, 0},
+        {"1920\r\n1080\r\n", "", 1920, 1080},
+    };
+    GL::FullScreen = false;
+    for (const FlawCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        WriteFile("config.cfg", c.text);
+        testsupport::LogCapture log;
+        const Placement p = Place();
+        EXPECT_EQ(p.width, c.width);
+        EXPECT_EQ(p.height, c.height);
+        EXPECT_EQ(ReadFile("config.cfg"), c.text);
+        const std::string line = "Unable to read " + std::string(WorkingDirectory) + "\\config.cfg fully (" + c.flaw +
+                                 "), keeping the file";
+        bool any = false;
+        for (const std::string& message : log.Messages()) any = any || message.rfind("Unable to read ", 0) == 0;
+        if (*c.flaw)
+            EXPECT_TRUE(log.HasMessage(line)) << ::testing::PrintToString(log.Messages());
+        else
+            EXPECT_FALSE(any) << ::testing::PrintToString(log.Messages());
+    }
+}
+
+TEST_F(WindowConfigTest, ASaveKilledBeforeItsRenameLeavesTheOldFileWhole) {
+    const std::string before = "800\r\n600\r\n100\r\n0\r\n";
+    WriteFile("config.cfg", before);
+    testsupport::SaveKilledBeforeRename([] { GL::WriteWindowConfig(1920, 1080, 150, 1); });
+    EXPECT_EQ(ReadFile("config.cfg"), before);
+    ExpectRead(800, 600, 100, 0);
 }
 
 TEST_F(WindowConfigTest, AnyWhiteSpaceSeparatesTheNumbers) {

@@ -1,5 +1,5 @@
 // "Port.cfg": the settings read from it, the lines logged, and when the file
-// is written back (missing, unreadable or incomplete) or left as it is.
+// is written (missing) or left as it is (everything else).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -10,6 +10,7 @@
 
 #include "server/wire/PortConfig.h"
 #include "support/FileText.h"
+#include "support/KilledBeforeRename.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -45,15 +46,6 @@ TEST_F(PortFile, AMissingFileIsCreatedWithTheDefaults) {
     EXPECT_EQ(Text(), kDefaultFile);
 }
 
-TEST_F(PortFile, AFileWithOnlyThePortKeepsItAndGainsShouldUpdate) {
-    Write("<ConnectionPort Value=\"5000\"/>");
-    testsupport::LogCapture log;
-    PortConfig::Initialize(path_);
-    EXPECT_EQ(PortConfig::GetConnectionPort(), 5000);
-    EXPECT_EQ(Text(), "<ConnectionPort Value=\"5000\"/>\n\n<ShouldUpdate Value=\"0\"/>\n");
-    EXPECT_TRUE(log.HasMessage("Connection Port: 5000"));
-}
-
 TEST_F(PortFile, APortWithoutValueIsTheDefault) {
     Write("<ConnectionPort/>\n<ShouldUpdate Value=\"1\"/>");
     PortConfig::Initialize(path_);
@@ -75,19 +67,55 @@ TEST_F(PortFile, ACompleteFileIsLeftAsItIs) {
     EXPECT_EQ(messages[1], "Should Update: 7");
 }
 
-TEST_F(PortFile, ElementsNestedUnderARootCountAsMissing) {
-    Write("<Settings><ConnectionPort Value=\"5000\"/><ShouldUpdate Value=\"1\"/></Settings>");
-    PortConfig::Initialize(path_);
-    EXPECT_EQ(PortConfig::GetConnectionPort(), 63026);
-    EXPECT_FALSE(PortConfig::ShouldUpdate());
-    EXPECT_EQ(Text(), kDefaultFile);
+struct FlawedCase {
+    const char* name;
+    std::string text;
+    int port;
+    // What the log line says besides the file's path.
+    std::string reason;
+};
+
+// A file the user wrote is never written over: what it gave is used (the
+// defaults for the rest), a log line names the file and why, and the bytes
+// stay.
+TEST_F(PortFile, AFlawedOrCutFileIsLoggedAndKeptAsItIs) {
+    const std::string whole = "<ConnectionPort Value=\"5000\"/>\n<ShouldUpdate Value=\"1\"/>\n";
+    const std::vector<FlawedCase> cases = {
+        {"only the port", "<ConnectionPort Value=\"5000\"/>", 5000, "(no element ShouldUpdate at the top)"},
+        {"nested under a root", "<Settings><ConnectionPort Value=\"5000\"/><ShouldUpdate Value=\"1\"/></Settings>",
+         63026, "(no element ConnectionPort at the top)"},
+        {"unclosed element", "<ConnectionPort Value=\"5000\"", 63026, "(line 1: XML_ERROR_PARSING_ELEMENT)"},
+        {"cut in the second element", whole.substr(0, whole.size() - 8), 63026, "(line 2: "},
+        {"cut to nothing", "", 63026, "(XML_ERROR_EMPTY_DOCUMENT)"},
+        {"update no integer", "<ConnectionPort Value=\"5000\"/>\n<ShouldUpdate Value=\"yes\"/>", 5000,
+         "(line 2: ShouldUpdate Value \"yes\" is no integer)"},
+    };
+    for (const FlawedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(c.text);
+        testsupport::LogCapture log;
+        PortConfig::Initialize(path_);
+        EXPECT_EQ(PortConfig::GetConnectionPort(), c.port);
+        EXPECT_EQ(Text(), c.text) << "the user's bytes stay";
+        bool named = false;
+        for (const std::string& message : log.Messages())
+            named = named || (message.rfind("Unable to read " + path_ + " fully " + c.reason, 0) == 0 &&
+                              message.find("keeping the file") != std::string::npos);
+        EXPECT_TRUE(named) << ::testing::PrintToString(log.Messages());
+    }
 }
 
-TEST_F(PortFile, AnUnreadableFileIsOverwrittenWithTheDefaults) {
-    Write("<ConnectionPort Value=\"5000\"");
+TEST_F(PortFile, ASaveKilledBeforeItsRenameLeavesTheOldFileWhole) {
+    const std::string before = "<ConnectionPort Value=\"6000\"/>\n<ShouldUpdate Value=\"0\"/>\n";
+    Write(before);
     PortConfig::Initialize(path_);
-    EXPECT_EQ(PortConfig::GetConnectionPort(), 63026);
-    EXPECT_EQ(Text(), kDefaultFile);
+    ASSERT_EQ(PortConfig::GetConnectionPort(), 6000);
+    std::ofstream(path_, std::ios::binary | std::ios::app) << "<!-- the user's note -->";
+    testsupport::SaveKilledBeforeRename([&] { static_cast<void>(PortConfig::Save(path_)); });
+    EXPECT_EQ(Text(), before + "<!-- the user's note -->");
+    // Not killed, the save replaces the file whole.
+    EXPECT_TRUE(PortConfig::Save(path_));
+    EXPECT_EQ(Text(), "<ConnectionPort Value=\"6000\"/>\n\n<ShouldUpdate Value=\"0\"/>\n");
 }
 
 struct RangeCase {

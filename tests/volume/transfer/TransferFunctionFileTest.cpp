@@ -10,6 +10,7 @@
 #include "volume/transfer/TransferFunction.h"
 #include "volume/transfer/TransferFunctionFile.h"
 #include "support/FileText.h"
+#include "support/KilledBeforeRename.h"
 
 namespace {
 
@@ -135,4 +136,59 @@ TEST(TransferFunctionFile, RefusedLoadsLeaveThePresetsAlone) {
     tf.SetPresets(kKept);
     EXPECT_FALSE(LoadTransferFunctionFile("", tf, kMinimum, kMaximum));
     EXPECT_EQ(tf.GetPresets(), kKept);
+}
+
+namespace {
+
+struct ReasonCase {
+    const char* name;
+    std::string text;
+    std::string reason;
+};
+
+}  // namespace
+
+// A refused file is named with why and where, and stays as the user had it.
+TEST(TransferFunctionFile, RefusalsSayWhyWithTheLineAndLeaveTheFile) {
+    const std::string good = "  <PresetPoint location=\"0\" alpha=\"1\" color=\"FFFFFF\"/>\n";
+    const std::string whole = "<TransferFunctionDescription>\n <Presets>\n" + good + good +
+                              " </Presets>\n</TransferFunctionDescription>\n";
+    const ReasonCase cases[] = {
+        {"bad location", "<TransferFunctionDescription>\n <Presets>\n" + good +
+                             "  <PresetPoint location=\"abc\" alpha=\"1\" color=\"FFFFFF\"/>\n </Presets>\n"
+                             "</TransferFunctionDescription>\n",
+         "line 4: a preset without a numeric location and alpha and a colour"},
+        {"infinite alpha", "<TransferFunctionDescription>\n <Presets>\n" + good +
+                               "  <PresetPoint location=\"1\" alpha=\"inf\" color=\"FFFFFF\"/>\n </Presets>\n"
+                               "</TransferFunctionDescription>\n",
+         "line 4: a preset whose location or alpha is not finite"},
+        {"cut", whole.substr(0, whole.find("alpha")), "line 3: XML_ERROR_PARSING_ELEMENT"},
+        {"cut to nothing", "", "XML_ERROR_EMPTY_DOCUMENT"},
+        {"no presets", "<TransferFunctionDescription/>", "no element Presets in TransferFunctionDescription"},
+    };
+    for (const ReasonCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string("reason ") + c.name + ".presets";
+        WriteText(path, c.text);
+        TransferFunction tf;
+        tf.SetPresets(kKept);
+        String reason;
+        EXPECT_FALSE(LoadTransferFunctionFile(path, tf, kMinimum, kMaximum, &reason));
+        EXPECT_EQ(reason.rfind(c.reason, 0), 0u) << reason;
+        EXPECT_EQ(tf.GetPresets(), kKept);
+        EXPECT_EQ(testsupport::ReadFileText(path), c.text);
+    }
+}
+
+TEST(TransferFunctionFile, ASaveKilledBeforeItsRenameLeavesTheOldFileWhole) {
+    const std::vector<TransferFunctionPreset> old = {{0.0f, 0.5f, Color(1, 2, 3)}, {1.0f, 1.0f, Color(4, 5, 6)}};
+    ASSERT_TRUE(SaveTransferFunctionFile("killed.presets", old, kMinimum, kMaximum));
+    const std::string before = testsupport::ReadFileText("killed.presets");
+    testsupport::SaveKilledBeforeRename([] {
+        static_cast<void>(SaveTransferFunctionFile("killed.presets", {{0.25f, 0.1f, Color(9, 9, 9)}}, kMinimum, kMaximum));
+    });
+    EXPECT_EQ(testsupport::ReadFileText("killed.presets"), before);
+    TransferFunction tf;
+    ASSERT_TRUE(LoadTransferFunctionFile("killed.presets", tf, kMinimum, kMaximum));
+    EXPECT_EQ(tf.GetPresets().size(), old.size());
 }
