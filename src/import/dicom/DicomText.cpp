@@ -48,6 +48,27 @@ String DicomTagString(DcmItem& item, DicomTag tag) {
     return String(value.c_str());
 }
 
+bool HasOnlyUidCharacters(std::string_view value) {
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\0')) value.remove_suffix(1);
+    for (const char c : value)
+        if (c != '.' && (c < '0' || c > '9')) return false;
+    return true;
+}
+
+bool UidElementHasOnlyUidCharacters(DcmItem& item, DicomTag tag) {
+    DcmElement* element = nullptr;
+    if (item.findAndGetElement(DcmTagKey(tag.group, tag.element), element).bad() || !element) return true;
+    if (element->ident() == EVR_UN) {
+        Uint8* bytes = nullptr;
+        if (element->getUint8Array(bytes).bad() || !bytes) return true;
+        return HasOnlyUidCharacters(std::string_view(reinterpret_cast<const char*>(bytes), element->getLength()));
+    }
+    OFString value;
+    // A value that cannot be had as text is no UID either.
+    if (element->getOFStringArray(value, OFFalse).bad()) return false;
+    return HasOnlyUidCharacters(std::string_view(value.c_str(), value.length()));
+}
+
 float DicomNumber(const String& text) {
     if (!text.IsNumber()) return 0.0f;
     // "%lf" accepts leading blanks and a plus sign; the float reader does not.

@@ -5,9 +5,11 @@
 #include <dcmtk/dcmdata/dcelem.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "foundation/files/DirectoryTree.h"
+#include "foundation/logging/Log.h"
 #include "foundation/threads/ParallelFor.h"
 #include "foundation/threads/ProduceAhead.h"
 #include "import/dicom/DicomFile.h"
@@ -26,6 +28,26 @@ bool HasSopInstanceUid(DcmDataset& dataset) {
     if (dataset.findAndGetElement(key, element).bad() || !element) return false;
     if (!element->valueLoaded()) return true;
     return !DicomTagString(dataset, DicomTags::SOPInstanceUID).empty();
+}
+
+// The first of the instance UIDs that name the file's place in the tree
+// that is no UID; nothing when all are UIDs (or absent).
+const char* NonUidInstanceUid(DcmDataset& dataset) {
+    const std::pair<DicomTag, const char*> uids[] = {{DicomTags::SOPInstanceUID, "SOP Instance UID"},
+                                                     {DicomTags::StudyInstanceUID, "Study Instance UID"},
+                                                     {DicomTags::SeriesInstanceUID, "Series Instance UID"}};
+    for (const auto& [tag, name] : uids)
+        if (!UidElementHasOnlyUidCharacters(dataset, tag)) return name;
+    return nullptr;
+}
+
+// Whether the file's instance UIDs are UIDs; a file whose are not is
+// skipped with a log line. Reads the UIDs, from the file's head while the
+// caller holds it.
+bool InstanceUidsAreUids(DcmDataset& dataset, const String& path) {
+    const char* uid = NonUidInstanceUid(dataset);
+    if (uid) Log("Skipped " + path + ": its " + uid + " is no UID");
+    return !uid;
 }
 
 // Files parsed ahead of the filing: enough that the parsers rarely wait for
@@ -52,7 +74,7 @@ DicomFileRead ReadFilableDataset(const String& path, std::uint32_t maxReadLength
 bool FileDicomPath(DicomDirectory& directory, const String& path, std::uint32_t maxReadLength) {
     // The head is held until the file is filed.
     const DicomFileRead file = ReadFilableDataset(path, maxReadLength);
-    if (!file.dataset) return false;
+    if (!file.dataset || !InstanceUidsAreUids(*file.dataset, path)) return false;
     directory.AddFile(file.dataset, path);
     return true;
 }
@@ -83,6 +105,7 @@ std::size_t FileDicomFolder(const std::function<std::shared_ptr<DicomDirectory>(
         [&](std::size_t index) {
             ReadAhead& slot = slots[index % ParseWindow];
             slot.read = ReadFilableDataset(paths[index], maxReadLength);
+            if (slot.read.dataset && !InstanceUidsAreUids(*slot.read.dataset, paths[index])) slot.read = {};
             if (slot.read.dataset) slot.filable = PrepareFiling(slot.read.dataset, paths[index]);
         },
         [&](std::size_t index) {

@@ -23,13 +23,16 @@ DicomFileRead ReadFilableDataset(const String& path, std::uint32_t maxReadLength
 
 // Parses the file at `path` (a path text) with values longer than
 // `maxReadLength` left on disk and files it into `directory`. A file DCMTK
-// cannot read, or whose SOP Instance UID is empty, is skipped silently.
+// cannot read, or whose SOP Instance UID is empty, is skipped silently; one
+// whose SOP, Study or Series Instance UID holds more than digits and dots
+// with a log line naming it.
 // True when the file was filed.
 bool FileDicomPath(DicomDirectory& directory, const String& path, std::uint32_t maxReadLength = FilingReadLength);
 
 // Files every file of `folder` (a path text ending with a backslash) and,
 // with `recursive`, of its sub-folders, as the file system lists them;
-// hidden files and folders are left out. Files are parsed ahead on a few
+// hidden files and folders are left out; files whose instance UIDs are no
+// UIDs are skipped with a log line. Files are parsed ahead on a few
 // threads and filed on the calling thread in listing order. Answers the
 // number filed.
 std::size_t FileDicomFolder(DicomDirectory& directory, const String& folder, bool recursive,

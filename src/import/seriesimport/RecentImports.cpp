@@ -6,13 +6,16 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "foundation/files/File.h"
+#include "foundation/files/FileSystem.h"
 #include "foundation/logging/Log.h"
+#include "foundation/text/XmlErrorText.h"
 #include "foundation/paths/Paths.h"
 #include "foundation/files/FileReplacement.h"
 #include "volume/set/CountedXmlList.h"
@@ -68,9 +71,13 @@ std::int64_t Seconds(const char* text) {
 
 String RecentImports::GetPath() { return WorkingDirectory + "\\Recents.xml"; }
 
-bool RecentImports::ParseDocument(const char* text, std::size_t length, Entries& entries) {
+bool RecentImports::ParseDocument(const char* text, std::size_t length, Entries& entries, String* reason) {
     tinyxml2::XMLDocument document;
-    if (document.Parse(text, length) != tinyxml2::XML_SUCCESS) return false;
+    if (document.Parse(text, length) != tinyxml2::XML_SUCCESS) {
+        if (reason)
+            *reason = XmlErrorText(document);
+        return false;
+    }
     std::vector<Item> items;
     // Each element is read once: a count above the items present ends at
     // the last of them.
@@ -106,7 +113,14 @@ void RecentImports::Load() {
     std::lock_guard hold(ListLock());
     const std::vector<std::uint8_t> bytes = ReadFileBytes(GetPath());
     if (bytes.empty()) return;
-    ParseDocument(reinterpret_cast<const char*>(bytes.data()), bytes.size(), List());
+    String reason;
+    if (ParseDocument(reinterpret_cast<const char*>(bytes.data()), bytes.size(), List(), &reason)) return;
+    // The next addition writes the file: the list it could not read is moved
+    // aside first, so that the user still has it.
+    const String path = GetPath();
+    const std::optional<String> aside = MoveFileAside(path);
+    Log("Unable to read " + path + " (" + reason + "), " +
+        (aside ? "moved it to " + *aside : String("and could not move it aside")));
 }
 
 void RecentImports::Save() {

@@ -27,7 +27,8 @@ public:
     // file first when the list is empty.
     static std::multimap<std::int64_t, String> GetByTime();
     // Reads "Recents.xml" into the list; a file that cannot be parsed
-    // leaves the list as it is.
+    // leaves the list as it is and is moved aside ("Recents.xml.bad-" and
+    // the time) with a log line, so the next save does not write over it.
     static void Load();
     // Writes the whole list to "Recents.xml" (folders made when missing),
     // through a temporary file, so an interrupted write leaves the earlier
@@ -46,8 +47,8 @@ public:
 
     // The document's reading and writing, apart from the file: the entries
     // of a "Recents.xml" text (false when it cannot be parsed, `entries`
-    // then untouched; read items are set into `entries`), and the text of
-    // the entries.
-    static bool ParseDocument(const char* text, std::size_t length, Entries& entries);
+    // then untouched and `reason`, when given, saying where and why; read
+    // items are set into `entries`), and the text of the entries.
+    static bool ParseDocument(const char* text, std::size_t length, Entries& entries, String* reason = nullptr);
     static std::string WriteDocument(const Entries& entries);
 };

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/codec/CompressedBuffer.h"
+#include "import/dicom/DicomText.h"
 #include "import/dicom/SequenceNesting.h"
 
 namespace {
@@ -94,7 +95,8 @@ bool UidText(DcmDataset& dataset, const DcmTagKey& key, const char* name, String
     }
     OFString value;
     element->getOFStringArray(value);
-    std::string trimmed(value.c_str());
+    // The whole value: a NUL inside must not hide what follows it.
+    std::string trimmed(value.c_str(), value.length());
     // Tolerates the space padding some senders leave, as DCMTK's own lookup does.
     while (!trimmed.empty() && (trimmed.back() == ' ' || trimmed.back() == '\0')) trimmed.pop_back();
     text = String(trimmed);
@@ -152,4 +154,11 @@ std::optional<ReceivedIdentifiers> ReadReceivedIdentifiers(const std::string& na
         return std::nullopt;
     }
     return identifiers;
+}
+
+const char* NonUidInstanceUid(const ReceivedIdentifiers& identifiers) {
+    if (!HasOnlyUidCharacters(identifiers.sopInstance)) return "SOP Instance UID";
+    if (!HasOnlyUidCharacters(identifiers.study)) return "Study Instance UID";
+    if (!HasOnlyUidCharacters(identifiers.series)) return "Series Instance UID";
+    return nullptr;
 }

@@ -12,7 +12,8 @@
 #include "foundation/text/String.h"
 
 // What the server needs of a received object: the identifiers it checks
-// against the request and names the file by.
+// against the request and names the file by, each its element's whole value
+// without the padding at its end (empty when absent).
 struct ReceivedIdentifiers {
     String sopClass;
     String sopInstance;
@@ -28,3 +29,7 @@ struct ReceivedIdentifiers {
 // file beside it first (at most the deflate ratio bound times its size),
 // so that its values too are measured against the bytes present.
 std::optional<ReceivedIdentifiers> ReadReceivedIdentifiers(const std::string& nativePath, String& reason);
+
+// The name of the first of the SOP, Study and Series Instance UIDs that
+// holds more than digits and dots; nothing when all are UIDs (or absent).
+const char* NonUidInstanceUid(const ReceivedIdentifiers& identifiers);

@@ -2,6 +2,7 @@
 // The file one received object is written into, in the scratch folder, so
 // that no two receptions ever share a file: each is written under a
 // temporary name and then linked, never replacing, to its final name.
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -33,3 +34,15 @@ private:
 
 // True for the temporary names ReceptionFile uses while writing.
 bool IsReceptionTemporaryName(const String& fileName);
+
+// The id of the process that named the reception temporary `fileName`
+// (".reception-<process>-<n>.tmp" and the files made beside it); nothing for
+// other names.
+std::optional<long> ReceptionTemporaryProcess(const String& fileName);
+
+// Removes, from the folder `scratch` (a path text ending with a backslash)
+// and the folders in it, the reception temporaries whose process has ended:
+// a program killed while receiving leaves them behind for good. Those of a
+// running process (another copy of the program serving another identity)
+// stay. Each removal is logged; answers their number.
+std::size_t RemoveEndedReceptionTemporaries(const String& scratch);

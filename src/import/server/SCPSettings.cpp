@@ -3,31 +3,48 @@
 #include <tinyxml2.h>
 
 #include <cctype>
-#include <climits>
+#include <cstddef>
 
+#include "foundation/files/FileSystem.h"
 #include "foundation/logging/Log.h"
+#include "foundation/text/XmlErrorText.h"
 #include "foundation/paths/NativePath.h"
+#include "volume/data/XmlFileReplacement.h"
 
 namespace {
-
-bool IsLettersAndDigits(const String& text) {
-    for (const char c : text)
-        if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-    return true;
-}
 
 String Attribute(const tinyxml2::XMLElement& element, const char* name) {
     const char* value = element.Attribute(name);
     return String(value ? value : "");
 }
 
-std::optional<SCPSetting> ReadRecord(const tinyxml2::XMLElement& element) {
+// Where a record stands in the document, for log lines: its place among
+// the records and its line.
+String RecordPlace(int record, const tinyxml2::XMLElement& element) {
+    return "record " + String(record) + " (line " + String(element.GetLineNum()) + ")";
+}
+
+// The record, or nothing with `reason` saying why it cannot be served.
+std::optional<SCPSetting> ReadRecord(const tinyxml2::XMLElement& element, String& reason) {
     SCPSetting setting;
     setting.Alias = Attribute(element, "Alias").Trim();
-    setting.Title = Attribute(element, "Title").Trim();
-    const std::optional<std::int32_t> port = ParseSCPPort(Attribute(element, "Port"));
-    if (setting.Alias.empty() || !IsLettersAndDigits(setting.Title) || !port) return std::nullopt;
-    setting.Port = *port;
+    setting.Title = Attribute(element, "Title");
+    const String port = Attribute(element, "Port");
+    const std::optional<std::int32_t> portNumber = ParseSCPPort(port);
+    if (setting.Alias.empty()) {
+        reason = "it has no Alias";
+        return std::nullopt;
+    }
+    if (!IsSCPTitle(setting.Title)) {
+        reason = "its Title \"" + setting.Title + "\" is no AE title";
+        return std::nullopt;
+    }
+    if (!portNumber) {
+        reason = "its Port \"" + port + "\" is no TCP port";
+        return std::nullopt;
+    }
+    setting.Title = TrimSCPTitle(setting.Title);
+    setting.Port = *portNumber;
     setting.UseTLS = Attribute(element, "UseTLS").Trim() == "true";
     setting.PrivateKey = Attribute(element, "PrivateKey").Trim();
     setting.Certificate = Attribute(element, "Certificate").Trim();
@@ -44,6 +61,22 @@ const SCPSetting& DefaultSCPSetting() {
 std::vector<SCPSetting>& SCPSettings() {
     static std::vector<SCPSetting> settings;
     return settings;
+}
+
+String TrimSCPTitle(const String& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == String::npos) return String();
+    return String(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+bool IsSCPTitle(const String& text) {
+    const String title = TrimSCPTitle(text);
+    if (title.size() > 16) return false;
+    for (const char c : title)
+        // The default character repertoire is printable ASCII; the backslash
+        // separates values and cannot be part of one.
+        if (c < 0x20 || c > 0x7E || c == '\\') return false;
+    return true;
 }
 
 std::optional<std::int32_t> ParseSCPPort(const String& text) {
@@ -74,29 +107,45 @@ void SaveSCPSettings(const String& path) {
         if (!setting.Certificate.empty()) element->SetAttribute("Certificate", setting.Certificate.c_str());
         root->InsertEndChild(element);
     }
-    document.SaveFile(ToNativePath(path).c_str());
+    static_cast<void>(SaveXmlReplacing(document, path));
 }
 
 void LoadSCPSettings(const String& path) {
     SCPSettings().clear();
-    tinyxml2::XMLDocument document;
-    if (document.LoadFile(ToNativePath(path).c_str()) != tinyxml2::XML_SUCCESS) {
+    // Only a missing document is written: a document that cannot be used
+    // holds what the user set up, perhaps all but one character of it, and
+    // stays for the user to mend while the defaults serve in memory.
+    if (NothingAtPath(path)) {
         Log("Unable to properly parse " + path + ", writing a new one.");
         ResetSCPSettings();
         SaveSCPSettings(path);
         return;
     }
-    const tinyxml2::XMLElement* root = document.FirstChildElement("Settings");
-    if (!root) {
+    const String kept = ", keeping the file and serving the default settings.";
+    tinyxml2::XMLDocument document;
+    if (document.LoadFile(ToNativePath(path).c_str()) != tinyxml2::XML_SUCCESS) {
+        Log("Unable to properly parse " + path + " (" + XmlErrorText(document) + ")" + kept);
         ResetSCPSettings();
         return;
     }
-    for (const tinyxml2::XMLElement* element = root->FirstChildElement("Setting"); element;
-         element = element->NextSiblingElement())
-        if (std::optional<SCPSetting> setting = ReadRecord(*element)) SCPSettings().push_back(*setting);
-    if (SCPSettings().empty()) {
-        Log("Loaded SCP Settings File " + path + ", but no settings were specified, writing a new one.");
+    const tinyxml2::XMLElement* root = document.FirstChildElement("Settings");
+    if (!root) {
+        Log("Loaded SCP Settings File " + path + ", but it has no element Settings" + kept);
         ResetSCPSettings();
-        SaveSCPSettings(path);
+        return;
+    }
+    int record = 0;
+    for (const tinyxml2::XMLElement* element = root->FirstChildElement("Setting"); element;
+         element = element->NextSiblingElement()) {
+        ++record;
+        String reason;
+        if (std::optional<SCPSetting> setting = ReadRecord(*element, reason))
+            SCPSettings().push_back(*setting);
+        else
+            Log("Skipped " + RecordPlace(record, *element) + " of " + path + ": " + reason);
+    }
+    if (SCPSettings().empty()) {
+        Log("Loaded SCP Settings File " + path + ", but no settings were specified" + kept);
+        ResetSCPSettings();
     }
 }

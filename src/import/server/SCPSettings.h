@@ -29,12 +29,22 @@ std::vector<SCPSetting>& SCPSettings();
 // TCP port (1 to 65535).
 std::optional<std::int32_t> ParseSCPPort(const String& text);
 
-// Fills the list from the document at `path`. A missing or malformed document,
-// or one without a usable record, is replaced by the default record and
-// rewritten (with a log line); a document without a root "Settings" gives the
-// default record and is left alone.
+// Whether `text` is an AE title DICOM allows: leading and trailing blanks
+// aside, at most 16 characters of the default repertoire (printable ASCII)
+// other than the backslash. The empty title passes.
+bool IsSCPTitle(const String& text);
+// The title without its leading and trailing blanks.
+String TrimSCPTitle(const String& text);
+
+// Fills the list from the document at `path`. A missing document is written
+// with the default record. A document that does not parse, has no root
+// "Settings" or no usable record is left as it is, with a log line naming
+// the file and why (the line where the parser stopped); the list is then the
+// default record. A record that cannot be served is skipped with a log line
+// naming it and its line.
 void LoadSCPSettings(const String& path);
-// Writes the whole list (the default record when it is empty) to `path`.
+// Writes the whole list (the default record when it is empty) to `path`,
+// replacing the file whole or not at all.
 void SaveSCPSettings(const String& path);
 // The list becomes the default record alone.
 void ResetSCPSettings();

@@ -20,6 +20,7 @@
 #include "import/server/AcceptedSocketHandoff.h"
 #include "import/server/DicomConditionText.h"
 #include "import/server/LowLatencyTransport.h"
+#include "import/server/ReceivedFileWriter.h"
 #include "import/server/SCPSettings.h"
 #include "platform/system/InstanceLock.h"
 #include "platform/system/ServerSockets.h"
@@ -102,6 +103,9 @@ void StoreSCP::StartServer() {
 }
 
 void StoreSCP::ServeSettings() {
+    // Before any record's folder is used: what a killed program was still
+    // receiving never becomes a file, here or in another record's folder.
+    RemoveEndedReceptionTemporaries(WorkingDirectory + "\\Scratch\\");
     for (std::size_t index = 0; index < MaximumRecords && !stopFlag; ++index) {
         bool served = false;
         try {

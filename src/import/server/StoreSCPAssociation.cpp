@@ -132,6 +132,13 @@ struct StoreSCPHandlers {
             response->DimseStatus = STATUS_STORE_Error_CannotUnderstand;
             return;
         }
+        // Checked before the comparison with the request: a NUL inside a UID
+        // would otherwise pass for a mere difference.
+        if (const char* uid = NonUidInstanceUid(*identifiers)) {
+            Log("Refused the object " + context.connection->peer + " sent: its " + String(uid) + " is no UID");
+            response->DimseStatus = STATUS_N_InvalidAttributeValue;
+            return;
+        }
         if (identifiers->sopClass != request->AffectedSOPClassUID ||
             identifiers->sopInstance != request->AffectedSOPInstanceUID) {
             Log("Refused the object " + context.connection->peer +

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "foundation/files/DirectoryTree.h"
+#include "import/scan/DicomFileFiling.h"
 #include "import/support/DicomFixtures.h"
+#include "support/LogCapture.h"
 
 using namespace importtest;
 
@@ -90,5 +92,44 @@ TEST(FolderFiling, GivesTheTreeOfFilingOneByOneInListingOrder) {
         std::vector<int> filed;
         for (const auto& image : series[0]->GetImages()) filed.push_back(IndexOfPath(image->GetPath()));
         EXPECT_EQ(filed, files) << "patient " << patient;
+    }
+}
+
+// A file whose SOP, Study or Series Instance UID is no UID (a path, a NUL
+// inside, letters) is skipped with a line naming it and the UID; the other
+// files of the folder are filed, and so are UIDs padded at their end.
+TEST(FolderFiling, FilesWhoseInstanceUidsAreNoUidsAreSkippedWithALogLine) {
+    struct UidCase {
+        const char* name;
+        DcmTagKey tag;
+        OFString value;
+        const char* uid;  // nullptr: filed
+    };
+    const UidCase cases[] = {
+        {"climbing", DCM_SOPInstanceUID, "../../x", "SOP Instance UID"},
+        {"absolute", DCM_StudyInstanceUID, "/etc/passwd", "Study Instance UID"},
+        {"nul", DCM_SeriesInstanceUID, OFString("1.2.3\0/x", 8), "Series Instance UID"},
+        {"letters", DCM_SOPInstanceUID, "1.2.abc", "SOP Instance UID"},
+        {"padded", DCM_SOPInstanceUID, "1.2.3.4 ", nullptr},
+        {"plain", DCM_SOPInstanceUID, (Root + "8.1").c_str(), nullptr},
+    };
+    const ScratchFolder folder("folder-filing-uids");
+    for (const UidCase& c : cases) {
+        DcmFileFormat file;
+        ASSERT_TRUE(file.loadFile(std::string(Fixture("ct/slice0000.dcm")).c_str()).good());
+        ASSERT_TRUE(file.getDataset()->putAndInsertOFStringArray(c.tag, c.value).good()) << c.name;
+        ASSERT_TRUE(file.saveFile(folder.Native(std::string(c.name) + ".dcm").c_str(), EXS_LittleEndianExplicit).good());
+    }
+    const String root = folder.Text("") + "\\";
+    testsupport::LogCapture log;
+    const DicomDirectory::Pointer directory = NewDirectory();
+    EXPECT_EQ(FileDicomFolder(*directory, root, false), 2u);
+    const DicomDirectory::Pointer single = NewDirectory();
+    for (const UidCase& c : cases) {
+        const String path = root + c.name + ".dcm";
+        EXPECT_EQ(FileDicomPath(*single, path), c.uid == nullptr) << c.name;
+        if (c.uid)
+            EXPECT_TRUE(log.HasMessage("Skipped " + path + ": its " + c.uid + " is no UID"))
+                << c.name << ::testing::PrintToString(log.Messages());
     }
 }

@@ -106,6 +106,28 @@ TEST_F(RecentImportsFile, MalformedXmlLeavesTheListAlone) {
     EXPECT_EQ(RecentImports::GetEntries(), (Entries{{"kept", 100}}));
 }
 
+// The addition writes the file, and the list it could not read would be
+// lost: it is moved aside first, and the log says where.
+TEST_F(RecentImportsFile, AnUnreadableFileIsMovedAsideBeforeAnAdditionWritesTheList) {
+    const std::string malformed = "<Root Count=\"2\">\n<Item A=\"mine\" B=\"1\"/>\n<Item A=\"cut";
+    WriteFile(malformed);
+    RecentImports::SetClock([] { return std::int64_t(42); });
+    testsupport::LogCapture log;
+    RecentImports::Add("new");
+    EXPECT_EQ(Loaded(ReadFile()), (Entries{{"new", 42}}));
+    std::vector<std::filesystem::path> aside;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(Path()).parent_path()))
+        if (entry.path().filename().string().rfind("Recents.xml.bad-", 0) == 0) aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u);
+    std::ifstream in(aside[0], std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), malformed);
+    bool said = false;
+    for (const std::string& message : log.Messages())
+        said = said || (message.rfind("Unable to read " + RecentImports::GetPath() + " (line 3: ", 0) == 0 &&
+                        message.find("), moved it to " + RecentImports::GetPath() + ".bad-") != std::string::npos);
+    EXPECT_TRUE(said) << ::testing::PrintToString(log.Messages());
+}
+
 TEST_F(RecentImportsFile, AHugeCountReadsEachItemOnceAndReturnsAtOnce) {
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(Loaded("<Root Count=\"2147483647\"><Item A=\"a\" B=\"1\"/><Item A=\"b\" B=\"2\"/></Root>"),

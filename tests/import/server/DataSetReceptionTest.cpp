@@ -1,7 +1,8 @@
 // Objects the server refuses once they have arrived: a data set whose element
 // declares hundreds of megabytes in a few bytes, plain or deflated, a UID
 // longer than a UID may be, sequences nested deeper than any object needs,
-// identifiers that differ from the request's. The
+// identifiers that differ from the request's, instance UIDs that are no
+// UIDs (a path, a NUL inside). The
 // server writes a data set to its file as the bytes arrive and reads it back
 // from there, so a declared length reserves nothing: the object is refused
 // with its status and a log line naming the peer and the reason, the
@@ -121,6 +122,16 @@ const Refusal Refusals[] = {
      0xC000, "its sequences nest more than 128 deep"},
     {"InstanceUidOtherThanTheRequests", UID_LittleEndianExplicitTransferSyntax, OtherInstanceUid, 0xA900,
      "its SOP Class or Instance UID differs from the request's"},
+    {"InstanceUidClimbingFolders", UID_LittleEndianExplicitTransferSyntax, [] { return Identifiers("../../x"); },
+     0x0106, "its SOP Instance UID is no UID"},
+    {"StudyUidAnAbsolutePath", UID_LittleEndianExplicitTransferSyntax,
+     [] { return Identifiers("1.2.3.4.5.6.7") + ShortElement(0x0020, 0x000D, "UI", "/etc/passwd"); }, 0x0106,
+     "its Study Instance UID is no UID"},
+    {"SeriesUidWithANulInside", UID_LittleEndianExplicitTransferSyntax,
+     [] { return Identifiers("1.2.3.4.5.6.7") + ShortElement(0x0020, 0x000E, "UI", std::string("1.2\0/x", 6)); },
+     0x0106, "its Series Instance UID is no UID"},
+    {"InstanceUidWithANulInside", UID_LittleEndianExplicitTransferSyntax,
+     [] { return Identifiers(std::string("1.2.3.4.5.6.7\0..", 16)); }, 0x0106, "its SOP Instance UID is no UID"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Objects, RefusedObject, ::testing::ValuesIn(Refusals),

@@ -4,7 +4,13 @@
 #include <dcmtk/dcmdata/dcmetinf.h>
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <utility>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -12,6 +18,7 @@
 
 #include "foundation/paths/NativePath.h"
 #include "import/server/ReceivedFileFiling.h"
+#include "import/server/ReceivedFileWriter.h"
 #include "import/support/StoreServerFixture.h"
 #include "import/support/TestStoreUser.h"
 #include "support/LogCapture.h"
@@ -142,6 +149,81 @@ TEST(StoreServer, StaleScratchFilesAreGoneAfterStartAndDestructionRemovesTheFold
     second.reset();
     EXPECT_FALSE(fs::exists(server.Scratch()));
     EXPECT_TRUE(fs::exists(server.Folder().Native("")));
+}
+
+// storescu sends an object whose SOP Instance UID is a path as it is: the
+// response is a failure status, and nothing is kept anywhere.
+TEST(StoreServer, StorescuWithAnInstanceUidThatIsAPathGetsAFailureAndNothingIsStored) {
+    testsupport::LogCapture log;
+    RunningServer server("uid-path", {LoopbackSetting("uid-path", FreePort())});
+    ASSERT_TRUE(server.Server().IsServing());
+    DcmFileFormat file;
+    ASSERT_TRUE(file.loadFile((FixtureRoot() / "ct" / "slice0000.dcm").c_str()).good());
+    ASSERT_TRUE(file.getDataset()->putAndInsertString(DCM_SOPInstanceUID, "../../x").good());
+    ASSERT_TRUE(file.getMetaInfo()->putAndInsertString(DCM_MediaStorageSOPInstanceUID, "../../x").good());
+    const fs::path sent = server.Folder().Native("send/climbing.dcm");
+    fs::create_directories(sent.parent_path());
+    ASSERT_TRUE(file.saveFile(sent.c_str(), EXS_LittleEndianExplicit).good());
+    const std::string output = CommandOutput("timeout 60 storescu -v -aec TESTSCP 127.0.0.1 " +
+                                             std::to_string(server.Port()) + " " + sent.string() + " 2>&1");
+    // storescu names the status in its own way: "Unknown Status: 0x106".
+    EXPECT_NE(output.find("Status: 0x106"), std::string::npos) << output;
+    EXPECT_TRUE(WaitFor([&] {
+        for (const std::string& message : log.Messages())
+            if (message.find(" sent: its SOP Instance UID is no UID") != std::string::npos) return true;
+        return false;
+    })) << ::testing::PrintToString(log.Messages());
+    EXPECT_TRUE(FileNames(server.Scratch()).empty());
+    EXPECT_TRUE(server.Received().empty());
+    EXPECT_FALSE(fs::exists(server.Folder().Native("x")));
+    EXPECT_FALSE(fs::exists(server.Folder().Native("Scratch/x")));
+}
+
+// A process id that no process has any more: a child that has ended and
+// been reaped.
+long EndedProcessId() {
+    const pid_t child = fork();
+    if (child == 0) std::_Exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return long(child);
+}
+
+// What a killed program was still receiving is gone once a server starts,
+// from every record's folder; what a running program writes stays, and so
+// do received files.
+TEST(StoreServer, ReceptionTemporariesOfEndedProcessesAreGoneAfterStart) {
+    const std::string ended = std::to_string(EndedProcessId());
+    const std::string running = std::to_string(getpid());
+    const std::vector<std::string> gone = {"Scratch/3/.reception-" + ended + "-0.tmp",
+                                           "Scratch/3/.reception-" + ended + "-1.tmp.inflated",
+                                           "Scratch/.reception-" + ended + "-2.tmp"};
+    const std::vector<std::string> kept = {"Scratch/3/.reception-" + running + "-5.tmp", "Scratch/3/received.dcm",
+                                           "Scratch/3/.reception-x-1.tmp", "Scratch/3/reception-" + ended + "-1.tmp"};
+    testsupport::LogCapture log;
+    RunningServer server("reception-leftovers", {LoopbackSetting("reception-leftovers", FreePort())}, {},
+                         [&](const ScratchFolder& folder) {
+                             fs::create_directories(folder.Native("Scratch/3"));
+                             for (const std::vector<std::string>* names : {&gone, &kept})
+                                 for (const std::string& name : *names) std::ofstream(folder.Native(name)) << "part";
+                         });
+    ASSERT_TRUE(server.Server().IsServing());
+    for (const std::string& name : gone) {
+        EXPECT_FALSE(fs::exists(server.Folder().Native(name))) << name;
+        EXPECT_TRUE(log.HasMessage("Removed " + server.Folder().Native(name).string() +
+                                   ", left by a process that has ended"))
+            << name << ::testing::PrintToString(log.Messages());
+    }
+    for (const std::string& name : kept) EXPECT_TRUE(fs::exists(server.Folder().Native(name))) << name;
+}
+
+TEST(StoreServer, TheProcessOfAReceptionTemporaryIsReadFromItsName) {
+    const std::pair<const char*, std::optional<long>> cases[] = {
+        {".reception-123-4.tmp", 123L},   {".reception-123-4.tmp.inflated", 123L},
+        {".reception--4.tmp", std::nullopt}, {".reception-123", std::nullopt},
+        {"reception-123-4.tmp", std::nullopt}, {".reception-99999999999999999999-1.tmp", std::nullopt},
+    };
+    for (const auto& [name, process] : cases) EXPECT_EQ(ReceptionTemporaryProcess(name), process) << name;
 }
 
 TEST(StoreServer, AServerThatNeverRanRemovesNothing) {
