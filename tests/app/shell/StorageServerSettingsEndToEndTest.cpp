@@ -6,7 +6,6 @@
 #include <dcmtk/config/osconfig.h>
 #include <dcmtk/dcmdata/dcdeftag.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +21,7 @@
 #include "app/document/ReceivedSlice.h"
 #include "app/shell/RunningProgram.h"
 #include "support/FileText.h"
+#include "support/EndedProcess.h"
 #include "support/LoopbackPort.h"
 
 namespace {
@@ -45,15 +45,6 @@ bool WaitForSomeLog(const fs::path& folder, const std::string& text) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     return false;
-}
-
-// A process id no process has any more.
-long EndedProcessId() {
-    const pid_t child = fork();
-    if (child == 0) std::_Exit(0);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return long(child);
 }
 
 std::vector<fs::path> FilesBelow(const fs::path& folder) {
@@ -86,7 +77,7 @@ TEST(StorageServerSettingsEndToEnd, AnUnclosedElementKeepsTheFileAndTheLogNamesI
 
 TEST(StorageServerSettingsEndToEnd, ALeftReceptionIsGoneAndAnObjectWhoseUidIsAPathIsRefused) {
     const int port = testsupport::FreeLoopbackPort();
-    const std::string ended = ".reception-" + std::to_string(EndedProcessId()) + "-0.tmp";
+    const std::string ended = ".reception-" + std::to_string(testsupport::EndedProcessId()) + "-0.tmp";
     const std::string running = ".reception-" + std::to_string(getpid()) + "-0.tmp";
     RunningProgram program("storage-settings-leftovers", {}, port, std::nullopt, apptest::kProgramConfig,
                            [&](const fs::path& folder, const fs::path&) {

@@ -4,7 +4,6 @@
 #include <dcmtk/dcmdata/dcmetinf.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -21,6 +20,7 @@
 #include "import/server/ReceivedFileWriter.h"
 #include "import/support/StoreServerFixture.h"
 #include "import/support/TestStoreUser.h"
+#include "support/EndedProcess.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -179,21 +179,11 @@ TEST(StoreServer, StorescuWithAnInstanceUidThatIsAPathGetsAFailureAndNothingIsSt
     EXPECT_FALSE(fs::exists(server.Folder().Native("Scratch/x")));
 }
 
-// A process id that no process has any more: a child that has ended and
-// been reaped.
-long EndedProcessId() {
-    const pid_t child = fork();
-    if (child == 0) std::_Exit(0);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return long(child);
-}
-
 // What a killed program was still receiving is gone once a server starts,
 // from every record's folder; what a running program writes stays, and so
 // do received files.
 TEST(StoreServer, ReceptionTemporariesOfEndedProcessesAreGoneAfterStart) {
-    const std::string ended = std::to_string(EndedProcessId());
+    const std::string ended = std::to_string(testsupport::EndedProcessId());
     const std::string running = std::to_string(getpid());
     const std::vector<std::string> gone = {"Scratch/3/.reception-" + ended + "-0.tmp",
                                            "Scratch/3/.reception-" + ended + "-1.tmp.inflated",
