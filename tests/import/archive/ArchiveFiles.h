@@ -123,7 +123,15 @@ inline DicomDirectory::Pointer WriteStudy(const fs::path& folder, const std::str
                               withPatientId, identifying && s == 0 && i == 1});
             files.push_back(String(path.string()));
         }
-    return importtest::FiledDirectory(files);
+    // Filed past the scan's UID rule: the archive defends itself also
+    // against a tree holding a study UID that is no UID.
+    const DicomDirectory::Pointer directory = importtest::NewDirectory();
+    for (const String& file : files) {
+        const DicomFileRead read = ReadFilableDataset(file, FilingReadLength);
+        EXPECT_TRUE(read.dataset) << file;
+        if (read.dataset) directory->AddFile(read.dataset, file);
+    }
+    return directory;
 }
 
 // Every file and folder below `root`, relative, with forward slashes.

@@ -116,7 +116,7 @@ std::vector<std::string> TreeListing(const fs::path& root) {
     return listing;
 }
 
-TEST_F(Negotiation, UidsShapedLikePathsLandOnlyInTheScratchFolder) {
+TEST_F(Negotiation, UidsShapedLikePathsAreRefusedAndNothingLands) {
     const std::string longUid(64, '9');
     const std::pair<const char*, std::string> cases[] = {
         {"../../escaped", "1.2.3.4"}, {"/tmp/escaped", "../1.2.3.5"}, {"1.2.3", longUid}};
@@ -131,13 +131,12 @@ TEST_F(Negotiation, UidsShapedLikePathsLandOnlyInTheScratchFolder) {
         dataset.putAndInsertString(DCM_SOPInstanceUID, instance.c_str());
         TestStoreUser user;
         ASSERT_TRUE(user.Connect(server_.Port(), {CtContext()}).good());
-        EXPECT_EQ(user.Store(dataset, UID_CTImageStorage, instance.c_str()), STATUS_Success) << instance;
+        EXPECT_EQ(user.Store(dataset, UID_CTImageStorage, instance.c_str()), STATUS_N_InvalidAttributeValue) << instance;
         EXPECT_TRUE(user.Release().good());
         std::vector<std::string> after = TreeListing(outside);
         std::vector<std::string> added;
         std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
-        ASSERT_EQ(added.size(), 1u) << instance;
-        EXPECT_EQ(fs::path(added[0]).parent_path(), server_.Scratch()) << added[0];
+        EXPECT_TRUE(added.empty()) << instance << ": " << ::testing::PrintToString(added);
     }
 }
 
