@@ -112,3 +112,21 @@ AlignmentPart ReadAlignmentDocument(const tinyxml2::XMLDocument& document, Align
     if (!(r.lowerThreshold < r.upperThreshold)) r.upperThreshold = 1.0f;
     return AlignmentPart::Thresholds;
 }
+
+const char* MissingAlignmentElement(AlignmentPart read) {
+    switch (read) {
+    case AlignmentPart::None:
+        return "Template";
+    case AlignmentPart::Template:
+        return "View";
+    case AlignmentPart::View:
+        return "Global";
+    case AlignmentPart::Global:
+        return "Local";
+    case AlignmentPart::Local:
+        return "Thresholds";
+    case AlignmentPart::Thresholds:
+        break;
+    }
+    return "";
+}
