@@ -2,7 +2,9 @@
 
 #include <tinyxml2.h>
 
+#include <cstddef>
 #include <cstdio>
+#include <iterator>
 
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
@@ -114,19 +116,8 @@ AlignmentPart ReadAlignmentDocument(const tinyxml2::XMLDocument& document, Align
 }
 
 const char* MissingAlignmentElement(AlignmentPart read) {
-    switch (read) {
-    case AlignmentPart::None:
-        return "Template";
-    case AlignmentPart::Template:
-        return "View";
-    case AlignmentPart::View:
-        return "Global";
-    case AlignmentPart::Global:
-        return "Local";
-    case AlignmentPart::Local:
-        return "Thresholds";
-    case AlignmentPart::Thresholds:
-        break;
-    }
-    return "";
+    // Indexed by the last part read: the element after it.
+    static constexpr const char* Next[] = {"Template", "View", "Global", "Local", "Thresholds", ""};
+    static_assert(std::size(Next) == std::size_t(AlignmentPart::Thresholds) + 1);
+    return Next[std::size_t(read)];
 }

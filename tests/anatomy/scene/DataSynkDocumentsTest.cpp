@@ -297,19 +297,10 @@ TEST_F(DataSynkDocuments, ADamagedAlignmentDocumentIsLoggedAndTheLightingAndPres
 
 TEST_F(DataSynkDocuments, ACompleteDocumentAlsoReadsTheLightingAndThePresets) {
     Open();
-    LightingSettings changed = LightingSettings::SceneDefaults();
-    changed.LightingShininess = 3.0f;
-    CurrentLighting.Set(changed);
     synk->SaveAlignmentInformation();
-    { const PresentationSettingsAccess list; list->emplace_back(); list->back().Title = "Kept"; }
-    ASSERT_TRUE(synk->SavePresets());
-    { const PresentationSettingsAccess list; list->clear(); }
-    CurrentLighting.Set(LightingSettings::SceneDefaults());
+    SaveLightingAndPresets(*synk);
     synk->LoadAlignmentInformation();
-    EXPECT_EQ(CurrentLighting.Copy().LightingShininess, 3.0f);
-    const PresentationSettingsAccess list;
-    ASSERT_EQ(list->size(), 1u);
-    EXPECT_EQ(list->front().Title, "Kept");
+    ExpectLightingAndPresetsLoaded();
 }
 
 TEST_P(DataSynkPartialDocuments, ReadsAsTheTableSays) {
