@@ -2,7 +2,9 @@
 
 #include <tinyxml2.h>
 
+#include <cstddef>
 #include <cstdio>
+#include <iterator>
 
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
@@ -111,4 +113,11 @@ AlignmentPart ReadAlignmentDocument(const tinyxml2::XMLDocument& document, Align
     r.upperThreshold = high.IsNumber() ? high.ToFloat() : 1.0f;
     if (!(r.lowerThreshold < r.upperThreshold)) r.upperThreshold = 1.0f;
     return AlignmentPart::Thresholds;
+}
+
+const char* MissingAlignmentElement(AlignmentPart read) {
+    // Indexed by the last part read: the element after it.
+    static constexpr const char* Next[] = {"Template", "View", "Global", "Local", "Thresholds", ""};
+    static_assert(std::size(Next) == std::size_t(AlignmentPart::Thresholds) + 1);
+    return Next[std::size_t(read)];
 }

@@ -52,3 +52,7 @@ void WriteAlignmentDocument(tinyxml2::XMLDocument& document, const AlignmentReco
 // vector and matrix readers give them; the view scale as 0; "ThresholdHigh"
 // as 1 when missing or not a number, and as 1 when not above "Threshold".
 AlignmentPart ReadAlignmentDocument(const tinyxml2::XMLDocument& document, AlignmentRecord& record);
+// The element whose absence stopped a reading that ended at `read`
+// ("Template", "View", "Global", "Local", "Thresholds"); empty after a whole
+// reading.
+const char* MissingAlignmentElement(AlignmentPart read);

@@ -11,8 +11,9 @@
 #include "anatomy/scene/DataSynk.h"
 #include "anatomy/scene/SceneHooks.h"
 #include "foundation/files/File.h"
-#include "foundation/paths/NativePath.h"
+#include "foundation/logging/Log.h"
 #include "volume/data/BasicVolumeTexture.h"
+#include "volume/data/XmlFileReading.h"
 #include "volume/data/XmlFileReplacement.h"
 #include "volume/lighting/LightingSettings.h"
 #include "volume/set/VolumeTexture.h"
@@ -122,12 +123,16 @@ void DataSynk::LoadAlignmentInformation() {
     const AlignedScene scene = FindAlignedScene(*this);
     if (!scene) return;
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (document.LoadFile(ToNativePath(scene.path).c_str()) != tinyxml2::XML_SUCCESS) return;
-
-    AlignmentRecord record;
-    const AlignmentPart read = ReadAlignmentDocument(document, record);
-    Apply(record, read, *scene.area, *scene.volumes, *scene.first);
-    if (read != AlignmentPart::Thresholds) return;
+    if (LoadXmlFile(document, scene.path, "Alignment document")) {
+        AlignmentRecord record;
+        const AlignmentPart read = ReadAlignmentDocument(document, record);
+        Apply(record, read, *scene.area, *scene.volumes, *scene.first);
+        if (read != AlignmentPart::Thresholds)
+            Log("Alignment document read only in part: " + scene.path + " (no \"" +
+                MissingAlignmentElement(read) + "\" element; the rest keeps its values)");
+    }
+    // The set's lighting and presets are documents of their own: a damaged
+    // alignment does not cost the user them.
     LightingSettings::LoadFile(DocumentPath("Lighting."));
     LoadPresets(DocumentPath("Presets."));
 }

@@ -7,10 +7,10 @@
 
 #include "anatomy/scene/DataSynk.h"
 #include "anatomy/scene/SceneHooks.h"
-#include "foundation/paths/NativePath.h"
 #include "foundation/threads/RenderTaskQueue.h"
 #include "foundation/time/Clock.h"
 #include "gl/view/CurrentDrawSettings.h"
+#include "volume/data/XmlFileReading.h"
 #include "volume/data/XmlFileReplacement.h"
 #include "volume/elements/Element.h"
 #include "volume/lighting/LightingSettings.h"
@@ -46,7 +46,7 @@ bool DataSynk::LoadPresets(const String& path) {
     if (!claim.Held()) return false;
     if (NoSaveFiles) return true;
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (path.empty() || document.LoadFile(ToNativePath(path).c_str()) != tinyxml2::XML_SUCCESS) return false;
+    if (!LoadXmlFile(document, path, "Presets document")) return false;
     {
         const PresentationSettingsAccess list;
         list->clear();

@@ -18,6 +18,7 @@
 #include "gui/keys/HotkeyManager.h"
 #include "platform/input/Cursors.h"
 #include "platform/input/VirtualKeys.h"
+#include "tools/presets/ReviewList.h"
 #include "vr/runtime/VRWrapper.h"
 
 namespace {
@@ -119,12 +120,16 @@ const std::array<Row, 30> kRows{{
 void AfterRow(GLDocument& document, After step, const ControlPtr& form, const FormRowHooks& hooks, int guiHeight) {
     switch (step) {
     case PostDroppedFiles:
-        // One picture per import: a drop of several files loads the first.
+        // One picture per import: a drop of several files loads the first
+        // that no other import takes, so a mesh or a review list never
+        // reaches the picture loader (nor its refusal line).
         if (form && hooks.importFile)
             document.FilesDropped.connect([finish = hooks.importFile](const std::vector<String>& paths) {
-                if (paths.empty()) return;
-                RenderTaskQueue::Post([finish, path = paths.front()] { finish(path); },
-                                      "OverlayImportForm::FinishImportFile");
+                const auto picture = std::find_if(paths.begin(), paths.end(), [](const String& path) {
+                    return !GLDocument::IsMeshFileName(path) && !IsReviewListPath(path);
+                });
+                if (picture == paths.end()) return;
+                RenderTaskQueue::Post([finish, path = *picture] { finish(path); }, "OverlayImportForm::FinishImportFile");
             });
         break;
     case TrackDroppedFiles:

@@ -112,9 +112,13 @@ public:
     static void WriteStructureWithModelsSTL(Element* structure, String path);
     // Each path whose name ends in ".obj" or ".stl" (any case) becomes a
     // custom structure named after its file, shown on both sides, in the
-    // current body area's "Custom Objects". Unreadable files are skipped
-    // silently. OpenGL worker (FilesDropped).
+    // current body area's "Custom Objects". A file the mesh loader refuses
+    // is skipped, the loader's line giving the reason. OpenGL worker
+    // (FilesDropped).
     static void ImportMeshFiles(const std::vector<String>& paths);
+    // Whether the mesh import takes the file: its name ends in ".obj" or
+    // ".stl", in any case.
+    static bool IsMeshFileName(const String& path);
 
     // The text drawn next to the cursor; the frame refreshes and reads it on
     // the main thread.

@@ -75,16 +75,18 @@ Element* RebuildModelsStructure() {
 // null for other names and for files that do not read or are refused. An
 // ending alone decides, so "x.objects\scan.stl" is an STL file.
 ComplexObject::Pointer ReadMeshFile(const String& path) {
-    const String lower = path.ToLower();
-    ComplexObject::Pointer mesh;
-    if (lower.EndsWith(".obj"))
-        mesh = ComplexObject::LoadOBJ(path);
-    else if (lower.EndsWith(StlEnding))
-        mesh = ComplexObject::LoadSTL(path);
+    if (!GLDocument::IsMeshFileName(path)) return nullptr;
+    const ComplexObject::Pointer mesh =
+        path.ToLower().EndsWith(StlEnding) ? ComplexObject::LoadSTL(path) : ComplexObject::LoadOBJ(path);
     return mesh && mesh->HasMesh() ? mesh : nullptr;
 }
 
 }  // namespace
+
+bool GLDocument::IsMeshFileName(const String& path) {
+    const String lower = path.ToLower();
+    return lower.EndsWith(".obj") || lower.EndsWith(StlEnding);
+}
 
 void GLDocument::SaveStructureSTL(Element* structure) {
     StartExportDialog([structure](String path) { WriteStructureSTL(structure, std::move(path)); });

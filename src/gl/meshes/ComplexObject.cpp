@@ -20,7 +20,9 @@
 #include <vtkTriangleFilter.h>
 
 #include <cmath>
+#include <exception>
 #include <limits>
+#include <string>
 
 #include "foundation/files/File.h"
 #include "foundation/logging/Log.h"
@@ -162,9 +164,24 @@ ComplexObject::Pointer ComplexObject::ReadMeshFile(const String& path, MeshFileC
         auto reader = vtkSmartPointer<Reader>::New();
         reader->SetFileName(ToNativePath(path).c_str());
         reader->Update();
-        object->SetMeshFrom(reader->GetOutput(), false, path);
+        vtkPolyData* read = reader->GetOutput();
+        // A file the reader made nothing of, or whose points no drawing or
+        // search could use, is refused with its reason like the others.
+        if (!read || read->GetNumberOfPoints() == 0 || read->GetNumberOfCells() == 0) {
+            LogRefusedMesh(path, "no faces the reader could read");
+            return object;
+        }
+        if (const std::string coordinates = PointCoordinateProblem(read->GetPoints()); !coordinates.empty()) {
+            LogRefusedMesh(path, coordinates);
+            return object;
+        }
+        object->SetMeshFrom(read, false, path);
         return object;
+    } catch (const std::exception& e) {
+        LogRefusedMesh(path, std::string("the reader failed: ") + e.what());
+        return nullptr;
     } catch (...) {
+        LogRefusedMesh(path, "the reader failed");
         return nullptr;
     }
 }

@@ -1,10 +1,14 @@
 #include "gl/meshes/MeshGeometryCheck.h"
 
+#include <cmath>
+#include <string>
+
 #include <vtkAbstractArray.h>
 #include <vtkCellArray.h>
 #include <vtkCellData.h>
 #include <vtkDataArray.h>
 #include <vtkPointData.h>
+#include <vtkPoints.h>
 #include <vtkPolyData.h>
 #include <vtkSmartPointer.h>
 
@@ -79,4 +83,21 @@ vtkSmartPointer<vtkPolyData> CheckedGeometry(vtkPolyData* input, std::string& pr
         KeepArraysOfLength(checked->GetCellData(), polygons);
     }
     return checked;
+}
+
+std::string PointCoordinateProblem(vtkPoints* points) {
+    if (!points) return {};
+    const vtkIdType count = points->GetNumberOfPoints();
+    for (vtkIdType i = 0; i < count; ++i) {
+        double p[3];
+        points->GetPoint(i, p);
+        for (const double value : p) {
+            if (std::isnan(value)) return "point " + std::to_string(i) + " with a coordinate that is no number";
+            if (!(std::abs(value) <= LargestMeshCoordinate))
+                return "point " + std::to_string(i) + " with the coordinate " +
+                       std::string(String::Format("%g", value)) + ", beyond " +
+                       std::string(String::Format("%g", LargestMeshCoordinate)) + " from the origin";
+        }
+    }
+    return {};
 }

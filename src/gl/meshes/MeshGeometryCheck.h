@@ -6,6 +6,7 @@
 // would make them read or write out of bounds.
 #include <string>
 
+class vtkPoints;
 class vtkPolyData;
 template <class T>
 class vtkSmartPointer;
@@ -16,3 +17,13 @@ class vtkSmartPointer;
 // field data are left behind. Null, with the reason in `problem`, when a
 // cell array is malformed or names a point that is not there.
 vtkSmartPointer<vtkPolyData> CheckedGeometry(vtkPolyData* input, std::string& problem);
+
+// The farthest a read point may lie from the origin along any axis: far
+// beyond any body (millimetres), and near enough that squared distances
+// stay finite in single precision.
+inline constexpr double LargestMeshCoordinate = 1e9;
+
+// Why the points of a mesh read from a file cannot be taken: a coordinate
+// that is no number, infinite or beyond LargestMeshCoordinate (the first one
+// found, with its point); empty when every point is usable.
+std::string PointCoordinateProblem(vtkPoints* points);

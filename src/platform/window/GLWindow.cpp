@@ -109,6 +109,12 @@ bool GLWindow::RegisterWindowClass(std::string* error) {
         // SDL's video start connects to the session bus; libdbus keeps the
         // connection's buffers for the process.
         const LibraryStartupAllocations kept;
+        // SDL's X11 back end drops a button press (and its release) that it
+        // handles within 10 ms of the window regaining the focus. The click
+        // that brings the window back is the click the user meant: a busy
+        // frame delays both events until they are handled together, and
+        // the click was lost.
+        SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
         if (!ok) failure = SdlError("SDL video initialisation failed");
     });

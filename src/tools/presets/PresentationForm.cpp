@@ -18,6 +18,7 @@
 #include "gui/widgets/PictureButtons.h"
 #include "gui/widgets/TextBox.h"
 #include "foundation/files/File.h"
+#include "foundation/logging/Log.h"
 #include "foundation/threads/RenderTaskQueue.h"
 #include "platform/input/VirtualKeys.h"
 #include "tools/deform/DisplacementForm.h"
@@ -365,6 +366,7 @@ bool PresentationForm::ImportReviewList(const String& path, Deferred& deferred) 
         while (ListSize() > 0) DeleteLocked(deferred);
 
     const std::int32_t bodyArea = CurrentBodyAreaNumber.load();
+    std::size_t made = 0;
     for (const ReviewLine& entry : entries) {
         if (entry.bodyArea == 0 || entry.bodyArea != bodyArea || entry.uid == 0) continue;
         Element* structure = Element::Find(entry.uid);
@@ -378,10 +380,15 @@ bool PresentationForm::ImportReviewList(const String& path, Deferred& deferred) 
         }
         const std::optional<std::size_t> created = CreateLocked(deferred);
         if (!created) continue;
+        ++made;
         const String title = entry.uidText + " on slice " + entry.sliceText + " (" + structure->GetName() + ")";
         const PresentationSettingsAccess list;
         if (*created < list->size()) (*list)[*created].Title = title;
     }
+    // Lines of another body area or of unknown structures make no preset:
+    // the count tells the user how much of the list was taken.
+    Log("Review list read: " + path + " (" + String(static_cast<unsigned long long>(made)) + " of " +
+        String(static_cast<unsigned long long>(entries.size())) + " lines made presets)");
     return true;
 }
 

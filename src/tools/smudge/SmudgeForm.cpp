@@ -205,7 +205,13 @@ void SmudgeForm::OnSceneMouseEvent(MouseEventArgs& e, const glm::dvec4& point) {
         // A drag whose press never reached this tool (the 3D view hands
         // presses to no tool) starts at its first event instead.
         starts = press || (e.dragStart && !pressed_);
-        if (!starts && e.dx == 0.0 && e.dy == 0.0) return;
+        if (!starts && e.dx == 0.0 && e.dy == 0.0) {
+            // A release where the pointer stood still (the usual one) moves
+            // nothing but still ends the drag, or the next drag's first
+            // event would be taken for its continuation.
+            if (!e.leftButton) pressed_ = false;
+            return;
+        }
         if (const std::shared_ptr<BodyArea> area = CurrentBodyArea()) {
             // The picked world point in template voxels: for the 2D views
             // that is the event's own position, for the 3D view (whose event

@@ -92,8 +92,18 @@ bool ReadVolumeSet(const String& path, const BasicVolumeTexture::Pointer& volume
     const std::streamoff fileSize = stream.tellg();
     stream.seekg(0);
     std::int32_t version = 0;
-    stream.read(reinterpret_cast<char*>(&version), sizeof version);
-    if (version != CacheVersion) return false;
+    if (!stream.read(reinterpret_cast<char*>(&version), sizeof version)) {
+        Log("Volume cache cannot be read: " + path + " (" + String(static_cast<long long>(fileSize)) +
+            " bytes hold no version)");
+        return false;
+    }
+    if (version != CacheVersion) {
+        // Written by another version of the program: the volume is loaded
+        // from its slices or DICOM files instead.
+        Log("Volume cache cannot be read: " + path + " (version " + String(version) + ", this program reads version " +
+            String(CacheVersion) + ")");
+        return false;
+    }
     // A file refused for any reason, memory for the volume it rightly claims
     // included, fails the read: the caller then loads the volume from its
     // slices or DICOM files instead.

@@ -2,7 +2,8 @@
 // CurrentLighting, written indented and without a declaration.
 #include <tinyxml2.h>
 
-#include "foundation/paths/NativePath.h"
+#include "foundation/logging/Log.h"
+#include "volume/data/XmlFileReading.h"
 #include "volume/data/XmlFileReplacement.h"
 #include "volume/lighting/LightingSettings.h"
 
@@ -21,9 +22,12 @@ bool LightingSettings::SaveFile(const String& path) {
 
 bool LightingSettings::LoadFile(const String& path) {
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (document.LoadFile(ToNativePath(path).c_str()) != tinyxml2::XML_SUCCESS) return false;
+    if (!LoadXmlFile(document, path, "Lighting document")) return false;
     const tinyxml2::XMLElement* root = document.FirstChildElement("Root");
-    if (!root) return false;
+    if (!root) {
+        Log("Lighting document not loaded: " + path + " (no \"Root\" element)");
+        return false;
+    }
     // Read under the lock, so a form's change made meanwhile is either
     // overwritten whole or not at all; a document without "Lighting" leaves
     // the record as it was.

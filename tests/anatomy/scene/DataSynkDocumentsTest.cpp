@@ -33,6 +33,7 @@
 #include "volume/elements/ElementSignals.h"
 #include "volume/presentation/PresentationSetting.h"
 #include "support/FileText.h"
+#include "support/LogCapture.h"
 #include "support/PythonTool.h"
 #include "volume/data/BasicVolumeTexture.h"
 #include "volume/lighting/LightingSettings.h"
@@ -217,46 +218,89 @@ void PrintTo(const Partial& p, std::ostream* os) { *os << p.name; }
 
 class DataSynkPartialDocuments : public DataSynkDocuments, public ::testing::WithParamInterface<Partial> {};
 
-// Documents that stop early, each with the one effect it must have.
-TEST_F(DataSynkDocuments, OnlyTemplateRestoresTheTemplateAndReadsNoLightingOrPresets) {
-    Open();
-    // Lighting and presets documents that a further read would take in.
+// Lighting and presets documents of the open set that a load takes in:
+// shininess 3 and one preset titled "Kept"; the live values back at their
+// defaults.
+void SaveLightingAndPresets(DataSynk& synk) {
     LightingSettings changed = LightingSettings::SceneDefaults();
     changed.LightingShininess = 3.0f;
     CurrentLighting.Set(changed);
-    ASSERT_TRUE(LightingSettings::SaveFile(synk->DocumentPath("Lighting.")));
+    ASSERT_TRUE(LightingSettings::SaveFile(synk.DocumentPath("Lighting.")));
     CurrentLighting.Set(LightingSettings::SceneDefaults());
-    { const PresentationSettingsAccess list; list->emplace_back(); }
-    ASSERT_TRUE(synk->SavePresets());
+    { const PresentationSettingsAccess list; list->assign(1, PresentationSetting{}); list->back().Title = "Kept"; }
+    ASSERT_TRUE(synk.SavePresets());
     { const PresentationSettingsAccess list; list->clear(); }
+}
 
+void ExpectLightingAndPresetsLoaded() {
+    EXPECT_EQ(CurrentLighting.Copy().LightingShininess, 3.0f);
+    const PresentationSettingsAccess list;
+    ASSERT_EQ(list->size(), 1u);
+    EXPECT_EQ(list->front().Title, "Kept");
+}
+
+// Documents that stop early, each with the one effect it must have. What the
+// document lacks is logged; the set's lighting and presets, documents of
+// their own, are read all the same.
+TEST_F(DataSynkDocuments, OnlyTemplateRestoresTheTemplateLogsWhatIsMissingAndReadsLightingAndPresets) {
+    Open();
+    SaveLightingAndPresets(*synk);
     WriteAlignment("<Template Version=\"1\" Translate=\"10\\0\\0\\1\" Scale=\"2\\2\\2\\1\"/>\n");
     Volumes()->SetGlobalTransform(Turned, Moved, glm::dvec4(1.0));
+    testsupport::LogCapture log;
     synk->LoadAlignmentInformation();
     ExpectNear(Area()->GetTemplateTransform().translation, glm::dvec4(10.0, 0.0, 0.0, 1.0));
     ExpectNear(Area()->GetTemplateTransform().scale, glm::dvec4(2.0, 2.0, 2.0, 1.0));
     ExpectNear(Area()->GetTemplateTransform().rotation, glm::dmat4(1.0));
     ExpectNear(Volumes()->GetGlobalTransform().translation, Moved);
-    EXPECT_EQ(CurrentLighting.Copy().LightingShininess, LightingSettings::SceneDefaults().LightingShininess);
-    const PresentationSettingsAccess list;
-    EXPECT_TRUE(list->empty());
+    EXPECT_TRUE(log.HasMessage("Alignment document read only in part: " + synk->DocumentPath("Alignment.") +
+                               " (no \"View\" element; the rest keeps its values)"))
+        << testing::PrintToString(log.Messages());
+    ExpectLightingAndPresetsLoaded();
+}
+
+// A damaged alignment document: nothing of it is applied, a line names the
+// file and the parser's reason with its line, and the lighting and presets
+// are loaded all the same. The user's file is left as it was.
+TEST_F(DataSynkDocuments, ADamagedAlignmentDocumentIsLoggedAndTheLightingAndPresetsStillLoad) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string reason;
+    };
+    const std::string whole = "<Template Version=\"1\" Translate=\"10\\0\\0\\1\"/>\n";
+    for (const Case& c : {Case{"unclosed element", "<Template Version=\"1\">\n<View/>\n", "XML_ERROR_PARSING at line 1"},
+                          Case{"cut inside a tag", whole.substr(0, 30), "XML_ERROR_PARSING"},
+                          Case{"empty file", "", "XML_ERROR_EMPTY_DOCUMENT"},
+                          Case{"a stray '<' after the end", whole + "<", "XML_ERROR_PARSING"}}) {
+        SCOPED_TRACE(c.name);
+        Open();
+        SaveLightingAndPresets(*synk);
+        WriteAlignment(c.text);
+        const std::string before = testsupport::ReadFileText(AlignmentFile());
+        const auto templateBefore = Area()->GetTemplateTransform();
+        testsupport::LogCapture log;
+        synk->LoadAlignmentInformation();
+        ExpectNear(Area()->GetTemplateTransform().translation, templateBefore.translation);
+        bool named = false;
+        for (const std::string& message : log.Messages())
+            named = named || (message.starts_with("Alignment document not loaded: " +
+                                                   std::string(synk->DocumentPath("Alignment.")) + " (") &&
+                              message.find(c.reason) != std::string::npos);
+        EXPECT_TRUE(named) << testing::PrintToString(log.Messages());
+        ExpectLightingAndPresetsLoaded();
+        RenderTaskQueue::RunAll();
+        EXPECT_EQ(testsupport::ReadFileText(AlignmentFile()), before) << "the user's file as it was";
+        { const PresentationSettingsAccess list; list->clear(); }
+    }
 }
 
 TEST_F(DataSynkDocuments, ACompleteDocumentAlsoReadsTheLightingAndThePresets) {
     Open();
-    LightingSettings changed = LightingSettings::SceneDefaults();
-    changed.LightingShininess = 3.0f;
-    CurrentLighting.Set(changed);
     synk->SaveAlignmentInformation();
-    { const PresentationSettingsAccess list; list->emplace_back(); list->back().Title = "Kept"; }
-    ASSERT_TRUE(synk->SavePresets());
-    { const PresentationSettingsAccess list; list->clear(); }
-    CurrentLighting.Set(LightingSettings::SceneDefaults());
+    SaveLightingAndPresets(*synk);
     synk->LoadAlignmentInformation();
-    EXPECT_EQ(CurrentLighting.Copy().LightingShininess, 3.0f);
-    const PresentationSettingsAccess list;
-    ASSERT_EQ(list->size(), 1u);
-    EXPECT_EQ(list->front().Title, "Kept");
+    ExpectLightingAndPresetsLoaded();
 }
 
 TEST_P(DataSynkPartialDocuments, ReadsAsTheTableSays) {

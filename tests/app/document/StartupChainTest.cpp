@@ -55,6 +55,8 @@
 #include "tools/alignment/KeyAlignForm.h"
 #include "tools/alignment/ReorientForm.h"
 #include "volume/elements/Element.h"
+#include "volume/presentation/PresentationSetting.h"
+#include "volume/presentation/PresentationSettingsList.h"
 #include "volumeforms/shared/VolumeFormSlots.h"
 #include "volumeforms/volumes/VolumeForm.h"
 
@@ -378,15 +380,18 @@ TEST_F(StartupChain, DroppedFilesReachThePresentationFormAndTheirFirstTheOverlay
     RegisterFormRow("OverlayImportForm", overlay);
     StartDocument();
     document->CreateForms(4);
-    const std::vector<String> drop{"a.stl", "b.png"};
+    const std::vector<String> drop{"a.stl", "b.png", "c.jpg"};
+    const std::vector<String> noPictures{"Mesh.OBJ", "cases.qa.txt", "x.Stl"};
     document->FilesDropped(drop);
     document->FilesDropped({});
-    EXPECT_EQ(presented, (std::vector<std::vector<String>>{drop, {}}));
+    document->FilesDropped(noPictures);
+    EXPECT_EQ(presented, (std::vector<std::vector<String>>{drop, {}, noPictures}));
     EXPECT_TRUE(imported.empty()) << "the overlay import runs as a render task";
     EXPECT_EQ(RenderTaskQueue::WaitingNames(), std::vector<String>{"OverlayImportForm::FinishImportFile"})
-        << "an empty drop posts nothing";
+        << "an empty drop, and one of meshes and review lists only, post nothing";
     RenderTaskQueue::RunAll();
-    EXPECT_EQ(imported, std::vector<String>{"a.stl"}) << "one picture per import: the drop's first file";
+    EXPECT_EQ(imported, std::vector<String>{"b.png"})
+        << "one picture per import: the drop's first file that no other import takes";
 }
 
 TEST_F(StartupChain, TheVolumeRowMakesTheVolumeListFormBelowTheToolBar) {
@@ -606,6 +611,35 @@ TEST_F(StartupChain, DroppedMeshFilesAreImportedAfterTheFormListenersAndOnlyOnce
     ASSERT_NE(Element::Find(probe - 1), nullptr);
     EXPECT_EQ(Element::Find(probe - 1)->GetName(), "Drop.stl");
     EXPECT_EQ(Element::Find(probe - 2), nullptr) << "a second CreateForms does not connect the import again";
+    RenderTaskQueue::RunAll();
+}
+
+// With the real presentation row, a review list dropped once the agreement
+// is accepted reaches the review-list reader though the presentation form
+// was never shown: a list of several lines that reads as one replaces the
+// presets and turns their saving off.
+TEST_F(StartupChain, ADroppedReviewListReachesTheReaderWhileThePresentationFormWasNeverOpened) {
+    const testsupport::WorkingDirectoryScope scope;
+    StartDocument();
+    document->CreateForms(4);
+    const std::shared_ptr<Control> form = ThePresentationForm.Get();
+    ASSERT_TRUE(form);
+    ASSERT_TRUE(form->IsHidden()) << "never opened";
+    const std::filesystem::path list = scope.Native("cases.QA");
+    std::ofstream(list, std::ios::binary) << "1 2 3\n4 5 6\n";
+    { const PresentationSettingsAccess presets; presets->assign(2, PresentationSetting{}); }
+    DataSynk::PresetSavingEnabled = true;
+    document->FilesDropped({String(list.string())});
+    const bool savingAfter = DataSynk::PresetSavingEnabled.load();
+    DataSynk::PresetSavingEnabled = true;
+    EXPECT_FALSE(savingAfter) << "the reader took the list";
+    {
+        const PresentationSettingsAccess presets;
+        EXPECT_TRUE(presets->empty()) << "a list of several lines replaces the presets";
+    }
+    const std::vector<String> waiting = RenderTaskQueue::WaitingNames();
+    EXPECT_EQ(std::count(waiting.begin(), waiting.end(), String("OverlayImportForm::FinishImportFile")), 0)
+        << "a review list is no picture";
     RenderTaskQueue::RunAll();
 }
 

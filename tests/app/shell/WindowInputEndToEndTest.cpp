@@ -12,10 +12,12 @@
 
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -25,6 +27,8 @@
 #include <vector>
 
 #include "app/shell/ClickProbe.h"
+#include "app/shell/OtherXWindow.h"
+#include "app/shell/XFileDrop.h"
 #include "app/shell/RunningProgram.h"
 #include "app/shell/XCursorPicture.h"
 #include "gl/view/Viewport.h"
@@ -212,6 +216,87 @@ TEST(WindowInputEndToEnd, ADoubleClickIsTwoCompletedClicks) {
     // No third click comes of it.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(program.Log().find("Click probe: left click 3"), std::string::npos) << program.LogTail();
+}
+
+// Another program's window takes the focus, the user clicks on the
+// program's control at once: the click that brings the window back is the
+// click the user meant. xdotool gives the focus and clicks in one go, so
+// the program reads the focus and the press together, as it does when both
+// arrive while it draws a frame.
+TEST(WindowInputEndToEnd, AClickRightAfterTheWindowRegainsTheFocusTakesEffect) {
+    // The program's own setting is what this checks, not one inherited.
+    unsetenv("SDL_MOUSE_FOCUS_CLICKTHROUGH");
+    RunningProgram program("focus-click", {kProbeEnvironment});
+    ASSERT_TRUE(program.Ready()) << program.LogTail();
+    ASSERT_NE(program.Log().find("Click probe added"), std::string::npos) << program.LogTail();
+    testsupport::OtherXWindow other;
+    ASSERT_TRUE(other.Open());
+    const ClickProbePlace probe = kClickProbePlace;
+    program.MoveTo(probe.left + probe.width / 2, probe.top + probe.height / 2);
+
+    constexpr int kClicks = 30;
+    int taken = 0;
+    for (int click = 1; click <= kClicks; ++click) {
+        ASSERT_TRUE(other.TakeFocus()) << "click " << click;
+        // The program hears of the loss before the focus comes back.
+        std::this_thread::sleep_for(testsupport::Stretched(std::chrono::milliseconds(150)));
+        apptest::Run("xdotool windowfocus " + program.Window() + " click 1");
+        if (program.WaitFor("Click probe: left click " + std::to_string(taken + 1), std::chrono::seconds(3))) ++taken;
+        // Apart by more than the double-click time.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    std::printf("Clicks taken right after the focus came back: %d of %d\n", taken, kClicks);
+    EXPECT_EQ(taken, kClicks) << program.LogTail();
+}
+
+// A binary STL file of one triangle whose first corner has a coordinate
+// that is no number.
+void WriteStlWithNaNCorner(const fs::path& path) {
+    std::string bytes(80, ' ');
+    const std::uint32_t triangles = 1;
+    bytes.append(reinterpret_cast<const char*>(&triangles), 4);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[12] = {0, 0, 1, nan, 0, 0, 10, 0, 0, 0, 10, 0};
+    bytes.append(reinterpret_cast<const char*>(values), sizeof values);
+    bytes.append(2, '\0');
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Dropped from another program's window (the X drag and drop protocol)
+// once the agreement is accepted: an STL file the mesh import refuses logs
+// its reason, and a review list reaches the review-list reader though the
+// presentation form was never opened; the picture import, which neither is
+// meant for, says nothing of them. A file named as a picture but holding
+// none, dropped after them, shows that the picture import has had its turn.
+TEST(WindowInputEndToEnd, DroppedFilesReachTheImportsMeantForThemAndOnlyThose) {
+    RunningProgram program("file-drop");
+    ASSERT_TRUE(program.Ready()) << program.LogTail();
+    ASSERT_TRUE(program.Click("Doc.EULAForm.Accept")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl("Doc.BodyAreaSelectionForm.ButtonMale")) << program.LogTail();
+    ASSERT_FALSE(program.Rectangle("Doc.PresentationForm")) << "the presentation form is not open";
+    const fs::path mesh = program.Folder() / "broken corner.stl";
+    WriteStlWithNaNCorner(mesh);
+    const fs::path reviewList = program.Folder() / "cases.QA";
+    std::ofstream(reviewList, std::ios::binary) << "1 2 3\n";
+    const fs::path notAPicture = program.Folder() / "not a picture.png";
+    std::ofstream(notAPicture, std::ios::binary) << "no picture at all";
+    const std::uint64_t window = std::stoull(program.Window());
+
+    std::string failure;
+    ASSERT_TRUE(testsupport::DropFilesOnWindow(window, {mesh.string(), reviewList.string()}, 960, 540, &failure))
+        << failure;
+    EXPECT_TRUE(program.WaitForWorkerLine("Mesh refused: " + mesh.string() +
+                                          ": point 0 with a coordinate that is no number"))
+        << testsupport::ReadThreadLog(program.Folder(), "OpenGL");
+    EXPECT_TRUE(program.WaitForWorkerLine("Review list read: " + reviewList.string() + " (0 of 1 lines made presets)"))
+        << testsupport::ReadThreadLog(program.Folder(), "OpenGL");
+    ASSERT_TRUE(testsupport::DropFilesOnWindow(window, {notAPicture.string()}, 960, 540, &failure)) << failure;
+    ASSERT_TRUE(program.WaitFor("Picture Refused: " + notAPicture.string())) << program.LogTail();
+    for (const char* thread : {"View", "OpenGL"}) {
+        const std::string log = testsupport::ReadThreadLog(program.Folder(), thread);
+        for (const fs::path& other : {mesh, reviewList})
+            EXPECT_EQ(log.find("Picture Refused: " + other.string()), std::string::npos) << thread << " log:\n" << log;
+    }
 }
 
 TEST(WindowInputEndToEnd, AFormsTitleBarShowsTheMoveCursorAndItsButtonsTheArrow) {

@@ -12,7 +12,10 @@
 #include <vtkPolyDataNormals.h>
 #include <vtkPolyDataWriter.h>
 
+#include <cstdint>
 #include <fstream>
+#include <initializer_list>
+#include <limits>
 #include <ostream>
 #include <string>
 
@@ -68,7 +71,34 @@ TEST_P(HostileMeshFile, IsRefusedWithALogLineAndLeavesAnUsableEmptyObject) {
     EXPECT_NEAR(object->GetVolume(), 6.0, 1e-9);
 }
 
+// A binary STL file of one triangle with these corners.
+std::string BinaryStl(std::initializer_list<float> corners) {
+    std::string bytes(80, ' ');
+    const std::uint32_t triangles = 1;
+    bytes.append(reinterpret_cast<const char*>(&triangles), 4);
+    const float normal[3] = {0.0f, 0.0f, 1.0f};
+    bytes.append(reinterpret_cast<const char*>(normal), sizeof normal);
+    for (const float value : corners) bytes.append(reinterpret_cast<const char*>(&value), sizeof value);
+    bytes.append(2, '\0');
+    return bytes;
+}
+
+const float NaN = std::numeric_limits<float>::quiet_NaN();
+const float Infinite = std::numeric_limits<float>::infinity();
+
 const Hostile HostileFiles[] = {
+    {"StlNaNCorner", Loader::Stl, BinaryStl({NaN, 0, 0, 10, 0, 0, 0, 10, 0}),
+     "point 0 with a coordinate that is no number"},
+    {"StlNaNInTheLastCorner", Loader::Stl, BinaryStl({0, 0, 0, 10, 0, 0, 0, 10, NaN}),
+     "point 2 with a coordinate that is no number"},
+    {"StlInfiniteCorner", Loader::Stl, BinaryStl({0, 0, 0, 10, -Infinite, 0, 0, 10, 0}),
+     "point 1 with the coordinate -inf, beyond 1e+09 from the origin"},
+    {"StlHugeCorner", Loader::Stl, BinaryStl({0, 0, 0, 10, 0, 0, 0, 1e20f, 0}),
+     "point 2 with the coordinate 1e+20, beyond 1e+09 from the origin"},
+    {"StlWithoutTriangles", Loader::Stl, std::string(80, ' ') + std::string(4, '\0'), "no faces the reader could read"},
+    {"ObjHugeVertex", Loader::Obj, "v 0 0 0\nv 1e30 0 0\nv 0 1 0\nf 1 2 3\n",
+     "point 1 with the coordinate 1e+30, beyond 1e+09 from the origin"},
+
     {"ObjFaceBeyondItsPoints", Loader::Obj, "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n", "line 4"},
     {"ObjLinesAndAMaterialOnly", Loader::Obj, "v\nl 1 1\nusemtl \x02", "malformed 'v'"},
     {"ObjMalformedFace", Loader::Obj, "f 1/2", "too few corners"},

@@ -56,3 +56,11 @@ TEST(GLWindowEvents, AQuitRequestEndsThePumpAfterTheQueuedKeys) {
     EXPECT_FALSE(window.PumpEvents({}, [&] { ++keyEvents; }));
     EXPECT_EQ(keyEvents, 1);
 }
+
+// SDL's X11 back end drops a press handled within 10 ms of the window
+// regaining the focus unless this hint holds; the window's start sets it.
+TEST(GLWindowEvents, TheWindowKeepsAClickThatBringsTheFocusBack) {
+    static_cast<void>(testsupport::TestWindow());
+    EXPECT_TRUE(SDL_GetHintBoolean(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, SDL_FALSE))
+        << "hint: " << (SDL_GetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH) ? SDL_GetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH) : "unset");
+}

@@ -25,6 +25,7 @@
 #include "gui/widgets/PictureButtons.h"
 #include "gui/widgets/TextBox.h"
 #include "platform/input/VirtualKeys.h"
+#include "support/LogCapture.h"
 #include "support/PythonTool.h"
 #include "tools/deform/DisplacementForm.h"
 #include "tools/presets/PresentationForm.h"
@@ -442,6 +443,7 @@ struct ReviewCase {
     int existing;
     std::string text;
     std::vector<std::string> titles;
+    std::string counts;  // the read line's "(n of m lines made presets)"
 };
 void PrintTo(const ReviewCase& c, std::ostream* os) { *os << c.name; }
 
@@ -465,7 +467,10 @@ TEST_P(PresentationFormReview, TurnsTheLinesOfTheLoadedBodyAreaIntoPresets) {
     Element* two = SomeStructure(1);
     ASSERT_TRUE(one && two && one != two);
     Create(c.existing);
-    form->OnFilesDropped({WriteReviewList("cases.QA.txt", Fill(c.text, one, two))});
+    const String list = WriteReviewList("cases.QA.txt", Fill(c.text, one, two));
+    testsupport::LogCapture log;
+    form->OnFilesDropped({list});
+    EXPECT_TRUE(log.HasMessage("Review list read: " + list + " " + c.counts)) << testing::PrintToString(log.Messages());
     std::vector<String> expected;
     for (const std::string& title : c.titles) expected.push_back(Fill(title, one, two));
     EXPECT_EQ(Titles(), expected);
@@ -477,15 +482,19 @@ TEST_P(PresentationFormReview, TurnsTheLinesOfTheLoadedBodyAreaIntoPresets) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PresentationFormReview,
     ::testing::Values(
-        ReviewCase{"OneLineAppends", 2, "1 {uid} 7", {"Setting 1", "Setting 2", "{uid} on slice 7 ({name})"}},
-        ReviewCase{"AFinalLineFeedAddsNoLine", 2, "1 {uid} 7\n", {"Setting 1", "Setting 2", "{uid} on slice 7 ({name})"}},
+        ReviewCase{"OneLineAppends", 2, "1 {uid} 7", {"Setting 1", "Setting 2", "{uid} on slice 7 ({name})"},
+                   "(1 of 1 lines made presets)"},
+        ReviewCase{"AFinalLineFeedAddsNoLine", 2, "1 {uid} 7\n", {"Setting 1", "Setting 2", "{uid} on slice 7 ({name})"},
+                   "(1 of 1 lines made presets)"},
         ReviewCase{"SeveralLinesReplaceEveryPreset", 3, "1 {uid} 7\n1 {other} 09\n",
-                   {"{uid} on slice 7 ({name})", "{other} on slice 09 ({othername})"}},
+                   {"{uid} on slice 7 ({name})", "{other} on slice 09 ({othername})"}, "(2 of 2 lines made presets)"},
         ReviewCase{"WindowsLineEndsStayOutOfTheTitle", 1, "1 {uid} 7\r\n1 {other} 8\r\n",
-                   {"{uid} on slice 7 ({name})", "{other} on slice 8 ({othername})"}},
-        ReviewCase{"ADoubleBlankSkipsItsLine", 1, "1  {uid} 7\n1 {other} 8", {"{other} on slice 8 ({othername})"}},
+                   {"{uid} on slice 7 ({name})", "{other} on slice 8 ({othername})"}, "(2 of 2 lines made presets)"},
+        ReviewCase{"ADoubleBlankSkipsItsLine", 1, "1  {uid} 7\n1 {other} 8", {"{other} on slice 8 ({othername})"},
+                   "(1 of 1 lines made presets)"},
         ReviewCase{"AnotherBodyAreaAnUnknownUidAndUidZeroAreSkipped", 1,
-                   "2 {uid} 7\n1 999999999 7\n1 0 7\n0 {uid} 7\n1 {other} 3", {"{other} on slice 3 ({othername})"}}),
+                   "2 {uid} 7\n1 999999999 7\n1 0 7\n0 {uid} 7\n1 {other} 3", {"{other} on slice 3 ({othername})"},
+                   "(1 of 5 lines made presets)"}),
     [](const ::testing::TestParamInfo<ReviewCase>& info) { return info.param.name; });
 
 TEST_F(PresentationFormTest, AReviewLineShowsOnlyItsStructureOnItsSliceAndThatPresetBlendsFast) {
@@ -520,7 +529,10 @@ TEST_F(PresentationFormTest, WhatIsNoReviewListLeavesSavingOnAndTheListAsItWas) 
         WorkingDirectory + "\\missing.QA",
         WriteReviewList("list.txt", "1 2 3\n1 2 3\n"),  // no ".QA" in the name
     };
+    testsupport::LogCapture log;
     form->OnFilesDropped(drops);
+    for (const std::string& message : log.Messages())
+        EXPECT_FALSE(message.starts_with("Review list read: ")) << message;
     EXPECT_TRUE(DataSynk::PresetSavingEnabled.load());
     EXPECT_EQ(Titles(), (std::vector<String>{"Setting 1", "Setting 2"}));
     EXPECT_FLOAT_EQ(TransitionSeconds.load(), 5.0f);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -462,20 +463,27 @@ TEST_F(SmudgeFormTest, APressPlacesBothPositionsAndQueuesNoPass) {
 // A drag ending at A, then a new drag pressed at B far from A that moves a
 // little along +x: the grid is pushed along +x only, never along the jump
 // from A to B; with the press unseen (the 3D view), the drag's first event
-// takes its place.
+// takes its place. The release of the first drag either moved a little or
+// (the usual case) not at all: either way it ends that drag.
 TEST_F(SmudgeFormTest, EachDragStartsAtItsPressNotWhereTheLastDragEnded) {
     const std::shared_ptr<BasicVolumeTexture> grid = ShownWithGrid();
     ASSERT_TRUE(grid);
     SlidersAtFull();
-    for (const bool pressSeen : {true, false}) {
-        SCOPED_TRACE(pressSeen ? "press seen" : "press unseen");
+    struct Case {
+        bool pressSeen;
+        double releaseMotion;
+    };
+    for (const Case c : {Case{true, 1.0}, Case{false, 1.0}, Case{true, 0.0}, Case{false, 0.0}}) {
+        const bool pressSeen = c.pressSeen;
+        SCOPED_TRACE(std::string(pressSeen ? "press seen" : "press unseen") + ", release moved by " +
+                     std::to_string(c.releaseMotion));
         form->PerformClear(false);
         ASSERT_TRUE(Press({4.0, 26.0, 2.0}));
-        ASSERT_TRUE(Drag({6.0, 26.0, 2.0}, 2.0, 0.0));
+        ASSERT_TRUE(Drag({7.0, 26.0, 2.0}, 3.0, 0.0));
         MouseEventArgs release;
         release.type = MouseEventType::LeftRelease;
         release.leftChanged = true;
-        release.dx = 1.0;
+        release.dx = c.releaseMotion;
         form->OnSceneMouseEvent(release, area->TemplateToWorld(glm::dvec4(7.0, 26.0, 2.0, 1.0)));
         RenderTaskQueue::RunAll();
         form->PerformClear(false);

@@ -418,6 +418,38 @@ TEST(VolumeCacheRead, ExceptionInsideTheReadingIsALoggedRefusal) {
     EXPECT_TRUE(logged) << testing::PrintToString(log.Messages());
 }
 
+// A cache written by another version of the program is refused with a line
+// that names the file and both versions; so is a file too short to hold
+// its version. A missing file is the usual case and says nothing.
+TEST(VolumeCacheRead, ACacheOfAnotherVersionIsRefusedWithALine) {
+    struct Case {
+        const char* name;
+        std::string extra;
+        std::string reason;
+    };
+    for (const Case& c : {Case{"version 2", ", \"version\": 2", "(version 2, this program reads version 1)"},
+                          Case{"version 0", ", \"version\": 0", "(version 0, this program reads version 1)"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string path = TestFile("other-version");
+        HelperWrite(path, HelperJson(c.extra));
+        Volume volume = MakeVolume({2, 2, 2});
+        testsupport::LogCapture log;
+        EXPECT_FALSE(ReadVolumeSet(path, volume));
+        EXPECT_TRUE(log.HasMessage("Volume cache cannot be read: " + path + " " + c.reason))
+            << testing::PrintToString(log.Messages());
+    }
+    const std::string shortFile = TestFile("three-bytes");
+    std::ofstream(shortFile, std::ios::binary | std::ios::trunc) << "abc";
+    Volume volume = MakeVolume({2, 2, 2});
+    testsupport::LogCapture log;
+    EXPECT_FALSE(ReadVolumeSet(shortFile, volume));
+    EXPECT_TRUE(log.HasMessage("Volume cache cannot be read: " + shortFile + " (3 bytes hold no version)"))
+        << testing::PrintToString(log.Messages());
+    testsupport::LogCapture quiet;
+    EXPECT_FALSE(ReadVolumeSet(TestFile("missing"), volume));
+    EXPECT_TRUE(quiet.Messages().empty()) << testing::PrintToString(quiet.Messages());
+}
+
 TEST(VolumeCacheRead, EmptyOrMissingFileGivesFalse) {
     Volume volume = MakeVolume({2, 2, 2});
     const Snapshot before(*volume);
