@@ -1,7 +1,8 @@
 // A relay peer's file conversation: each input is what the sender puts on
 // the connection, fed on one end of a socket pair whose sending side is
-// then shut, so every read ends. The first byte chooses the hash steps and
-// whether the receiver expects a name. The receiver works in a scratch
+// then shut, so every read ends. The first byte chooses the hash steps,
+// whether the receiver expects a name, and whether it bounds the file and
+// writes an expected one to a temporary file of its own. The receiver works in a scratch
 // folder below a watched one: nothing may appear beside it, and no frame's
 // buffer may grow past the frame cap.
 #include <sys/socket.h>
@@ -37,6 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         WinsockFile receiver;
         const String expected = "Viewer\\Vumo\\SaveFiles\\a.draw";
+        if (data[0] & 4) {
+            receiver.largestFile = 1024;
+            receiver.saveAs = String((folders.work / "a.draw.fetch").string());
+        }
         receiver.Recv(ends.local, withHash, expecting ? &expected : nullptr);
         if (receiver.frames.Capacity() > std::max<std::size_t>(WinsockFile::kTrustedHeaderBytes, kFrameCap))
             fuzzsupport::Broken("a frame's buffer stays within the frame cap");

@@ -162,7 +162,8 @@ public:
     boost::signals2::signal<void(const String&, PageTextOrigin)> PageTextReady;
 
     // Selects a structure, on any thread. The uid selected last again only
-    // shows the hypertext form in front. A new uid is kept, its page asked
+    // shows the hypertext form in front, unless its page could not be had:
+    // then it is asked again like a new one. A new uid is kept, its page asked
     // of the relay servers into PageBuffer when there is an interface, and
     // announced through ElementSelected in any case.
     void SetSelectedElement(std::int32_t uid);
@@ -172,7 +173,10 @@ public:
     // One look at the buffer: a waiting text is taken (the buffer emptied in
     // the same step), its markup converted (every three tabs to one, "<br>"
     // and "<BR>" to line feeds) and emitted with the server origin on the
-    // calling thread. Returns whether a text was emitted.
+    // calling thread; without one, a page the buffer gave up on (every
+    // server failed, or none answered within 30 s) is emitted as the page
+    // that could not be had, with the program origin. Returns whether a text
+    // was emitted.
     bool PageTextPass();
     // Clears PageThreadRunning, wakes the page-text thread and waits for it
     // to end. The destructor does it; tests that drive the passes themselves

@@ -7,6 +7,7 @@
 #include "app/document/GLDocument.h"
 #include "foundation/logging/Log.h"
 #include "gui/controls/Control.h"
+#include "info/hypertext/TextControl.h"
 #include "server/queue/PageMailbox.h"
 #include "server/connection/ServerInterface.h"
 
@@ -27,8 +28,9 @@ String ConvertPageMarkup(const String& page) {
 
 void GLDocument::SetSelectedElement(std::int32_t uid) {
     // One exchange both compares and keeps the uid, so two threads selecting
-    // at once cannot both see the same old value.
-    if (SelectedElementUID.exchange(uid) == uid) {
+    // at once cannot both see the same old value. A page that could not be
+    // had is asked for again.
+    if (SelectedElementUID.exchange(uid) == uid && !PageBuffer->WasGivenUp(uid)) {
         if (const std::shared_ptr<Control> form = TheHTMLForm.Get()) form->Show(true);
         return;
     }
@@ -40,8 +42,16 @@ void GLDocument::SetSelectedElement(std::int32_t uid) {
 
 bool GLDocument::PageTextPass() {
     const String page = PageBuffer->Take();
-    if (page.empty()) return false;
-    PageTextReady(ConvertPageMarkup(page), PageTextOrigin::Server);
+    if (!page.empty()) {
+        PageTextReady(ConvertPageMarkup(page), PageTextOrigin::Server);
+        return true;
+    }
+    // Every server failed, or none answered in time: the waiting page says
+    // so instead of waiting for ever.
+    const PageMailbox::GivenUp givenUp = PageBuffer->TakeGivenUp();
+    if (givenUp.uid == 0) return false;
+    Log("The page of " + String(givenUp.uid) + " could not be had: " + givenUp.reason);
+    PageTextReady(UnavailablePageText(givenUp.uid), PageTextOrigin::Program);
     return true;
 }
 

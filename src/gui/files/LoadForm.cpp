@@ -9,9 +9,17 @@ std::shared_ptr<LoadForm> TheLoadForm;
 
 namespace {
 
-String LoadReport(const FileOutcomes& outcomes) {
+// The loaders' notes follow the outcomes, one line each; with notes, a load
+// is not reported as a plain success.
+String LoadReport(const FileOutcomes& outcomes, const String& notes) {
     const String& s = outcomes.succeeded;
     const String& f = outcomes.failed;
+    if (!notes.empty()) {
+        const String heading = !f.empty() ? "Your work was not loaded successfully, please make sure the filename "
+                                            "exists and try again.\n(Failure loading: " + f + ")\n"
+                                          : String();
+        return heading + (s.empty() ? String() : "Your work was loaded.\n(" + s + ")\n") + notes;
+    }
     if (!s.empty() && !f.empty())
         return "Part of your work was not loaded successfully, please make sure the filename exists and try "
                "again.\n(Success loading: " +
@@ -100,7 +108,21 @@ void LoadForm::LoadAll(const String& path, LoaderOf loader) {
                         "selected a different file to load.");
         return;
     }
+    // Notes left by an earlier direct call are not this load's.
+    static_cast<void>(TakeNotes());
     const FileOutcomes outcomes = CallCheckedTypes(
         types, *baseName, [loader](LoadType& type, const String& file) { return (type.*loader)(file); });
-    ShowFileMessage("Load Notification", LoadReport(outcomes));
+    ShowFileMessage("Load Notification", LoadReport(outcomes, TakeNotes()));
+}
+
+void LoadForm::AddLoadNote(const String& note) {
+    std::lock_guard hold(notesLock_);
+    notes_ += (notes_.empty() ? "" : "\n") + note;
+}
+
+String LoadForm::TakeNotes() {
+    std::lock_guard hold(notesLock_);
+    String taken;
+    taken.swap(notes_);
+    return taken;
 }

@@ -12,6 +12,7 @@
 // with the dialog's lock held, OnUpdate on the main thread.
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <boost/signals2/connection.hpp>
@@ -48,6 +49,10 @@ public:
     // matching handler below, unless one runs; or say that no kind is ticked.
     void OnAppend();
     void OnReplace();
+    // A loader's remark for the message of the load it runs in (a copy
+    // that could not be used, a file kept aside): the message lists it and
+    // no longer calls the load a plain success. Loader's thread.
+    void AddLoadNote(const String& note);
     // The dialog's answers: load every ticked kind with its append or
     // replace loader and report.
     void OnAppendFileChosen(String path);
@@ -70,6 +75,11 @@ private:
     void DisableLoadButtonsWhileDialogRuns();
     void LoadAll(const String& path, LoaderOf loader);
 
+    // Taken whole by the load's message.
+    String TakeNotes();
+
+    std::mutex notesLock_;
+    String notes_;
     boost::signals2::scoped_connection appendConnection_;
     boost::signals2::scoped_connection replaceConnection_;
     boost::signals2::scoped_connection cancelConnection_;

@@ -37,6 +37,12 @@ String WaitingPageText(std::int32_t uid) {
     return PageHead(uid) + "Please wait while we retrieve the information you requested. \n\n";
 }
 
+String UnavailablePageText(std::int32_t uid) {
+    return PageHead(uid) +
+           "We apologize, but the information you requested could not be retrieved. Please select the structure "
+           "again to try once more. \n\n";
+}
+
 String RefusalPageText(std::int32_t uid) {
     return PageHead(uid) +
            "We apologize, but this information is only available if you have the required permissions. \n\n";

@@ -59,6 +59,8 @@ private:
     String pageText_;  // guarded by pageLock_
 };
 
-// The texts of the waiting page and of the refusal, for that uid.
+// The texts of the waiting page, of the refusal and of a page that could
+// not be had from the servers, for that uid.
 String WaitingPageText(std::int32_t uid);
 String RefusalPageText(std::int32_t uid);
+String UnavailablePageText(std::int32_t uid);

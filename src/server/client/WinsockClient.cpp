@@ -279,10 +279,22 @@ bool WinsockClient::SendText(const String& text) {
     return sent;
 }
 
+void WinsockClient::DropOutOfStep(const String& reason) {
+    ErrorLine(__LINE__, "ReceiveText", "Dropping the connection: " + reason);
+    if (socket_ != INVALID_SOCKET) Shutdown(socket_, SD_BOTH);
+    CloseOwnSocket();
+    connected_ = false;
+    scrambled_ = false;
+    RebuildLogCategory();
+}
+
 bool WinsockClient::ReceiveText(String& text) {
-    if (!WinsockFile::Read(socket_, buffer_)) {
+    if (!WinsockFile::Read(socket_, buffer_, WinsockFile::FrameCap(), &receiveError_)) {
         text.clear();
-        if (WSAGetLastError() == WSAETIMEDOUT) DropAfterTimeOut();
+        if (receiveError_.kind == FrameError::Kind::TimedOut)
+            DropAfterTimeOut();
+        else if (receiveError_.kind == FrameError::Kind::TooLarge && connected_)
+            DropOutOfStep(receiveError_.Describe());
         return false;
     }
     if (scrambled_) keyStream_.Apply(buffer_.Data(), std::int32_t(buffer_.Size()));

@@ -19,6 +19,7 @@
 #include "server/sockets/Sockets.h"
 #include "server/wire/KeyStream.h"
 #include "server/wire/NetBuffer.h"
+#include "server/wire/WinsockFile.h"
 
 class WinsockClient {
 public:
@@ -52,15 +53,27 @@ public:
     // Scrambled while scrambled, one frame.
     bool SendText(const String& text);
     // One frame, descrambled while scrambled; empty and false on failure.
+    // A refused length or a time-out leaves the stream out of step: the
+    // connection is dropped then, and the next keep-alive reconnects.
     bool ReceiveText(String& text);
+    // Why the last ReceiveText failed.
+    const FrameError& LastReceiveError() const { return receiveError_; }
 
     // Copies a local file to the server ("Sending File: " <-> "Send Away"),
     // announced as "Viewer\Vumo\<folder>\<file name>"; `a` is passed to the
     // name mapper, which ignores it. Every failure reconnects.
     bool SendFile(const String& localPath, const String& a, const String& folder);
+    // What became of a fetch.
+    // NotAsked: the command could not be sent (no connection).
+    enum class FetchOutcome { Received, NotOnRecord, Failed, NotAsked };
     // Fetches a file from the server ("Getting File: " <-> "Sending: "
-    // <name>), written to `name` only. "No File On Record." keeps the
-    // connection; every other failure reconnects.
+    // <name>), accepted only under that name and written to `saveAs` (to
+    // `name` when empty). A file larger than `largestFile` (0: the frame
+    // cap) is refused before its data is read. "No File On Record." and a
+    // refusal that left the stream in step keep the connection; every
+    // other failure reconnects. The log line of a failure says why.
+    FetchOutcome FetchFile(const String& name, const String& saveAs, std::uint32_t largestFile);
+    // FetchFile into `name` itself, bounded by the frame cap.
     bool GetFile(const String& name);
     // The next connection failure is logged even when it repeats the last.
     void ResetLastError() { lastError_ = -1; }
@@ -97,10 +110,13 @@ private:
     // A transfer that ran into its time-out: the socket is closed and the
     // client disconnected, as for every fatal error.
     void DropAfterTimeOut();
+    // Closes a connection whose stream can no longer be read in step.
+    void DropOutOfStep(const String& reason);
     std::int32_t HandshakeNumber();
 
     SocketHandle socket_ = INVALID_SOCKET;
     NetBuffer buffer_;
+    FrameError receiveError_;
     String logCategory_;
     std::atomic<bool> connected_{false};
     const String host_;

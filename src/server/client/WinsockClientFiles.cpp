@@ -31,6 +31,8 @@ String WinsockClient::ReadCommandReply() {
     String reply;
     for (int attempt = 0; attempt < kReplyAttempts; ++attempt) {
         if (ReceiveText(reply)) return reply;
+        // A refused length closed the connection: nothing more will come.
+        if (receiveError_.kind == FrameError::Kind::TooLarge) break;
         std::this_thread::yield();
     }
     return {};
@@ -58,26 +60,35 @@ bool WinsockClient::SendFile(const String& localPath, const String& a, const Str
     return false;
 }
 
-bool WinsockClient::GetFile(const String& name) {
+bool WinsockClient::GetFile(const String& name) { return FetchFile(name, {}, 0) == FetchOutcome::Received; }
+
+WinsockClient::FetchOutcome WinsockClient::FetchFile(const String& name, const String& saveAs,
+                                                     std::uint32_t largestFile) {
     if (!SendText("Getting File: " + name)) {
         ErrorLine(__LINE__, "GetFile", ErrorCode(WSAGetLastError()));
         Reconnect(false);
-        return false;
+        return FetchOutcome::NotAsked;
     }
     Log("Getting File: " + name);
     const String reply = ReadCommandReply();
     if (reply == "Sending: " + name) {
         WinsockFile file;
-        if (file.Recv(socket_, false, &name)) return true;
-        ErrorLine(__LINE__, "GetFile", "Failed Getting File " + ErrorCode(WSAGetLastError()));
-        Reconnect(false);
-        return false;
+        file.saveAs = saveAs;
+        file.largestFile = largestFile;
+        if (file.Recv(socket_, false, &name)) return FetchOutcome::Received;
+        // The conversation's own reason: a refused name or length is no
+        // socket error, and the socket's last code may be an old one.
+        ErrorLine(__LINE__, "GetFile", "Failed Getting File " + file.failure);
+        if (file.streamBroken) Reconnect(false);
+        return FetchOutcome::Failed;
     }
     if (reply == "No File On Record.") {
         ErrorLine(__LINE__, "GetFile", "");
-        return false;
+        return FetchOutcome::NotOnRecord;
     }
-    ErrorLine(__LINE__, "GetFile", "Unintelligible Response");
+    ErrorLine(__LINE__, "GetFile",
+              receiveError_.Failed() && reply.empty() ? "Unintelligible Response (" + receiveError_.Describe() + ")"
+                                                      : String("Unintelligible Response"));
     Reconnect(false);
-    return false;
+    return FetchOutcome::Failed;
 }

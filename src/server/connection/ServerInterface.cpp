@@ -1,18 +1,32 @@
 #include "server/connection/ServerInterface.h"
 
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
 #include "foundation/files/File.h"
 #include "foundation/files/FileSystem.h"
 #include "foundation/logging/Log.h"
+#include "foundation/paths/NativePath.h"
 #include "server/connection/ServerList.h"
 #include "server/queue/PageMailbox.h"
 #include "server/queue/WinsockClientThread.h"
 #include "server/updater/Runner.h"
 
 namespace {
+
+bool RenameFile(const String& from, const String& to) {
+    std::error_code error;
+    std::filesystem::rename(ToNativePath(from), ToNativePath(to), error);
+    return !error;
+}
+
+void RemoveFileIfPresent(const String& path) {
+    std::error_code error;
+    std::filesystem::remove(ToNativePath(path), error);
+}
 
 // Operations run from several threads while the status form may replace
 // the interface: each takes its copy under the lock and works on that.
@@ -94,6 +108,8 @@ void ServerInterface::StopClientThreads() {
 }
 
 bool ServerInterface::RequestText(std::int32_t uid, std::shared_ptr<PageMailbox> destination) {
+    // Before any client can answer: a fast failure must find the count.
+    if (destination) destination->Expect(uid, std::int32_t(clients_.size()));
     return AnySucceededFor(
         QueueOnAll([&](WinsockClientThread& client) { return client.QueueGetText(uid, destination); }));
 }
@@ -112,6 +128,54 @@ bool ServerInterface::DownloadFile(const String& path) {
         QueueOnAll([&](WinsockClientThread& client) { return client.QueueGetFile(path); });
     WaitFor(tickets);
     return AnySucceededFor(tickets);
+}
+
+ServerInterface::FetchResult ServerInterface::DownloadInto(const String& name, const String& saveAs,
+                                                           std::uint32_t largestFile) {
+    if (clients_.empty()) return FetchResult::NoServer;
+    // Each client writes a file of its own: two servers answering at once
+    // never write into one file.
+    const auto ownFile = [&](std::size_t i) { return saveAs + ".part" + String(int(i)); };
+    std::vector<std::int32_t> tickets;
+    for (std::size_t i = 0; i < clients_.size(); ++i) {
+        RemoveFileIfPresent(ownFile(i));
+        tickets.push_back(clients_[i]->QueueGetFile(name, ownFile(i), largestFile));
+        tickets_[i] = tickets.back();
+    }
+    // Like WaitFor, but a fetch already running is waited for even when its
+    // client dropped the connection meanwhile: a refusal reconnects inside
+    // the request, and its outcome is this fetch's answer.
+    const auto pending = [&](std::size_t i) {
+        const WinsockClientThread& client = *clients_[i];
+        return !client.IsFinished(tickets[i]) && (client.Client().IsConnected() || client.IsRunning(tickets[i]));
+    };
+    for (int step = 0; step < kWaitSteps; ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kWaitStepMs));
+        bool any = false;
+        for (std::size_t i = 0; i < clients_.size() && !any; ++i) any = pending(i);
+        if (!any) break;
+    }
+    bool asked = false, onRecord = false, taken = false;
+    for (std::size_t i = 0; i < clients_.size(); ++i) {
+        using Outcome = WinsockClient::FetchOutcome;
+        const WinsockClientThread& client = *clients_[i];
+        // A client that never reached its server has no say; one still
+        // busy after the wait had its chance and gave no copy in time.
+        const bool finished = client.IsFinished(tickets[i]);
+        const Outcome outcome = finished ? client.FetchOutcomeOf(tickets[i]) : Outcome::Failed;
+        if (outcome == Outcome::NotAsked || (!finished && !pending(i))) continue;
+        asked = true;
+        if (outcome == Outcome::NotOnRecord) continue;
+        onRecord = true;
+        if (!taken && outcome == Outcome::Received) {
+            taken = RenameFile(ownFile(i), saveAs);
+            if (!taken) Log("Cannot move the fetched copy to " + saveAs);
+        }
+        RemoveFileIfPresent(ownFile(i));
+    }
+    if (taken) return FetchResult::Received;
+    if (!asked) return FetchResult::NoServer;
+    return onRecord ? FetchResult::Unusable : FetchResult::NotOnRecord;
 }
 
 String ServerInterface::StatusText() const {
@@ -186,6 +250,16 @@ bool ServerInterface::GetFile(const String& path) {
     const bool received = current && current->DownloadFile(path);
     LogEnd(scope);
     return received;
+}
+
+ServerInterface::FetchResult ServerInterface::FetchFile(const String& name, const String& saveAs,
+                                                        std::uint32_t largestFile) {
+    const String scope = "Get File: " + name;
+    LogBegin(scope);
+    const auto current = Current();
+    const FetchResult result = current ? current->DownloadInto(name, saveAs, largestFile) : FetchResult::NoServer;
+    LogEnd(scope);
+    return result;
 }
 
 bool ServerInterface::IsConnected() {

@@ -48,7 +48,9 @@ public:
     static bool KeepAlive();
     static bool SendText(const String& text);
     // Asks every client for the page of element `uid`; a reply is put into
-    // `destination`, which each request keeps until it ran.
+    // `destination`, which each request keeps until it ran, and so is each
+    // client's failure to give it (the box first learns how many clients
+    // were asked).
     static bool GetText(std::int32_t uid, std::shared_ptr<PageMailbox> destination);
     // A farewell queued on every connected client, then the threads stopped
     // at once; always true with an interface.
@@ -60,6 +62,24 @@ public:
     static bool SaveFiles(const String& path);
     static bool GetFile(const String& path);
 
+    // What a fetch came to over all servers.
+    enum class FetchResult {
+        // A server's copy is at the path asked for.
+        Received,
+        // No server holds the file.
+        NotOnRecord,
+        // A server answered with a copy that was refused or broken (or did
+        // not answer in time): the copy could not be had.
+        Unusable,
+        // No interface, no server, or none that could be asked.
+        NoServer,
+    };
+    // Fetches `name` into `saveAs` (a temporary file of the caller's), each
+    // client into a file of its own beside it; refuses a file larger than
+    // `largestFile` before reading it. Waits as GetFile, in the same log
+    // scope. The first client's copy in server order that arrived whole
+    // takes `saveAs`; the others are removed.
+    static FetchResult FetchFile(const String& name, const String& saveAs, std::uint32_t largestFile);
     static bool IsConnected();
     // Every client is disconnected or has run its last ticket.
     static bool AllDone();
@@ -97,6 +117,7 @@ protected:
     virtual bool RequestText(std::int32_t uid, std::shared_ptr<PageMailbox> destination);
     virtual bool UploadFile(const String& path);
     virtual bool DownloadFile(const String& path);
+    virtual FetchResult DownloadInto(const String& name, const String& saveAs, std::uint32_t largestFile);
 
     // Made with a complete server list; tests give their interfaces one.
     std::unique_ptr<Runner> runner_;

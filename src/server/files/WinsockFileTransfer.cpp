@@ -6,6 +6,7 @@
 //   [hash, 64 bytes]            [answer "No": it has the file, done | "Yes"]
 //   data, one frame
 //                               "Got It In <seconds> Seconds"
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -178,25 +179,53 @@ namespace {
 // The rest of a conversation whose name was refused, read so that the
 // connection stays in step: with the hash the answer "No" ends it; without
 // it the data is read and thrown away and the sender gets its answer.
-void DrainRefused(SocketHandle handle, bool withHash, NetBuffer& frames) {
+// The data is read within the same bound as an accepted file's; a drain
+// that fails leaves the stream out of step (`broken`).
+void DrainRefused(SocketHandle handle, bool withHash, NetBuffer& frames, std::uint32_t bound, bool& broken) {
+    broken = true;
     if (!WinsockFile::Read(handle, frames)) return;
     if (withHash) {
-        if (WinsockFile::Read(handle, frames)) SendText(handle, frames, "No");
+        if (WinsockFile::Read(handle, frames)) broken = !SendText(handle, frames, "No");
         return;
     }
     const auto start = std::chrono::steady_clock::now();
-    if (!WinsockFile::Read(handle, frames)) return;
+    if (!WinsockFile::Read(handle, frames, bound, nullptr)) return;
     frames.Release();
-    SendText(handle, frames, "Got It In " + String(SecondsSince(start)) + " Seconds");
+    broken = !SendText(handle, frames, "Got It In " + String(SecondsSince(start)) + " Seconds");
 }
 
 }  // namespace
 
+bool WinsockFile::Fail(const String& reason, bool broken) {
+    failure = reason;
+    streamBroken = streamBroken || broken;
+    return false;
+}
+
+bool WinsockFile::ReadPart(SocketHandle handle, const char* what, std::uint32_t bound) {
+    FrameError error;
+    if (Read(handle, frames, bound, &error)) return true;
+    // A refused length leaves its bytes unread, a time-out leaves the
+    // answer to come later: either way the next frame read would be wrong.
+    return Fail(String(what) + ": " + error.Describe(), true);
+}
+
 bool WinsockFile::Recv(SocketHandle handle, bool withHash, const String* expectedName) {
+    failure.clear();
+    streamBroken = false;
+    const bool received = ReceiveConversation(handle, withHash, expectedName);
+    // A drawing-sized frame is not kept for the next conversation's small
+    // frames: the memory goes back at once.
+    if (frames.Capacity() > kTrustedHeaderBytes) frames.Release();
+    return received;
+}
+
+bool WinsockFile::ReceiveConversation(SocketHandle handle, bool withHash, const String* expectedName) {
+    const std::uint32_t bound = largestFile ? std::min(largestFile, FrameCap()) : FrameCap();
     target_.clear();
     data.clear();
-    if (!Read(handle, frames)) {
-        ErrorLine(__LINE__, "Recv", LastSocketErrorName());
+    if (!ReadPart(handle, "name", FrameCap())) {
+        ErrorLine(__LINE__, "Recv", failure);
         return false;
     }
     name = frames.ToString();
@@ -205,7 +234,7 @@ bool WinsockFile::Recv(SocketHandle handle, bool withHash, const String* expecte
     if (name.find(kLoadFailedMarker) != String::npos) {
         ErrorLine(__LINE__, "Recv", kLoadFailedMarker);
         LogEnd("Receiving File ");
-        return false;
+        return Fail("the sender could not load the file", false);
     }
     if (expectedName)
         target_ = TargetOfExpected(workingDirectory, name, *expectedName);
@@ -215,53 +244,60 @@ bool WinsockFile::Recv(SocketHandle handle, bool withHash, const String* expecte
         target_ = TargetBelow(workingDirectory, name);
     if (target_.empty()) {
         Log("Refused file name from the server: '" + PrintableName(name) + "'");
-        DrainRefused(handle, withHash, frames);
+        Fail("name refused: '" + PrintableName(name) + "'", false);
+        DrainRefused(handle, withHash, frames, bound, streamBroken);
         return false;
     }
+    if (expectedName && !saveAs.empty()) target_ = ToNativePath(saveAs);
     MakeDirectoryPath(String(target_));
 
-    if (!Read(handle, frames)) {
-        ErrorLine(__LINE__, "Recv", LastSocketErrorName());
+    if (!ReadPart(handle, "size", FrameCap())) {
+        ErrorLine(__LINE__, "Recv", failure);
         LogEnd("Unable to read file size");
         return false;
     }
     const String sizeText = frames.ToString();
     if (!sizeText.IsInteger()) {
-        ErrorLine(__LINE__, "Recv", "FILE SIZE ERROR = '" + sizeText + "'");
+        ErrorLine(__LINE__, "Recv", "FILE SIZE ERROR = '" + PrintableName(sizeText) + "'");
         LogEnd("Unable to interpret file size");
-        return false;
+        return Fail("size unreadable: '" + PrintableName(sizeText) + "'", true);
     }
     const std::int32_t size = sizeText.ToInt();
     Log("Receive Size: " + String(size));
+    // Refused before a byte of the data is read: nothing is set aside for it.
+    if (size > 0 && std::uint32_t(size) > bound) {
+        ErrorLine(__LINE__, "Recv", "File too large: " + String(size) + " B, at most " + String(bound) + " B");
+        return Fail("file too large: " + String(size) + " B, at most " + String(bound) + " B", true);
+    }
 
     if (withHash) {
         WinsockFile local;
         local.target_ = target_;
         const bool loaded = local.Load(String(target_));
-        if (!Read(handle, frames)) {
-            ErrorLine(__LINE__, "Recv", LastSocketErrorName());
+        if (!ReadPart(handle, "hash", FrameCap())) {
+            ErrorLine(__LINE__, "Recv", failure);
             return false;
         }
         if (loaded && local.GetSize() == size && local.Hash() == frames.ToString()) {
             Log(name + " have");
             if (!SendText(handle, frames, "No")) {
                 ErrorLine(__LINE__, "Recv", LastSocketErrorName());
-                return false;
+                return Fail("answer not sent: " + LastSocketErrorName(), true);
             }
             return true;
         }
         Log(name + " need");
         if (!SendText(handle, frames, "Yes")) {
             ErrorLine(__LINE__, "Recv", LastSocketErrorName());
-            return false;
+            return Fail("answer not sent: " + LastSocketErrorName(), true);
         }
     }
 
     const String namePart = GetFileName(WithSlashes(name).ReplaceAll("/", "\\"));
     LogBegin(namePart + " " + String(size) + " B");
     const auto start = std::chrono::steady_clock::now();
-    if (!Read(handle, frames)) {
-        ErrorLine(__LINE__, "Recv", LastSocketErrorName());
+    if (!ReadPart(handle, "data", bound)) {
+        ErrorLine(__LINE__, "Recv", failure);
         LogEnd("Unable to read get file");
         return false;
     }
@@ -276,15 +312,15 @@ bool WinsockFile::Recv(SocketHandle handle, bool withHash, const String* expecte
     bool kept = true;
     if (size > 0 && received != std::size_t(size)) {
         ErrorLine(__LINE__, "Recv", "Received " + String(received) + " B of an announced " + String(size) + " B");
-        kept = false;
+        kept = Fail("received " + String(received) + " B of an announced " + String(size) + " B", false);
     } else if (!SaveBytes(frames.Data(), received)) {
         ErrorLine(__LINE__, "Recv", "SAVE FILE FAILED: " + name);
-        kept = false;
+        kept = Fail("the file could not be written", false);
     }
     if (!SendText(handle, frames, "Got It In " + String(seconds) + " Seconds")) {
         ErrorLine(__LINE__, "Recv", LastSocketErrorName());
         Log("Unable to write response");
-        return false;
+        return Fail("answer not sent: " + LastSocketErrorName(), true);
     }
     return kept;
 }

@@ -2,7 +2,7 @@
 
 bool ServerRequest::SameAs(const ServerRequest& other) const {
     return handler == other.handler && kind == other.kind && destination == other.destination && uid == other.uid &&
-           text == other.text;
+           text == other.text && saveAs == other.saveAs && largestFile == other.largestFile;
 }
 
 std::int32_t RequestQueue::Enqueue(std::unique_ptr<ServerRequest> request) {

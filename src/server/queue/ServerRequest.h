@@ -43,8 +43,14 @@ struct ServerRequest {
     std::int32_t uid = 0;
     // SendText: the text; SaveFiles: the local path; GetFile: the name.
     String text;
+    // GetFile: where the fetched file goes (empty: the name itself) and the
+    // largest file accepted (0: the frame cap).
+    String saveAs;
+    std::uint32_t largestFile = 0;
+    // GetFile: a WinsockClient::FetchOutcome, set before `finished`.
+    std::atomic<std::int32_t> outcome{0};
 
-    // Same handler, kind, destination, uid and text.
+    // Same handler, kind, destination, uid, text, saveAs and largestFile.
     bool SameAs(const ServerRequest& other) const;
 };
 

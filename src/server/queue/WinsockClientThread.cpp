@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "foundation/logging/Log.h"
+#include "foundation/net/SocketErrorNames.h"
 #include "foundation/time/BuildStamp.h"
 
 namespace {
@@ -62,8 +63,27 @@ std::int32_t WinsockClientThread::QueueSaveFiles(const String& localPath) {
     return Enqueue(&WinsockClientThread::SaveFiles, kRequestSaveFiles, localPath);
 }
 
-std::int32_t WinsockClientThread::QueueGetFile(const String& name) {
-    return Enqueue(&WinsockClientThread::GetFile, kRequestGetFile, name);
+std::int32_t WinsockClientThread::QueueGetFile(const String& name, const String& saveAs, std::uint32_t largestFile) {
+    auto request = std::make_unique<ServerRequest>();
+    request->handler = &WinsockClientThread::GetFile;
+    request->kind = kRequestGetFile;
+    request->text = name;
+    request->saveAs = saveAs;
+    request->largestFile = largestFile;
+    const std::int32_t ticket = requests_.Enqueue(std::move(request));
+    wake_.Release();
+    return ticket;
+}
+
+bool WinsockClientThread::IsRunning(std::int32_t ticket) const {
+    const ServerRequest* request = requests_.At(ticket);
+    return request && request->running.load();
+}
+
+WinsockClient::FetchOutcome WinsockClientThread::FetchOutcomeOf(std::int32_t ticket) const {
+    const ServerRequest* request = IsFinished(ticket) ? requests_.At(ticket) : nullptr;
+    if (!request || request->kind != kRequestGetFile) return WinsockClient::FetchOutcome::Failed;
+    return WinsockClient::FetchOutcome(request->outcome.load());
 }
 
 bool WinsockClientThread::IsFinished(std::int32_t ticket) const { return ticket >= 0 && ticket < currentIndex_.load(); }
@@ -155,21 +175,24 @@ bool WinsockClientThread::GetText(ServerRequest& request) {
         destination = std::move(request.destination);
         request.destination.reset();
     });
-    if (!client_.SendText("Sending UID: " + String(uid))) {
-        ErrorLine(__LINE__, "GetText", "Unable to Write Get Text");
+    // Every way this request ends without a page is told to the box, so
+    // the page thread can say that the page cannot be had.
+    const auto fail = [&](const String& reason) {
+        ErrorLine(__LINE__, "GetText", reason);
+        if (destination) destination->PutFailure(uid, reason);
         return false;
-    }
+    };
+    if (!client_.IsConnected()) return fail("Unable to Write Get Text: not connected");
+    if (!client_.SendText("Sending UID: " + String(uid)))
+        return fail("Unable to Write Get Text: " + GetWinsockErrorName(WSAGetLastError()));
     String reply;
-    if (!client_.ReceiveText(reply)) {
-        ErrorLine(__LINE__, "GetText", "Unable to Read Get Text");
-        return false;
-    }
+    if (!client_.ReceiveText(reply)) return fail("Unable to Read Get Text: " + client_.LastReceiveError().Describe());
     if (!destination) {
         ErrorLine(__LINE__, "GetText", "No Text Pointer? WTF?");
         return false;
     }
     // The last reply wins: the page thread shows only the latest.
-    destination->Put(reply);
+    destination->PutPage(uid, reply);
     return true;
 }
 
@@ -180,7 +203,14 @@ bool WinsockClientThread::SaveFiles(ServerRequest& request) {
 }
 
 bool WinsockClientThread::GetFile(ServerRequest& request) {
-    String name;
-    requests_.Locked([&] { name = request.text; });
-    return client_.GetFile(name);
+    String name, saveAs;
+    std::uint32_t largestFile = 0;
+    requests_.Locked([&] {
+        name = request.text;
+        saveAs = request.saveAs;
+        largestFile = request.largestFile;
+    });
+    const WinsockClient::FetchOutcome outcome = client_.FetchFile(name, saveAs, largestFile);
+    request.outcome = std::int32_t(outcome);
+    return outcome == WinsockClient::FetchOutcome::Received;
 }

@@ -35,12 +35,18 @@ public:
     std::int32_t QueueSendText(const String& text);
     std::int32_t QueueGetText(std::int32_t uid, std::shared_ptr<PageMailbox> destination);
     std::int32_t QueueSaveFiles(const String& localPath);
-    std::int32_t QueueGetFile(const String& name);
+    // The fetched file is written to `saveAs` (empty: the name itself) when
+    // at most `largestFile` bytes (0: the frame cap).
+    std::int32_t QueueGetFile(const String& name, const String& saveAs = {}, std::uint32_t largestFile = 0);
 
     // The request of the ticket has run (false for a ticket below 0).
     bool IsFinished(std::int32_t ticket) const;
     // It has run and succeeded.
     bool Succeeded(std::int32_t ticket) const;
+    // The request of the ticket is running now.
+    bool IsRunning(std::int32_t ticket) const;
+    // A finished GetFile's outcome; Failed for any other ticket.
+    WinsockClient::FetchOutcome FetchOutcomeOf(std::int32_t ticket) const;
     // The next request to run; -1 until the thread started its loop.
     std::int32_t CurrentIndex() const { return currentIndex_.load(); }
     const RequestQueue& Requests() const { return requests_; }

@@ -2,12 +2,10 @@
 
 #include <utility>
 
-#include "gl/window/Keyboard.h"
 #include "gui/layouts/ListLayouts.h"
 #include "gui/layouts/SharedSpacers.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/Label.h"
-#include "platform/input/VirtualKeys.h"
 #include "platform/report/SystemReport.h"
 #include "server/connection/ServerInterface.h"
 
@@ -28,9 +26,10 @@ MiddleManForm::MiddleManForm(String name, int topValue, int leftValue, int width
     statusLabel = std::make_shared<Label>("MMStatus", 0, 0, labelWidth, "Status: NOT CONNECTED", Label::AlignLeft);
     runnerLabel = std::make_shared<Label>("RunnerStatus", 0, 0, labelWidth, String(), Label::AlignLeft);
     captureLabel = std::make_shared<Label>("CaptureStatus", 0, 0, labelWidth, String(), Label::AlignLeft);
-    // A Shift-click on the text counts as one on the form.
+    // A Shift-click on the text counts as one on the form, with the
+    // modifiers the click itself carried.
     for (const std::shared_ptr<Label>& label : {statusLabel, runnerLabel, captureLabel})
-        label->click.connect([this](std::shared_ptr<Label>) { ToggleOnShift(); });
+        label->click.connect([this](std::shared_ptr<Label> clicked) { ToggleOnShift(clicked->ClickEvent().shiftKey); });
 
     layout = std::make_shared<VerticalLayout>();
     layout->AddChild(statusLabel);
@@ -55,13 +54,13 @@ MiddleManForm::~MiddleManForm() = default;
 
 void MiddleManForm::OnLeftClick(MouseEventArgs& e) {
     Form::OnLeftClick(e);
-    ToggleOnShift();
+    ToggleOnShift(e.shiftKey);
 }
 
-void MiddleManForm::ToggleOnShift() {
-    // The key table of the current frame: the click runs on the mouse
-    // thread, the table is refreshed on the main thread.
-    if (!Keyboard::IsKeyHeld(platform::VK_SHIFT)) return;
+void MiddleManForm::ToggleOnShift(bool shiftHeld) {
+    // The click's own modifiers: by the time the mouse input thread handles
+    // a quick Shift+click the key may be up again in the key table.
+    if (!shiftHeld) return;
     const bool details = !details_.load();
     details_ = details;
     runnerLabel->SetHidden(!details);

@@ -40,7 +40,8 @@ public:
     ~MiddleManForm() override;
 
     void OnUpdate() override;
-    // With Shift held, switches between the short and the detail view.
+    // With Shift held in the click, switches between the short and the
+    // detail view.
     void OnLeftClick(MouseEventArgs& e) override;
     // Re-creates the relay interface (the hidden "Reset" button's handler).
     void OnReset();
@@ -54,7 +55,7 @@ public:
     std::shared_ptr<VerticalLayout> layout;
 
 private:
-    void ToggleOnShift();
+    void ToggleOnShift(bool shiftHeld);
     // Sets the label's text when it differs; whether it did.
     static bool Change(Label& label, const String& text);
     String DetailText();

@@ -99,13 +99,42 @@ bool WinsockFile::Write(SocketHandle handle, const void* bytes, std::uint32_t le
     return true;
 }
 
-bool WinsockFile::Read(SocketHandle handle, NetBuffer& buffer) {
+String FrameError::Describe() const {
+    switch (kind) {
+    case Kind::None: return "no error";
+    case Kind::TooLarge: return "frame of " + String(announced) + " bytes refused";
+    case Kind::TimedOut: return "timed out";
+    case Kind::Closed: return "connection closed";
+    case Kind::NoMemory: return "no memory for a frame of " + String(announced) + " bytes";
+    case Kind::Socket: return GetWinsockErrorName(code);
+    }
+    return {};
+}
+
+bool WinsockFile::Read(SocketHandle handle, NetBuffer& buffer) { return Read(handle, buffer, frameCap.load(), nullptr); }
+
+bool WinsockFile::Read(SocketHandle handle, NetBuffer& buffer, std::uint32_t bound, FrameError* error) {
+    FrameError ignored;
+    FrameError& why = error ? *error : ignored;
+    why = {};
+    // A failed receive: a close, the time-out or another socket error.
+    const auto failedReceive = [&](long result) {
+        if (result == 0) {
+            why.kind = FrameError::Kind::Closed;
+            WSASetLastError(WSAECONNRESET);
+        } else if (WSAGetLastError() == WSAETIMEDOUT) {
+            why.kind = FrameError::Kind::TimedOut;
+        } else {
+            why.kind = FrameError::Kind::Socket;
+            why.code = WSAGetLastError();
+        }
+    };
     // TCP may split the header anywhere: it is read until whole.
     std::uint8_t header[4] = {};
     for (std::uint32_t got = 0; got < 4;) {
         const long result = ::Recv(handle, header + got, 4 - got);
-        if (result == 0) WSASetLastError(WSAECONNRESET);
         if (result <= 0) {
+            failedReceive(result);
             ReadError(__LINE__, "READ ERROR " + GetWinsockErrorName(WSAGetLastError()));
             return false;
         }
@@ -113,27 +142,30 @@ bool WinsockFile::Read(SocketHandle handle, NetBuffer& buffer) {
     }
     const std::uint32_t size = std::uint32_t(header[0]) | std::uint32_t(header[1]) << 8 |
                                std::uint32_t(header[2]) << 16 | std::uint32_t(header[3]) << 24;
-    if (size > kLargestSignedSize || size > frameCap.load()) {
+    if (size > kLargestSignedSize || size > frameCap.load() || size > bound) {
+        why.kind = FrameError::Kind::TooLarge;
+        why.announced = size;
         ReadError(__LINE__, "READ ERROR frame of " + String(size) + " bytes refused");
         return false;
     }
+    const auto noMemory = [&] {
+        why.kind = FrameError::Kind::NoMemory;
+        why.announced = size;
+        ReadError(__LINE__, "READ ERROR no memory for a frame of " + String(size) + " bytes");
+        return false;
+    };
     // Sized from the header only up to what a small frame needs (or the
     // buffer holds already); beyond that it grows as the bytes arrive, so
     // a length the peer never sends costs nothing.
     const std::size_t start = std::min<std::size_t>(size, std::max<std::size_t>(buffer.Capacity(), kTrustedHeaderBytes));
-    if (!buffer.Resize(start)) {
-        ReadError(__LINE__, "READ ERROR no memory for a frame of " + String(size) + " bytes");
-        return false;
-    }
+    if (!buffer.Resize(start)) return noMemory();
     std::uint32_t received = 0;
     std::uint32_t backOff = 0;
     NoBufferSpaceWait wait;
     while (received < size) {
         if (received == buffer.Size() &&
-            !buffer.Resize(std::min<std::size_t>(size, std::max<std::size_t>(buffer.Size() * 2, 1)))) {
-            ReadError(__LINE__, "READ ERROR no memory for a frame of " + String(size) + " bytes");
-            return false;
-        }
+            !buffer.Resize(std::min<std::size_t>(size, std::max<std::size_t>(buffer.Size() * 2, 1))))
+            return noMemory();
         const std::uint32_t left = size - received;
         std::uint32_t request = std::min(left, std::max(left - backOff, std::min(size, kPieceBytes)));
         request = std::min<std::uint32_t>(request, std::uint32_t(buffer.Size() - received));
@@ -143,6 +175,7 @@ bool WinsockFile::Read(SocketHandle handle, NetBuffer& buffer) {
             continue;
         }
         if (result == SOCKET_ERROR) {
+            failedReceive(result);
             ReadError(__LINE__, "READ ERROR " + GetWinsockErrorName(WSAGetLastError()));
             return false;
         }
@@ -153,7 +186,7 @@ bool WinsockFile::Read(SocketHandle handle, NetBuffer& buffer) {
     }
     if (received != size) {
         // The peer closed before the frame was whole.
-        WSASetLastError(WSAECONNRESET);
+        failedReceive(0);
         ReadError(__LINE__, "READ ERROR " + String(received) + " " + String(size) + " " +
                                 GetWinsockErrorName(WSAGetLastError()));
         return false;

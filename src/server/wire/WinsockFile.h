@@ -20,6 +20,23 @@
 #include "server/sockets/Sockets.h"
 #include "server/wire/NetBuffer.h"
 
+// Why a frame could not be read, for the log and for the caller's choice:
+// after a refused length or a time-out the stream is out of step, after a
+// close it is gone; neither is a socket error the socket did not have.
+struct FrameError {
+    enum class Kind { None, TooLarge, TimedOut, Closed, NoMemory, Socket };
+    Kind kind = Kind::None;
+    // TooLarge, NoMemory: the length the header announced.
+    std::uint32_t announced = 0;
+    // Socket: the Windows Sockets code.
+    std::int32_t code = 0;
+
+    bool Failed() const { return kind != Kind::None; }
+    // "frame of <n> bytes refused", "timed out", "connection closed", "no
+    // memory for a frame of <n> bytes", or the socket error's name.
+    String Describe() const;
+};
+
 class WinsockFile {
 public:
     // The announced name of a local path, given the path and two texts the
@@ -52,14 +69,28 @@ public:
     bool Send(SocketHandle handle, bool withHash, const NameMapper& mapper, const String& localPath, const String& a,
               const String& b);
     // The receiver's side. With `expectedName` the announced name must be
-    // that name (the file is written there); without it, it must lie below
-    // the working directory. A refused name is drained and reported false.
+    // that name (the file is written there, or at `saveAs` when set);
+    // without it, it must lie below the working directory. A refused name
+    // is drained and reported false. An announced size above `largestFile`
+    // is refused before the data is read, and so is a data frame longer
+    // than it; the stream is then out of step and the caller drops it.
+    // Whatever happened, a large frame buffer is freed before returning.
     bool Recv(SocketHandle handle, bool withHash, const String* expectedName = nullptr);
     // Recv for a name that must lie inside `folder` of the working directory,
     // reached through no symbolic link (TargetConfined).
     bool RecvBelow(SocketHandle handle, bool withHash, const String& folder);
 
     String name;
+    // Recv with an expected name: the path the accepted file is written to
+    // instead (a temporary file of the caller's); empty for the name itself.
+    String saveAs;
+    // Recv: the largest file accepted; 0 for the frame cap.
+    std::uint32_t largestFile = 0;
+    // Why the last Recv failed, in words for the log; empty after a success.
+    String failure;
+    // Whether that failure left the stream out of step (a refused length, a
+    // time-out, a close): the connection is of no further use.
+    bool streamBroken = false;
     // The file's bytes for Send, Hash and SaveTo. Recv writes what it
     // received straight from `frames` and leaves this empty.
     std::vector<std::uint8_t> data;
@@ -81,6 +112,9 @@ public:
     // length). A length of 2^31 or more, or above the frame cap, is refused
     // before anything is allocated for it.
     static bool Read(SocketHandle handle, NetBuffer& buffer);
+    // The same with a bound of the caller's (the lower of it and the frame
+    // cap counts) and the reason of a failure in `error` when given.
+    static bool Read(SocketHandle handle, NetBuffer& buffer, std::uint32_t bound, FrameError* error);
 
     // Process settings.
     static void SetFrameCap(std::uint32_t bytes);
@@ -88,6 +122,11 @@ public:
     static void SetNoBufferSpaceLimit(std::chrono::milliseconds limit);
 
 private:
+    bool ReceiveConversation(SocketHandle handle, bool withHash, const String* expectedName);
+    // Reads one frame of the conversation, bounded by `bound`; a failure
+    // sets `failure` ("<what>: <reason>") and `streamBroken`.
+    bool ReadPart(SocketHandle handle, const char* what, std::uint32_t bound);
+    bool Fail(const String& reason, bool broken);
     // Writes the bytes where SaveTo writes.
     bool SaveBytes(const std::uint8_t* bytes, std::size_t size);
 

@@ -7,11 +7,25 @@
 //
 // Threads: set on the main thread while the forms are made; read on the
 // thread that saves or loads (the OpenGL worker, through the save and load
-// forms). saveFiles and getFile wait for the servers' answers, up to about
+// forms). saveFiles and fetchFile wait for the servers' answers, up to about
 // 10 s, blocking that thread meanwhile.
+#include <cstdint>
 #include <functional>
 
 #include "foundation/text/String.h"
+
+// What a fetch from the servers came to (the relay interface's own result,
+// in the tools' words).
+enum class DrawFetch {
+    // A server's copy is at the path asked for.
+    Received,
+    // No server holds the drawing.
+    NotOnRecord,
+    // A server's copy was refused, broken or late: it could not be had.
+    Unusable,
+    // No server could be asked.
+    NoServer,
+};
 
 struct DrawFileRelay {
     // Whether the process has a relay interface at all.
@@ -20,8 +34,9 @@ struct DrawFileRelay {
     std::function<bool()> isConnected;
     // Uploads the file at the path; true when a server took it.
     std::function<bool(const String& path)> saveFiles;
-    // Fetches the file into the path; true when a server sent it.
-    std::function<bool(const String& path)> getFile;
+    // Fetches the servers' copy of the drawing `name` into `saveAs`,
+    // refusing one larger than `largestFile` bytes before reading it.
+    std::function<DrawFetch(const String& name, const String& saveAs, std::uint32_t largestFile)> fetchFile;
 };
 
 // Any thread.

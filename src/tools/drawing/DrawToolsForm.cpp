@@ -30,6 +30,7 @@
 #include "gui/widgets/ToggleButtons.h"
 #include "tools/drawing/DrawFileName.h"
 #include "tools/drawing/DrawFileRelay.h"
+#include "tools/drawing/DrawServerCopy.h"
 #include "tools/pointer/ToolFormButtons.h"
 
 namespace {
@@ -238,7 +239,8 @@ bool DrawToolsForm::SaveDrawFile(String path) {
     // what this returns.
     if (!area || !area->SaveDrawing(path)) return false;
     const DrawFileRelay relay = GetDrawFileRelay();
-    if (relay.isConnected && relay.isConnected() && relay.saveFiles) static_cast<void>(relay.saveFiles(path));
+    const bool uploaded = relay.isConnected && relay.isConnected() && relay.saveFiles && relay.saveFiles(path);
+    NoteDrawingSaved(path, uploaded);
     return true;
 }
 
@@ -252,8 +254,12 @@ bool DrawToolsForm::LoadDrawFile(const String& path, bool merge) {
     Log("Loading: " + path);
     const DrawFileRelay relay = GetDrawFileRelay();
     if (!relay.exists || !relay.exists()) return false;
-    // A copy from the servers takes the local file's place before it is read.
-    if (relay.isConnected && relay.isConnected() && relay.getFile) static_cast<void>(relay.getFile(path));
+    // The servers' copy takes the local file's place only when it is a
+    // drawing and the local file is not newer; the message says otherwise.
+    if (relay.isConnected && relay.isConnected()) {
+        const String note = ServerCopyNote(TakeServerCopy(path, relay));
+        if (const std::shared_ptr<LoadForm> load = TheLoadForm; load && !note.empty()) load->AddLoadNote(note);
+    }
     if (!FileExists(path) || GetFileSize(path) <= 0) {
         Log("Draw File Doesn't Exist");
         return false;

@@ -2,8 +2,8 @@
 // servers and one announcement per new uid, the hypertext form brought
 // forward for the same uid), the page-text loop (replies taken whole,
 // markup converted, emitted with the server origin) against a relay client
-// that answers from a thread of its own, and a page-text thread that ends
-// with its document.
+// that answers from a thread of its own, a page that cannot be had said so
+// and asked again, and a page-text thread that ends with its document.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -23,6 +23,9 @@
 #include "app/document/FormGlobals.h"
 #include "app/document/GLDocument.h"
 #include "foundation/threads/ThreadStart.h"
+#include "foundation/time/Clock.h"
+#include "info/hypertext/TextControl.h"
+#include "support/LogCapture.h"
 #include "gui/controls/Control.h"
 #include "server/queue/PageMailbox.h"
 #include "server/connection/ServerInterface.h"
@@ -125,6 +128,30 @@ private:
     std::shared_ptr<std::shared_ptr<PageMailbox>> held_;
 };
 
+// Relay clients that never give the page: `servers` of them are asked, and
+// each fails at once with `reason` when `failing`, or stays silent.
+class FailingInterface : public ServerInterface {
+public:
+    FailingInterface(std::shared_ptr<std::vector<std::int32_t>> requested, std::int32_t servers, bool failing)
+        : requested_(std::move(requested)), failing_(failing) {
+        count = servers;
+    }
+    static constexpr const char* kReason = "Unable to Read Get Text: frame of 2147483647 bytes refused";
+
+protected:
+    bool RequestText(std::int32_t uid, std::shared_ptr<PageMailbox> destination) override {
+        requested_->push_back(uid);
+        destination->Expect(uid, count);
+        if (failing_)
+            for (std::int32_t i = 0; i < count; ++i) destination->PutFailure(uid, kReason);
+        return false;
+    }
+
+private:
+    std::shared_ptr<std::vector<std::int32_t>> requested_;
+    bool failing_;
+};
+
 // The hypertext form's place: counts how it is shown.
 class RecordingForm : public Control {
 public:
@@ -218,6 +245,61 @@ TEST_P(Selection, AsksAnnouncesAndBringsTheFormForwardAsTheTableSays) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Selection, ::testing::ValuesIn(kSelections),
                          [](const ::testing::TestParamInfo<SelectionCase>& info) { return info.param.name; });
+
+TEST_F(PageTexts, APageEveryServerRefusedSaysSoAndTheSameStructureIsAskedAgain) {
+    document->StopPageThread();
+    const auto requested = std::make_shared<std::vector<std::int32_t>>();
+    InstallServerInterface(std::make_unique<FailingInterface>(requested, 2, true));
+    testsupport::LogCapture log;
+    document->SetSelectedElement(21);
+    ASSERT_TRUE(document->PageTextPass()) << "no wait once every server failed";
+    const std::vector<Emission> pages = Emitted();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].text, UnavailablePageText(21));
+    EXPECT_EQ(pages[0].origin, PageTextOrigin::Program);
+    EXPECT_TRUE(log.HasMessage(std::string("The page of 21 could not be had: ") + FailingInterface::kReason));
+    EXPECT_FALSE(document->PageTextPass()) << "said once";
+
+    document->SetSelectedElement(21);
+    EXPECT_EQ(*requested, (std::vector<std::int32_t>{21, 21})) << "a new click asks again";
+    EXPECT_EQ(selected, (std::vector<std::int32_t>{21, 21})) << "and puts the waiting page up again";
+}
+
+TEST_F(PageTexts, APageWithoutAnAnswerIsGivenUpAfterThirtySeconds) {
+    document->StopPageThread();
+    ManualClock clock(5000);
+    const auto requested = std::make_shared<std::vector<std::int32_t>>();
+    InstallServerInterface(std::make_unique<FailingInterface>(requested, 1, false));
+    document->SetSelectedElement(22);
+    document->SetSelectedElement(22);
+    EXPECT_EQ(*requested, std::vector<std::int32_t>{22}) << "still waited for: the same click asks nothing";
+    clock.Advance(29999);
+    EXPECT_FALSE(document->PageTextPass());
+    clock.Advance(1);
+    ASSERT_TRUE(document->PageTextPass());
+    ASSERT_EQ(Emitted().size(), 1u);
+    EXPECT_EQ(Emitted()[0].text, UnavailablePageText(22));
+    document->SetSelectedElement(22);
+    EXPECT_EQ(*requested, (std::vector<std::int32_t>{22, 22}));
+}
+
+TEST_F(PageTexts, APageThatArrivesIsNotGivenUpWhenAnotherServerFailed) {
+    document->StopPageThread();
+    ManualClock clock(0);
+    const auto requested = std::make_shared<std::vector<std::int32_t>>();
+    InstallServerInterface(std::make_unique<FailingInterface>(requested, 2, false));
+    document->SetSelectedElement(23);
+    document->PageBuffer->PutFailure(23, "connection closed");
+    document->PageBuffer->PutPage(23, "page 23");
+    document->PageBuffer->PutFailure(23, "timed out");
+    ASSERT_TRUE(document->PageTextPass());
+    clock.Advance(60000);
+    EXPECT_FALSE(document->PageTextPass()) << "the page came: nothing to give up";
+    ASSERT_EQ(Emitted().size(), 1u);
+    EXPECT_EQ(Emitted()[0].text, "page 23");
+    document->SetSelectedElement(23);
+    EXPECT_EQ(*requested, std::vector<std::int32_t>{23});
+}
 
 TEST_F(PageTexts, TheSameUidWithoutAFormDoesNothing) {
     const auto client = InstallAnsweringClient();

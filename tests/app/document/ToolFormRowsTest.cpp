@@ -90,7 +90,7 @@ TEST_F(ToolFormRows, TheDrawingRowMakesTheDrawingFormWithTheRelayInterfaceLentTo
     EXPECT_EQ(form->GetText(), "Draw Tools");
 
     const DrawFileRelay relay = GetDrawFileRelay();
-    ASSERT_TRUE(relay.exists && relay.isConnected && relay.saveFiles && relay.getFile);
+    ASSERT_TRUE(relay.exists && relay.isConnected && relay.saveFiles && relay.fetchFile);
     EXPECT_FALSE(relay.exists()) << "no interface yet";
     const auto uploads = std::make_shared<std::vector<String>>();
     InstallServerInterface(std::make_unique<RecordingRelay>(uploads));
@@ -98,7 +98,8 @@ TEST_F(ToolFormRows, TheDrawingRowMakesTheDrawingFormWithTheRelayInterfaceLentTo
     EXPECT_FALSE(relay.isConnected()) << "the stand-in has no connected server";
     EXPECT_TRUE(relay.saveFiles("C:\\a.draw"));
     EXPECT_EQ(*uploads, std::vector<String>{"C:\\a.draw"});
-    EXPECT_FALSE(relay.getFile("C:\\a.draw"));
+    EXPECT_EQ(relay.fetchFile("C:\\a.draw", "C:\\a.draw.fetch", 1000), DrawFetch::NoServer)
+        << "the stand-in has no server to ask";
 }
 
 TEST_F(ToolFormRows, TheAreaRowMakesTheStripThatTakesTheStructureMenusQUVTool) {

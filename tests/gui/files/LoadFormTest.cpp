@@ -158,6 +158,39 @@ const ReportCase kLoadReports[] = {
 INSTANTIATE_TEST_SUITE_P(Results, LoadFormReport, ::testing::ValuesIn(kLoadReports),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A loader's note (a copy that could not be used, a file kept aside) follows
+// the outcomes, and the load is then never called a plain success.
+TEST_F(LoadFormTest, ALoadersNotesFollowTheOutcomesAndNoLongerCallTheLoadASuccess) {
+    struct Case {
+        const char* name;
+        bool loads;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Loaded", true, "Your work was loaded.\n(case1.draw)\nThe copy could not be used.\nA second note."},
+        {"NotLoaded", false,
+         "Your work was not loaded successfully, please make sure the filename exists and try again.\n"
+         "(Failure loading: case1.draw)\nThe copy could not be used.\nA second note."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->types.clear();
+        form->AddLoadType("Kind", "Files of the kind", ".draw", {}, [this, loads = c.loads](String) {
+            form->AddLoadNote("The copy could not be used.");
+            form->AddLoadNote("A second note.");
+            return loads;
+        });
+        Load("case1.draw", true);
+        EXPECT_EQ(MessageText(), c.expected);
+    }
+    // Notes are the load's own: the next load without any is a plain one.
+    form->types.clear();
+    AddType(".draw");
+    form->AddLoadNote("Left by a call outside a load.");
+    Load("case1.draw");
+    EXPECT_EQ(MessageText(), "Your work was loaded successfully.\n(case1.draw)");
+}
+
 TEST_F(LoadFormTest, BothLoadButtonsAreDisabledWhileTheDialogRuns) {
     AddType(".draw");
     HoldDialogOpen("case1.draw");

@@ -83,11 +83,16 @@ protected:
         ServerInterface::Connect();
         ASSERT_TRUE(WaitUntil([] { return ServerInterface::IsConnected() && ServerInterface::AllDone(); }));
     }
-    static void ShiftClick(MiddleManForm& form) {
-        Keyboard::KeyState[platform::VK_SHIFT] = 0x80;
+    static MouseEventArgs ClickOn(MiddleManForm& form, bool shift) {
         MouseEventArgs e(form.GetLeft() + 20.0, form.GetTop() + 40.0, 0);
+        e.shiftKey = shift;
+        return e;
+    }
+    // Shift is in the click only: the key table has let go of it already,
+    // as it may have by the time the mouse thread handles a quick click.
+    static void ShiftClick(MiddleManForm& form) {
+        MouseEventArgs e = ClickOn(form, true);
         form.OnLeftClick(e);
-        Keyboard::KeyState[platform::VK_SHIFT] = 0;
     }
 
     testsupport::Watchdog watchdog_{std::chrono::seconds(90)};
@@ -163,16 +168,41 @@ TEST_F(StatusForm, AShiftClickShowsTheDetailsAndASecondOneTheShortViewAgain) {
     EXPECT_EQ(Lines(text.substr(expectedStart.size()))[0], Lines(report)[0]);
     EXPECT_FALSE(form->runnerLabel->IsHidden());
 
-    form->runnerLabel->click(form->runnerLabel);  // without Shift
+    MouseEventArgs withoutShift = ClickOn(*form, false);
+    form->runnerLabel->OnLeftClick(withoutShift);
     EXPECT_TRUE(form->ShowsDetails());
-    Keyboard::KeyState[platform::VK_SHIFT] = 0x80;
-    form->statusLabel->click(form->statusLabel);  // the text forwards its Shift-click
-    Keyboard::KeyState[platform::VK_SHIFT] = 0;
+    MouseEventArgs withShift = ClickOn(*form, true);
+    form->statusLabel->OnLeftClick(withShift);  // the text forwards its Shift-click
     form->Update();
     EXPECT_FALSE(form->ShowsDetails());
     EXPECT_EQ(form->statusLabel->GetText(), "Status: CONNECTED");
     EXPECT_TRUE(form->runnerLabel->IsHidden());
     EXPECT_TRUE(form->captureLabel->IsHidden());
+}
+
+TEST_F(StatusForm, TheShiftOfTheClickItselfCountsNotTheKeyTable) {
+    const auto form = MakeForm();
+    struct Case {
+        const char* what;
+        bool shiftInClick;
+        bool shiftInKeyTable;
+        bool toggles;
+    };
+    for (const Case& c : {Case{"Shift released before the click was handled", true, false, true},
+                          Case{"Shift pressed after the plain click", false, true, false},
+                          Case{"Shift held throughout", true, true, true}}) {
+        for (const bool onLabel : {false, true}) {
+            const bool before = form->ShowsDetails();
+            Keyboard::KeyState[platform::VK_SHIFT] = c.shiftInKeyTable ? 0x80 : 0;
+            MouseEventArgs e = ClickOn(*form, c.shiftInClick);
+            if (onLabel)
+                form->statusLabel->OnLeftClick(e);
+            else
+                form->OnLeftClick(e);
+            Keyboard::KeyState[platform::VK_SHIFT] = 0;
+            EXPECT_EQ(form->ShowsDetails() != before, c.toggles) << c.what << (onLabel ? " (on the text)" : "");
+        }
+    }
 }
 
 TEST_F(StatusForm, TheCaptureCountersShowOnlyInTheDetailView) {

@@ -190,8 +190,19 @@ bool TestRelayServer::AcceptFile(int handle, int connection, ReadExactly& readEx
 
 template <typename ReadExactly>
 bool TestRelayServer::OfferFile(int handle, const OfferedFile& file, ReadExactly& readExactly) {
-    for (const std::string* frame : {&file.name, &file.size, &file.data})
+    for (const std::string* frame : {&file.name, &file.size})
         if (!SendAll(handle, Header(std::uint32_t(frame->size())) + *frame)) return false;
+    if (file.streamedBytes > 0) {
+        if (!SendAll(handle, Header(std::uint32_t(file.streamedBytes)))) return false;
+        const std::string piece(1u << 16, 'F');
+        for (std::uint64_t left = file.streamedBytes; left > 0;) {
+            const std::size_t now = std::size_t(std::min<std::uint64_t>(left, piece.size()));
+            if (stopping_ || !SendAll(handle, piece.substr(0, now))) return false;
+            left -= now;
+        }
+    } else if (!SendAll(handle, Header(std::uint32_t(file.data.size())) + file.data)) {
+        return false;
+    }
     // The receiver's answer ends the conversation.
     std::string header, answer;
     if (!readExactly(header, 4)) return false;

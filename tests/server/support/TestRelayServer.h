@@ -35,6 +35,10 @@ struct OfferedFile {
     std::string name;
     std::string size;
     std::string data;
+    // When not 0: the data frame announces this many bytes and the server
+    // streams them (a filler pattern, never held whole) in place of `data`,
+    // stopping when the receiver goes.
+    std::uint64_t streamedBytes = 0;
 };
 
 struct Reply {

@@ -1,8 +1,8 @@
 // The drawing tools form: showing and hiding it drive drawing, its toggles
 // follow the live flags, the width and colour of the next strokes, the
 // "Home?" question, its one registration with the save and load forms, the
-// names it saves under, the relay servers around a save and a load, and
-// saves that fail are told as failed.
+// names it saves under, the relay servers around a save and a load (whose
+// copy never replaces newer work), and saves that fail are told as failed.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -22,6 +22,7 @@
 #include "anatomy/support/BodyAreaFixture.h"
 #include "foundation/files/File.h"
 #include "foundation/files/FileSystem.h"
+#include "foundation/paths/NativePath.h"
 #include "foundation/threads/RenderTaskQueue.h"
 #include "gl/view/LiveDrawSettings.h"
 #include "gl/window/WindowState.h"
@@ -78,12 +79,18 @@ int PiecesInFile(const std::string& nativePath) {
 }
 
 // A relay interface that records what it is asked. Connected or not; a
-// fetch writes a drawing of three strokes at the path.
+// fetch answers `answer` and, when that is Received, writes a drawing of
+// `servedStrokes` strokes (or `servedBytes`, when set) where it was asked to.
 struct FakeRelay {
     bool connected = true;
+    DrawFetch answer = DrawFetch::Received;
+    int servedStrokes = 3;
+    std::string servedBytes;
     std::vector<String> uploads;
     std::vector<bool> uploadedFileExisted;
     std::vector<String> fetches;
+    std::vector<String> fetchedInto;
+    std::vector<std::uint32_t> bounds;
 
     DrawFileRelay Hooks() {
         return {[] { return true; }, [this] { return connected; },
@@ -92,12 +99,35 @@ struct FakeRelay {
                     uploadedFileExisted.push_back(FileExists(path) && GetFileSize(path) > 0);
                     return true;
                 },
-                [this](const String& path) {
-                    fetches.push_back(path);
-                    return Strokes(3).Save(path);
+                [this](const String& name, const String& saveAs, std::uint32_t largestFile) {
+                    fetches.push_back(name);
+                    fetchedInto.push_back(saveAs);
+                    bounds.push_back(largestFile);
+                    if (answer != DrawFetch::Received) return answer;
+                    if (!servedBytes.empty()) {
+                        std::ofstream(ToNativePath(saveAs), std::ios::binary) << servedBytes;
+                        return answer;
+                    }
+                    return Strokes(servedStrokes).Save(saveAs) ? answer : DrawFetch::Unusable;
                 }};
     }
 };
+
+std::string Bytes(const std::string& nativePath) {
+    std::ifstream in(nativePath, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The files of the folder whose names start with `prefix`.
+std::vector<std::string> FilesStartingWith(const std::filesystem::path& folder, const std::string& prefix) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0) found.push_back(name);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
 
 class DrawToolsFormTest : public widgettest::WidgetFixture {
 protected:
@@ -152,6 +182,12 @@ protected:
         reference->SetupFromDefinition(Area.number);
         reference->LoadDrawing(path, false);
         return reference->GetDrawing().GetStrokes().size();
+    }
+    // The strokes a body area holds after loading a file of Strokes(count).
+    static std::size_t LoadedStrokes(int count) {
+        const String reference = SystemPath("reference-" + std::to_string(count) + ".draw");
+        EXPECT_TRUE(Strokes(count).Save(reference));
+        return StrokesInFile(reference);
     }
     // The path in the system's form below the working directory.
     static String SystemPath(const std::string& relative) { return WorkingDirectory + "\\" + relative; }
@@ -412,25 +448,116 @@ TEST_F(DrawToolsFormTest, WhileConnectedASavedFileIsUploadedOnceItExists) {
     EXPECT_EQ(relay.uploads.size(), 1u) << "not connected: no upload";
 }
 
-TEST_F(DrawToolsFormTest, WhileConnectedALoadReadsTheCopyFetchedFromTheServers) {
+TEST_F(DrawToolsFormTest, ALocalDrawingUnchangedSinceItsUploadIsReplacedByTheServersCopyAndKeptAsBackup) {
     const std::shared_ptr<BodyArea> area = PutBodyArea();
-    ASSERT_TRUE(Strokes(1).Save(SystemPath("shared.draw")));
+    area->EditDrawing([](DrawMode& drawing) { drawing = Strokes(1); });
     FakeRelay relay;
     SetDrawFileRelay(relay.Hooks());
+    ASSERT_TRUE(form->SaveDrawFile(SystemPath("shared.draw")));
+    ASSERT_EQ(relay.uploads.size(), 1u) << "the local file is what the server took";
+    const std::string uploaded = Bytes(Native("shared.draw"));
     testsupport::LogCapture log;
-    const std::size_t local = StrokesInFile(SystemPath("shared.draw"));
     ASSERT_TRUE(form->LoadDrawFileReplace(SystemPath("shared.draw")));
     EXPECT_EQ(relay.fetches, std::vector<String>{SystemPath("shared.draw")});
-    const std::size_t fetched = StrokesInFile(SystemPath("shared.draw"));
-    ASSERT_NE(fetched, local) << "the fake sends other strokes";
-    EXPECT_EQ(area->GetDrawing().GetStrokes().size(), fetched) << "the fetched copy, not the local one";
+    EXPECT_EQ(relay.fetchedInto, std::vector<String>{SystemPath("shared.draw.fetch")}) << "a temporary file beside it";
+    EXPECT_EQ(relay.bounds, std::vector<std::uint32_t>{64u << 20});
+    const std::size_t three = LoadedStrokes(3);
+    EXPECT_EQ(StrokesInFile(SystemPath("shared.draw")), three) << "the server's newer copy took its place";
+    EXPECT_EQ(area->GetDrawing().GetStrokes().size(), three) << "the fetched copy, not the local one";
+    EXPECT_EQ(Bytes(Native("shared.draw.backup")), uploaded) << "the replaced file is kept";
+    EXPECT_FALSE(std::filesystem::exists(Native("shared.draw.fetch")));
     EXPECT_TRUE(log.HasMessage("Loading: " + SystemPath("shared.draw")));
     EXPECT_TRUE(log.HasMessage("Draw File Exists"));
     EXPECT_EQ(form->GetText(), "Draw Tools: \\shared.draw");
-    // Append merges the fetched strokes into the drawing.
+    // The same copy again changes nothing; append merges it.
     ASSERT_TRUE(form->LoadDrawFileAppend(SystemPath("shared.draw")));
-    EXPECT_GT(area->GetDrawing().GetStrokes().size(), fetched) << "the fetched strokes added to those there";
+    EXPECT_GT(area->GetDrawing().GetStrokes().size(), three) << "the fetched strokes added to those there";
+    EXPECT_EQ(StrokesInFile(SystemPath("shared.draw")), three);
+    // The backup lasts until the next successful save.
+    ASSERT_TRUE(form->SaveDrawFile(SystemPath("shared.draw")));
+    EXPECT_FALSE(std::filesystem::exists(Native("shared.draw.backup")));
 }
+
+TEST_F(DrawToolsFormTest, ALocalDrawingChangedSinceItsUploadSurvivesALoadAndTheServersCopyIsKeptBesideIt) {
+    const std::shared_ptr<BodyArea> area = PutBodyArea();
+    area->EditDrawing([](DrawMode& drawing) { drawing = Strokes(1); });
+    FakeRelay relay;
+    relay.servedStrokes = 1;
+    SetDrawFileRelay(relay.Hooks());
+    ASSERT_TRUE(form->SaveDrawFile(SystemPath("mine.draw")));
+    // The second stroke is saved while the server is away.
+    relay.connected = false;
+    area->EditDrawing([](DrawMode& drawing) { drawing = Strokes(2); });
+    ASSERT_TRUE(form->SaveDrawFile(SystemPath("mine.draw")));
+    ASSERT_EQ(relay.uploads.size(), 1u);
+    const std::string local = Bytes(Native("mine.draw"));
+    relay.connected = true;
+    area->ClearDrawing();
+    testsupport::LogCapture log;
+    TheLoadForm->OnReplaceFileChosen(SystemPath("mine.draw"));
+    EXPECT_EQ(relay.fetches.size(), 1u);
+    EXPECT_EQ(Bytes(Native("mine.draw")), local) << "the newer local file is untouched";
+    EXPECT_EQ(area->GetDrawing().GetStrokes().size(), LoadedStrokes(2)) << "both strokes loaded";
+    const std::vector<std::string> beside = FilesStartingWith(Native(""), "mine.draw.server-");
+    ASSERT_EQ(beside.size(), 1u) << "the server's copy kept beside it";
+    EXPECT_EQ(StrokesInFile(SystemPath(beside.front())), LoadedStrokes(1));
+    EXPECT_TRUE(FilesStartingWith(Native(""), "mine.draw.fetch").empty());
+    EXPECT_TRUE(log.HasMessage("The local drawing " + SystemPath("mine.draw") +
+                               " is newer than the server's copy, which is kept beside it as " +
+                               SystemPath(beside.front())));
+    const std::string message = TheMessageBoxForm->GetMessage();
+    EXPECT_EQ(message.find("loaded successfully"), std::string::npos) << message;
+    EXPECT_NE(message.find("which was kept as " + std::string(SystemPath(beside.front()))), std::string::npos)
+        << message;
+}
+
+TEST_F(DrawToolsFormTest, AnAbsentLocalDrawingIsTheServersCopy) {
+    const std::shared_ptr<BodyArea> area = PutBodyArea();
+    FakeRelay relay;
+    SetDrawFileRelay(relay.Hooks());
+    ASSERT_TRUE(form->LoadDrawFileReplace(SystemPath("elsewhere.draw")));
+    EXPECT_EQ(area->GetDrawing().GetStrokes().size(), LoadedStrokes(3));
+    EXPECT_FALSE(std::filesystem::exists(Native("elsewhere.draw.backup"))) << "nothing was replaced";
+}
+
+// A copy that could not be had or is no drawing leaves the local drawing
+// byte for byte, loads it, and the message says the copy was not used.
+struct UnusableCopy {
+    const char* name;
+    DrawFetch answer;
+    const char* served;
+};
+
+void PrintTo(const UnusableCopy& c, std::ostream* out) { *out << c.name; }
+
+class DrawToolsUnusableCopy : public DrawToolsFormTest, public testing::WithParamInterface<UnusableCopy> {};
+
+TEST_P(DrawToolsUnusableCopy, LeavesTheLocalDrawingByteIdenticalAndTheMessageSaysSo) {
+    const std::shared_ptr<BodyArea> area = PutBodyArea();
+    area->EditDrawing([](DrawMode& drawing) { drawing = Strokes(2); });
+    FakeRelay relay;
+    SetDrawFileRelay(relay.Hooks());
+    ASSERT_TRUE(form->SaveDrawFile(SystemPath("kept.draw")));
+    const std::string local = Bytes(Native("kept.draw"));
+    relay.answer = GetParam().answer;
+    relay.servedBytes = GetParam().served;
+    area->ClearDrawing();
+    TheLoadForm->OnReplaceFileChosen(SystemPath("kept.draw"));
+    EXPECT_EQ(Bytes(Native("kept.draw")), local);
+    EXPECT_EQ(area->GetDrawing().GetStrokes().size(), LoadedStrokes(2)) << "the local drawing is loaded";
+    EXPECT_EQ(FilesStartingWith(Native(""), "kept.draw"), std::vector<std::string>{"kept.draw"})
+        << "nothing of the copy is left";
+    const std::string message = TheMessageBoxForm->GetMessage();
+    EXPECT_EQ(message.find("loaded successfully"), std::string::npos) << message;
+    EXPECT_NE(message.find("The server's copy of the drawing could not be used"), std::string::npos) << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, DrawToolsUnusableCopy,
+    testing::Values(UnusableCopy{"RefusedOrBroken", DrawFetch::Unusable, ""},
+                    UnusableCopy{"NotADrawing", DrawFetch::Received, "garbage that no drawing reader takes"},
+                    UnusableCopy{"AnXmlDocumentOfAnotherKind", DrawFetch::Received, "<Other Count=\"1\"/>"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DrawToolsFormTest, WithoutAConnectionALoadReadsTheLocalFileAndAsksNoServer) {
     const std::shared_ptr<BodyArea> area = PutBodyArea();

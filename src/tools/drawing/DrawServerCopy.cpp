@@ -1,0 +1,152 @@
+#include "tools/drawing/DrawServerCopy.h"
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <system_error>
+
+#include "anatomy/drawing/DrawFileCheck.h"
+#include "foundation/codec/Hash.h"
+#include "foundation/files/File.h"
+#include "foundation/logging/Log.h"
+#include "foundation/paths/NativePath.h"
+#include "foundation/time/TimeStamp.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Per drawing path, the digest of the content a server last took.
+struct SavedContents {
+    std::mutex lock;
+    std::map<String, String> digests;
+};
+
+SavedContents& Saved() {
+    static SavedContents saved;
+    return saved;
+}
+
+String SavedDigest(const String& path) {
+    std::lock_guard hold(Saved().lock);
+    const auto found = Saved().digests.find(path);
+    return found == Saved().digests.end() ? String() : found->second;
+}
+
+void SetSavedDigest(const String& path, const String& digest) {
+    std::lock_guard hold(Saved().lock);
+    if (digest.empty())
+        Saved().digests.erase(path);
+    else
+        Saved().digests[path] = digest;
+}
+
+// Empty when the file cannot be read whole.
+String FileDigest(const String& path) {
+    SHA2 hash;
+    if (!hash.UpdateFromFile(ToNativePath(path).c_str())) return {};
+    hash.Final();
+    return hash.GetHexDigest();
+}
+
+bool MoveFile(const String& from, const String& to) {
+    std::error_code error;
+    fs::rename(ToNativePath(from), ToNativePath(to), error);
+    if (error) Log("Cannot move " + from + " to " + to + ": " + String(error.message()));
+    return !error;
+}
+
+void RemoveFile(const String& path) {
+    std::error_code error;
+    fs::remove(ToNativePath(path), error);
+}
+
+String FetchedPath(const String& path) { return path + ".fetch"; }
+String BackupPath(const String& path) { return path + ".backup"; }
+
+ServerDrawingCopy Unusable(const String& path, const String& why) {
+    Log("The server's copy of " + path + " could not be used (" + why + "); the local drawing is left as it was");
+    return {ServerDrawingCopy::Kind::Unusable, {}};
+}
+
+}  // namespace
+
+void NoteDrawingSaved(const String& path, bool uploaded) {
+    if (uploaded) SetSavedDigest(path, FileDigest(path));
+    RemoveFile(BackupPath(path));
+}
+
+ServerDrawingCopy TakeServerCopy(const String& path, const DrawFileRelay& relay) {
+    if (!relay.fetchFile) return {};
+    const String fetched = FetchedPath(path);
+    RemoveFile(fetched);
+    switch (relay.fetchFile(path, fetched, kLargestServerDrawing)) {
+    case DrawFetch::Received: break;
+    case DrawFetch::Unusable: RemoveFile(fetched); return Unusable(path, "refused, broken or not in time");
+    case DrawFetch::NotOnRecord:
+    case DrawFetch::NoServer: RemoveFile(fetched); return {};
+    }
+    if (!IsDrawFile(fetched)) {
+        RemoveFile(fetched);
+        return Unusable(path, "not a drawing");
+    }
+    const String copyDigest = FileDigest(fetched);
+    if (GetFileSize(path) <= 0) {
+        // Nothing of the user's is there (an empty file holds no drawing):
+        // the copy is the drawing.
+        if (!MoveFile(fetched, path)) {
+            RemoveFile(fetched);
+            return Unusable(path, "not movable");
+        }
+        SetSavedDigest(path, copyDigest);
+        Log("Took the server's copy of " + path);
+        return {ServerDrawingCopy::Kind::Replaced, {}};
+    }
+    const String localDigest = FileDigest(path);
+    if (!localDigest.empty() && localDigest == copyDigest) {
+        RemoveFile(fetched);
+        SetSavedDigest(path, copyDigest);
+        return {ServerDrawingCopy::Kind::Same, {}};
+    }
+    if (!localDigest.empty() && localDigest == SavedDigest(path)) {
+        // The local file is what a server took last: the copy is newer.
+        const String backup = BackupPath(path);
+        RemoveFile(backup);
+        if (!MoveFile(path, backup)) {
+            RemoveFile(fetched);
+            return Unusable(path, "the local file could not be set aside");
+        }
+        if (!MoveFile(fetched, path)) {
+            MoveFile(backup, path);
+            RemoveFile(fetched);
+            return Unusable(path, "not movable");
+        }
+        SetSavedDigest(path, copyDigest);
+        Log("Replaced " + path + " by the server's newer copy; the local file is kept as " + backup);
+        return {ServerDrawingCopy::Kind::Replaced, backup};
+    }
+    // Changed since its last save to a server (or never saved to one from
+    // here): the user's newer work wins.
+    const String beside = path + ".server-" + TimeStamp::Now().Format("%Y%m%d-%H%M%S");
+    if (!MoveFile(fetched, beside)) {
+        RemoveFile(fetched);
+        return Unusable(path, "not movable");
+    }
+    Log("The local drawing " + path + " is newer than the server's copy, which is kept beside it as " + beside);
+    return {ServerDrawingCopy::Kind::KeptBeside, beside};
+}
+
+String ServerCopyNote(const ServerDrawingCopy& copy) {
+    switch (copy.kind) {
+    case ServerDrawingCopy::Kind::Unusable:
+        return "The server's copy of the drawing could not be used; your own file was left as it was.";
+    case ServerDrawingCopy::Kind::KeptBeside:
+        return "Your drawing is newer than the server's copy, which was kept as " + copy.keptAs + ".";
+    case ServerDrawingCopy::Kind::Replaced:
+        if (copy.keptAs.empty()) return {};
+        return "The server's newer copy of the drawing was loaded; your earlier file was kept as " + copy.keptAs + ".";
+    case ServerDrawingCopy::Kind::None:
+    case ServerDrawingCopy::Kind::Same: return {};
+    }
+    return {};
+}
