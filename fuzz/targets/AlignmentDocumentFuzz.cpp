@@ -1,5 +1,6 @@
 // Alignment documents: read up to the first missing part, written back, and
-// read again, which must then find every part.
+// read again, which must then find every part. A scan's own alignment: what
+// reads is written back and reads again the same.
 #include <tinyxml2.h>
 
 #include <cstdlib>
@@ -20,5 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (again.Parse(printer.CStr()) != tinyxml2::XML_SUCCESS) std::abort();
     AlignmentRecord reread;
     if (ReadAlignmentDocument(again, reread) != AlignmentPart::Thresholds) std::abort();
+
+    ScanAlignment scan;
+    if (!ReadScanAlignmentDocument(document, scan)) return 0;
+    tinyxml2::XMLDocument scanWritten;
+    WriteScanAlignmentDocument(scanWritten, scan);
+    tinyxml2::XMLPrinter scanPrinter;
+    scanWritten.Print(&scanPrinter);
+    tinyxml2::XMLDocument scanAgain;
+    ScanAlignment scanReread;
+    if (scanAgain.Parse(scanPrinter.CStr()) != tinyxml2::XML_SUCCESS || !ReadScanAlignmentDocument(scanAgain, scanReread))
+        std::abort();
     return 0;
 }

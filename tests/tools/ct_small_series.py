@@ -10,6 +10,10 @@ ct_small_series.py FOLDER [COUNT] [FIRST-LAST]
 ct_small_series.py FOLDER rgb
     in place of the CT, one RGB secondary capture of 64 x 48 for the same
     patient, which no volume can be made of.
+ct_small_series.py FOLDER mr [COUNT]
+    in place of the CT, a coarse MR from pydicom's MR_small: its 64 x 64
+    slice of 0.3125 mm pixels repeated COUNT (10) times 8 mm apart, named
+    "MR small x" + COUNT.
 """
 import os
 import sys
@@ -19,8 +23,8 @@ from pydicom.data import get_testdata_file
 from pydicom.uid import generate_uid
 
 
-def main(folder, count, skipped):
-    source = pydicom.dcmread(get_testdata_file("CT_small.dcm"))
+def main(folder, count, skipped, source_file="CT_small.dcm", step=5.0, label="CT small"):
+    source = pydicom.dcmread(get_testdata_file(source_file))
     pixels = source.pixel_array
     study, series, frame = generate_uid(), generate_uid(), generate_uid()
     x, y, z = [float(v) for v in source.ImagePositionPatient]
@@ -28,7 +32,7 @@ def main(folder, count, skipped):
     for instance in range(1, count + 1):
         if instance in skipped:
             continue
-        ds = pydicom.dcmread(get_testdata_file("CT_small.dcm"))
+        ds = pydicom.dcmread(get_testdata_file(source_file))
         ds.StudyInstanceUID = study
         ds.SeriesInstanceUID = series
         ds.FrameOfReferenceUID = frame
@@ -36,10 +40,10 @@ def main(folder, count, skipped):
         ds.file_meta.MediaStorageSOPInstanceUID = ds.SOPInstanceUID
         ds.InstanceNumber = instance
         # Written with four decimals: DS values hold 16 characters at most.
-        position = "%.4f" % (z + 5.0 * (instance - 1))
+        position = "%.4f" % (z + step * (instance - 1))
         ds.ImagePositionPatient = ["%.4f" % x, "%.4f" % y, position]
         ds.SliceLocation = position
-        ds.SeriesDescription = "CT small x%d" % count
+        ds.SeriesDescription = "%s x%d" % (label, count)
         ds.SeriesNumber = 7
         ds.PatientName = "Small^CT"
         ds.PatientID = "CTSMALL"
@@ -80,6 +84,9 @@ def rgb(folder):
 if __name__ == "__main__":
     if len(sys.argv) > 2 and sys.argv[2] == "rgb":
         rgb(sys.argv[1])
+        sys.exit(0)
+    if len(sys.argv) > 2 and sys.argv[2] == "mr":
+        main(sys.argv[1], int(sys.argv[3]) if len(sys.argv) > 3 else 10, set(), "MR_small.dcm", 8.0, "MR small")
         sys.exit(0)
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 24
     skipped = set()

@@ -5,17 +5,24 @@ write FOLDER
     two series of three CT images (pydicom) in which every attribute of the
     Basic Application Level Confidentiality Profile (PS3.15 Annex E) that
     can hold text holds the patient's name or ID, with private elements, a
-    Referenced Patient Sequence and references from the second series to
+    Referenced Patient Sequence, an Actual Human Performers Sequence naming
+    the performer's organisation, and references from the second series to
     the first series' images; prints the original UIDs, one a line.
 check FOLDER ORIGINALS DESCRIPTION ID
     reads every archived file below FOLDER with pydicom and prints one line
     per fault ("ok" when there is none): a person name other than the
-    Patient's Name, any value holding the source's name or ID, a private
-    element, an original UID (listed in the file ORIGINALS), broken links
-    between the files, Patient Identity Removed not YES, Patient's Name not
-    one value equal to DESCRIPTION with backslashes turned into slashes,
-    Patient ID not ID.
+    Patient's Name and the profile's dummy, any value holding the source's
+    name or ID, a private element, an original UID (listed in the file
+    ORIGINALS), an attribute of ACTIONS not removed, emptied, replaced by a
+    dummy or given a new UID as its action asks, broken links between the
+    files, Patient Identity Removed not YES, Patient's Name not one value
+    equal to DESCRIPTION with backslashes turned into slashes, Patient ID
+    not ID; then for the archive's folders, files and index documents: a
+    path component or an index value equal to an original UID or its SHA-1,
+    and an index text other than the files' own.
 """
+import hashlib
+import xml.etree.ElementTree as ElementTree
 import os
 import sys
 
@@ -74,7 +81,44 @@ SeriesDate SeriesDescription SeriesTime ServiceEpisodeDescription ServiceEpisode
 SmokingStatus SpecialNeeds StationName StudyComments StudyDate StudyDescription StudyID
 StudyIDIssuer StudyTime TextComments TextString TopicAuthor TopicKeywords TopicSubject TopicTitle
 VerifyingObserverName VerifyingObserverSequence VerifyingOrganization VisitComments
+ScheduledProcedureStepID IssuerOfAccessionNumberSequence ClinicalTrialSubjectID ClinicalTrialSiteName
+ClinicalTrialSponsorName ClinicalTrialProtocolName DeviceDescription
+PatientBirthDateInAlternativeCalendar PatientAlternativeCalendar PerformedStationNameCodeSequence
 """.split()
+
+# What the profile does with some of them, one of each of its actions and
+# every attribute found to survive an earlier list of the archive's own:
+# X removed, Z emptied, D replaced by a dummy, U given a new UID. The
+# compound actions are taken as the archive takes them: Z/D as Z, X/Z,
+# X/D and X/Z/D as X (X/Z/U*, the references kept with new UIDs, is checked
+# by the links between the series).
+ACTIONS = {
+    "Occupation": "X",
+    "ScheduledProcedureStepID": "X",
+    "IssuerOfAccessionNumberSequence": "X",
+    "DeviceDescription": "X",
+    "ActualHumanPerformersSequence": "X",
+    "PatientBirthDateInAlternativeCalendar": "X",
+    "PatientAlternativeCalendar": "X",
+    "PerformedStationNameCodeSequence": "X",
+    "AcquisitionDate": "X",          # X/Z
+    "SeriesDescription": "X",        # X
+    "ProtocolName": "X",             # X/D
+    "InstitutionName": "X",          # X/Z/D
+    "AccessionNumber": "Z",
+    "StudyDate": "Z",
+    "ClinicalTrialSiteName": "Z",
+    "ClinicalTrialProtocolName": "Z",
+    "ContentDate": "Z",              # Z/D
+    "ClinicalTrialSubjectID": "D",
+    "ClinicalTrialSponsorName": "D",
+    "PersonName": "D",
+    "FrameOfReferenceUID": "U",
+    "SeriesInstanceUID": "U",
+}
+
+# The profile's dummy for a text.
+DUMMY = "ANONYMIZED"
 
 UIDS = """
 StudyInstanceUID SeriesInstanceUID SOPInstanceUID FrameOfReferenceUID InstanceCreatorUID
@@ -127,6 +171,10 @@ def fill(ds, originals):
         value = value_for(vr)
         if value is not None:
             setattr(ds, keyword, value)
+    performer = Dataset()
+    performer.HumanPerformerName = NAME
+    performer.HumanPerformerOrganization = NAME + " " + ID + " Hospital"
+    ds.ActualHumanPerformersSequence = Sequence([performer])
     for keyword in UIDS:
         if keyword not in ds:
             uid = generate_uid()
@@ -200,6 +248,77 @@ def walk(ds):
                 yield from walk(item)
 
 
+def action_faults(ds, where, originals):
+    faults = []
+    for keyword, action in ACTIONS.items():
+        present = keyword in ds
+        value = ds.get(keyword) if present else None
+        text = "" if value is None else str(value)
+        if action == "X" and present:
+            faults.append("%s: %s kept, not removed" % (where, keyword))
+        elif action == "Z" and (not present or text != ""):
+            faults.append("%s: %s not emptied: %r" % (where, keyword, text if present else "absent"))
+        elif action == "D" and (not present or text in ("", NAME, ID, NAME + " " + ID, "Jane " + ID)):
+            faults.append("%s: %s not a dummy: %r" % (where, keyword, text if present else "absent"))
+        elif action == "U" and (not present or text in originals or not text):
+            faults.append("%s: %s without a new UID" % (where, keyword))
+    return faults
+
+
+def sha1_text(text):
+    return hashlib.sha1(text.encode()).hexdigest().upper()
+
+
+def path_faults(folder, originals):
+    """Folders, files and index values that name an original UID or its
+    SHA-1 text."""
+    traced = set(originals) | {sha1_text(uid) for uid in originals}
+    faults = []
+    for root, directories, names in os.walk(folder):
+        for name in directories + names:
+            stem = os.path.splitext(name)[0]
+            if name in traced or stem in traced:
+                faults.append("path %s names an original UID" % os.path.join(os.path.relpath(root, folder), name))
+    for name in os.listdir(folder):
+        if not name.endswith(".xml"):
+            continue
+        for element in ElementTree.parse(os.path.join(folder, name)).iter():
+            for attribute, value in element.attrib.items():
+                for part in value.replace("/", "\\").split("\\"):
+                    if os.path.splitext(part)[0] in traced:
+                        faults.append("%s: %s %s=%r names an original UID" % (name, element.tag, attribute, value))
+    return faults
+
+
+def text_of(ds, keyword):
+    value = ds.get(keyword)
+    return "" if value is None else str(value)
+
+
+def index_faults(folder):
+    """Index texts that differ from the files they name."""
+    faults = []
+    for name in os.listdir(folder):
+        if not name.endswith(".xml"):
+            continue
+        patient = ElementTree.parse(os.path.join(folder, name)).getroot()
+        for study in patient.iter("Study"):
+            for series in study:
+                for image in series:
+                    path = os.path.join(folder, *image.get("Filename", "").split("\\"))
+                    ds = pydicom.dcmread(path)
+                    for element, keywords in ((patient, ("PatientID", "PatientName", "PatientSex", "PatientAge")),
+                                              (study, ("StudyInstanceUID", "StudyDate", "StudyTime",
+                                                       "StudyDescription", "StudyID", "AccessionNumber")),
+                                              (series, ("SeriesNumber", "SeriesDate", "SeriesTime", "Modality",
+                                                        "SeriesDescription", "PatientPosition"))):
+                        for keyword in keywords:
+                            if element.get(keyword) != text_of(ds, keyword):
+                                faults.append("%s: %s %s=%r, the file %r" % (name, element.tag, keyword,
+                                                                           element.get(keyword), text_of(ds, keyword)))
+    return faults
+
+
 def check(folder, originals_path, description, patient_id):
     originals = set(open(originals_path).read().split())
     faults = []
@@ -216,7 +335,7 @@ def check(folder, originals_path, description, patient_id):
             for element in walk(ds):
                 if element.tag.is_private:
                     faults.append("%s: private element %s" % (where, element.tag))
-                if element.VR == "PN" and element.tag != 0x00100010 and element.value not in (None, ""):
+                if element.VR == "PN" and element.tag != 0x00100010 and element.value not in (None, "", DUMMY):
                     faults.append("%s: person name %s = %s" % (where, element.tag, element.value))
                 if element.VR != "SQ":
                     text = str(element.value)
@@ -234,6 +353,7 @@ def check(folder, originals_path, description, patient_id):
                 faults.append("%s: Patient Identity Removed is %r" % (where, ds.get("PatientIdentityRemoved")))
             if not ds.get("DeidentificationMethod"):
                 faults.append("%s: no De-identification Method" % where)
+            faults.extend(action_faults(ds, where, originals))
             element = ds["PatientName"]
             if element.VM != 1 or str(element.value) != description.replace("\\", "/"):
                 faults.append("%s: Patient's Name %r of VM %d" % (where, str(element.value), element.VM))
@@ -256,6 +376,8 @@ def check(folder, originals_path, description, patient_id):
         target = first_series.get(uid)
         if target is None or target[1] != instance:
             faults.append("%s: reference %s does not reach instance %d of the first series" % (where, uid, instance))
+    faults.extend(path_faults(folder, originals))
+    faults.extend(index_faults(folder))
     print("\n".join(faults) if faults else "ok")
 
 

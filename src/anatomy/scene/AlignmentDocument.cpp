@@ -3,6 +3,7 @@
 #include <tinyxml2.h>
 
 #include <cstddef>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 
@@ -120,4 +121,34 @@ const char* MissingAlignmentElement(AlignmentPart read) {
     static constexpr const char* Next[] = {"Template", "View", "Global", "Local", "Thresholds", ""};
     static_assert(std::size(Next) == std::size_t(AlignmentPart::Thresholds) + 1);
     return Next[std::size_t(read)];
+}
+
+void WriteScanAlignmentDocument(tinyxml2::XMLDocument& document, const ScanAlignment& a) {
+    tinyxml2::XMLElement* scan = Add(document, &document, "Scan");
+    scan->SetAttribute("Version", 1);
+    SetPlacement(scan, a.translation, a.rotation);
+    scan->SetAttribute("Scale", Vec4ToString(a.scale).c_str());
+    scan->SetAttribute("Centre", Vec4ToString(a.centre).c_str());
+}
+
+namespace {
+
+bool Finite(const glm::dvec4& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z) && std::isfinite(v.w); }
+
+}  // namespace
+
+bool ReadScanAlignmentDocument(const tinyxml2::XMLDocument& document, ScanAlignment& alignment) {
+    const tinyxml2::XMLElement* scan = document.FirstChildElement("Scan");
+    if (!scan) return false;
+    ScanAlignment read;
+    read.translation = Vector(scan, "Translate");
+    read.rotation = Matrix(scan, "Rotate");
+    read.scale = Vector(scan, "Scale");
+    read.centre = Vector(scan, "Centre");
+    bool finite = Finite(read.translation) && Finite(read.scale) && Finite(read.centre);
+    for (int column = 0; column < 4; ++column) finite = finite && Finite(read.rotation[column]);
+    if (!finite || read.scale.x == 0.0 || read.scale.y == 0.0 || read.scale.z == 0.0) return false;
+    read.translation.w = read.centre.w = 1.0;
+    alignment = read;
+    return true;
 }

@@ -56,3 +56,22 @@ AlignmentPart ReadAlignmentDocument(const tinyxml2::XMLDocument& document, Align
 // ("Template", "View", "Global", "Local", "Thresholds"); empty after a whole
 // reading.
 const char* MissingAlignmentElement(AlignmentPart read);
+
+// One imported scan's own alignment, apart from the set it was in:
+//
+//   <Scan Version="1" Translate Rotate Scale Centre/>
+//
+// its local placement, and its centre in the body area's frame (the world
+// coordinates the frame's box is given in), w = 1.
+struct ScanAlignment {
+    glm::dvec4 translation{0.0, 0.0, 0.0, 1.0};
+    glm::dmat4 rotation{1.0};
+    glm::dvec4 scale{1.0};
+    glm::dvec4 centre{0.0, 0.0, 0.0, 1.0};
+};
+
+// Appends the "Scan" element to the (empty) document.
+void WriteScanAlignmentDocument(tinyxml2::XMLDocument& document, const ScanAlignment& alignment);
+// False without a "Scan" element, or when any number in it is not finite
+// or a scale is 0; the alignment is left as it was then.
+bool ReadScanAlignmentDocument(const tinyxml2::XMLDocument& document, ScanAlignment& alignment);

@@ -4,11 +4,20 @@
 // lighting document, and on loading the presets document too.
 #include <tinyxml2.h>
 
+#include <vtkBoundingBox.h>
+
+#include <glm/matrix.hpp>
+
+#include <algorithm>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 #include "anatomy/scene/AlignmentDocument.h"
 #include "anatomy/scene/BodyArea.h"
 #include "anatomy/scene/DataSynk.h"
+#include "anatomy/scene/ScanAlignment.h"
 #include "anatomy/scene/SceneHooks.h"
 #include "foundation/files/File.h"
 #include "foundation/logging/Log.h"
@@ -83,6 +92,19 @@ String DataSynk::DocumentPath(const char* kind) const {
     return WorkingDirectory + "\\Alignments\\" + kind + key + ".xml";
 }
 
+String ScanDocumentPath(const String& hash) {
+    if (NoSaveFiles || hash.empty()) return {};
+    return WorkingDirectory + "\\Alignments\\Scan." + hash + ".xml";
+}
+
+glm::dmat4 WorldToSetScene(const DataSynk& synk) {
+    const std::shared_ptr<BodyArea> area = synk.GetBodyArea();
+    const std::shared_ptr<VolumeTexture> volumes = synk.GetVolumeTexture();
+    if (!area || !volumes) return glm::dmat4(1.0);
+    return volumes->GetBaseMatrix() * glm::inverse(volumes->ComposeAlignment()) *
+           glm::inverse(area->GetCentringTranslation() * area->GetViewMatrix());
+}
+
 namespace {
 
 // What an alignment save or load works on; empty parts when the scene lacks
@@ -115,6 +137,79 @@ void DataSynk::SaveAlignmentInformation() {
     // unchanged alignment leaves the user's document untouched.
     SaveXmlIfChanged(document, scene.path);
     LightingSettings::SaveFile(DocumentPath("Lighting."));
+
+    SaveKeptScanAlignments(*this);
+}
+
+namespace {
+
+// The scans whose own documents the saves write.
+struct KeptScans {
+    std::mutex lock;
+    std::vector<std::weak_ptr<BasicVolumeTexture>> scans;
+};
+
+KeptScans& Kept() {
+    // Never destroyed: a save posted at exit may still read it.
+    static auto* kept = new KeptScans();
+    return *kept;
+}
+
+// The kept scans still alive; the expired ones are dropped.
+std::vector<BasicVolumeTexture::Pointer> AliveKeptScans() {
+    KeptScans& kept = Kept();
+    std::lock_guard hold(kept.lock);
+    std::vector<BasicVolumeTexture::Pointer> alive;
+    std::erase_if(kept.scans, [&alive](const std::weak_ptr<BasicVolumeTexture>& one) {
+        BasicVolumeTexture::Pointer scan = one.lock();
+        if (!scan) return true;
+        alive.push_back(std::move(scan));
+        return false;
+    });
+    return alive;
+}
+
+}  // namespace
+
+void SaveKeptScanAlignments(const DataSynk& synk) {
+    const std::shared_ptr<VolumeTexture> volumes = synk.GetVolumeTexture();
+    if (!volumes || !synk.GetBodyArea()) return;
+    const VolumeTexture::VolumeList members = volumes->GetVolumes();
+    const glm::dmat4 sceneToWorld = glm::inverse(WorldToSetScene(synk));
+    for (const BasicVolumeTexture::Pointer& scan : AliveKeptScans()) {
+        if (std::find(members.begin(), members.end(), scan) == members.end()) continue;
+        const String path = ScanDocumentPath(scan->GetKeptHash());
+        if (path.empty()) continue;
+        const LocalPlacement local = scan->GetLocalPlacement();
+        double centre[3];
+        scan->ComputeBounds().GetCenter(centre);
+        const ScanAlignment own{local.translation, local.rotation, local.scale,
+                                sceneToWorld * glm::dvec4(centre[0], centre[1], centre[2], 1.0)};
+        tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+        WriteScanAlignmentDocument(document, own);
+        SaveXmlIfChanged(document, path);
+    }
+}
+
+void KeepScanAlignment(const BasicVolumeTexture::Pointer& scan) {
+    if (!scan) return;
+    KeptScans& kept = Kept();
+    std::lock_guard hold(kept.lock);
+    for (const std::weak_ptr<BasicVolumeTexture>& one : kept.scans)
+        if (one.lock() == scan) return;
+    kept.scans.push_back(scan);
+}
+
+std::optional<ScanAlignment> ReadScanAlignment(BasicVolumeTexture& scan) {
+    // The documents are replaced whole, by a rename: a read never meets
+    // half of one.
+    const String path = ScanDocumentPath(scan.GetKeptHash());
+    if (path.empty()) return std::nullopt;
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (document.LoadFile(ToNativePath(path).c_str()) != tinyxml2::XML_SUCCESS) return std::nullopt;
+    ScanAlignment alignment;
+    if (!ReadScanAlignmentDocument(document, alignment)) return std::nullopt;
+    return alignment;
 }
 
 void DataSynk::LoadAlignmentInformation() {
@@ -135,4 +230,15 @@ void DataSynk::LoadAlignmentInformation() {
     // alignment does not cost the user them.
     LightingSettings::LoadFile(DocumentPath("Lighting."));
     LoadPresets(DocumentPath("Presets."));
+}
+
+bool ApplySetPlacement(DataSynk& synk) {
+    const AlignedScene scene = FindAlignedScene(synk);
+    if (!scene) return false;
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (document.LoadFile(ToNativePath(scene.path).c_str()) != tinyxml2::XML_SUCCESS) return false;
+    AlignmentRecord record;
+    const AlignmentPart read = ReadAlignmentDocument(document, record);
+    Apply(record, std::min(read, AlignmentPart::Global), *scene.area, *scene.volumes, *scene.first);
+    return read >= AlignmentPart::Template;
 }

@@ -1,12 +1,13 @@
 #pragma once
 // The DICOM Basic Application Level Confidentiality Profile (PS3.15 Annex
-// E) as the archive applies it to every image it stores: the attributes the
-// profile names removed or emptied, every person name, date and time
-// emptied, private elements and network addresses (AE titles) removed, and
-// every instance UID replaced by a new one, the same new one for the same
-// original throughout one archive, so that series, studies and references
-// between images stay linked. Only the given ID and description identify
-// the study afterwards.
+// E) as the archive applies it to every image it stores, at every depth of
+// the data set: each attribute of the profile's table with its action
+// (ConfidentialityProfileTable.h); of the rest, person names and network
+// addresses (AE titles) removed, dates and times emptied, private elements
+// removed, and every instance UID replaced by a new one, the same new one
+// for the same original throughout one archive, so that series, studies and
+// references between images stay linked. Only the given ID and description
+// identify the study afterwards.
 #include <map>
 #include <mutex>
 #include <string>
@@ -25,13 +26,19 @@ private:
     std::map<std::string, std::string> replaced_;
 };
 
+// A new UID: "2.25." and a random 128-bit number, as a UUID-derived UID.
+std::string NewRandomUid();
+
+// The text as one value: a backslash, which would separate values, becomes
+// a slash.
+std::string SingleValued(const std::string& text);
+
 // Patient Identity Removed (0012,0062) and De-identification Method
 // (0012,0063) as the archive writes them.
 inline constexpr const char* IdentityRemoved = "YES";
 inline constexpr const char* DeidentificationMethod = "Basic Application Level Confidentiality Profile";
 
 // Applies the profile to the data set: Patient ID := id and Patient's Name
-// := name (one value: a backslash, which would separate values, becomes a
-// slash) at the top level, everything else as above at every depth.
+// := name (each SingleValued) at the top level, everything else as above.
 void ApplyConfidentialityProfile(DcmDataset& dataset, const std::string& id, const std::string& name,
                                  UidReplacement& uids);

@@ -1,18 +1,20 @@
 // ImportDicomStudy::Archive: the study's images as DICOM files below the
 // archive folder and one index document naming them. The study has been
-// anonymised: the index carries the given ID and description, the study's
-// new UID and the few series texts that identify nobody (number, modality,
-// patient position); the rest of its texts stay empty, as the files' do.
+// anonymised: every text of the index is read from the anonymised images,
+// so the index says what the files say and nothing of the source. The tree's
+// own texts were copied from the source files and are never used here.
 #include <tinyxml2.h>
 
 #include <cstdio>
 #include <initializer_list>
+#include <utility>
 
 #include "foundation/codec/Hash.h"
 #include "foundation/paths/NativePath.h"
 #include "foundation/paths/Paths.h"
 #include "foundation/time/TimeStamp.h"
 #include "import/archive/ArchiveNames.h"
+#include "import/archive/ConfidentialityProfile.h"
 #include "import/dicom/DicomTag.h"
 #include "import/dicom/ImageRecord.h"
 #include "import/tree/ImportDicomPatient.h"
@@ -26,16 +28,28 @@ void SetText(tinyxml2::XMLElement& element, const char* name, const String& text
     element.SetAttribute(name, text.c_str());
 }
 
-// The Study Instance UID the anonymised images now carry; empty when no
-// image has one.
-String AnonymousStudyUid(ImportDicomStudy& study) {
+// The first image of the series that has a data set: the anonymised one.
+std::shared_ptr<ImageRecord> FirstRecord(ImportDicomSeries& series) {
+    for (const ImportDicomImage::Pointer& image : series.GetImages())
+        if (const std::shared_ptr<ImageRecord> record = image->GetRecord())
+            if (record->HasDataset()) return record;
+    return nullptr;
+}
+
+std::shared_ptr<ImageRecord> FirstRecord(ImportDicomStudy& study) {
     for (const ImportDicomSeries::Pointer& series : study.GetSeries())
-        for (const ImportDicomImage::Pointer& image : series->GetImages())
-            if (const std::shared_ptr<ImageRecord> record = image->GetRecord()) {
-                const String uid = record->GetString(DicomTags::StudyInstanceUID);
-                if (!uid.empty()) return uid;
-            }
-    return {};
+        if (std::shared_ptr<ImageRecord> record = FirstRecord(*series)) return record;
+    return nullptr;
+}
+
+String TextOf(const std::shared_ptr<ImageRecord>& record, DicomTag tag) {
+    return record ? record->GetString(tag) : String();
+}
+
+// Each attribute with the element it is read from.
+void SetTexts(tinyxml2::XMLElement& element, const std::shared_ptr<ImageRecord>& record,
+              std::initializer_list<std::pair<const char*, DicomTag>> texts) {
+    for (const auto& [name, tag] : texts) SetText(element, name, TextOf(record, tag));
 }
 
 }  // namespace
@@ -48,44 +62,52 @@ String ImportDicomStudy::Archive(const String& folder, const String& id, const S
     const std::shared_ptr<ImportDicomPatient> owner = GetPatient();
     if (!owner) return {};
 
-    const String uid = GetTag(DicomTags::StudyInstanceUID);
-    const String key = Sha1Hex(uid);
+    // The key names the archive's folder and the index: made from the UID
+    // the anonymised images carry (a new random one), or from a random UID
+    // of its own when they carry none; never from a source identifier,
+    // which would lead anyone holding the source study to its archive. The
+    // new UID names the study folder only when it is one; any other text
+    // (a path, a second value) would choose where files go.
+    const std::shared_ptr<ImageRecord> studyRecord = FirstRecord(*this);
+    const String newUid = TextOf(studyRecord, DicomTags::StudyInstanceUID);
+    const String key = Sha1Hex(IsArchivableUid(newUid) ? newUid : String(NewRandomUid()));
     MakeDirectoryPath(root + key + "\\");
 
     tinyxml2::XMLElement* patientElement = document.NewElement("Patient");
     SetText(*patientElement, "PatientUID", key);
-    SetText(*patientElement, "PatientID", id);
-    SetText(*patientElement, "PatientName", name);
-    SetText(*patientElement, "PatientSex", "");
-    SetText(*patientElement, "PatientAge", "");
+    // As the profile wrote them into the files.
+    SetText(*patientElement, "PatientID", String(SingleValued(id)));
+    SetText(*patientElement, "PatientName", String(SingleValued(name)));
+    SetTexts(*patientElement, studyRecord, {{"PatientSex", DicomTags::PatientSex}, {"PatientAge", DicomTags::PatientAge}});
     SetText(*patientElement, "ArchiveDate", TimeStamp::Now().Format("%Y-%m-%d %H:%M:%S"));
     document.InsertEndChild(patientElement);
 
-    // The new UID names the folder only when it is one; any other text (a
-    // path, a second value, nothing) would choose where files go. The
-    // original UID appears nowhere in the archive.
-    const String newUid = AnonymousStudyUid(*this);
     const String studyFolder = key + "\\" + ArchiveStudyFolderName(newUid, key) + "\\";
     MakeDirectoryPath(root + studyFolder);
     tinyxml2::XMLElement* studyElement = document.NewElement("Study");
     SetText(*studyElement, "StudyInstanceUID", newUid.empty() ? key : newUid);
-    for (const char* emptied : {"StudyDate", "StudyTime", "StudyDescription", "StudyID", "AccessionNumber"})
-        SetText(*studyElement, emptied, "");
+    SetTexts(*studyElement, studyRecord,
+             {{"StudyDate", DicomTags::StudyDate},
+              {"StudyTime", DicomTags::StudyTime},
+              {"StudyDescription", DicomTags::StudyDescription},
+              {"StudyID", DicomTags::StudyID},
+              {"AccessionNumber", DicomTags::AccessionNumber}});
     patientElement->InsertEndChild(studyElement);
 
-    int seriesOrdinal = 0;
+int seriesOrdinal = 0;
     for (const ImportDicomSeries::Pointer& one : GetSeries()) {
         const String seriesText(++seriesOrdinal);
         const String seriesFolder = studyFolder + seriesText + "\\";
         MakeDirectoryPath(root + seriesFolder);
         tinyxml2::XMLElement* seriesElement = document.NewElement("Series");
         SetText(*seriesElement, "SeriesInstanceUID", seriesText);
-        SetText(*seriesElement, "SeriesNumber", one->GetTag(DicomTags::SeriesNumber));
-        SetText(*seriesElement, "SeriesDate", "");
-        SetText(*seriesElement, "SeriesTime", "");
-        SetText(*seriesElement, "Modality", one->GetTag(DicomTags::Modality));
-        SetText(*seriesElement, "SeriesDescription", "");
-        SetText(*seriesElement, "PatientPosition", one->GetTag(DicomTags::PatientPosition));
+        SetTexts(*seriesElement, FirstRecord(*one),
+                 {{"SeriesNumber", DicomTags::SeriesNumber},
+                  {"SeriesDate", DicomTags::SeriesDate},
+                  {"SeriesTime", DicomTags::SeriesTime},
+                  {"Modality", DicomTags::Modality},
+                  {"SeriesDescription", DicomTags::SeriesDescription},
+                  {"PatientPosition", DicomTags::PatientPosition}});
         studyElement->InsertEndChild(seriesElement);
 
         int imageOrdinal = 0;

@@ -7,9 +7,11 @@
 #include <glm/matrix.hpp>
 
 #include <algorithm>
+#include <optional>
 
 #include "anatomy/scene/BodyArea.h"
 #include "anatomy/scene/DataSynk.h"
+#include "anatomy/scene/ScanAlignment.h"
 #include "foundation/logging/Log.h"
 #include "foundation/text/VectorText.h"
 #include "volume/data/BasicVolumeTexture.h"
@@ -68,13 +70,30 @@ bool PlaneCuts(const Box& box, const glm::dvec3& point, const glm::dvec3& normal
 
 ScanPlacement PlaceImportedScan(const glm::dmat4& worldToScene, const glm::dvec3& extent,
                                 const glm::dvec3& scanMinimum, const glm::dvec3& scanMaximum,
-                                const glm::dvec4& click, const glm::dvec4& normal) {
+                                const glm::dvec4& click, const glm::dvec4& normal, PlacementRule rule,
+                                const glm::dvec4& storedCentre) {
     const Box frame = FrameInScene(worldToScene, extent);
     Box scan{scanMinimum, scanMaximum};
     ScanPlacement placement;
-    if (!Meet(frame, scan)) {
+    const glm::dvec3 target = rule == PlacementRule::AtStoredCentre
+                                  ? glm::dvec3(worldToScene * glm::dvec4(glm::dvec3(storedCentre), 1.0))
+                                  : frame.Centre();
+    const glm::dvec3 shift = target - scan.Centre();
+    // Less than a hundredth of a millimetre off is there already.
+    const bool there = glm::length(shift) < 0.01;
+    bool move = false;
+    switch (rule) {
+        case PlacementRule::IntoTheFrame:
+            move = !Meet(frame, scan);
+            break;
+        case PlacementRule::Centre:
+        case PlacementRule::AtStoredCentre:
+            move = !there;
+            break;
+    }
+    if (move) {
         placement.moved = true;
-        placement.shift = frame.Centre() - scan.Centre();
+        placement.shift = shift;
         scan.minimum += placement.shift;
         scan.maximum += placement.shift;
     }
@@ -101,28 +120,45 @@ void AddImportedVolume(const std::shared_ptr<BasicVolumeTexture>& volume, Import
         volume->SetPhysicalSize(glm::dvec3(volume->dimensions) * volume->spacing);
     volumes->AddVolume(volume);
     const std::shared_ptr<BodyArea> area = synk->GetBodyArea();
+    const std::optional<ScanAlignment> stored = ReadScanAlignment(*volume);
+    KeepScanAlignment(volume);
     if (!area) return;
 
-    // World to the set's scene: what the slice pass does with a click, with
-    // the set's alignment composed afresh (the frame's update has not run
-    // since the volume came).
-    const glm::dmat4 worldToScene = volumes->GetBaseMatrix() * glm::inverse(volumes->ComposeAlignment()) *
-                                    glm::inverse(area->GetCentringTranslation() * area->GetViewMatrix());
+    // A scan the user aligned before takes its turn and scale again and is
+    // moved to where its centre was in the body area's frame; the set's own
+    // document, when the set was aligned before, places the set first, as
+    // its load will once the scan is in. Otherwise the set's first volume
+    // fixes the set's frame (its file's origin lands at the frame's centre
+    // whatever its coordinates, so it always meets the frame and is seen
+    // from a corner) and is centred, and a scan joining others keeps its
+    // place beside them unless it misses the frame.
+    PlacementRule rule = volumes->GetFirst().lock() == volume ? PlacementRule::Centre : PlacementRule::IntoTheFrame;
+    if (stored) {
+        ApplySetPlacement(*synk);
+        const LocalPlacement local = volume->GetLocalPlacement();
+        volume->SetLocalTransform(stored->rotation, local.translation, stored->scale, volume->GetOrigin());
+        volume->RebuildTransform();
+        rule = PlacementRule::AtStoredCentre;
+        Log("Placed " + volume->name + " where it was aligned before");
+    }
+
+    const glm::dmat4 worldToScene = WorldToSetScene(*synk);
     const vtkBoundingBox bounds = volume->ComputeBounds();
     const double* minimum = bounds.GetMinPoint();
     const double* maximum = bounds.GetMaxPoint();
-    const ScanPlacement placement =
-        PlaceImportedScan(worldToScene, area->GetGrid().extent, glm::dvec3(minimum[0], minimum[1], minimum[2]),
-                          glm::dvec3(maximum[0], maximum[1], maximum[2]), BodyArea::GetClickPosition(),
-                          synk->GetSliceNormal());
+    const ScanPlacement placement = PlaceImportedScan(
+        worldToScene, area->GetGrid().extent, glm::dvec3(minimum[0], minimum[1], minimum[2]),
+        glm::dvec3(maximum[0], maximum[1], maximum[2]), BodyArea::GetClickPosition(), synk->GetSliceNormal(), rule,
+        stored ? stored->centre : glm::dvec4(0.0, 0.0, 0.0, 1.0));
     if (placement.moved) {
         const LocalPlacement local = volume->GetLocalPlacement();
         volume->SetLocalTransform(local.rotation, local.translation + glm::dvec4(placement.shift, 0.0), local.scale,
                                   volume->GetOrigin());
         volume->RebuildTransform();
         volume->ComputeBounds();
-        Log("Placed " + volume->name + " at the body area's centre, moved by " +
-            FormatDVec3(placement.shift, "(%x, %y, %z)") + " mm");
+        if (!stored)
+            Log("Placed " + volume->name + " at the body area's centre, moved by " +
+                FormatDVec3(placement.shift, "(%x, %y, %z)") + " mm");
     }
     if (placement.clickMoved) area->SetClickPosition(placement.click);
 }

@@ -32,8 +32,16 @@ constexpr int OctreeDrawDepth = 4;
 
 bool BasicVolumeTexture::AcquireTexture(std::unique_ptr<TextureHandle>& handle, const String& prefix) {
     if (handle) return true;
-    const String textureName = prefix + name;
-    const int code = TextureManager::Instance().Allocate(textureName, 3);
+    // A name stays registered while any handle on its texture lives: a
+    // replaced volume that a view still holds keeps its textures, and a new
+    // volume of the same name (the same series imported again) takes the
+    // next free numbered name instead of failing.
+    String textureName = prefix + name;
+    int code = TextureManager::Instance().Allocate(textureName, 3);
+    for (int number = 2; code == TextureResult::AlreadyExists; ++number) {
+        textureName = prefix + name + " (" + String(number) + ")";
+        code = TextureManager::Instance().Allocate(textureName, 3);
+    }
     if (code != TextureResult::Done) {
         Log("Unable to create Texture (" + String(code) + ")");
         return false;

@@ -9,7 +9,7 @@
 #include "foundation/logging/Log.h"
 #include "foundation/threads/RenderTaskQueue.h"
 #include "gl/view/LiveDrawSettings.h"
-#include "platform/dialogs/MessageBox.h"
+#include "gui/forms/MessageBoxForm.h"
 
 std::atomic<std::int64_t> VolumeTexture::selectedIndex{-1};
 
@@ -257,11 +257,13 @@ bool VolumeTexture::UploadPass() {
             break;
         }
     }
-    // Modal: shown once the list is free, so that threads adding volumes
-    // meanwhile do not wait for the user.
+    // The program's own box, which returns at once: a system box would stop
+    // the main thread, and with it every frame, until the user answered.
+    // Told once the list is free; the set keeps its volumes and draws those
+    // that uploaded.
     if (newFailure)
-        platform::ShowSystemMessageBox("OpenGL Error", "Unable to upload to OpenGL, please quit and try again.",
-                                       platform::MessageBoxButtons::Ok);
+        if (const std::shared_ptr<MessageBoxForm> box = TheMessageBoxForm)
+            box->ShowMessage("OpenGL Error", "Unable to upload to OpenGL, please quit and try again.");
     return uploadedNow;
 }
 

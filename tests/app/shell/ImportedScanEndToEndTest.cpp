@@ -2,7 +2,10 @@
 // new user does: a 24-slice series made from pydicom's CT_small (in its own
 // coordinates, far from the chest) through "Disc", "View", "+" and "Append
 // To Images", and nibabel's anatomical.nii through the "NiFTi" tab, each
-// land where the slice view shows them; "Replace All Images" with an RGB
+// land where the slice view shows them; "Replace All Images" after the 3D
+// view has drawn the appended series uploads it again beside the 3D view's
+// hold and keeps the window drawing; the CT moved in QuadView lands there
+// when imported again after a restart; "Replace All Images" with an RGB
 // secondary capture tells "Import Error" and leaves the chest's scan on the
 // screen; the "Image" tab passes over hostile and broken pictures with a
 // log line each and stays up, listing a progressive JPEG. The files are
@@ -117,6 +120,34 @@ std::size_t VolumeRows(RunningProgram& program) {
     return rows;
 }
 
+// The key form's "QuadView", "Images" and a drag in its axial view: the
+// scans move as a user moves them; then "Close".
+void MoveTheScansInQuadView(RunningProgram& program) {
+    const std::string key = "Doc.KeyForm", quad = "Doc.KeyAlignForm";
+    ASSERT_TRUE(program.WaitForControl(key + ".EnableAlignButton")) << program.LogTail();
+    program.MoveTo(apptest::kProgramWidth - 300, apptest::kProgramHeight - 120);
+    program.MoveTo(apptest::kProgramWidth - 2, apptest::kProgramHeight - 110);
+    program.MoveTo(apptest::kProgramWidth - 1, apptest::kProgramHeight - 100);
+    ASSERT_TRUE(apptest::ClickUntilShown(program, key + ".EnableAlignButton", quad)) << program.LogTail();
+    const std::optional<testsupport::ControlRectangle> axial = program.Rectangle(quad + ".KeyAxialAlign");
+    ASSERT_TRUE(axial) << program.LogTail();
+    ASSERT_TRUE(program.Click(quad + ".ButtonAlignTextureMode")) << program.LogTail();
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::milliseconds(500)));
+    const int cx = axial->left + axial->width / 2, cy = axial->top + axial->height / 2;
+    program.DragWith(1, cx, cy, cx + 120, cy + 60);
+    // The drag's last save lands a frame after its last event.
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(3)));
+    ASSERT_TRUE(program.Click(quad + ".ButtonClose")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl(quad, false)) << program.LogTail();
+}
+
+// Shift+Escape, then "Yes".
+void Quit(RunningProgram& program) {
+    program.Keys("shift+Escape");
+    ASSERT_TRUE(program.Click("Doc.MessageBox.Button_YES")) << program.LogTail();
+    program.WaitForExit();
+}
+
 }  // namespace
 
 TEST(ImportedScanEndToEnd, CtSmallInItsOwnCoordinatesIsShownAfterDiscViewPlusAppend) {
@@ -185,6 +216,117 @@ TEST(ImportedScanEndToEnd, NibabelsAnatomicalNiftiIsShownAfterTheNiftiTabsAppend
     ASSERT_TRUE(after);
     const testsupport::ControlRectangle whole{0, 0, after->width, after->height};
     EXPECT_GT(apptest::ChangedPixels(*before, *after, whole), 2000) << "the volume is drawn where the views look";
+}
+
+// "Replace All Images" once the 3D view has drawn an appended scan: the 3D
+// view still holds that scan while the same series, imported again, uploads
+// in its place under the same name. Both uploads succeed, no texture fails
+// and no box stops the window, which keeps drawing throughout, and the new
+// scan is the one volume, on the screen in the chest's place.
+TEST(ImportedScanEndToEnd, ReplaceAfterTheThreeDViewUploadsTheNewScanAndTheWindowKeepsDrawing) {
+    const fs::path folder = fs::current_path() / "imported-scan-replace-3d-input";
+    fs::remove_all(folder);
+    ASSERT_FALSE(Tool("ct_small_series.py", "'" + folder.string() + "' 24").empty());
+    RunningProgram program("imported-scan-replace-3d", {"VELKORA_FILE_DIALOG_ANSWERS=" + folder.string()},
+                           std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    apptest::StartChest(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::optional<Picture> chest = SceneShot(program, "end-to-end-imported-replace-3d-chest.png");
+    ASSERT_TRUE(chest);
+
+    const std::string uploaded = "Uploaded CT small x24 Sucessfullly";
+    DiscViewPlusAnswer(program, "Button_0");
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(program.WaitFor(uploaded)) << program.LogTail();
+    CloseStudyAndBrowser(program);
+    if (::testing::Test::HasFatalFailure()) return;
+
+    // The controls panel's "3D": the 3D view draws the appended scan.
+    apptest::RevealControlsPanel(program);
+    ASSERT_TRUE(program.Click("Doc.OpacityForm.Button3D")) << program.LogTail();
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(3)));
+    ASSERT_TRUE(Shot(program, "end-to-end-imported-replace-3d-drawn.png"));
+
+    DiscViewPlusAnswer(program, "Button_1");
+    if (::testing::Test::HasFatalFailure()) return;
+    // Every screenshot asked for while the new scan loads and uploads comes
+    // within seconds: the window draws throughout.
+    const auto Uploads = [&] {
+        const std::string log = program.Log();
+        int count = 0;
+        for (std::size_t at = log.find(uploaded); at != std::string::npos; at = log.find(uploaded, at + 1)) ++count;
+        return count;
+    };
+    const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(120));
+    int shots = 0;
+    while (Uploads() < 2 && std::chrono::steady_clock::now() < deadline) {
+        const auto asked = std::chrono::steady_clock::now();
+        ASSERT_TRUE(apptest::TakeScreenshot(program)) << "the window stopped drawing\n" << program.LogTail();
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, testsupport::Stretched(std::chrono::seconds(20)))
+            << "a frame came late";
+        ++shots;
+    }
+    EXPECT_EQ(Uploads(), 2) << program.LogTail();
+    EXPECT_GT(shots, 0);
+    const std::string log = program.Log();
+    for (const char* fault : {"Unable to create Texture", "Failed to Upload", "Unable to upload to OpenGL"})
+        EXPECT_EQ(log.find(fault), std::string::npos) << fault << "\n" << program.LogTail();
+
+    // The control map follows the clicks: the forms close as asked.
+    CloseStudyAndBrowser(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::optional<Picture> after = SceneShot(program, "end-to-end-imported-replace-3d-after.png");
+    ASSERT_TRUE(after);
+    EXPECT_GT(apptest::ChangedPixels(*chest, *after, kChestAboveTheDockedForms), 5000)
+        << "the new scan is drawn in the chest's place";
+    EXPECT_EQ(VolumeRows(program), 1u) << "the new scan is the one volume";
+}
+
+// The user moves an appended CT in QuadView, quits, starts again and
+// imports the same CT: it lands where the user moved it, not at the
+// frame's centre once more.
+TEST(ImportedScanEndToEnd, ACtMovedInQuadViewLandsThereWhenImportedAgainAfterARestart) {
+    const fs::path folder = fs::current_path() / "imported-scan-moved-input";
+    fs::remove_all(folder);
+    ASSERT_FALSE(Tool("ct_small_series.py", "'" + folder.string() + "' 24").empty());
+    RunningProgram program("imported-scan-moved", {"VELKORA_FILE_DIALOG_ANSWERS=" + folder.string()}, std::nullopt,
+                           fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    const auto importTheCt = [&] {
+        apptest::StartChest(program);
+        if (::testing::Test::HasFatalFailure()) return;
+        DiscViewPlusAnswer(program, "Button_0");
+        if (::testing::Test::HasFatalFailure()) return;
+        ASSERT_TRUE(program.WaitFor("Uploaded CT small x24 Sucessfullly")) << program.LogTail();
+        CloseStudyAndBrowser(program);
+    };
+    importTheCt();
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::optional<Picture> centred = SceneShot(program, "end-to-end-imported-moved-centred.png");
+    ASSERT_TRUE(centred);
+
+    MoveTheScansInQuadView(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    const std::optional<Picture> moved = SceneShot(program, "end-to-end-imported-moved-moved.png");
+    ASSERT_TRUE(moved);
+    const int byTheMove = apptest::ChangedPixels(*centred, *moved, kChestAboveTheDockedForms);
+    ASSERT_GT(byTheMove, 2000) << "the moved scan is drawn elsewhere";
+    bool ownDocument = false;
+    for (const fs::directory_entry& entry : fs::directory_iterator(program.Folder() / "Alignments"))
+        ownDocument = ownDocument || entry.path().filename().string().rfind("Scan.", 0) == 0;
+    EXPECT_TRUE(ownDocument) << "the scan's own alignment document";
+    Quit(program);
+    if (::testing::Test::HasFatalFailure()) return;
+
+    ASSERT_TRUE(program.StartAgain());
+    importTheCt();
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_TRUE(program.WaitForWorkerLine("Placed CT small x24 where it was aligned before")) << program.LogTail();
+    const std::optional<Picture> again = SceneShot(program, "end-to-end-imported-moved-again.png");
+    ASSERT_TRUE(again);
+    EXPECT_LT(apptest::ChangedPixels(*moved, *again, kChestAboveTheDockedForms), byTheMove / 10)
+        << "drawn where the user moved it";
+    EXPECT_GT(apptest::ChangedPixels(*centred, *again, kChestAboveTheDockedForms), byTheMove / 2)
+        << "not at the frame's centre once more";
 }
 
 TEST(ImportedScanEndToEnd, ReplaceAllImagesWithAColourCaptureTellsImportErrorAndKeepsTheChest) {

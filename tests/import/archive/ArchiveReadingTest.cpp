@@ -162,11 +162,14 @@ TEST_P(HostileStudyUid, IsArchivedUnderTheKeyAndReadsBackWhole) {
     const auto source = WriteStudy(scratch.Native("work/source"), GetParam().uid, {2});
     const auto study = source->GetPatients().at(0)->GetStudies().at(0);
     const String uid = study->GetTag(DicomTags::StudyInstanceUID);
-    const std::string key = Sha1Hex(uid);
     const auto sourceListing = Listing(scratch.Native("work/source"));
     const String folder(scratch.Native("work/deep/Archive").string());
     const String index = study->Archive(folder, "A1", "Name");
+    ASSERT_EQ(index.size(), 44u) << index;
+    const std::string key = std::string(index).substr(0, 40);
     ASSERT_EQ(index, key + ".xml");
+    // A key of a random UID: not the hash of the source's text.
+    EXPECT_NE(key, std::string(Sha1Hex(uid)));
     // Nothing beside the archive and the source; inside, only the key's files.
     EXPECT_EQ(Listing(scratch.Native("")).size(),
               Listing(scratch.Native("work/deep/Archive")).size() + sourceListing.size() + 4);

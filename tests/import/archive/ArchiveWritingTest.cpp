@@ -38,6 +38,12 @@ std::string StudyFolder(const fs::path& archive, const std::string& key) {
     return names.size() == 1 ? names[0] : std::string();
 }
 
+// The key of an index document's name: its folder below the archive.
+std::string KeyOf(const String& index) {
+    const std::string name = index;
+    return name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
+}
+
 String AnonymiseAndArchive(const DicomDirectory& directory, const fs::path& archive) {
     const ImportDicomStudy::Pointer study = OnlyStudy(directory);
     if (!study) return {};
@@ -49,11 +55,13 @@ TEST(ArchiveWriting, GivesOneFilePerImageBelowTheKeyAndTheNewUid) {
     ScratchFolder scratch("archive-layout");
     const auto directory = WriteStudy(scratch.Native("source"), "1.2.3", {3, 2}, true);
     const fs::path archive = scratch.Native("Archive");
-    const std::string key = Sha1Upper("1.2.3");
-    ASSERT_EQ(AnonymiseAndArchive(*directory, archive), key + ".xml");
+    const std::string key = KeyOf(AnonymiseAndArchive(*directory, archive));
 
     const std::string uid = StudyFolder(archive, key);
     EXPECT_EQ(uid.rfind("2.25.", 0), 0u) << "the study's new UID names its folder, not the original: " << uid;
+    // Whoever holds the source study cannot find its archive by its UID.
+    EXPECT_EQ(key, Sha1Upper(uid)) << "the key comes from the new UID";
+    EXPECT_NE(key, Sha1Upper("1.2.3"));
     const std::set<std::string> expected = {key + ".xml",
                                             key,
                                             key + "/" + uid,
@@ -85,7 +93,8 @@ TEST(ArchiveWriting, IndexHasTheElementsInOrderWithTheirValues) {
     const fs::path scriptPath = scratch.Native("show.py");
     { std::ofstream(scriptPath) << script; }
     const std::string shown = CommandOutput("python3 " + scriptPath.string() + " " + (archive / std::string(index)).string());
-    const std::string key = Sha1Upper("1.2.3");
+    const std::string key = KeyOf(index);
+    EXPECT_NE(key, Sha1Upper("1.2.3"));
     const std::string uid = StudyFolder(archive, key);
     ASSERT_EQ(uid.rfind("2.25.", 0), 0u) << uid;
     // Only the given ID and description identify the study; its texts from
@@ -115,8 +124,8 @@ TEST(ArchiveWriting, DeletesIdentifyingElementsReplacesReferencesAndKeepsPixels)
     ScratchFolder scratch("archive-anonymous");
     const auto directory = WriteStudy(scratch.Native("source"), "1.2.3", {3, 2}, true);
     const fs::path archive = scratch.Native("Archive");
-    ASSERT_FALSE(AnonymiseAndArchive(*directory, archive).empty());
-    const std::string key = Sha1Upper("1.2.3");
+    const std::string key = KeyOf(AnonymiseAndArchive(*directory, archive));
+    ASSERT_FALSE(key.empty());
     const fs::path written = archive / key / StudyFolder(archive, key) / "1" / "1.dcm";
     const std::string dump = CommandOutput("dcmdump -q " + written.string());
     std::istringstream lines(dump);
@@ -133,12 +142,14 @@ TEST(ArchiveWriting, DeletesIdentifyingElementsReplacesReferencesAndKeepsPixels)
     for (const DcmTagKey& tag : IdentifyingElements()) {
         char text[16];
         std::snprintf(text, sizeof text, "%04x,%04x", tag.getGroup(), tag.getElement());
-        // Replaced (the ID, the name, a referenced UID), or emptied where the
-        // modules require the element.
+        // Replaced (the ID, the name, a UID), or emptied where the modules
+        // require the element.
         const bool kept = tag == DCM_PatientName || tag == DCM_PatientID || tag == DCM_PatientBirthDate ||
-                          tag == DCM_ReferringPhysicianName || tag == DCM_ReferencedSOPInstanceUID;
+                          tag == DCM_ReferringPhysicianName || tag == DCM_ReferencedSOPInstanceUID ||
+                          tag == DCM_InstanceCreatorUID;
         EXPECT_EQ(topLevel.count(text), kept ? 1u : 0u) << text;
     }
+    EXPECT_EQ(dump.find("[1.2.3.4]"), std::string::npos) << "every source value is gone or replaced: " << dump;
     EXPECT_NE(dump.find("(0010,0010) PN [Left Occipital]"), std::string::npos) << dump;
     EXPECT_NE(dump.find("(0010,0020) LO [ANON7]"), std::string::npos) << dump;
     EXPECT_NE(dump.find("(0010,0030) DA (no value available)"), std::string::npos) << dump;
@@ -167,7 +178,7 @@ TEST(ArchiveWriting, FileWithoutPatientIdStillHasNone) {
     const fs::path archive = scratch.Native("Archive");
     const String index = AnonymiseAndArchive(*directory, archive);
     ASSERT_FALSE(index.empty());
-    const std::string key = Sha1Upper("1.2.3");
+    const std::string key = KeyOf(index);
     const std::string dump = CommandOutput("dcmdump -q " + (archive / key / StudyFolder(archive, key) / "1" / "1.dcm").string());
     EXPECT_EQ(dump.find("(0010,0020)"), std::string::npos) << dump;
     std::ifstream in(archive / std::string(index));

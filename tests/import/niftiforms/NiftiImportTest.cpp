@@ -200,6 +200,27 @@ TEST_F(NiftiImportTest, ReplaceAllImagesEmptiesTheSceneOnlyOnceTheNewVolumeIsMad
     EXPECT_EQ(Volumes()->GetVolumes()[0]->name, files[0]->GetName());
 }
 
+// A file of the NiFTi tab replacing the chest is the set's only scan: it
+// is centred in the body area's frame and the slice view shows its centre
+// slice, as a DICOM series replacing the chest is.
+TEST_F(NiftiImportTest, AFileReplacingTheChestIsCentredWithTheSliceAtItsCentre) {
+    LoadChest();
+    for (const NiftiFile::Pointer& file : files) {
+        SCOPED_TRACE(std::string(file->GetName()));
+        NiftiImport::AskImportMode(file);
+        AnswerNifti("Replace All Images");
+        RenderTaskQueue::RunAll();
+        ASSERT_EQ(Volumes()->GetCount(), 1u);
+        const auto volume = Volumes()->GetFirst().lock();
+        ASSERT_EQ(volume->name, file->GetName());
+        const Seen seen = Look(*volume);
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_NEAR(seen.ScanCentre()[axis], seen.FrameCentre()[axis], 1e-6) << "centred, axis " << axis;
+            EXPECT_NEAR(seen.click[axis], seen.ScanCentre()[axis], 1e-6) << "the centre slice, axis " << axis;
+        }
+    }
+}
+
 TEST_F(NiftiImportTest, ReplaceAllImagesWithAFileThatLostItsImageKeepsTheScene) {
     LoadChest();
     const auto chest = Volumes()->GetFirst().lock();

@@ -9,6 +9,11 @@
 // tasks itself.
 #include <gtest/gtest.h>
 
+#include <vtkBoundingBox.h>
+
+#include <glm/matrix.hpp>
+#include <glm/vec3.hpp>
+
 #include <algorithm>
 #include <filesystem>
 #include <memory>
@@ -17,7 +22,9 @@
 
 #include "anatomy/reference/BodyAreaDefinitions.h"
 #include "anatomy/reference/TumorStagesFile.h"
+#include "anatomy/scene/BodyArea.h"
 #include "anatomy/scene/DataSynk.h"
+#include "anatomy/scene/ScanAlignment.h"
 #include "anatomy/scene/SceneHooks.h"
 #include "anatomy/support/TinyElementManager.h"
 #include "foundation/threads/RenderTaskQueue.h"
@@ -59,6 +66,22 @@ public:
 
 private:
     std::shared_ptr<Control> document_;
+};
+
+// The body area's frame and the scan's box in the set's scene
+// coordinates, and the click there, as the slice pass maps them.
+struct Seen {
+    vtkBoundingBox frame;
+    vtkBoundingBox scan;
+    glm::dvec3 click{0.0};
+
+    glm::dvec3 FrameCentre() const { return CentreOf(frame); }
+    glm::dvec3 ScanCentre() const { return CentreOf(scan); }
+    static glm::dvec3 CentreOf(const vtkBoundingBox& box) {
+        double centre[3];
+        box.GetCenter(centre);
+        return {centre[0], centre[1], centre[2]};
+    }
 };
 
 class SeriesImportFixture : public widgettest::InputThreadFixture {
@@ -148,6 +171,23 @@ protected:
         RenderTaskQueue::RunAll();
         RunLoad();
         RenderTaskQueue::RunAll();
+    }
+
+    // The frame, the scan and the click as the slice pass maps them.
+    Seen Look(BasicVolumeTexture& volume) const {
+        const std::shared_ptr<BodyArea> area = synk->GetBodyArea();
+        const glm::dmat4 toScene = WorldToSetScene(*synk);
+        Seen seen;
+        const glm::dvec3 half = area->GetGrid().extent * 0.5;
+        for (int corner = 0; corner < 8; ++corner) {
+            const glm::dvec4 w((corner & 1) ? half.x : -half.x, (corner & 2) ? half.y : -half.y,
+                               (corner & 4) ? half.z : -half.z, 1.0);
+            const glm::dvec4 s = toScene * w;
+            seen.frame.AddPoint(s.x, s.y, s.z);
+        }
+        seen.scan = volume.ComputeBounds();
+        seen.click = glm::dvec3(toScene * glm::dvec4(glm::dvec3(BodyArea::GetClickPosition()), 1.0));
+        return seen;
     }
 
     testsupport::WorkingDirectoryScope scope;

@@ -3,7 +3,8 @@
 // stops it without stopping the upload; the mask from a mask file or the
 // thresholds; and the volume histogram with its bin count, also when first
 // asked for on a thread without a context; the octree lists recorded again
-// only when the visible range or the tree changes.
+// only when the visible range or the tree changes; live volumes of one name
+// each with textures of their own.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -200,16 +202,36 @@ TEST_F(VolumeUpload, ZeroDimensionUploadsNothing) {
     EXPECT_EQ(volume->GetTextureId(), 0u);
 }
 
-TEST_F(VolumeUpload, DuplicateNameIsRefusedAndTheVolumeStaysNotUploaded) {
-    auto first = testvolumes::MakeVolume(Size, GL_R32F, [](std::size_t i) { return float(i % 5) / 4.0f; });
-    auto second = testvolumes::MakeVolume(Size, GL_R32F, [](std::size_t i) { return float(i % 5) / 4.0f; });
-    second->name = first->name;
+// A replaced scan that a view still holds keeps its textures while the same
+// series, imported again, uploads under the same volume name.
+TEST_F(VolumeUpload, ASecondLiveVolumeOfTheSameNameGetsTexturesOfItsOwn) {
+    const auto ramp = [](std::size_t i) { return float(i % 5) / 4.0f; };
+    auto first = testvolumes::MakeVolume(Size, GL_R32F, ramp);
+    auto second = testvolumes::MakeVolume(Size, GL_R32F, ramp);
+    auto third = testvolumes::MakeVolume(Size, GL_R32F, ramp);
+    second->name = third->name = first->name;
     ASSERT_TRUE(first->CreateGLTextures());
     testsupport::LogCapture log;
-    EXPECT_FALSE(second->CreateGLTextures());
-    EXPECT_TRUE(log.HasMessage("Unable to create Texture (4)"));
-    EXPECT_FALSE(second->uploaded);
-    EXPECT_EQ(second->GetTextureId(), 0u);
+    EXPECT_TRUE(second->CreateGLTextures());
+    EXPECT_TRUE(third->CreateGLTextures());
+    EXPECT_FALSE(HasMessageStartingWith(log, "Unable to create Texture"));
+
+    EXPECT_TRUE(second->uploaded);
+    EXPECT_EQ(second->dataTexture->GetName(), "Texture3D " + first->name + " (2)");
+    EXPECT_EQ(second->gradientTexture->GetName(), "Gradient3D " + first->name + " (2)");
+    EXPECT_EQ(second->maskTexture->GetName(), "Mask3D " + first->name + " (2)");
+    EXPECT_EQ(third->dataTexture->GetName(), "Texture3D " + first->name + " (3)");
+    const std::vector<GLuint> ids{first->GetTextureId(), second->GetTextureId(), third->GetTextureId()};
+    EXPECT_EQ(std::set<GLuint>(ids.begin(), ids.end()).size(), 3u) << "three textures";
+    EXPECT_EQ(ReadData(*second), ReadData(*first));
+
+    // Once the first is gone its name is free for the next volume.
+    first.reset();
+    auto fourth = testvolumes::MakeVolume(Size, GL_R32F, ramp);
+    fourth->name = second->name;
+    ASSERT_TRUE(fourth->CreateGLTextures());
+    EXPECT_EQ(fourth->dataTexture->GetName(), "Texture3D " + second->name);
+    EXPECT_NE(fourth->GetTextureId(), second->GetTextureId());
 }
 
 TEST_F(VolumeUpload, LowerThresholdNotBelowTheUpperSendsTheUpperToOne) {

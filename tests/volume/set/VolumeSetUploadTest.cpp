@@ -1,7 +1,10 @@
 // The set's upload pass: volumes uploaded in list order, the first failure
-// logged and told to the user in a box, the rest of the pass skipped, and a
-// failure that persists reported once, not at every frame's retry; what
-// uploaded in an earlier pass is neither logged nor announced again.
+// logged and told to the user in the program's own box (never a system box,
+// which would stop every frame until answered), the rest of the pass
+// skipped, and a failure that persists reported once, not at every frame's
+// retry; what uploaded in an earlier pass is neither logged nor announced
+// again. A replaced volume that a view still holds keeps its textures while
+// the same series, imported again, uploads beside it.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "foundation/threads/RenderTaskQueue.h"
+#include "gui/forms/MessageBoxForm.h"
 #include "platform/dialogs/MessageBox.h"
 #include "support/LogCapture.h"
 #include "support/Waiting.h"
@@ -51,7 +55,30 @@ int Count(const testsupport::LogCapture& log, const std::string& message) {
     return int(std::count(messages.begin(), messages.end(), message));
 }
 
-using VolumeSetUpload = setvolumes::DrainedQueue;
+// The failure's box: how often it was shown since the capture began.
+int Boxes(const testsupport::LogCapture& log) { return Count(log, "CAPTION = OpenGL Error"); }
+
+// With the program's message box in place, and the system boxes counted.
+class VolumeSetUpload : public setvolumes::DrainedQueue {
+protected:
+    void SetUp() override {
+        DrainedQueue::SetUp();
+        box = std::make_shared<MessageBoxForm>();
+        savedBox_ = TheMessageBoxForm;
+        TheMessageBoxForm = box;
+        systemBoxes_ = platform::SystemMessageBoxCount();
+    }
+    void TearDown() override {
+        EXPECT_EQ(platform::SystemMessageBoxCount(), systemBoxes_) << "no system box stops the frames";
+        TheMessageBoxForm = savedBox_;
+        DrainedQueue::TearDown();
+    }
+    std::shared_ptr<MessageBoxForm> box;
+
+private:
+    std::shared_ptr<MessageBoxForm> savedBox_;
+    int systemBoxes_ = 0;
+};
 
 TEST_F(VolumeSetUpload, FailureOfTheSecondOfThreeStopsThePassWithOneBox) {
     auto set = std::make_shared<VolumeTexture>();
@@ -59,7 +86,6 @@ TEST_F(VolumeSetUpload, FailureOfTheSecondOfThreeStopsThePassWithOneBox) {
     b->failing = true;
     for (const auto& volume : {a, b, c}) set->AddVolume(volume);
     RenderTaskQueue::RunAll();
-    const int boxesBefore = platform::SystemMessageBoxCount();
     testsupport::LogCapture log;
 
     set->UploadAll();
@@ -71,12 +97,12 @@ TEST_F(VolumeSetUpload, FailureOfTheSecondOfThreeStopsThePassWithOneBox) {
     EXPECT_NE(a->GetTextureId(), 0u);
     EXPECT_EQ(a->GetParent(), set);
     EXPECT_FALSE(set->IsAllUploaded());
-    ASSERT_EQ(platform::SystemMessageBoxCount(), boxesBefore + 1);
-    const auto box = platform::LastSystemMessageBox();
-    ASSERT_TRUE(box);
-    EXPECT_EQ(box->title, "OpenGL Error");
-    EXPECT_EQ(box->text, "Unable to upload to OpenGL, please quit and try again.");
-    EXPECT_EQ(box->buttons, platform::MessageBoxButtons::Ok);
+    EXPECT_EQ(Boxes(log), 1);
+    ASSERT_TRUE(box->IsShown()) << "told without waiting for an answer";
+    EXPECT_EQ(box->GetTitle(), "OpenGL Error");
+    EXPECT_EQ(box->GetMessage(), "Unable to upload to OpenGL, please quit and try again.");
+    EXPECT_EQ(box->GetVisibleButtons(), MessageBoxForm::ButtonOK);
+    EXPECT_EQ(set->GetCount(), 3u) << "the set keeps its volumes";
     EXPECT_EQ(setvolumes::Waiting(), std::vector<std::string>{"VolumeTexture::TexturesModified"});
 }
 
@@ -86,13 +112,12 @@ TEST_F(VolumeSetUpload, PersistingFailureIsReportedOnceWhileEveryPassRetries) {
     b->failing = true;
     for (const auto& volume : {a, b, c}) set->AddVolume(volume);
     set->UploadAll();
-    const int boxesAfterFirst = platform::SystemMessageBoxCount();
     testsupport::LogCapture log;
 
     set->UploadAll();
     set->UploadAll();
 
-    EXPECT_EQ(platform::SystemMessageBoxCount(), boxesAfterFirst) << "no box at each frame's retry";
+    EXPECT_EQ(Boxes(log), 0) << "no box at each frame's retry";
     EXPECT_EQ(Count(log, "Failed to Upload " + b->name), 0);
     EXPECT_EQ(b->tries, 3) << "the retry stays";
     EXPECT_EQ(c->tries, 0);
@@ -102,7 +127,7 @@ TEST_F(VolumeSetUpload, PersistingFailureIsReportedOnceWhileEveryPassRetries) {
     EXPECT_TRUE(set->IsAllUploaded());
     EXPECT_TRUE(log.HasMessage("Uploaded " + b->name + " Sucessfullly"));
     EXPECT_TRUE(log.HasMessage("Uploaded " + c->name + " Sucessfullly"));
-    EXPECT_EQ(platform::SystemMessageBoxCount(), boxesAfterFirst);
+    EXPECT_EQ(Boxes(log), 0);
 }
 
 TEST_F(VolumeSetUpload, FailureIsReportedAgainAfterItUploadedOrLeftTheSet) {
@@ -110,29 +135,28 @@ TEST_F(VolumeSetUpload, FailureIsReportedAgainAfterItUploadedOrLeftTheSet) {
     const auto a = Tried();
     a->failing = true;
     set->AddVolume(a);
-    const int boxes = platform::SystemMessageBoxCount();
+    testsupport::LogCapture log;
     set->UploadAll();
-    EXPECT_EQ(platform::SystemMessageBoxCount(), boxes + 1);
+    EXPECT_EQ(Boxes(log), 1);
 
     // Leaves the set and comes back: a new failure to tell.
     set->RemoveVolume(a);
     set->AddVolume(a);
     set->UploadAll();
-    EXPECT_EQ(platform::SystemMessageBoxCount(), boxes + 2);
+    EXPECT_EQ(Boxes(log), 2);
 
     // Uploads once, then fails again.
     a->failing = false;
     set->UploadAll();
     a->failing = true;
-    testsupport::LogCapture log;
     set->UploadAll();
-    EXPECT_EQ(platform::SystemMessageBoxCount(), boxes + 3);
-    EXPECT_TRUE(log.HasMessage("Failed to Upload " + a->name));
+    EXPECT_EQ(Boxes(log), 3);
+    EXPECT_EQ(Count(log, "Failed to Upload " + a->name), 3);
 
     set->Clear(false);
     set->AddVolume(a);
     set->UploadAll();
-    EXPECT_EQ(platform::SystemMessageBoxCount(), boxes + 4);
+    EXPECT_EQ(Boxes(log), 4);
 }
 
 // Frames retry the pass while a later volume keeps failing: the volume that
@@ -230,6 +254,35 @@ TEST_F(VolumeSetUpload, TheFramePostsItsTaskAfterLettingTheUploadLockGo) {
     EXPECT_TRUE(taskTookTheUploadLock);
     EXPECT_TRUE(set->IsAllUploaded());
     EXPECT_EQ(setvolumes::Waiting(), std::vector<std::string>{"VolumeTexture::TexturesModified"});
+}
+
+// "Replace All Images" after the 3D view: the view still holds the old
+// volume when the new one, named after the same series, uploads in the next
+// frame. Both upload, each with its own textures.
+TEST_F(VolumeSetUpload, AReplacedVolumeStillHeldElsewhereLeavesItsNameToTheNewOne) {
+    auto set = std::make_shared<VolumeTexture>();
+    const String name = testvolumes::UniqueName("Replaced");
+    auto old = std::make_shared<TriedVolume>(name);
+    set->AddVolume(old);
+    set->Update();
+    ASSERT_TRUE(set->IsAllUploaded());
+    const std::shared_ptr<TriedVolume> heldByTheView = old;
+    old.reset();
+
+    set->Clear(false);
+    const auto replacement = std::make_shared<TriedVolume>(name);
+    set->AddVolume(replacement);
+    testsupport::LogCapture log;
+    set->Update();
+
+    EXPECT_TRUE(set->IsAllUploaded());
+    EXPECT_TRUE(log.HasMessage("Uploaded " + name + " Sucessfullly"));
+    EXPECT_EQ(Count(log, "Failed to Upload " + name), 0);
+    EXPECT_EQ(Boxes(log), 0);
+    EXPECT_FALSE(box->IsShown());
+    EXPECT_NE(replacement->GetTextureId(), 0u);
+    EXPECT_NE(replacement->GetTextureId(), heldByTheView->GetTextureId());
+    EXPECT_NE(heldByTheView->GetTextureId(), 0u) << "the held volume keeps its textures";
 }
 
 }  // namespace
