@@ -5,7 +5,11 @@
 // loop's swap does. Off and on alternate in blocks within one run, so that
 // both see the same load. Reported: "frame_ms_off", "frame_ms_on" and
 // "on_vs_off" (their ratio); goal on_vs_off <= 1.15, the encoding having
-// left the frame for the recorder's own thread.
+// left the frame for the recorder's own thread. "recorder_pass_ms_on" is
+// the part of a recording frame the recorder's pass itself takes (the
+// blit and the read-back); the rest of the difference is the encoding
+// thread's share of the processor, which the software encoder standing in
+// for the graphics card's takes from the drawing.
 #include <benchmark/benchmark.h>
 
 #include <GL/glew.h>
@@ -107,7 +111,7 @@ void BM_FrameTimeRecorderOnAgainstOff(benchmark::State& state) {
     scene.Draw(0);
     glFinish();
 
-    double offMilliseconds = 0, onMilliseconds = 0;
+    double offMilliseconds = 0, onMilliseconds = 0, passMilliseconds = 0;
     int offFrames = 0, onFrames = 0, frame = 0;
     for (auto _ : state) {
         for (const bool on : {false, true}) {
@@ -117,9 +121,15 @@ void BM_FrameTimeRecorderOnAgainstOff(benchmark::State& state) {
             for (int block = 0; block < kFramesPerBlock; ++block) {
                 const auto start = std::chrono::steady_clock::now();
                 scene.Draw(++frame);
+                // The scene is finished before the recorder's pass, so that
+                // the pass's own time shows apart from the drawing's.
+                glFinish();
+                const auto pass = std::chrono::steady_clock::now();
                 recorder.CaptureFrame();
                 glFinish();
-                const double elapsed = Milliseconds(std::chrono::steady_clock::now() - start);
+                const auto end = std::chrono::steady_clock::now();
+                const double elapsed = Milliseconds(end - start);
+                if (on) passMilliseconds += Milliseconds(end - pass);
                 (on ? onMilliseconds : offMilliseconds) += elapsed;
                 ++(on ? onFrames : offFrames);
             }
@@ -135,6 +145,7 @@ void BM_FrameTimeRecorderOnAgainstOff(benchmark::State& state) {
     state.counters["frame_ms_off"] = off;
     state.counters["frame_ms_on"] = on;
     state.counters["on_vs_off"] = on / off;
+    state.counters["recorder_pass_ms_on"] = passMilliseconds / onFrames;
     state.counters["frames_dropped_last"] = double(recorder.DroppedFrameCount());
 }
 BENCHMARK(BM_FrameTimeRecorderOnAgainstOff)->Iterations(4)->Unit(benchmark::kMillisecond)->UseRealTime();
