@@ -233,13 +233,16 @@ TEST(RecorderEndToEnd, TheVideoLastsAsLongAsTheRecordingWithThePauseLeftOut) {
     if (::testing::Test::HasFatalFailure()) return;
     const auto recordStart = std::chrono::steady_clock::now();
     program.MoveTo(900, 600);
+    // Pause, resume and stop by their hot keys: a key reaches the program at
+    // once, where a click first waits for its control, which would blur the
+    // times measured here.
     StepSlices(program, "Next", 12, 3.0);
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    ASSERT_TRUE(program.Click(kRecorderForm + ".ButtonPauseResume")) << program.LogTail();
+    program.Keys("alt+2");
     double recorded = SecondsSince(recordStart);
     StepSlices(program, "Prior", 12, 3.0);
     const auto resume = std::chrono::steady_clock::now();
-    ASSERT_TRUE(program.Click(kRecorderForm + ".ButtonPauseResume")) << program.LogTail();
+    program.Keys("alt+2");
     StepSlices(program, "Next", 8, 2.0);
     std::this_thread::sleep_for(std::chrono::seconds(2));
     const std::optional<Picture> still = apptest::TakeScreenshot(program);
@@ -247,13 +250,13 @@ TEST(RecorderEndToEnd, TheVideoLastsAsLongAsTheRecordingWithThePauseLeftOut) {
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(2)));
     const std::optional<testsupport::ControlRectangle> form = program.Rectangle(kRecorderForm);
     ASSERT_TRUE(form);
-    ASSERT_TRUE(program.Click(kRecorderForm + ".ButtonStop")) << program.LogTail();
+    program.Keys("alt+3");
     recorded += SecondsSince(resume);
     ASSERT_TRUE(program.WaitFor("Finished recording: ")) << program.LogTail();
 
     const fs::path scratch = program.Folder() / "Scratch" / "Temp_Record.mp4";
     const double video = VideoSeconds(scratch);
-    // Each click reaches the recorder at the start of a frame, and a frame
+    // Each key reaches the recorder at the start of a frame, and a frame
     // of the 3D view here takes up to about half a second.
     EXPECT_NEAR(video, recorded, std::max(0.05 * recorded, 1.0)) << "recorded for " << recorded << " s";
     EXPECT_EQ(testsupport::CommandOutput("ffmpeg -v error -nostdin -i '" + scratch.string() + "' -f null - 2>&1"), "");
