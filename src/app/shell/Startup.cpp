@@ -13,6 +13,7 @@
 #include "app/shell/WindowTimers.h"
 #include "app/state/AppState.h"
 #include "app/vtk/vtkOutputChecker.h"
+#include "capture/recorder/RecordingRecovery.h"
 #include "filters/registry/ItkLogWindow.h"
 #include "foundation/files/File.h"
 #include "foundation/logging/Log.h"
@@ -205,6 +206,9 @@ bool CreateDocument() {
     if (servers >= 1) ServerInterface::Connect();
     Log("Local Information: " + platform::GetHostNameText() + " (" + platform::GetLocalAddresses() + ") ");
     MakeCameras();
+    // Before any recording can start: a recording the last run was killed
+    // during is finished and kept under a name of its own.
+    static_cast<void>(RecoverUnfinishedRecording(RecordingScratchPath()));
 
     Log("Make Document");
     HeadControl::SetInputThreadHooks(HeadControl::MouseInputThreadHooks());

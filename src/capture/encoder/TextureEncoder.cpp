@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
@@ -207,6 +208,40 @@ void TextureEncoder::Configure(Impl& impl, std::uint32_t width, std::uint32_t he
     }
 }
 
+namespace {
+
+// The texture's interop registration, made again when its size changed.
+RegisteredTexture& RegisterTexture(GraphicsResourceRegistry& registry, std::uint32_t texture, std::uint32_t width,
+                                   std::uint32_t height) {
+    RegisteredTexture& registered = registry[texture];
+    if (registered.width != width || registered.height != height || registered.target != GL_TEXTURE_2D) {
+        if (registered.resource) {
+            CheckCudaError(cudaGraphicsUnregisterResource(registered.resource),
+                           "Failed to unregister texture graphics resource");
+            registered.resource = nullptr;
+        }
+        CheckCudaError(cudaGraphicsGLRegisterImage(&registered.resource, texture, GL_TEXTURE_2D,
+                                                   cudaGraphicsRegisterFlagsReadOnly),
+                       "Failed to register texture as graphics resource");
+        registered.width = width;
+        registered.height = height;
+        registered.target = GL_TEXTURE_2D;
+    }
+    return registered;
+}
+
+// The mapped texture's rows copied to `destination` at `pitch`.
+void CopyMappedTexture(const RegisteredTexture& registered, void* destination, std::size_t pitch) {
+    cudaArray_t array = nullptr;
+    CheckCudaError(cudaGraphicsSubResourceGetMappedArray(&array, registered.resource, 0, 0),
+                   "Failed get texture graphics resource array");
+    CheckCudaError(cudaMemcpy2DFromArray(destination, pitch, array, 0, 0, std::size_t(registered.width) * 4,
+                                         registered.height, cudaMemcpyDeviceToDevice),
+                   "Failed to copy from texture array");
+}
+
+}  // namespace
+
 EncodedPackets TextureEncoder::EncodeTexture(TextureEncoder* encoder, std::uint32_t texture, std::int32_t width,
                                              std::int32_t height) {
     Impl& impl = *encoder->impl_;
@@ -216,32 +251,40 @@ EncodedPackets TextureEncoder::EncodeTexture(TextureEncoder* encoder, std::uint3
     // tries no further: the frame is refused rather than written nowhere.
     if (!impl.encoder) throw Exception("Failed to create encoder");
 
-    RegisteredTexture& registered = impl.registry[texture];
-    if (registered.width != impl.width || registered.height != impl.height || registered.target != GL_TEXTURE_2D) {
-        if (registered.resource) {
-            CheckCudaError(cudaGraphicsUnregisterResource(registered.resource),
-                           "Failed to unregister texture graphics resource");
-            registered.resource = nullptr;
-        }
-        CheckCudaError(cudaGraphicsGLRegisterImage(&registered.resource, texture, GL_TEXTURE_2D,
-                                                   cudaGraphicsRegisterFlagsReadOnly),
-                       "Failed to register texture as graphics resource");
-        registered.width = impl.width;
-        registered.height = impl.height;
-        registered.target = GL_TEXTURE_2D;
-    }
-
+    RegisteredTexture& registered = RegisterTexture(impl.registry, texture, impl.width, impl.height);
     MappedTexture mapped(registered.resource);
-    cudaArray_t array = nullptr;
-    CheckCudaError(cudaGraphicsSubResourceGetMappedArray(&array, registered.resource, 0, 0),
-                   "Failed get texture graphics resource array");
     const EncoderInputFrame* frame = impl.encoder->NextInputFrame();
-    CheckCudaError(cudaMemcpy2DFromArray(frame->inputPtr, frame->pitch, array, 0, 0, std::size_t(impl.width) * 4,
-                                         impl.height, cudaMemcpyDeviceToDevice),
-                   "Failed to copy from texture array");
+    CopyMappedTexture(registered, frame->inputPtr, frame->pitch);
     EncodedPackets packets;
     impl.encoder->EncodeFrame(packets);
     mapped.Unmap();
+    return packets;
+}
+
+void TextureEncoder::ReadTexture(TextureEncoder* encoder, std::uint32_t texture, std::int32_t width,
+                                 std::int32_t height, std::vector<std::uint8_t>& pixels) {
+    Impl& impl = *encoder->impl_;
+    if (width <= 0 || height <= 0) throw Exception("Failed to copy from texture array");
+    RegisteredTexture& registered = RegisterTexture(impl.registry, texture, std::uint32_t(width), std::uint32_t(height));
+    pixels.resize(std::size_t(width) * std::size_t(height) * 4);
+    MappedTexture mapped(registered.resource);
+    CopyMappedTexture(registered, pixels.data(), std::size_t(width) * 4);
+    mapped.Unmap();
+}
+
+EncodedPackets TextureEncoder::EncodePixels(TextureEncoder* encoder, const std::uint8_t* pixels, std::int32_t width,
+                                            std::int32_t height) {
+    Impl& impl = *encoder->impl_;
+    if (impl.inputFormat != 0) throw Exception("The OpenGL interface only supports the BGRA32 format");
+    Configure(impl, std::uint32_t(width), std::uint32_t(height));
+    if (!impl.encoder) throw Exception("Failed to create encoder");
+    const EncoderInputFrame* frame = impl.encoder->NextInputFrame();
+    const std::size_t rowBytes = std::size_t(width) * 4;
+    auto* destination = static_cast<std::uint8_t*>(frame->inputPtr);
+    for (std::int32_t row = 0; row < height; ++row)
+        std::memcpy(destination + std::size_t(row) * frame->pitch, pixels + std::size_t(row) * rowBytes, rowBytes);
+    EncodedPackets packets;
+    impl.encoder->EncodeFrame(packets);
     return packets;
 }
 

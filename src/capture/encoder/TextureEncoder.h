@@ -3,8 +3,15 @@
 // the GPU interop once per size, mapped for each frame, copied into the
 // encoder session's next input buffer and encoded. The recorder makes one
 // per recording, encodes its texture once per captured frame, takes the
-// remaining packets at the end and destroys it. Every call comes from the
-// thread whose OpenGL context owns the texture (the main thread).
+// remaining packets at the end and destroys it.
+//
+// Threads: EncodeTexture and ReadTexture come from the thread whose OpenGL
+// context owns the texture (the main thread). The recorder splits the work:
+// ReadTexture on the main thread fills a frame of pixels, and EncodePixels
+// and EndEncode run on its encoding thread. ReadTexture touches only the
+// texture registry, EncodePixels and EndEncode only the session, so the two
+// threads may use one encoder at once; each part is used by one thread at a
+// time.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -48,6 +55,15 @@ public:
     // however the call ends.
     static EncodedPackets EncodeTexture(TextureEncoder* encoder, std::uint32_t texture, std::int32_t width,
                                         std::int32_t height);
+    // Reads the texture (GL_RGBA8, `width` x `height`, row 0 the top row)
+    // through the interop into `pixels`, rows of `width` x 4 bytes; the
+    // vector is resized to fit. Raises Exception.
+    static void ReadTexture(TextureEncoder* encoder, std::uint32_t texture, std::int32_t width, std::int32_t height,
+                            std::vector<std::uint8_t>& pixels);
+    // Encodes RGBA pixels as ReadTexture leaves them; a new size starts a
+    // new session as in EncodeTexture. Raises Exception or NVENCException.
+    static EncodedPackets EncodePixels(TextureEncoder* encoder, const std::uint8_t* pixels, std::int32_t width,
+                                       std::int32_t height);
     // End of stream: every packet still inside the session.
     static EncodedPackets EndEncode(TextureEncoder* encoder);
     // Ends the session and releases everything; null is ignored.

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "capture/recorder/Recorder.h"
+#include "capture/recorder/RecordingRecovery.h"
 #include "foundation/files/File.h"
 #include "foundation/threads/RenderTaskQueue.h"
 #include "gl/window/MainWindow.h"
@@ -66,7 +67,7 @@ void SetRecorderVRHooks(RecorderVRHooks hooks) {
 RecorderForm::RecorderForm(String formName, int topValue, int leftValue, int widthValue, int heightValue)
     : Form(std::move(formName), topValue, leftValue, widthValue, heightValue, true),
       recorder_(&GetRecorder()),
-      scratchPath_(WorkingDirectory + "\\Scratch\\Temp_Record.mp4"),
+      scratchPath_(RecordingScratchPath()),
       vr_(CurrentVRHooks()) {
     hasVRViews_ = vr_.present && vr_.present() && vr_.eyeTexture && vr_.eyeResolveFramebuffer && vr_.renderSize;
     const int line = LineHeight();

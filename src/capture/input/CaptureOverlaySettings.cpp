@@ -39,9 +39,15 @@ void ReadSize(const tinyxml2::XMLElement& element, const char* name, Field& valu
 CaptureOverlayReading ReadCaptureOverlaySettings(std::string_view text, const CaptureOverlaySettings& current) {
     CaptureOverlayReading reading;
     reading.settings = current;
-    if (text.size() > MaxCaptureOverlaySettingsBytes) return reading;
+    if (text.size() > MaxCaptureOverlaySettingsBytes) {
+        reading.problem = "larger than " + String(std::uint64_t(MaxCaptureOverlaySettingsBytes)) + " bytes";
+        return reading;
+    }
     tinyxml2::XMLDocument document;
-    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) return reading;
+    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
+        reading.problem = String(document.ErrorName()) + " at line " + String(document.ErrorLineNum());
+        return reading;
+    }
     reading.parsed = true;
     const tinyxml2::XMLElement* element = document.FirstChildElement("Settings");
     if (!element) return reading;

@@ -29,9 +29,11 @@ struct CaptureOverlaySettings {
 
 struct CaptureOverlayReading {
     // False when the text is no XML document (or too long): the caller
-    // falls back to its defaults and writes the file anew.
+    // runs with its defaults and keeps the file as it is.
     bool parsed = false;
     CaptureOverlaySettings settings;
+    // Why the text was not parsed, for the log; empty when it was.
+    String problem;
 };
 
 // The values of the first top-level element "Settings", each attribute that

@@ -23,10 +23,22 @@ CaptureDeviceMaker maker;
 
 String Unsigned(std::uint32_t value) { return String(std::to_string(value)); }
 
-std::uint32_t GetValue(rgbx::Entry entry, Handle handle) {
-    std::uint32_t value = 0;
-    static_cast<void>(Entry<rgbx::GetValueFn>(entry)(handle, &value));
-    return value;
+// The library fills the field only on success: a failed call leaves the
+// last good value, and says so in the log.
+void ReadValue(rgbx::Entry entry, Handle handle, std::atomic<std::uint32_t>& field) {
+    std::uint32_t value = field.load();
+    if (const std::uint32_t result = Entry<rgbx::GetValueFn>(entry)(handle, &value)) {
+        Log(String(rgbx::EntryName(entry)) + " failed: " + Unsigned(result));
+        return;
+    }
+    field = value;
+}
+
+// A set call's result; a failure is logged with the call's name.
+std::uint32_t SetCardValue(rgbx::Entry entry, Handle handle, std::uint32_t value) {
+    const std::uint32_t result = Entry<rgbx::SetValueFn>(entry)(handle, value);
+    if (result != 0) Log(String(rgbx::EntryName(entry)) + " failed: " + Unsigned(result));
+    return result;
 }
 
 }  // namespace
@@ -171,14 +183,14 @@ void CaptureRGB::ReadCaptureSettings() {
     std::lock_guard settings(settingsLock_);
     if (!Card().table.load()) return;
     const Handle handle = Card().input;
-    captureWidthMaximum = GetValue(E::Entry::RGBGetCaptureWidthMaximum, handle);
-    captureWidthMinimum = GetValue(E::Entry::RGBGetCaptureWidthMinimum, handle);
-    captureWidth = GetValue(E::Entry::RGBGetCaptureWidth, handle);
-    captureHeightMaximum = GetValue(E::Entry::RGBGetCaptureHeightMaximum, handle);
-    captureHeightMinimum = GetValue(E::Entry::RGBGetCaptureHeightMinimum, handle);
-    captureHeight = GetValue(E::Entry::RGBGetCaptureHeight, handle);
-    frameRate = GetValue(E::Entry::RGBGetFrameRate, handle);
-    captureState = GetValue(E::Entry::RGBGetCaptureState, handle);
+    ReadValue(E::Entry::RGBGetCaptureWidthMaximum, handle, captureWidthMaximum);
+    ReadValue(E::Entry::RGBGetCaptureWidthMinimum, handle, captureWidthMinimum);
+    ReadValue(E::Entry::RGBGetCaptureWidth, handle, captureWidth);
+    ReadValue(E::Entry::RGBGetCaptureHeightMaximum, handle, captureHeightMaximum);
+    ReadValue(E::Entry::RGBGetCaptureHeightMinimum, handle, captureHeightMinimum);
+    ReadValue(E::Entry::RGBGetCaptureHeight, handle, captureHeight);
+    ReadValue(E::Entry::RGBGetFrameRate, handle, frameRate);
+    ReadValue(E::Entry::RGBGetCaptureState, handle, captureState);
 }
 
 void CaptureRGB::SetCaptureSize(std::uint32_t width, std::uint32_t height) {
@@ -190,11 +202,11 @@ void CaptureRGB::SetCaptureSize(std::uint32_t width, std::uint32_t height) {
     else if (height >= captureHeightMaximum) height = captureHeightMaximum;
     const Handle handle = Card().input;
     if (Entry<rgbx::SetValueFn>(E::Entry::RGBTestCaptureWidth)(handle, width) == 0 &&
-        Entry<rgbx::SetValueFn>(E::Entry::RGBSetCaptureWidth)(handle, width) != 0) {
+        SetCardValue(E::Entry::RGBSetCaptureWidth, handle, width) != 0) {
         StopCapture();
         return;
     }
-    if (Entry<rgbx::SetValueFn>(E::Entry::RGBSetCaptureHeight)(handle, height) != 0) {
+    if (SetCardValue(E::Entry::RGBSetCaptureHeight, handle, height) != 0) {
         StopCapture();
         return;
     }

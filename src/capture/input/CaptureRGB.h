@@ -63,15 +63,22 @@ public:
     bool UpdateSignal();
     // Stops, finds the input again and opens it; the library's result.
     std::uint32_t Reopen();
-    // Reads the capture size, its limits, the frame rate and state.
+    // Reads the capture size, its limits, the frame rate and state; a field
+    // whose call fails keeps its value, and the call and its code are
+    // logged.
     void ReadCaptureSettings();
     // Clamps to the card's limits and applies; a width the card refuses is
-    // left as it was. A failing set stops the capture.
+    // left as it was. A failing set is logged with its code and stops the
+    // capture; the sizes keep their last good values.
     void SetCaptureSize(std::uint32_t width, std::uint32_t height);
     // Turns off output buffers, stops and closes the input; the close's
     // result, 0 when no input was open.
     std::uint32_t StopCapture();
+    // Writes "OverlaySettings.xml" whole or not at all (a file that could
+    // not be read at the start is first moved aside, and the log says so).
     void SaveOverlaySettings();
+    // Reads "OverlaySettings.xml"; a file that cannot be read is logged with
+    // the reason and kept as it is, and the capture runs with its defaults.
     void LoadOverlaySettings();
 
     // Whether an input is open.
@@ -122,6 +129,8 @@ private:
                                          std::uint32_t vertical, rgbx::Handle user);
 
     std::recursive_mutex settingsLock_;
+    // The settings file could not be read at the start; under the settings lock.
+    bool settingsFileUnreadable_ = false;
     std::atomic<rgbx::Handle> library_{0};
 
     // Main thread only.

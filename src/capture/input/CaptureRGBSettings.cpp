@@ -2,12 +2,35 @@
 #include <mutex>
 #include <string_view>
 
+#include <unistd.h>
+
+#include <cstdio>
+
 #include "capture/input/CaptureRGB.h"
 #include "foundation/files/File.h"
+#include "foundation/files/FileReplacement.h"
+#include "foundation/files/FileSystem.h"
+#include "foundation/logging/Log.h"
+#include "foundation/paths/NativePath.h"
+#include "foundation/time/TimeStamp.h"
 
 namespace {
 
 const char* const kSettingsFile = "OverlaySettings.xml";
+
+// The whole text, on the disc before the call returns: the rename that
+// follows must never put a file in place whose data is still in flight.
+bool WriteTextDurably(const String& path, const String& text) {
+    std::FILE* const file = std::fopen(ToNativePath(path).c_str(), "wb");
+    if (!file) return false;
+    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    written = std::fflush(file) == 0 && written;
+    written = fsync(fileno(file)) == 0 && written;
+    return std::fclose(file) == 0 && written;
+}
+
+// "OverlaySettings.xml.bad-<UTC time>".
+String AsideName() { return String(kSettingsFile) + ".bad-" + TimeStamp::Now().Format("%Y%m%d-%H%M%S"); }
 
 }  // namespace
 
@@ -33,23 +56,51 @@ void CaptureRGB::SetOutput(std::int32_t leftValue, std::int32_t topValue, std::i
 void CaptureRGB::SaveOverlaySettings() {
     std::lock_guard settings(settingsLock_);
     ReadCaptureSettings();
-    // A failed write is not reported: the next change writes again.
-    static_cast<void>(WriteFileText(kSettingsFile, CaptureOverlaySettingsText(GetOverlaySettings())));
+    if (settingsFileUnreadable_) {
+        // The user's file that could not be read is kept beside the new one.
+        const String aside = AsideName();
+        if (std::rename(ToNativePath(kSettingsFile).c_str(), ToNativePath(aside).c_str()) != 0) {
+            Log(String("Unable to move the unreadable ") + kSettingsFile + " aside: the settings are not saved");
+            return;
+        }
+        Log(String("Moved the unreadable ") + kSettingsFile + " aside as " + aside);
+        settingsFileUnreadable_ = false;
+    }
+    const String text = CaptureOverlaySettingsText(GetOverlaySettings());
+    // A failed write leaves the file as it was; the next change writes again.
+    static_cast<void>(ReplaceFile(kSettingsFile, [&text](const String& temporary) {
+        return WriteTextDurably(temporary, text);
+    }));
 }
 
 void CaptureRGB::LoadOverlaySettings() {
     std::lock_guard settings(settingsLock_);
     ReadCaptureSettings();
+    settingsFileUnreadable_ = false;
     CaptureOverlayReading reading;
+    const bool present = FileExists(kSettingsFile);
     // A file too large to be settings is not read at all: it counts as broken.
     const std::int64_t size = GetFileSize(kSettingsFile);
-    if (size > 0 && std::uint64_t(size) <= MaxCaptureOverlaySettingsBytes) {
+    if (!present) {
+        reading.problem = "missing";
+    } else if (size == 0) {
+        reading.problem = "empty";
+    } else if (std::uint64_t(size) > MaxCaptureOverlaySettingsBytes) {
+        reading.problem = "larger than " + String(std::uint64_t(MaxCaptureOverlaySettingsBytes)) + " bytes";
+    } else {
         const String text = ReadTextFile(kSettingsFile);
         reading = ReadCaptureOverlaySettings(std::string_view(text.data(), text.size()), GetOverlaySettings());
     }
     if (!reading.parsed) {
         SetOutput(0, 0, std::int32_t(captureWidth.load()), std::int32_t(captureHeight.load()));
-        SaveOverlaySettings();
+        if (!present) {
+            SaveOverlaySettings();
+            return;
+        }
+        // The user's file is never written over by defaults.
+        Log(String("Unable to read ") + kSettingsFile + " (" + reading.problem +
+            "): running with the defaults, the file is kept as it is");
+        settingsFileUnreadable_ = true;
         return;
     }
     const CaptureOverlaySettings& read = reading.settings;

@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "capture/mp4/Mp4MuxerState.h"
+#include "capture/mp4/Mp4RecoveryIndex.h"
 
 namespace Mp4Muxer {
 
@@ -25,10 +27,6 @@ void* ReallocateBlock(void* block, std::size_t bytes) {
 constexpr std::size_t InitialTrackBytes = 208;
 constexpr std::size_t InitialSampleBytes = 256;
 constexpr std::uint64_t LargestFileSize = 0xFFFFFFFFu;
-
-constexpr std::uint8_t FileTypeBox[32] = {0,   0,   0,   32,  'f', 't', 'y', 'p', 'i', 's', 'o',
-                                          'm', 0,   0,   2,   0,   'i', 's', 'o', 'm', 'i', 's',
-                                          'o', '2', 'a', 'v', 'c', '1', 'm', 'p', '4', '1'};
 
 // The parameter sets of the recorder's encoder, start codes included.
 constexpr std::uint8_t SequenceParameterSet[] = {0x00, 0x00, 0x00, 0x01, 0x67, 0x42, 0x00, 0x0a, 0xf8, 0x41, 0xa2};
@@ -96,6 +94,16 @@ void CutBackTo(std::FILE* file, std::uint32_t end) {
         static_cast<void>(ftruncate(descriptor, off_t(end)));
 }
 
+// Appends a record to the recovery index. A failed write ends the index
+// there: what it lists before stays true, and a cut record is ignored when
+// it is read.
+void WriteIndexRecord(Handle* muxer, const std::vector<std::uint8_t>& record) {
+    if (!muxer->index) return;
+    if (WriteAll(muxer->index, record.data(), record.size())) return;
+    std::fclose(muxer->index);
+    muxer->index = nullptr;
+}
+
 void FreeHandle(Handle* muxer) {
     for (std::size_t index = 0; index < TrackCount(*muxer); ++index) {
         TrackRecord& track = Tracks(*muxer)[index];
@@ -104,6 +112,7 @@ void FreeHandle(Handle* muxer) {
         Release(track.pictureParameterSets);
     }
     Release(muxer->tracks);
+    if (muxer->index) std::fclose(muxer->index);
     std::free(muxer);
 }
 
@@ -139,20 +148,25 @@ void Release(ByteBuffer& buffer) {
     buffer = {};
 }
 
+Handle* NewHandle(std::FILE* file) {
+    void* const memory = Allocate(sizeof(Handle));
+    if (!memory) return nullptr;
+    auto* const muxer = new (memory) Handle{};
+    muxer->file = file;
+    if (!Reserve(muxer->tracks, InitialTrackBytes)) {
+        std::free(muxer);
+        return nullptr;
+    }
+    return muxer;
+}
+
 Handle* Open(std::FILE* file) {
     if (!file) return nullptr;
     // Unbuffered: a write that fails is seen by the sample it belongs to,
     // not by a later one that happens to flush the buffer.
     std::setvbuf(file, nullptr, _IONBF, 0);
-    void* const memory = Allocate(sizeof(Handle));
-    if (!memory) {
-        std::fclose(file);
-        return nullptr;
-    }
-    auto* const muxer = new (memory) Handle{};
-    muxer->file = file;
-    if (!Reserve(muxer->tracks, InitialTrackBytes)) {
-        std::free(muxer);
+    Handle* const muxer = NewHandle(file);
+    if (!muxer) {
         std::fclose(file);
         return nullptr;
     }
@@ -168,6 +182,19 @@ Handle* Open(std::FILE* file) {
     return muxer;
 }
 
+int AttachIndex(Handle* muxer, std::FILE* index) {
+    if (!muxer || !index || muxer->index || TrackCount(*muxer) > 0) {
+        if (index) std::fclose(index);
+        return BadArgument;
+    }
+    // Unbuffered, as the file: a record is in the file system when the
+    // call that wrote it returns, and never before the sample's bytes.
+    std::setvbuf(index, nullptr, _IONBF, 0);
+    muxer->index = index;
+    WriteIndexRecord(muxer, IndexHeader());
+    return muxer->index ? Ok : WriteFailed;
+}
+
 int AddTrack(Handle* muxer, const Mp4TrackInfo& info) {
     if (!muxer) return BadArgument;
     TrackRecord record{};
@@ -177,19 +204,25 @@ int AddTrack(Handle* muxer, const Mp4TrackInfo& info) {
         Release(record.samples);
         return NoMemory;
     }
+    WriteIndexRecord(muxer, IndexTrackRecord(info));
     return int(TrackCount(*muxer) - 1);
 }
 
 int SetSps(Handle* muxer, int track) {
     TrackRecord* const record = FindTrack(muxer, track);
     if (!record) return BadArgument;
-    return StoreParameterSet(record->sequenceParameterSets, SequenceParameterSet, sizeof SequenceParameterSet);
+    const int status =
+        StoreParameterSet(record->sequenceParameterSets, SequenceParameterSet, sizeof SequenceParameterSet);
+    if (status == Ok) WriteIndexRecord(muxer, IndexParameterSetRecord('S', track));
+    return status;
 }
 
 int SetPps(Handle* muxer, int track) {
     TrackRecord* const record = FindTrack(muxer, track);
     if (!record) return BadArgument;
-    return StoreParameterSet(record->pictureParameterSets, PictureParameterSet, sizeof PictureParameterSet);
+    const int status = StoreParameterSet(record->pictureParameterSets, PictureParameterSet, sizeof PictureParameterSet);
+    if (status == Ok) WriteIndexRecord(muxer, IndexParameterSetRecord('P', track));
+    return status;
 }
 
 int PutSample(Handle* muxer, int track, const void* data, std::uint32_t size, std::uint32_t duration) {
@@ -206,6 +239,7 @@ int PutSample(Handle* muxer, int track, const void* data, std::uint32_t size, st
         return WriteFailed;
     }
     muxer->written += size;
+    WriteIndexRecord(muxer, IndexSampleRecord(track, size, entry.duration, entry.sync != 0));
     return Ok;
 }
 

@@ -49,6 +49,24 @@ inline constexpr int TooLarge = -4;
 // no memory, or a failed first write (the stream is then closed).
 Handle* Open(std::FILE* file);
 
+// Keeps a recovery index (Mp4RecoveryIndex.h) in `index`, a stream opened
+// "wb", owned from the call on: every track, parameter set and sample
+// written from now on is listed there once its bytes are in the file, so
+// that `Recover` can finish the file if `Close` never comes. Before the
+// first track only (BadArgument). WriteFailed when the index's first write
+// failed; the file is written on without an index then, as it is after any
+// later failed index write.
+int AttachIndex(Handle* muxer, std::FILE* index);
+
+// Finishes a file this writer began and never closed, from its recovery
+// index: the samples the index lists whose bytes are all in the file are
+// kept, the file is cut after the last of them and gets its `moov` as
+// `Close` writes it. `file` is opened "r+b" and owned from the call on.
+// Ok with `recovered` set to the samples kept; BadArgument when the file
+// does not begin as this writer's files do; WriteFailed; NoMemory.
+struct RecoveryIndex;
+int Recover(std::FILE* file, const RecoveryIndex& index, std::size_t& recovered);
+
 // The new track's index (0, 1, ...), or BadArgument, or NoMemory.
 int AddTrack(Handle* muxer, const Mp4TrackInfo& track);
 
@@ -65,8 +83,8 @@ int SetPps(Handle* muxer, int track);
 // either the handle stays valid for `Close`.
 int PutSample(Handle* muxer, int track, const void* data, std::uint32_t size, std::uint32_t duration);
 
-// Patches the `mdat` header, appends `moov`, closes the stream and frees the
-// handle, in every case but a null handle. Ok; WriteFailed when a write or
+// Patches the `mdat` header, appends `moov`, closes the stream (and the
+// recovery index) and frees the handle, in every case but a null handle. Ok; WriteFailed when a write or
 // the closing failed; NoMemory when `moov` could not be built (the samples
 // stay in the file, which has no `moov` then).
 int Close(Handle* muxer);

@@ -54,9 +54,16 @@ static_assert(sizeof(TrackRecord) * 2 <= 208);
 struct Handle {
     ByteBuffer tracks;  // TrackRecord after TrackRecord
     std::FILE* file = nullptr;
+    std::FILE* index = nullptr;  // the recovery index, when one is kept
     std::uint32_t written = 0;  // bytes of the file that hold what they should
     std::uint32_t mediaHeaderPosition = 0;
 };
+
+// Every file this writer makes starts with this box, followed by the `mdat`
+// header (a copy of the box's first 8 bytes until `Close`).
+inline constexpr std::uint8_t FileTypeBox[32] = {0,   0,   0,   32,  'f', 't', 'y', 'p', 'i', 's', 'o',
+                                                 'm', 0,   0,   2,   0,   'i', 's', 'o', 'm', 'i', 's',
+                                                 'o', '2', 'a', 'v', 'c', '1', 'm', 'p', '4', '1'};
 
 // Freed with std::free, never destroyed.
 static_assert(std::is_trivially_destructible_v<Handle>);
@@ -70,6 +77,10 @@ inline std::size_t SampleCount(const TrackRecord& track) { return track.samples.
 inline const SampleEntry* Samples(const TrackRecord& track) {
     return reinterpret_cast<const SampleEntry*>(track.samples.data);
 }
+
+// A handle over `file` with no track yet; null when out of memory. Writes
+// nothing.
+Handle* NewHandle(std::FILE* file);
 
 // The bytes `moov` takes at most: 256, and per track 512 + 1.5 x its sample
 // entries' bytes + its parameter-set lists.

@@ -5,8 +5,9 @@
 #include <chrono>
 #include <cstdio>
 
-#include "capture/encoder/NVENCException.h"
-#include "capture/encoder/TextureEncoder.h"
+#include "capture/encoder/RunEncoderCall.h"
+#include "capture/recorder/FrameEncodingThread.h"
+#include "capture/recorder/RecordingRecovery.h"
 #include "capture/recorder/LensWarpProgram.h"
 #include "foundation/logging/Log.h"
 #include "foundation/paths/NativePath.h"
@@ -18,35 +19,12 @@
 
 namespace {
 
-// Frames closer together than this (in microseconds) are not captured: at
-// most 30 a second.
-constexpr std::int64_t kFrameMicroseconds = 33333;
-// Sample durations in 1/90000 s: one nominal frame, and at most three.
-constexpr std::uint32_t kTimeScale = 90000;
-constexpr std::uint32_t kFrameDuration = 3000;
-constexpr std::uint32_t kLongestDuration = 9000;
+constexpr std::uint32_t kTimeScale = RecordingClock::kTimeScale;
+constexpr std::uint32_t kFrameDuration = RecordingClock::kFrameDuration;
 constexpr std::int32_t kWidestFrame = 4096;
-
-// An encoder exception's text, or nothing when `body` raised none.
-template <typename Body>
-bool RunEncoderCall(Body&& body, String& failure) {
-    try {
-        body();
-        return true;
-    } catch (const Exception& exception) {
-        failure = exception.Message();
-    } catch (const NVENCException& exception) {
-        failure = exception.what();
-    }
-    return false;
-}
-
-std::uint32_t SampleDuration(std::int64_t elapsedMicroseconds) {
-    const double duration = 3000.0 * (double(elapsedMicroseconds) / double(kFrameMicroseconds));
-    if (duration < double(kFrameDuration)) return kFrameDuration;
-    if (duration > double(kLongestDuration)) return kLongestDuration;
-    return std::uint32_t(duration);
-}
+// Frames read back and waiting for the encoder: enough to ride out a slow
+// picture, few enough that a whole-window frame of pixels each stays cheap.
+constexpr std::size_t kQueuedFrames = 4;
 
 }  // namespace
 
@@ -55,12 +33,13 @@ std::int64_t Recorder::SteadyTicks() {
     return std::chrono::duration_cast<Ticks>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-Recorder::Recorder(TickClock clock) : clock_(std::move(clock)), lastCaptureTick_(clock_()) {}
+Recorder::Recorder(TickClock clock) : clock_(std::move(clock)) {}
 
 Recorder::~Recorder() {
     // The GL objects belong to the render context, which may be gone at
     // exit; the shutdown finishes any recording while it still exists. Only
     // the file and the encoder are released here.
+    encoding_.reset();
     if (output_) static_cast<void>(Mp4Muxer::Close(output_));
     TextureEncoder::Destroy(encoder_);
 }
@@ -108,6 +87,7 @@ void Recorder::StartRecording(String outputPath, std::pair<std::int32_t, std::in
     }
 
     frameCount_ = 0;
+    droppedFrames_ = 0;
     Log("Creating Encoder Framebuffer");
     GLuint framebuffer = 0, texture = 0;
     glCreateFramebuffers(1, &framebuffer);
@@ -123,6 +103,12 @@ void Recorder::StartRecording(String outputPath, std::pair<std::int32_t, std::in
 
     Log("Opening: " + outputPath_);
     MakeDirectoryPath(outputPath_);
+    // A recording a killed program left there is finished and kept first.
+    if (!RecoverUnfinishedRecording(outputPath_)) {
+        outputWasOpened_ = false;
+        FailStart("An unfinished recording is in the way: " + outputPath_);
+        return;
+    }
     std::FILE* const file = std::fopen(ToNativePath(outputPath_).c_str(), "wb");
     output_ = file ? Mp4Muxer::Open(file) : nullptr;
     outputWasOpened_ = output_ != nullptr;
@@ -130,6 +116,11 @@ void Recorder::StartRecording(String outputPath, std::pair<std::int32_t, std::in
         FailStart("Unable to create the recording file: " + outputPath_);
         return;
     }
+    // Without its index a recording is still written, only not kept
+    // through a kill.
+    std::FILE* const index = std::fopen(ToNativePath(RecordingIndexPath(outputPath_)).c_str(), "wb");
+    if (!index || Mp4Muxer::AttachIndex(output_, index) != Mp4Muxer::Ok)
+        Log("Unable to write the recovery index of " + outputPath_);
 
     state_ = Recording;
     Log("Adding video track");
@@ -150,6 +141,8 @@ void Recorder::StartRecording(String outputPath, std::pair<std::int32_t, std::in
     Log("Adding SPS/PPS info");
     static_cast<void>(Mp4Muxer::SetSps(output_, track_));
     static_cast<void>(Mp4Muxer::SetPps(output_, track_));
+    timeline_.Start(clock_());
+    encoding_ = std::make_unique<FrameEncodingThread>(TextureEncoderCalls(encoder_), output_, track_, kQueuedFrames, kFrameDuration);
     lastStartFailure_.clear();
 }
 
@@ -169,8 +162,12 @@ void Recorder::CaptureFrame() {
         FinishRecording();
         return;
     }
-    const std::int64_t elapsed = (clock_() - lastCaptureTick_) / 10;
-    if (elapsed <= kFrameMicroseconds) return;
+    if (encoding_ && encoding_->Failed()) {
+        EndEarly(encoding_->Failure());
+        return;
+    }
+    const std::int64_t now = clock_();
+    if (!timeline_.Due(now)) return;
 
     const std::int32_t cellWidth = frameWidth_ / std::int32_t(sources_.size());
     if (fisheye_ && sources_.size() >= 2)
@@ -178,23 +175,24 @@ void Recorder::CaptureFrame() {
     else
         BlitSources(cellWidth);
 
-    EncodedPackets packets;
+    // Only the read-back stays in the frame; conversion and encoding are
+    // the encoding thread's.
+    CapturedFrame frame{encoding_->TakeBuffer(), frameWidth_, frameHeight_, 0};
     String failure;
-    if (!RunEncoderCall([&] { packets = TextureEncoder::EncodeTexture(encoder_, encoderTexture_, frameWidth_, frameHeight_); },
+    if (!RunEncoderCall([&] { TextureEncoder::ReadTexture(encoder_, encoderTexture_, frameWidth_, frameHeight_, frame.pixels); },
                         failure)) {
         EndEarly("Recording ended by an encoder failure: " + failure);
         return;
     }
-    const std::uint32_t duration = SampleDuration(elapsed);
-    for (const std::vector<std::uint8_t>& packet : packets) {
-        const int status = Mp4Muxer::PutSample(output_, track_, packet.data(), std::uint32_t(packet.size()), duration);
-        if (status != 0) {
-            EndEarly("Mp4 Save Frame Status Returned, Closing Stream: " + String(status));
-            return;
-        }
-    }
-    lastCaptureTick_ = clock_();
-    ++frameCount_;
+    frame.time = timeline_.Capture(now);
+    static_cast<void>(encoding_->Submit(std::move(frame)));
+}
+
+void Recorder::WaitUntilEncoded() {
+    std::lock_guard hold(lock_);
+    if (!encoding_) return;
+    encoding_->WaitUntilIdle();
+    if (state_ != Idle && encoding_->Failed()) EndEarly(encoding_->Failure());
 }
 
 void Recorder::PauseToggleRecording() {
@@ -205,8 +203,14 @@ void Recorder::PauseToggleRecording() {
         return;
     }
     switch (state_.load()) {
-    case Recording: state_ = Paused; break;
-    case Paused: state_ = Recording; break;
+    case Recording:
+        timeline_.Pause(clock_());
+        state_ = Paused;
+        break;
+    case Paused:
+        timeline_.Resume(clock_());
+        state_ = Recording;
+        break;
     case Idle: Log("How do we pause/resume a non-working stream?!"); break;
     }
 }
@@ -215,19 +219,8 @@ void Recorder::FinishRecording() {
     std::lock_guard hold(lock_);
     if (!output_ || state_ == Idle) return;
     state_ = Idle;
-    if (encoder_) {
-        EncodedPackets packets;
-        String failure;
-        if (RunEncoderCall([&] { packets = TextureEncoder::EndEncode(encoder_); }, failure)) {
-            for (const std::vector<std::uint8_t>& packet : packets) {
-                const int status =
-                    Mp4Muxer::PutSample(output_, track_, packet.data(), std::uint32_t(packet.size()), kFrameDuration);
-                if (status != 0) Log("Mp4 Save Frame Status Returned, Closing Stream during Exit: " + String(status));
-            }
-        } else {
-            Log("Recording ended by an encoder failure: " + failure);
-        }
-    }
+    if (encoding_ && encoding_->Failed()) Log(encoding_->Failure());
+    StopEncoding(timeline_.VideoTime(clock_()));
     CloseOutput();
     ReleaseEncoderAndTextures();
     Log("Finished recording: " + String(frameCount_) + " frames");
@@ -235,7 +228,21 @@ void Recorder::FinishRecording() {
 
 std::uint64_t Recorder::FrameCount() const {
     std::lock_guard hold(lock_);
-    return frameCount_;
+    return encoding_ ? encoding_->FramesEncoded() : frameCount_;
+}
+
+std::uint64_t Recorder::DroppedFrameCount() const {
+    std::lock_guard hold(lock_);
+    return encoding_ ? encoding_->FramesDropped() : droppedFrames_;
+}
+
+void Recorder::StopEncoding(std::int64_t endTime) {
+    if (!encoding_) return;
+    encoding_->Finish(endTime);
+    frameCount_ = encoding_->FramesEncoded();
+    droppedFrames_ = encoding_->FramesDropped();
+    encoding_.reset();
+    Log("Frames dropped while the encoder was busy: " + String(droppedFrames_));
 }
 
 String Recorder::OutputPath() const {
@@ -263,6 +270,8 @@ void Recorder::FailStart(const String& message) {
 void Recorder::EndEarly(const String& message) {
     Log(message);
     state_ = Idle;
+    if (encoding_ && encoding_->Failed()) Log(encoding_->Failure());
+    StopEncoding(timeline_.VideoTime(clock_()));
     CloseOutput();
     ReleaseEncoderAndTextures();
     lastEarlyEndReason_ = message;
@@ -273,7 +282,12 @@ void Recorder::CloseOutput() {
     if (!output_) return;
     const int status = Mp4Muxer::Close(output_);
     output_ = nullptr;
-    if (status != 0) Log("Mp4 Save Status Returned: " + String(status));
+    // A file that did not close whole keeps its index, and the next start
+    // finishes it from there.
+    if (status == Mp4Muxer::Ok)
+        std::remove(ToNativePath(RecordingIndexPath(outputPath_)).c_str());
+    else
+        Log("Mp4 Save Status Returned: " + String(status));
 }
 
 void Recorder::ReleaseEncoderAndTextures() {

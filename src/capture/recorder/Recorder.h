@@ -1,8 +1,11 @@
 #pragma once
 // The video recorder: one or more OpenGL sources (framebuffers, or eye
 // textures drawn through the lens warp) side by side into one RGBA texture
-// on the graphics card, encoded to H.264 at most 30 times a second and
-// written as the samples of one video track of an MP4 file.
+// on the graphics card, read back at most 30 times a second, encoded to
+// H.264 on an encoding thread of its own (FrameEncodingThread) and written
+// as the samples of one video track of an MP4 file. Each frame lasts until
+// the next capture (RecordingClock), so the video lasts as long as the
+// recording, pauses left out.
 //
 // StartRecording, PauseToggleRecording and FinishRecording run as render
 // tasks and CaptureFrame once per main-loop pass, all on the main thread
@@ -19,8 +22,10 @@
 #include <vector>
 
 #include "capture/mp4/Mp4Muxer.h"
+#include "capture/recorder/RecordingClock.h"
 #include "foundation/text/String.h"
 
+class FrameEncodingThread;
 class TextureEncoder;
 class glShader;
 
@@ -42,9 +47,13 @@ public:
     // recorder idle with the reason logged (LastStartFailure).
     void StartRecording(String outputPath, std::pair<std::int32_t, std::int32_t> sourceSize,
                         std::vector<std::uint32_t> sources, bool fisheye);
-    // Once per main-loop pass: captures and encodes a frame while recording,
-    // when more than 33333 microseconds passed since the last one.
+    // Once per main-loop pass: while recording, captures a frame when more
+    // than 33333 microseconds passed since the last one and hands it to the
+    // encoding thread; a frame the encoder has no room for is dropped.
     void CaptureFrame();
+    // Waits until every frame handed over is encoded and written, and ends
+    // the recording when the encoding failed (as the next pass would).
+    void WaitUntilEncoded();
     void PauseToggleRecording();
     // Flushes the encoder, closes the file and releases the GL objects;
     // nothing when idle.
@@ -54,7 +63,11 @@ public:
     std::uint32_t EncoderTexture() const { return encoderTexture_.load(); }
     std::int32_t FrameWidth() const { return frameWidth_.load(); }
     std::int32_t FrameHeight() const { return frameHeight_.load(); }
+    // Frames encoded and written by the current or last recording.
     std::uint64_t FrameCount() const;
+    // Frames of the current or last recording dropped because the encoder
+    // was still busy with earlier ones.
+    std::uint64_t DroppedFrameCount() const;
     String OutputPath() const;
     // The logged line of the last start that did not begin a recording;
     // empty after a start that did.
@@ -70,6 +83,8 @@ private:
     void EndEarly(const String& message);
     void CloseOutput();
     void ReleaseEncoderAndTextures();
+    // Ends the encoding thread, its last frame lasting until `endTime`.
+    void StopEncoding(std::int64_t endTime);
     void DrawThroughLensWarp(std::int32_t cellWidth);
     void BlitSources(std::int32_t cellWidth);
 
@@ -83,8 +98,10 @@ private:
     bool fisheye_ = true;
     std::vector<std::uint32_t> sources_;
     std::pair<std::int32_t, std::int32_t> sourceSize_{0, 0};
-    std::int64_t lastCaptureTick_ = 0;
+    RecordingClock timeline_;
+    std::unique_ptr<FrameEncodingThread> encoding_;
     std::uint64_t frameCount_ = 0;
+    std::uint64_t droppedFrames_ = 0;
     std::atomic<RecorderState> state_{Idle};
     TextureEncoder* encoder_ = nullptr;
     Mp4Muxer::Handle* output_ = nullptr;

@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -108,13 +109,9 @@ void OpenRecorderForm(RunningProgram& program) {
     ASSERT_TRUE(apptest::ClickUntilShown(program, kToolBar + ".ToggleRecorder", kRecorderForm)) << program.LogTail();
 }
 
-}  // namespace
-
-TEST(RecorderEndToEnd, ARecordingOfSteppedSlicesIsPublishedWithEveryFrameAndEndsOnTheStillScene) {
-    OutputFolder output;
-    const fs::path take = output.Path() / "take";
-    RunningProgram program("recorder", {std::string(platform::kScriptedDialogAnswersVariable) + "=" + take.string()},
-                           std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+// The Head and Neck in the program, the recorder form open and Record
+// pressed; returns once the recording has started.
+void RecordTheHeadAndNeck(RunningProgram& program) {
     apptest::StartHeadAndNeckTumourOnTheLeft(program);
     if (::testing::Test::HasFatalFailure()) return;
     std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(3)));
@@ -122,6 +119,17 @@ TEST(RecorderEndToEnd, ARecordingOfSteppedSlicesIsPublishedWithEveryFrameAndEnds
     if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(program.Click(kRecorderForm + ".ButtonRecord")) << program.LogTail();
     ASSERT_TRUE(program.WaitFor("Adding SPS/PPS info")) << program.LogTail();
+}
+
+}  // namespace
+
+TEST(RecorderEndToEnd, ARecordingOfSteppedSlicesIsPublishedWithEveryFrameAndEndsOnTheStillScene) {
+    OutputFolder output;
+    const fs::path take = output.Path() / "take";
+    RunningProgram program("recorder", {std::string(platform::kScriptedDialogAnswersVariable) + "=" + take.string()},
+                           std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    RecordTheHeadAndNeck(program);
+    if (::testing::Test::HasFatalFailure()) return;
 
     // The scene moves: about five seconds of slices stepped.
     program.MoveTo(900, 600);
@@ -182,4 +190,110 @@ TEST(RecorderEndToEnd, AFileInThePlaceOfTheScratchFolderIsReportedAndTheProgramG
     apptest::ReachToolBar(program);
     ASSERT_TRUE(program.Click(kToolBar + ".ToggleRecorder")) << program.LogTail();
     EXPECT_TRUE(program.WaitForControl(kRecorderForm, false)) << program.LogTail();
+}
+
+namespace {
+
+// The duration of a file's video stream in seconds, as ffprobe reads it.
+double VideoSeconds(const fs::path& file) {
+    const std::string text = testsupport::CommandOutput(
+        "ffprobe -v error -select_streams v:0 -show_entries stream=duration -of csv=p=0 '" + file.string() + "'");
+    return text.empty() ? -1.0 : std::stod(text);
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Page Down `steps` times over about `seconds`.
+void StepSlices(RunningProgram& program, const char* key, int steps, double seconds) {
+    for (int step = 0; step < steps; ++step) {
+        program.Keys(key);
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds / steps));
+    }
+}
+
+// Sample records the recorder's recovery index lists (11 bytes each after
+// a header of 8, a track of 29 and two parameter-set records of 2).
+std::size_t IndexedFrames(const fs::path& index) {
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(index, error);
+    constexpr std::uintmax_t header = 8 + 29 + 2 + 2;
+    return error || size < header ? 0 : std::size_t((size - header) / 11);
+}
+
+}  // namespace
+
+TEST(RecorderEndToEnd, TheVideoLastsAsLongAsTheRecordingWithThePauseLeftOut) {
+    OutputFolder output;
+    const fs::path take = output.Path() / "take";
+    RunningProgram program("recorder-time", {std::string(platform::kScriptedDialogAnswersVariable) + "=" + take.string()},
+                           std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    RecordTheHeadAndNeck(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    const auto recordStart = std::chrono::steady_clock::now();
+    program.MoveTo(900, 600);
+    // Pause, resume and stop by their hot keys: a key reaches the program at
+    // once, where a click first waits for its control, which would blur the
+    // times measured here.
+    StepSlices(program, "Next", 12, 3.0);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    program.Keys("alt+2");
+    double recorded = SecondsSince(recordStart);
+    StepSlices(program, "Prior", 12, 3.0);
+    const auto resume = std::chrono::steady_clock::now();
+    program.Keys("alt+2");
+    StepSlices(program, "Next", 8, 2.0);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::optional<Picture> still = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(still) << program.LogTail();
+    std::this_thread::sleep_for(testsupport::Stretched(std::chrono::seconds(2)));
+    const std::optional<testsupport::ControlRectangle> form = program.Rectangle(kRecorderForm);
+    ASSERT_TRUE(form);
+    program.Keys("alt+3");
+    recorded += SecondsSince(resume);
+    ASSERT_TRUE(program.WaitFor("Finished recording: ")) << program.LogTail();
+
+    const fs::path scratch = program.Folder() / "Scratch" / "Temp_Record.mp4";
+    const double video = VideoSeconds(scratch);
+    // Each key reaches the recorder at the start of a frame, and a frame
+    // of the 3D view here takes up to about half a second.
+    EXPECT_NEAR(video, recorded, std::max(0.05 * recorded, 1.0)) << "recorded for " << recorded << " s";
+    EXPECT_EQ(testsupport::CommandOutput("ffmpeg -v error -nostdin -i '" + scratch.string() + "' -f null - 2>&1"), "");
+
+    const std::optional<Picture> last = DecodeFrame(scratch, output.Path() / "last.ppm", true);
+    ASSERT_TRUE(last);
+    ASSERT_EQ(last->width, still->width);
+    EXPECT_GE(PsnrOutside(*last, *still, *form), 40.0);
+}
+
+TEST(RecorderEndToEnd, ARecordingKilledMidwayIsRecoveredAtTheNextStart) {
+    RunningProgram program("recorder-kill", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    RecordTheHeadAndNeck(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    program.MoveTo(900, 600);
+    StepSlices(program, "Next", 16, 6.0);
+    const fs::path scratch = program.Folder() / "Scratch" / "Temp_Record.mp4";
+    const std::size_t framesBefore = IndexedFrames(program.Folder() / "Scratch" / "Temp_Record.mp4.index");
+    EXPECT_GT(framesBefore, 2u);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    program.KillNow();
+    EXPECT_NE(testsupport::CommandOutput("ffprobe -v error '" + scratch.string() + "' 2>&1"), "")
+        << "the file a kill leaves has no moov";
+
+    ASSERT_TRUE(program.StartAgain());
+    ASSERT_TRUE(program.Ready()) << program.LogTail();
+    ASSERT_TRUE(program.WaitFor("Recovered recording ")) << program.LogTail();
+    std::smatch match;
+    const std::string log = program.Log();
+    ASSERT_TRUE(std::regex_search(log, match, std::regex("Recovered recording .*\\\\(Recovered_Record_[^ ]*\\.mp4)")));
+    const fs::path recovered = program.Folder() / "Scratch" / match[1].str();
+    ASSERT_TRUE(fs::exists(recovered)) << recovered;
+    EXPECT_FALSE(fs::exists(scratch));
+    const std::string frames = testsupport::CommandOutput(
+        "ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 '" +
+        recovered.string() + "'");
+    ASSERT_FALSE(frames.empty());
+    EXPECT_GE(std::stoul(frames), framesBefore);
+    EXPECT_EQ(testsupport::CommandOutput("ffmpeg -v error -nostdin -i '" + recovered.string() + "' -f null - 2>&1"), "");
 }

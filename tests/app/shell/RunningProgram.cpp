@@ -1,5 +1,7 @@
 #include "app/shell/RunningProgram.h"
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 #include <tiffio.h>
 #include <unistd.h>
@@ -178,6 +180,11 @@ bool RunningProgram::WaitForWorkerLine(const std::string& line) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     return false;
+}
+
+void RunningProgram::KillNow() {
+    if (pid_ > 0 && !ended_) ::kill(pid_, SIGKILL);
+    static_cast<void>(WaitForExit());
 }
 
 int RunningProgram::WaitForExit() {

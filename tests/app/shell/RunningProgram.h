@@ -91,6 +91,9 @@ public:
     // messages and the tools' callbacks run.
     bool WaitForWorkerLine(const std::string& line);
     int WaitForExit();
+    // Ends the program at once with SIGKILL, as a crash or a kill -9 does:
+    // nothing of its own shutdown runs.
+    void KillNow();
     // Starts the program again in the same folder once it has ended, as a
     // user starts it a second time; the earlier run's logs are moved aside
     // so the log lines waited for are this run's.

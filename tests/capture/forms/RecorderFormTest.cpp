@@ -223,6 +223,7 @@ TEST_F(RecorderFormTest, ARecordingThatEndsByItselfIsReportedAndOfferedForSaving
     StartRecording();
     encoderapi::ScriptFailure("nvEncEncodePicture", 1, NV_ENC_ERR_GENERIC);
     recorder.CaptureFrame();
+    recorder.WaitUntilEncoded();
     ASSERT_EQ(recorder.State(), Idle);
     form->OnUpdate();
     EXPECT_EQ(MessageCaption(), "Recording stopped");
@@ -300,7 +301,10 @@ std::string ProbeFrames(const fs::path& file) {
 
 TEST_F(RecorderFormTest, TheSystemsFFmpegPublishesEveryFrameOfARecording) {
     StartRecording();
-    for (int pass = 0; pass < 12; ++pass) recorder.CaptureFrame();
+    for (int pass = 0; pass < 12; ++pass) {
+        recorder.CaptureFrame();
+        recorder.WaitUntilEncoded();
+    }
     recorder.FinishRecording();
     const fs::path scratch = folder.Native("Scratch/Temp_Record.mp4");
     ASSERT_EQ(ProbeFrames(scratch), "codec_name=h264\nwidth=64\nheight=48\nnb_read_frames=12\n");

@@ -7,11 +7,13 @@
 #include <sstream>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "capture/input/CaptureOverlaySettings.h"
 #include "capture/input/CaptureRGB.h"
 #include "capture/input/CardLibrary.h"
 #include "support/GLTestWindow.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -120,19 +122,105 @@ TEST_F(CaptureRGBOverlayFile, AnOutOfRangeCaptureSizeIsClampedWhenApplied) {
     EXPECT_EQ(cardtest::Counter("height"), 240u);
 }
 
-TEST_F(CaptureRGBOverlayFile, ABrokenOrHugeFileGivesTheDefaultsAndIsRewritten) {
-    const std::string expected =
-        "<Settings Left=\"0\" Top=\"0\" OutputWidth=\"800\" OutputHeight=\"600\" InputWidth=\"800\" "
-        "InputHeight=\"600\"/>\n";
-    for (const std::string& text : {std::string("<Settings Left=\"40\""),
-                                    std::string("<Settings Left=\"40\"/>") +
-                                        std::string(MaxCaptureOverlaySettingsBytes, ' ')}) {
-        WriteFile("OverlaySettings.xml", text);
+// The files "OverlaySettings.xml.bad-<time>" a save moved aside.
+std::vector<std::filesystem::path> MovedAside() {
+    std::vector<std::filesystem::path> found;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        if (entry.path().filename().string().rfind("OverlaySettings.xml.bad-", 0) == 0) found.push_back(entry.path());
+    return found;
+}
+
+void RemoveMovedAside() {
+    for (const std::filesystem::path& path : MovedAside()) std::filesystem::remove(path);
+}
+
+const std::string kWholeFile =
+    "<Settings Left=\"40\" Top=\"30\" OutputWidth=\"640\" OutputHeight=\"360\" InputWidth=\"1024\" "
+    "InputHeight=\"768\"/>\n";
+
+struct UnreadableCase {
+    const char* name;
+    std::string text;
+    const char* reason;
+};
+
+TEST_F(CaptureRGBOverlayFile, AnUnreadableFileIsKeptAndTheCardRunsWithTheDefaults) {
+    const std::vector<UnreadableCase> cases = {
+        {"one unclosed element", "<Settings Left=\"40\" InputWidth=\"1024\">\n<Note>\n</Settings>\n",
+         "XML_ERROR_MISMATCHED_ELEMENT at line 2"},
+        {"a file cut short", kWholeFile.substr(0, 50), "XML_ERROR_PARSING_ATTRIBUTE at line 1"},
+        {"an empty file", "", "empty"},
+        {"a file too large", "<Settings Left=\"40\"/>" + std::string(MaxCaptureOverlaySettingsBytes, ' '),
+         "larger than 1048576 bytes"},
+    };
+    for (const UnreadableCase& test : cases) {
+        SCOPED_TRACE(test.name);
+        RemoveMovedAside();
+        WriteFile("OverlaySettings.xml", test.text);
+        testsupport::LogCapture log;
         CaptureRGB card;
         ASSERT_TRUE(card.StartCapture());
-        EXPECT_EQ(card.left.load(), 0);
-        EXPECT_EQ(FileText("OverlaySettings.xml"), expected);
+        EXPECT_EQ(card.GetOverlaySettings(), (CaptureOverlaySettings{0, 0, 800, 600, 800, 600}));
+        EXPECT_EQ(FileText("OverlaySettings.xml"), test.text) << "the user's bytes are kept";
+        EXPECT_TRUE(log.HasMessage(std::string("Unable to read OverlaySettings.xml (") + test.reason +
+                                   "): running with the defaults, the file is kept as it is"))
+            << testing::PrintToString(log.Messages());
+
+        // A change the user makes is saved, the unreadable file kept beside.
+        card.SetOutput(5, 6, 320, 180);
+        card.SaveOverlaySettings();
+        const std::vector<std::filesystem::path> aside = MovedAside();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(FileText(aside[0].c_str()), test.text);
+        EXPECT_TRUE(log.HasMessage("Moved the unreadable OverlaySettings.xml aside as " + aside[0].filename().string()));
+        EXPECT_EQ(FileText("OverlaySettings.xml"),
+                  "<Settings Left=\"5\" Top=\"6\" OutputWidth=\"320\" OutputHeight=\"180\" InputWidth=\"800\" "
+                  "InputHeight=\"600\"/>\n");
     }
+    RemoveMovedAside();
+}
+
+TEST_F(CaptureRGBOverlayFile, ASaveStoppedBeforeTheRenameLeavesTheOldFileWhole) {
+    WriteFile("OverlaySettings.xml", kWholeFile);
+    CaptureRGB card;
+    ASSERT_TRUE(card.StartCapture());
+    // The temporary file cannot be written: the write stops before the
+    // rename, as a program killed during it would.
+    std::filesystem::create_directory("OverlaySettings.xml.part");
+    card.SetOutput(1, 2, 3, 4);
+    card.SaveOverlaySettings();
+    std::filesystem::remove("OverlaySettings.xml.part");
+    EXPECT_EQ(FileText("OverlaySettings.xml"), kWholeFile);
+    card.SaveOverlaySettings();
+    EXPECT_EQ(FileText("OverlaySettings.xml"),
+              "<Settings Left=\"1\" Top=\"2\" OutputWidth=\"3\" OutputHeight=\"4\" InputWidth=\"1024\" "
+              "InputHeight=\"768\"/>\n");
+    EXPECT_FALSE(std::filesystem::exists("OverlaySettings.xml.part")) << "no temporary file is left";
+}
+
+TEST_F(CaptureRGBOverlayFile, AFailedCaptureSizeChangeKeepsTheLastGoodSizeThroughARestart) {
+    WriteFile("OverlaySettings.xml", kWholeFile);
+    // The start sets the width once; the user's change is the second set.
+    ASSERT_EQ(cardtest::Script("size 800 600\nlimits 64 1920 64 1080\nfail RGBSetCaptureWidth 5 2"), 0u);
+    {
+        CaptureRGB card;
+        ASSERT_TRUE(card.StartCapture());
+        ASSERT_EQ(card.captureWidth.load(), 1024u);
+        testsupport::LogCapture log;
+        card.SetCaptureSize(640, card.captureHeight);
+        card.SetCaptureSize(card.captureWidth, 480);
+        card.SaveOverlaySettings();
+        EXPECT_TRUE(log.HasMessage("RGBSetCaptureWidth failed: 5")) << testing::PrintToString(log.Messages());
+        EXPECT_EQ(card.captureWidth.load(), 1024u);
+        EXPECT_EQ(card.captureHeight.load(), 768u);
+        EXPECT_EQ(FileText("OverlaySettings.xml"), kWholeFile) << "the last good values";
+    }
+    // The next start, with a card that works.
+    ASSERT_EQ(cardtest::Script("size 800 600\nlimits 64 1920 64 1080"), 0u);
+    CaptureRGB card;
+    ASSERT_TRUE(card.StartCapture());
+    EXPECT_EQ(cardtest::Counter("width"), 1024u);
+    EXPECT_EQ(cardtest::Counter("height"), 768u);
 }
 
 TEST_F(CaptureRGBOverlayFile, ANestedSettingsElementIsNotRead) {

@@ -42,10 +42,12 @@ protected:
     String ScratchPath() const { return WorkingDirectory + "\\Scratch\\Temp_Record.mp4"; }
     fs::path ScratchFile() const { return folder_.Native("Scratch/Temp_Record.mp4"); }
 
-    // Advances the recorder's clock and runs one main-loop pass.
+    // Advances the recorder's clock and runs one main-loop pass, then lets
+    // the encoding thread catch up so that counts and failures are settled.
     void PassAfter(Recorder& recorder, int milliseconds) {
         now_ += milliseconds * kTicksPerMillisecond;
         recorder.CaptureFrame();
+        recorder.WaitUntilEncoded();
     }
 
     Recorder::TickClock Clock() {
@@ -99,10 +101,11 @@ private:
     GLuint framebuffer_ = 0;
 };
 
-// The recording's pictures as RGBA, decoded by ffmpeg.
+// The recording's pictures as RGBA, decoded by ffmpeg, each once: frames
+// of different durations are not made a constant rate.
 std::vector<Picture> DecodeFile(const fs::path& file, int width, int height) {
-    const std::string raw =
-        CommandOutput("ffmpeg -v error -nostdin -i '" + file.string() + "' -f rawvideo -pix_fmt rgba -");
+    const std::string raw = CommandOutput("ffmpeg -v error -nostdin -i '" + file.string() +
+                                          "' -fps_mode passthrough -f rawvideo -pix_fmt rgba -");
     const std::size_t pictureBytes = std::size_t(width) * std::size_t(height) * 4;
     std::vector<Picture> pictures;
     if (raw.size() % pictureBytes != 0) {
@@ -198,13 +201,17 @@ TEST_F(RecorderTest, PauseAndResumeToggleAndPausedPassesCaptureNothing) {
     testsupport::LogCapture log;
     recorder.FinishRecording();
     EXPECT_TRUE(log.HasMessage("Finished recording: 2 frames"));
+    EXPECT_TRUE(log.HasMessage("Frames dropped while the encoder was busy: 0"));
     recorder.FinishRecording();
     const std::vector<std::string> messages = log.Messages();
     EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
                             [](const std::string& m) { return m.rfind("Finished recording", 0) == 0; }),
               1)
         << "a second finish does nothing";
-    EXPECT_EQ(Durations(ScratchFile()), "4500\n9000\n");
+    // The first frame shows from the start until the pause (50 ms) and from
+    // the resume until the second frame (40 ms); the pause is left out. The
+    // last frame, taken at the stop, shows for one nominal frame.
+    EXPECT_EQ(Durations(ScratchFile()), "8100\n3000\n");
 }
 
 TEST_F(RecorderTest, PauseWhileIdleNamesWhatIsMissing) {
@@ -303,12 +310,12 @@ TEST_F(RecorderTest, AFailedEncoderCreationNamesTheBitrateAndLeavesNothingBehind
     encodertest::ExpectCountersBalanced();
 }
 
-TEST_F(RecorderTest, FramesAreAtLeastOneNominalFrameApartAndLastAtMostThree) {
+TEST_F(RecorderTest, FramesAreAtLeastOneNominalFrameApartAndLastUntilTheNext) {
     Recorder recorder(Clock());
     recorder.StartRecording(ScratchPath(), {64, 48}, {0}, false);
-    // The last capture tick dates from the recorder's creation: long ago.
     now_ += 5000 * kTicksPerMillisecond;
     recorder.CaptureFrame();
+    recorder.WaitUntilEncoded();
     EXPECT_EQ(recorder.FrameCount(), 1u);
     PassAfter(recorder, 20);
     EXPECT_EQ(recorder.FrameCount(), 1u) << "20 ms after the last frame";
@@ -318,10 +325,12 @@ TEST_F(RecorderTest, FramesAreAtLeastOneNominalFrameApartAndLastAtMostThree) {
     PassAfter(recorder, 34);
     PassAfter(recorder, 2000);
     EXPECT_EQ(recorder.FrameCount(), 5u);
+    now_ += 500 * kTicksPerMillisecond;
     recorder.FinishRecording();
 
-    // 40 ms -> 3600, 50 ms -> 4500, 34 ms -> 3060, 2 s -> the limit.
-    EXPECT_EQ(Durations(ScratchFile()), "9000\n3600\n4500\n3060\n9000\n");
+    // The first frame from the start to the second (5.04 s), then 50 ms,
+    // 34 ms, 2 s, and the last until the stop (0.5 s): 7.624 s in all.
+    EXPECT_EQ(Durations(ScratchFile()), "453600\n4500\n3060\n180000\n45000\n");
     EXPECT_EQ(Probe(ScratchFile()), "codec_name=h264\nwidth=64\nheight=48\nnb_read_frames=5\n");
 }
 
@@ -436,6 +445,8 @@ TEST_F(RecorderTest, ARefusedSampleEndsTheRecordingWithItsStatus) {
     rlimit limited = before;
     limited.rlim_cur = rlim_t(fs::file_size(ScratchFile()));
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    // A picture is written when the next one's time is known: the first
+    // one's write fails here.
     PassAfter(recorder, 40);
     setrlimit(RLIMIT_FSIZE, &before);
     sigaction(SIGXFSZ, &saved, nullptr);
@@ -474,6 +485,51 @@ TEST(RecorderInstance, EveryThreadGetsTheSameRecorder) {
     for (std::thread& thread : threads) thread.join();
     for (Recorder* recorder : seen) EXPECT_EQ(recorder, &GetRecorder());
     EXPECT_EQ(GetRecorder().State(), Idle);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<char> Contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Put(const fs::path& path, const std::vector<char>& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+TEST_F(RecorderTest, ARecordingLeftByAKilledProgramIsKeptWhenTheNextOneStarts) {
+    Recorder recorder(Clock());
+    recorder.StartRecording(ScratchPath(), {64, 48}, {0}, false);
+    for (int pass = 0; pass < 4; ++pass) PassAfter(recorder, 40);
+    // What a kill here leaves on the disc: the file so far and its index.
+    const fs::path index = folder_.Native("Scratch/Temp_Record.mp4.index");
+    ASSERT_TRUE(fs::exists(index)) << "an index is kept while recording";
+    const std::vector<char> killedFile = Contents(ScratchFile()), killedIndex = Contents(index);
+    recorder.FinishRecording();
+    EXPECT_FALSE(fs::exists(index)) << "a finished recording needs none";
+
+    Put(ScratchFile(), killedFile);
+    Put(index, killedIndex);
+    testsupport::LogCapture log;
+    recorder.StartRecording(ScratchPath(), {64, 48}, {0}, false);
+    ASSERT_EQ(recorder.State(), Recording);
+    PassAfter(recorder, 40);
+    recorder.FinishRecording();
+    EXPECT_EQ(Probe(ScratchFile()), "codec_name=h264\nwidth=64\nheight=48\nnb_read_frames=1\n");
+
+    std::vector<fs::path> recovered;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_.Native("Scratch")))
+        if (entry.path().filename().string().rfind("Recovered_Record_", 0) == 0) recovered.push_back(entry.path());
+    ASSERT_EQ(recovered.size(), 1u);
+    // Each picture is written once the next one's time is known: the last
+    // of the four was still held.
+    EXPECT_EQ(Probe(recovered[0]), "codec_name=h264\nwidth=64\nheight=48\nnb_read_frames=3\n");
+    EXPECT_EQ(CommandOutput("ffmpeg -v error -nostdin -i '" + recovered[0].string() + "' -f null - 2>&1"), "");
+    EXPECT_TRUE(log.HasMessage("Recovered recording " + WorkingDirectory + "\\Scratch\\" +
+                               recovered[0].filename().string() + " (3 frames)"));
 }
 
 }  // namespace
