@@ -23,6 +23,7 @@
 #include "filters/support/KernelVolumes.h"
 #include "FilterBenchSupport.h"
 #include "foundation/threads/RenderTaskQueue.h"
+#include "support/BenchFont.h"
 #include "support/BenchWindow.h"
 #include "volume/set/VolumeTexture.h"
 
@@ -41,6 +42,8 @@ float CtValue(int x, int y, int z) {
 
 void BM_GradientFrameGapOnCt(benchmark::State& state) {
     platform::GLWindow* window = NeedBenchWindow("Velkora filter benchmark", 64, 64);
+    // The run's progress form measures its text.
+    NeedBenchFont("Velkora filter benchmark");
     RegisterLibraryFilters();
     auto synk = std::make_shared<DataSynk>();
     TheDataSynk.Set(synk);
