@@ -352,6 +352,65 @@ TEST_F(PhantomChestShell, DefaultExportIsTheHollowWallTwoClosedSkinsAWallApart) 
     EXPECT_NEAR(skin.signedVolume, 260.0 * 200.0 * 110.0, 0.01 * 260.0 * 200.0 * 110.0);
 }
 
+// ---- facing
+
+// The filters' meshes, saved as STL and read by an independent reader, face
+// outward: a positive signed volume, also where the volume's placement
+// mirrors (across x through its middle), which turns the winding over.
+struct FacingCase {
+    const char* label;
+    bool shell;
+    bool mirrored;
+};
+void PrintTo(const FacingCase& c, std::ostream* out) { *out << c.label; }
+
+class SavedMeshFacing : public MeshFilters, public ::testing::WithParamInterface<FacingCase> {};
+
+TEST_P(SavedMeshFacing, HasAPositiveSignedVolume) {
+    const FacingCase& c = GetParam();
+    const glm::ivec3 size{30, 30, 30};
+    const glm::dvec3 spacing{0.7, 0.7, 0.7};
+    const auto ct = AddPhantom("CT", size, spacing, {{glm::dvec3(size - 1) * spacing * 0.5, 7.0}}, 0.9);
+    if (c.mirrored) {
+        const glm::dvec3 h(ct->GetHalfExtent());
+        ct->SetFixedMatrix(glm::translate(glm::dmat4(1.0), h) * glm::scale(glm::dmat4(1.0), glm::dvec3(-1, 1, 1)) *
+                           glm::translate(glm::dmat4(1.0), -h));
+    }
+    if (c.shell)
+        RunShell("CT", "0.120000");
+    else
+        RunIsosurface("CT");
+    const auto mesh =
+        MeshOf(*ct, c.shell ? "Marching Cubes [Isosurface=0.100000, Wall Thickness=3.000000]" : kIsosurfaceName);
+    ASSERT_NE(mesh, nullptr);
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("facing-" + std::string(c.label) + "-" + std::to_string(getpid()) + ".stl"))
+                                 .string();
+    ASSERT_TRUE(mesh->SaveSTL(path.c_str()));
+    const testsupport::StlFacts facts = testsupport::ReadStlFacts(path);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(facts.read) << facts.text;
+    EXPECT_EQ(facts.boundaryEdges, 0);
+    double volume = 0.0;
+    for (const testsupport::StlPiece& piece : facts.pieces) volume += piece.signedVolume;
+    EXPECT_GT(volume, 0.0) << facts.text;
+    ASSERT_FALSE(facts.pieces.empty());
+    EXPECT_GT(facts.pieces.front().signedVolume, 0.0) << "the outer skin; " << facts.text;
+    if (c.shell) {
+        ASSERT_EQ(facts.pieces.size(), 2u) << facts.text;
+        EXPECT_LT(facts.pieces[1].signedVolume, 0.0) << "the hollow's skin faces into the hollow";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SavedMeshFacing,
+                         ::testing::Values(FacingCase{"Isosurface", false, false},
+                                           FacingCase{"IsosurfaceMirrored", false, true},
+                                           FacingCase{"Shell", true, false},
+                                           FacingCase{"ShellMirrored", true, true}),
+                         [](const ::testing::TestParamInfo<FacingCase>& info) {
+                             return std::string(info.param.label);
+                         });
+
 // ---- kernels
 
 struct KernelCase {
