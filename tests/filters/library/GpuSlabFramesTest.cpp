@@ -46,17 +46,6 @@ protected:
         SetSlabBudgetForTesting(std::nullopt);
         FilterFixture::TearDown();
     }
-    std::shared_ptr<ProgressBarForm> ProgressForm() const {
-        for (const Control::ControlPtr& child : doc->CopyChildren())
-            if (child->name == FilterTask::ProgressFormName) return std::dynamic_pointer_cast<ProgressBarForm>(child);
-        return nullptr;
-    }
-    static bool NextStepPosted() {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (RenderTaskQueue::WaitingCount() == 0 && FilterTask::IsRunning() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return RenderTaskQueue::WaitingCount() > 0;
-    }
     // A smooth ramp with a ball in it, 0 to 1, uploaded, in the scans.
     BasicVolumeTexture::Pointer AddScanVolume(const char* name) {
         std::vector<float> values(std::size_t(kSize.x) * kSize.y * kSize.z);
