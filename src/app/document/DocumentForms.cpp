@@ -97,7 +97,9 @@ const std::array<Row, 30> kRows{{
     {"ProximityForm", &TheProximityForm, [](int W, int H) { return Place{H / 2 - 400, W / 2 - 400, 600, 600}; },
      Nothing},
     {"DisplacementForm", &TheDisplacementForm, [](int, int H) { return Place{H / 2, 100, 400, 100}; }, Nothing},
-    {"SmudgeForm", &TheSmudgeForm, [](int, int H) { return Place{H / 2, 600, 400, 100}; }, Nothing},
+    // At the window's left edge, beside the scene's body: the tool works by
+    // dragging over the body, which a form over its middle would hide.
+    {"SmudgeForm", &TheSmudgeForm, [](int, int H) { return Place{H / 2, 10, 400, 100}; }, Nothing},
     {"TextureMaskForm", &TheTextureMaskForm, [](int, int H) { return Place{H / 2, 600, 600, 100}; }, Nothing},
     {"SymmetryForm", &TheSymmetryForm, [](int, int H) { return Place{H / 2, 600, 400, 100}; }, Nothing},
     {"BillboardAlignForm", &TheBillboardAlignForm,

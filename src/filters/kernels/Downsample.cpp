@@ -17,9 +17,9 @@ String DownsamplerSource(const char* qualifier) {
            qualifier +
            ", binding = 0) readonly uniform image3D PrimeTexture;"
            "layout (r32f, binding = 1) writeonly uniform image3D OutputTexture;"
-           "uniform ivec3 Sampling;"
+           "uniform ivec3 Sampling;" + KernelVoxelSource +
            "void main() {"
-           " ivec3 p = ivec3(gl_GlobalInvocationID);"
+           " ivec3 p = InvocationVoxel();"
            " ivec3 origin = p * Sampling;"
            " float sum = 0.0;"
            " for (int z = 0; z < Sampling.z; ++z)"

@@ -24,7 +24,7 @@ String GradientDeclarations(const glm::ivec3& local, const char* qualifier, cons
            std::to_string(local.x) + ", local_size_y = " + std::to_string(local.y) +
            ", local_size_z = " + std::to_string(local.z) + ") in;" + "layout (" + qualifier +
            ", binding = 0) readonly uniform image3D " + input + ";"
-           "layout (rgba32f, binding = 1) writeonly uniform image3D " + output + ";" + uniforms +
+           "layout (rgba32f, binding = 1) writeonly uniform image3D " + output + ";" + uniforms + KernelVoxelSource +
            "float Value(ivec3 q) { return imageLoad(" + input + ", q).r; }";
 }
 
@@ -33,7 +33,7 @@ String GradientKernel(const char* qualifier, const char* input, const char* outp
                       const char* body) {
     return GradientDeclarations(GradientLocalSize, qualifier, input, output, uniforms) +
            "void main() {"
-           " ivec3 p = ivec3(gl_GlobalInvocationID);" + body +
+           " ivec3 p = InvocationVoxel();" + body +
            " imageStore(" + output + ", p, vec4(g, length(g)));"
            "}";
 }
@@ -56,7 +56,7 @@ String CentralDifferencesSource(const char* qualifier) {
            "const int Rows = " + text(CentralDifferencesBlock.y) + ";"
            "const int Slices = " + text(CentralDifferencesBlock.z) + ";"
            "void main() {"
-           " ivec3 first = ivec3(gl_GlobalInvocationID) * ivec3(1, Rows, Slices);"
+           " ivec3 first = InvocationVoxel() * ivec3(1, Rows, Slices);"
            " float below[Rows], here[Rows], above[Rows];"
            " for (int j = 0; j < Rows; ++j) {"
            "  below[j] = Value(first + ivec3(0, j, -1));"
@@ -91,9 +91,9 @@ String SobelSource(const char* qualifier) {
 String MagnitudeSource(const char* qualifier) {
     return String("#version 430\n") + KernelLocalSizeLayout + "layout (" + qualifier +
            ", binding = 0) readonly uniform image3D InputData;"
-           "layout (r32f, binding = 1) writeonly uniform image3D OutputField;"
+           "layout (r32f, binding = 1) writeonly uniform image3D OutputField;" + KernelVoxelSource +
            "void main() {"
-           " ivec3 p = ivec3(gl_GlobalInvocationID);"
+           " ivec3 p = InvocationVoxel();"
            " imageStore(OutputField, p, vec4(imageLoad(InputData, p).a));"
            "}";
 }

@@ -1,5 +1,11 @@
 #include "filters/kernels/GpuResult.h"
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <limits>
+
+#include "filters/kernels/KernelRun.h"
 #include "filters/registry/FilterRun.h"
 #include "filters/registry/FilterTask.h"
 #include "gl/textures/GLFormats.h"
@@ -48,13 +54,57 @@ BasicVolumeTexture::Pointer MakeResizedGpuResult(const BasicVolumeTexture::Point
     return WithTextures(input->MakeDerivedResized(suffix, dimensions));
 }
 
+bool ReadBackInSlabs(BasicVolumeTexture& volume) {
+    if (!OnFilterRunThread()) return ReadBackVoxels(volume, volume.GetTextureId());
+    const glm::ivec3 d = volume.dimensions;
+    const int components = GL::ComponentCount(volume.pixelFormat);
+    GLuint texture = 0;
+    std::array<int, 3> size{};
+    OnFilterMainThread([&] {
+        texture = volume.GetTextureId();
+        if (texture != 0) size = GL::GetTextureSize(texture);
+    });
+    if (texture == 0 || d.x <= 0 || d.y <= 0 || d.z <= 0 || components < 1) return false;
+    if (size[0] != d.x || size[1] != d.y || size[2] != d.z) return false;
+    const std::size_t slice = std::size_t(d.x) * std::size_t(d.y) * std::size_t(components);
+    if (slice * sizeof(float) > std::size_t(std::numeric_limits<GLsizei>::max())) return false;
+    VoxelVector values(slice * std::size_t(d.z), 0.0f);
+    int done = 0;
+    int next = 1;
+    while (done < d.z) {
+        int read = 0;
+        double seconds = 0.0;
+        OnFilterMainThread([&] {
+            const auto start = std::chrono::steady_clock::now();
+            read = std::min(next, d.z - done);
+            // Kernels write the texture through image stores; the read must
+            // see them.
+            glMemoryBarrier(GL_ALL_BARRIER_BITS);
+            glGetTextureSubImage(texture, 0, 0, 0, done, d.x, d.y, read, volume.pixelFormat, GL_FLOAT,
+                                 GLsizei(slice * std::size_t(read) * sizeof(float)),
+                                 values.data() + slice * std::size_t(done));
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        });
+        done += read;
+        next = NextSlabLayers(read, seconds);
+    }
+    OnFilterMainThread([&] {
+        std::lock_guard guard(volume.Lock());
+        volume.voxels = std::move(values);
+        volume.pixelType = GL_FLOAT;
+    });
+    return true;
+}
+
 void AddGpuResult(const BasicVolumeTexture::Pointer& input, const BasicVolumeTexture::Pointer& result) {
     // Later CPU steps (copies, ITK filters, the octree) need the voxels;
     // without them the result still draws from its texture.
-    static_cast<void>(ReadBackVoxels(*result, result->GetTextureId()));
-    RefreshFromDataTexture(*result);
-    AddFilterResult(result);
-    BasicVolumeTexture::CopyPropertiesFrom(result.get(), input);
+    static_cast<void>(ReadBackInSlabs(*result));
+    OnFilterMainThread([&] {
+        RefreshFromDataTexture(*result);
+        AddFilterResult(result);
+        BasicVolumeTexture::CopyPropertiesFrom(result.get(), input);
+    });
 }
 
 bool RunGpuFilter(const BasicVolumeTexture::Pointer& input, const String& suffix, GLenum internalFormat,
@@ -62,14 +112,18 @@ bool RunGpuFilter(const BasicVolumeTexture::Pointer& input, const String& suffix
                   const String& caption, const String& message) {
     BasicVolumeTexture::Pointer result;
     OnFilterMainThread([&] { result = MakeGpuResult(input, suffix, internalFormat); });
-    const bool computed = result && kernel(result);
+    bool computed = false;
+    if (result) {
+        const KernelProgressSpan span(0.0, 0.8);
+        computed = kernel(result);
+    }
+    if (computed) {
+        AddGpuResult(input, result);
+        return true;
+    }
     OnFilterMainThread([&] {
-        if (computed) {
-            AddGpuResult(input, result);
-            return;
-        }
         result.reset();
         ShowFilterMessage(caption, message);
     });
-    return computed;
+    return false;
 }

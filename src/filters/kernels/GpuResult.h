@@ -10,9 +10,10 @@
 //   4. added to the main set, then the input's properties copied onto it.
 //
 // Threads: the main thread, inside the filter task, with the render context
-// current; RunGpuFilter also on a filter run's own thread, where steps 1, 3
-// and 4 run as main-thread steps and the kernel on the run's thread (it
-// takes the main thread for its own GL steps, see RunPassesInFrames).
+// current; or a filter run's own thread, where steps 1, 3 and 4 run as
+// main-thread steps and the kernel on the run's thread (it takes the main
+// thread for its GL steps, a slab at a time: see RunKernel). The kernel's
+// slabs are the first 80 % of the run's progress.
 #include <GL/glew.h>
 
 #include <functional>
@@ -28,8 +29,13 @@ BasicVolumeTexture::Pointer MakeGpuResult(const BasicVolumeTexture::Pointer& inp
 BasicVolumeTexture::Pointer MakeResizedGpuResult(const BasicVolumeTexture::Pointer& input, const String& suffix,
                                                  const glm::ivec3& dimensions);
 
-// Steps 3 and 4, after a kernel that succeeded. Main thread (the
-// transfer-function tables belong to it).
+// Step 3's read-back: the data texture into the voxels (ReadBackVoxels),
+// from a filter run's own thread in slabs of slices, each a main-thread
+// step of about a frame's budget. False as ReadBackVoxels.
+bool ReadBackInSlabs(BasicVolumeTexture& volume);
+
+// Steps 3 and 4, after a kernel that succeeded: the read-back in slabs, the
+// rest in one main-thread step (the transfer-function tables belong to it).
 void AddGpuResult(const BasicVolumeTexture::Pointer& input, const BasicVolumeTexture::Pointer& result);
 
 // The whole GPU result: step 1, the kernel on the result, then steps 3 and

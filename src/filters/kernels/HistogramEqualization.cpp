@@ -17,9 +17,9 @@ String EqualizationSource(const char* qualifier) {
            "layout (rgba32f, binding = 0) readonly uniform image1D HistogramTexture;"
            "layout (" + qualifier + ", binding = 1) readonly uniform image3D SourceTexture;"
            "layout (r32f, binding = 2) writeonly uniform image3D OutputTexture;"
-           "uniform int HistogramSize;"
+           "uniform int HistogramSize;" + KernelVoxelSource +
            "void main() {"
-           " ivec3 p = ivec3(gl_GlobalInvocationID);"
+           " ivec3 p = InvocationVoxel();"
            " float v = imageLoad(SourceTexture, p).r;"
            " int index = int(v * float(HistogramSize - 1));"
            " float mapped = index >= 0 && index < HistogramSize ? imageLoad(HistogramTexture, index).r : 0.0;"

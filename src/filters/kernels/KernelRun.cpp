@@ -1,8 +1,66 @@
 #include "filters/kernels/KernelRun.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+
 #include "filters/registry/FilterTask.h"
 #include "gl/compute/DispatchCompute.h"
 #include "gl/shaders/glComputeShader.h"
+
+namespace {
+
+thread_local const KernelProgressSpan* currentSpan = nullptr;
+
+std::atomic<double> slabBudget{SlabBudgetSeconds};
+
+// One launch over the group layers [firstLayer, firstLayer + layers) along z.
+void DispatchSlab(GLuint id, const std::vector<KernelImage>& images, const KernelUniforms& uniforms,
+                  const glm::ivec3& extent, const glm::ivec3& localSize, GLint slabOrigin, int firstLayer,
+                  int layers) {
+    glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    glUseProgram(id);
+    for (std::size_t unit = 0; unit < images.size(); ++unit)
+        glUniform1i(glGetUniformLocation(id, images[unit].uniform), GLint(unit));
+    if (slabOrigin >= 0) glUniform3i(slabOrigin, 0, 0, firstLayer * localSize.z);
+    if (uniforms) uniforms(id);
+    for (std::size_t unit = 0; unit < images.size(); ++unit) {
+        const KernelImage& image = images[unit];
+        glBindImageTexture(GLuint(unit), image.texture, 0, GL_TRUE, 0, image.access, image.format);
+    }
+    DispatchCompute(GroupsCovering(extent.x, localSize.x), GroupsCovering(extent.y, localSize.y), GLuint(layers));
+    glUseProgram(0);
+    glBindImageTextures(0, GLsizei(images.size()), nullptr);
+    glMemoryBarrier(GL_ALL_BARRIER_BITS);
+}
+
+void ReportSlabsDone(int done, int layers) {
+    const KernelProgressSpan* span = KernelProgressSpan::Current();
+    if (!span || layers <= 0) return;
+    ReportFilterProgress(span->from + (span->to - span->from) * double(done) / double(layers));
+}
+
+}  // namespace
+
+KernelProgressSpan::KernelProgressSpan(double fromValue, double toValue)
+    : outer_(currentSpan), from(fromValue), to(toValue) {
+    currentSpan = this;
+}
+
+KernelProgressSpan::~KernelProgressSpan() { currentSpan = outer_; }
+
+const KernelProgressSpan* KernelProgressSpan::Current() { return currentSpan; }
+
+int NextSlabLayers(int layers, double seconds) {
+    const int most = std::max(1, 2 * layers);
+    const double budget = slabBudget.load();
+    if (budget <= 0.0) return 1;
+    if (seconds <= 0.0) return most;
+    const double fitting = double(layers) * budget / seconds;
+    return std::clamp(int(fitting), 1, most);
+}
+
+void SetSlabBudgetForTesting(std::optional<double> seconds) { slabBudget = seconds.value_or(SlabBudgetSeconds); }
 
 bool RunKernel(const glComputeShader* program, const std::vector<KernelImage>& images,
                const KernelUniforms& uniforms, const glm::ivec3& extent, const glm::ivec3& localSize) {
@@ -11,20 +69,31 @@ bool RunKernel(const glComputeShader* program, const std::vector<KernelImage>& i
     for (const KernelImage& image : images)
         if (image.texture == 0) return false;
     const GLuint id = program->GetProgram();
-    glMemoryBarrier(GL_ALL_BARRIER_BITS);
-    glUseProgram(id);
-    for (std::size_t unit = 0; unit < images.size(); ++unit)
-        glUniform1i(glGetUniformLocation(id, images[unit].uniform), GLint(unit));
-    if (uniforms) uniforms(id);
-    for (std::size_t unit = 0; unit < images.size(); ++unit) {
-        const KernelImage& image = images[unit];
-        glBindImageTexture(GLuint(unit), image.texture, 0, GL_TRUE, 0, image.access, image.format);
+    const int layers = int(std::max<GLuint>(GroupsCovering(extent.z, localSize.z), 1));
+    if (!OnFilterRunThread()) {
+        DispatchSlab(id, images, uniforms, extent, localSize, glGetUniformLocation(id, "SlabOrigin"), 0, layers);
+        return true;
     }
-    DispatchCompute(GroupsCovering(extent.x, localSize.x), GroupsCovering(extent.y, localSize.y),
-                    GroupsCovering(extent.z, localSize.z));
-    glUseProgram(0);
-    glBindImageTextures(0, GLsizei(images.size()), nullptr);
-    glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    int done = 0;
+    int next = 1;
+    while (done < layers) {
+        int ran = 0;
+        double seconds = 0.0;
+        OnFilterMainThread([&] {
+            const auto start = std::chrono::steady_clock::now();
+            const GLint slabOrigin = glGetUniformLocation(id, "SlabOrigin");
+            // A kernel that cannot start mid-volume runs whole.
+            ran = slabOrigin < 0 ? layers - done : std::min(next, layers - done);
+            DispatchSlab(id, images, uniforms, extent, localSize, slabOrigin, done, ran);
+            // The slab's work is done within its own step, not in a later
+            // frame's: that is what its time measures.
+            glFinish();
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        });
+        done += ran;
+        ReportSlabsDone(done, layers);
+        next = NextSlabLayers(ran, seconds);
+    }
     return true;
 }
 

@@ -8,14 +8,23 @@
 // an edge load 0 and their stores are dropped by the image rules, so a
 // kernel needs no bounds test unless it counts or uses atomics.
 //
+// Pieces: inside a filter run on its own thread a launch goes in slabs of
+// whole group layers along z, each slab one step on the main thread that
+// takes at most about a frame's budget (SlabBudgetSeconds), so the window
+// goes on drawing while a large volume is computed. A kernel that declares
+// the uniform "SlabOrigin" (KernelVoxelSource) can start mid-volume; one
+// that does not runs whole in one step. Elsewhere a launch is one piece.
+//
 // Threads: the thread whose context is current (the main thread for the
-// filters); no lock of its own.
+// filters), or a filter run's own thread, whose GL steps go to the main
+// thread; no lock of its own.
 #include <GL/glew.h>
 
 #include <glm/vec3.hpp>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class glComputeShader;
@@ -25,6 +34,26 @@ inline constexpr glm::ivec3 KernelLocalSize{8, 8, 4};
 // The declaration line of that local size, for kernel sources.
 inline constexpr const char* KernelLocalSizeLayout =
     "layout (local_size_x = 8, local_size_y = 8, local_size_z = 4) in;";
+
+// GLSL: the uniform "SlabOrigin" and InvocationVoxel(), the invocation's
+// position in the launch's grid: ivec3(gl_GlobalInvocationID) moved to the
+// slab being run. Kernels that use it in place of the invocation id can be
+// run in slabs.
+inline constexpr const char* KernelVoxelSource =
+    "uniform ivec3 SlabOrigin;\n"
+    "ivec3 InvocationVoxel() { return ivec3(gl_GlobalInvocationID) + SlabOrigin; }\n";
+
+// The main-thread time one slab of a launch may take: most of a frame at
+// 30 frames a second, the rest left to drawing the frame.
+inline constexpr double SlabBudgetSeconds = 0.02;
+
+// The group layers the next slab takes after `layers` took `seconds`: as
+// many as fit the budget at that pace, at most twice as many, at least 1.
+int NextSlabLayers(int layers, double seconds);
+
+// Tests: this budget in place of SlabBudgetSeconds (0 gives slabs of one
+// group layer each); nullopt restores it.
+void SetSlabBudgetForTesting(std::optional<double> seconds);
 
 // GLSL: the voxel of a second volume that holds the centre of voxel p of
 // the first, through the mat4 uniform "Alignment" (normalised texture
@@ -56,9 +85,10 @@ struct KernelImage {
 using KernelUniforms = std::function<void(GLuint program)>;
 
 // Runs the program once over extent voxels with images on units 0, 1, ...
-// in list order, in groups of the local size the program declares. False,
-// running nothing, for a missing or unlinked program (its build logged why)
-// or an image without a texture.
+// in list order, in groups of the local size the program declares (in
+// slabs inside a filter run, see above; the uniforms are set for each).
+// False, running nothing, for a missing or unlinked program (its build
+// logged why) or an image without a texture.
 bool RunKernel(const glComputeShader* program, const std::vector<KernelImage>& images,
                const KernelUniforms& uniforms, const glm::ivec3& extent,
                const glm::ivec3& localSize = KernelLocalSize);
@@ -70,6 +100,27 @@ bool RunKernel(const glComputeShader* program, const std::vector<KernelImage>& i
 // window keeps answering; elsewhere (the main thread, tools) the passes run
 // at once. False when a pass failed.
 bool RunPassesInFrames(std::int64_t count, const std::function<bool(std::int64_t pass)>& pass);
+
+// While one lives on a thread, the launches of RunKernel there report their
+// slabs as the running filter's progress, from `from` (nothing done) to
+// `to` (the launch done); each launch sweeps the whole span again, and the
+// bar never goes back.
+class KernelProgressSpan {
+public:
+    KernelProgressSpan(double from, double to);
+    ~KernelProgressSpan();
+    KernelProgressSpan(const KernelProgressSpan&) = delete;
+    KernelProgressSpan& operator=(const KernelProgressSpan&) = delete;
+
+private:
+    const KernelProgressSpan* outer_;
+
+public:
+    const double from;
+    const double to;
+    // The innermost span of the calling thread; null without one.
+    static const KernelProgressSpan* Current();
+};
 
 // How many alternating passes keep their result in the output when a
 // working copy is the first pass's source (pass 1 writes the output, pass 2

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "filters/registry/FilterTask.h"
 #include "gl/compute/ComputeProgram.h"
 #include "gl/compute/ImageFormat.h"
 #include "gl/shaders/glComputeShader.h"
@@ -15,12 +16,23 @@ KernelVariants::~KernelVariants() = default;
 const glComputeShader* KernelVariants::For(GLenum inputFormat, int channels) {
     const GL::ImageFormat image = GL::ImageFormatOf(inputFormat);
     if (!image.qualifier || image.channels != channels) return nullptr;
-    std::shared_ptr<glComputeShader>& program = programs_[inputFormat];
-    if (!program) {
-        const String label = inputFormat == mainFormat_ ? label_ : String(label_ + " " + image.qualifier);
-        program = MakeComputeShader(source_(image.qualifier).c_str(), label);
-    }
-    return program.get();
+    // Built with the render context, and the map changed on its thread
+    // only: a filter run on its own thread asks the main thread.
+    const glComputeShader* found = nullptr;
+    OnFilterMainThread([&] {
+        std::shared_ptr<glComputeShader>& program = programs_[inputFormat];
+        if (!program) {
+            const String label = inputFormat == mainFormat_ ? label_ : String(label_ + " " + image.qualifier);
+            program = MakeComputeShader(source_(image.qualifier).c_str(), label);
+        }
+        found = program.get();
+    });
+    return found;
 }
 
-GLenum DataFormatOf(GLuint texture) { return texture == 0 ? 0 : GL::GetTextureInternalFormat(texture); }
+GLenum DataFormatOf(GLuint texture) {
+    if (texture == 0) return 0;
+    GLenum format = 0;
+    OnFilterMainThread([&] { format = GL::GetTextureInternalFormat(texture); });
+    return format;
+}

@@ -6,7 +6,8 @@
 // on first use. Kept for the life of the process by the kernel's holder.
 //
 // Threads: made and used on the thread whose context is current (the main
-// thread for the filters).
+// thread for the filters), or on a filter run's own thread, which builds
+// the programs on the main thread (OnFilterMainThread).
 #include <GL/glew.h>
 
 #include <functional>
@@ -44,4 +45,5 @@ private:
 };
 
 // The internal format of the volume data texture's level 0; 0 without one.
+// Asked on the main thread from a filter run's own thread.
 GLenum DataFormatOf(GLuint texture);

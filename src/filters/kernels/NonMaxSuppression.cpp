@@ -9,9 +9,9 @@ namespace {
 String NonMaxSuppressionSource(const char* qualifier) {
     return String("#version 430\n") + KernelLocalSizeLayout + "layout (" + qualifier +
            ", binding = 0) readonly uniform image3D ImageData;"
-           "layout (r32f, binding = 1) writeonly uniform image3D OutputTexture;"
+           "layout (r32f, binding = 1) writeonly uniform image3D OutputTexture;" + KernelVoxelSource +
            "void main() {"
-           " ivec3 p = ivec3(gl_GlobalInvocationID);"
+           " ivec3 p = InvocationVoxel();"
            " vec4 grad = imageLoad(ImageData, p);"
            " float size = length(grad.xyz);"
            " float kept = 0.0;"

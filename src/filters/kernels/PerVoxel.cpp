@@ -5,6 +5,7 @@
 
 #include "filters/kernels/AlignmentUniform.h"
 #include "filters/kernels/KernelRun.h"
+#include "filters/registry/FilterTask.h"
 #include "filters/kernels/KernelVariants.h"
 #include "foundation/logging/Log.h"
 #include "gl/compute/ComputeProgram.h"
@@ -34,7 +35,10 @@ std::shared_ptr<glComputeShader> BuildProgram(PerVoxelKernel kernel, PerVoxelOpe
                                               const BasicVolumeTexture& first, const BasicVolumeTexture* second) {
     const String source = PerVoxelSourceFor(kernel, code, first, second);
     if (source.empty()) return nullptr;
-    auto program = MakeComputeShader(source.c_str(), "");
+    // Compiled with the render context: from a filter run's own thread, on
+    // the main thread.
+    std::shared_ptr<glComputeShader> program;
+    OnFilterMainThread([&] { program = MakeComputeShader(source.c_str(), ""); });
     Log(String("Compiled ") + PerVoxelKernelName(kernel) + " Properly: " + (program->IsLinked() ? "1" : "0"));
     return program;
 }

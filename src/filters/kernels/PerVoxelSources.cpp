@@ -58,9 +58,9 @@ String Image(const char* qualifier, int unit, const char* access, const char* na
 
 String OneTextureKernel(const char* qualifier, const char* uniforms, const char* call) {
     return String(KernelLocalSizeLayout) + "\n" + Image(qualifier, 0, "readonly", "PrimeTexture") +
-           Image("r32f", 1, "writeonly", "OutputTexture") + uniforms +
+           Image("r32f", 1, "writeonly", "OutputTexture") + uniforms + KernelVoxelSource +
            "void main() {\n"
-           " ivec3 p = ivec3(gl_GlobalInvocationID);\n"
+           " ivec3 p = InvocationVoxel();\n"
            " float A = imageLoad(PrimeTexture, p).r;\n"
            " float res = " + call + ";\n"
            " imageStore(OutputTexture, p, vec4(res));\n"
@@ -73,9 +73,9 @@ String OneTextureKernel(const char* qualifier, const char* uniforms, const char*
 String TwoTexturesKernel(const char* firstQualifier, const char* secondQualifier) {
     return String(KernelLocalSizeLayout) + "\n" + Image(firstQualifier, 0, "readonly", "Prime1Texture") +
            Image(secondQualifier, 1, "readonly", "Prime2Texture") + Image("r32f", 2, "writeonly", "OutputTexture") +
-           "uniform mat4 Alignment;\n" + SecondVoxelSource +
+           "uniform mat4 Alignment;\n" + SecondVoxelSource + KernelVoxelSource +
            "void main() {\n"
-           " ivec3 p = ivec3(gl_GlobalInvocationID);\n"
+           " ivec3 p = InvocationVoxel();\n"
            " ivec3 extent2 = imageSize(Prime2Texture);\n"
            " ivec3 q = SecondVoxel(p, imageSize(Prime1Texture), extent2);\n"
            " bool inside = all(greaterThanEqual(q, ivec3(0))) && all(lessThan(q, extent2));\n"

@@ -17,18 +17,18 @@ KernelVariants& CopyKernels(GLenum targetFormat) {
     static KernelVariants scalar("Filter::CopyToWorking", GL_R32F, [](const char* qualifier) {
         return String("#version 430\n") + KernelLocalSizeLayout + "layout (" + qualifier +
                ", binding = 0) readonly uniform image3D InputData;"
-               "layout (r32f, binding = 1) writeonly uniform image3D OutputData;"
+               "layout (r32f, binding = 1) writeonly uniform image3D OutputData;" + KernelVoxelSource +
                "void main() {"
-               " ivec3 p = ivec3(gl_GlobalInvocationID);"
+               " ivec3 p = InvocationVoxel();"
                " imageStore(OutputData, p, vec4(imageLoad(InputData, p).r));"
                "}";
     });
     static KernelVariants vector("Filter::CopyVectorsToWorking", GL_RGBA32F, [](const char* qualifier) {
         return String("#version 430\n") + KernelLocalSizeLayout + "layout (" + qualifier +
                ", binding = 0) readonly uniform image3D InputData;"
-               "layout (rgba32f, binding = 1) writeonly uniform image3D OutputData;"
+               "layout (rgba32f, binding = 1) writeonly uniform image3D OutputData;" + KernelVoxelSource +
                "void main() {"
-               " ivec3 p = ivec3(gl_GlobalInvocationID);"
+               " ivec3 p = InvocationVoxel();"
                " imageStore(OutputData, p, imageLoad(InputData, p));"
                "}";
     });

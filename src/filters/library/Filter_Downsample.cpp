@@ -2,7 +2,9 @@
 
 #include "filters/kernels/Downsample.h"
 #include "filters/kernels/GpuResult.h"
+#include "filters/kernels/KernelRun.h"
 #include "filters/registry/FilterRun.h"
+#include "filters/registry/FilterTask.h"
 
 Filter_Downsample* Filter_Downsample::CreateInstance() {
     static Filter_Downsample* const instance = new Filter_Downsample();
@@ -11,6 +13,8 @@ Filter_Downsample* Filter_Downsample::CreateInstance() {
 
 Filter_Downsample::Filter_Downsample() : FilterInterface("Downsample") {
     AddParameter("Input", "Input image used for duplication", FilterParameter::Volume, "");
+    // The kernel runs in slabs, a main-thread step each, while frames go on.
+    runsOffMainThread = true;
     BindAndRegister(this);
 }
 
@@ -22,9 +26,15 @@ void Filter_Downsample::Process(ParameterMap parameters) {
         ShowFilterMessage(FilterMessages::DimensionCaption, FilterMessages::MoreThanOneComponent);
         return;
     }
-    const BasicVolumeTexture::Pointer result =
-        MakeResizedGpuResult(input, "Downsampled", DownsampledSize(input->dimensions));
-    if (!result || !ComputeDownsample(input, result)) {
+    BasicVolumeTexture::Pointer result;
+    OnFilterMainThread([&] { result = MakeResizedGpuResult(input, "Downsampled", DownsampledSize(input->dimensions)); });
+    bool computed = false;
+    if (result) {
+        const KernelProgressSpan span(0.0, 0.8);
+        computed = ComputeDownsample(input, result);
+    }
+    if (!computed) {
+        OnFilterMainThread([&] { result.reset(); });
         ShowFilterMessage(FilterMessages::CopyCaption, FilterMessages::CannotCopy);
         return;
     }

@@ -18,6 +18,8 @@ Filter_Gradient::Filter_Gradient() : FilterInterface("Gradient") {
     AddParameter("Input", "Input image used for calculations", FilterParameter::Volume, "");
     AddParameter("Method", "Method for Gradient Calculation", FilterParameter::Choice, CentralDifferences,
                  {CentralDifferences, SobelKernel});
+    // The kernel runs in slabs, a main-thread step each, while frames go on.
+    runsOffMainThread = true;
     BindAndRegister(this);
 }
 

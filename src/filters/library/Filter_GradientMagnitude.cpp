@@ -11,6 +11,8 @@ Filter_GradientMagnitude* Filter_GradientMagnitude::CreateInstance() {
 
 Filter_GradientMagnitude::Filter_GradientMagnitude() : FilterInterface("Gradient Magnitude") {
     AddParameter("Input", "Input image used for calculations", FilterParameter::Volume, "");
+    // The kernel runs in slabs, a main-thread step each, while frames go on.
+    runsOffMainThread = true;
     BindAndRegister(this);
 }
 

@@ -11,6 +11,8 @@ Filter_NonMaxSuppression* Filter_NonMaxSuppression::CreateInstance() {
 
 Filter_NonMaxSuppression::Filter_NonMaxSuppression() : FilterInterface("Non-Maximal Suppression") {
     AddParameter("Input", "Input image used for calculations", FilterParameter::Volume, "");
+    // The kernel runs in slabs, a main-thread step each, while frames go on.
+    runsOffMainThread = true;
     BindAndRegister(this);
 }
 

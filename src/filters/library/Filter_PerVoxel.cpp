@@ -36,6 +36,8 @@ Filter_PerVoxel1::Filter_PerVoxel1() : FilterInterface("Per-Voxel Operations (1 
         OperatorNames(PerVoxelCodes::FirstOneOperand, PerVoxelCodes::LastOneOperand);
     AddParameter("Input", InputDescription, FilterParameter::Volume, "");
     AddParameter("Method", MethodDescription, FilterParameter::Choice, options.front(), options);
+    // The kernel runs in slabs, a main-thread step each, while frames go on.
+    runsOffMainThread = true;
     BindAndRegister(this);
 }
 
@@ -65,6 +67,8 @@ Filter_PerVoxel1Arg::Filter_PerVoxel1Arg() : FilterInterface("Per-Voxel Operatio
     AddParameter("Method", MethodDescription, FilterParameter::Choice, options.front(), options);
     AddParameter("Calculation Argument", "Specifies the argument which should be used for this calculation",
                  FilterParameter::Text, "0.0");
+    // The kernel runs in slabs, a main-thread step each, while frames go on.
+    runsOffMainThread = true;
     BindAndRegister(this);
 }
 
@@ -95,6 +99,8 @@ Filter_PerVoxel2::Filter_PerVoxel2() : FilterInterface("Per-Voxel Operations (2 
     AddParameter("Input 1", InputDescription, FilterParameter::Volume, "");
     AddParameter("Method", MethodDescription, FilterParameter::Choice, options.front(), options);
     AddParameter("Input 2", InputDescription, FilterParameter::Volume, "");
+    // The kernel runs in slabs, a main-thread step each, while frames go on.
+    runsOffMainThread = true;
     BindAndRegister(this);
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "filters/registry/FilterRun.h"
 #include "filters/registry/FilterTask.h"
@@ -48,10 +49,26 @@ String ResultName(const MeshFilterSettings& settings) {
 
 }  // namespace
 
+bool HasVoxelsOnBothSides(const BasicVolumeTexture& volume, double isoValue) {
+    std::lock_guard guard(volume.Lock());
+    // Without voxels in memory the pipeline decides.
+    if (volume.voxels.empty()) return true;
+    bool above = false;
+    bool below = isoValue > 0.0;
+    for (const float value : volume.voxels) {
+        if (double(value) >= isoValue)
+            above = true;
+        else
+            below = true;
+        if (above && below) return true;
+    }
+    return false;
+}
+
 glm::ivec3 ErosionKernel(double wallMillimetres, const glm::dvec3& spacing) {
     glm::ivec3 kernel;
     for (int axis = 0; axis < 3; ++axis)
-        kernel[axis] = std::max(2, static_cast<int>(std::trunc(wallMillimetres / spacing[axis])));
+        kernel[axis] = std::max(2, static_cast<int>(std::trunc(2.0 * wallMillimetres / spacing[axis])) + 1);
     return kernel;
 }
 
@@ -80,9 +97,17 @@ void RunMeshFilter(const ParameterMap& parameters, const MeshFilterSettings& set
         ShowFilterMessage(FilterMessages::DimensionCaption, FilterMessages::MoreThanOneComponent);
         return;
     }
+    const bool shell = settings.wallMillimetres >= 0.0;
+    // A surface needs voxels on both sides of the value (the border of
+    // zeros counts as below a positive one). Without, the pipeline would
+    // only log VTK's complaints about empty data; the export says why it
+    // has nothing to give.
+    if (!HasVoxelsOnBothSides(*working, settings.isoValue)) {
+        if (shell) ShowFilterMessage(FilterMessages::ErrorCaption, NothingToExport);
+        return;
+    }
     const vtkSmartPointer<vtkImageData> image = BasicVolumeTexture::ToVtkImage(working);
     if (!image) return;
-    const bool shell = settings.wallMillimetres >= 0.0;
     const vtkSmartPointer<vtkTransform> transform = ToVtkTransform(MeshPlacement(*input, shell));
     const ComplexObject::IsosurfaceProgress progress = [](double fraction) {
         ReportFilterProgress(fraction);
@@ -94,7 +119,10 @@ void RunMeshFilter(const ParameterMap& parameters, const MeshFilterSettings& set
                                                 transform.Get(), settings.largestOnly, progress)
               : std::make_shared<ComplexObject>(image, settings.isoValue, transform.Get(), settings.largestOnly,
                                                 progress);
-    if (!mesh->HasGeometry()) return;
+    if (!mesh->HasGeometry()) {
+        if (shell && !FilterRunAbandoned()) ShowFilterMessage(FilterMessages::ErrorCaption, NothingToExport);
+        return;
+    }
     Log("Object: " + BoundsText(mesh->GetBounds()));
     OnFilterMainThread([&] {
         Element* element = input->GetElementGroup().FindOrCreateElement(ResultName(settings));

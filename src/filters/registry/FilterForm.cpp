@@ -1,6 +1,7 @@
 #include "filters/registry/FilterForm.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "filters/registry/FilterInterface.h"
 #include "filters/registry/FilterMemoryBound.h"
@@ -141,14 +142,19 @@ bool FilterForm::ConfirmInputMemory() {
         FilterInterface* const chosen = filter.load();
         if (!chosen) return false;
         for (const FilterParameter& parameter : chosen->parameters)
-            if (parameter.name == "Input")
+            if (parameter.type == FilterParameter::Volume)
                 if (std::optional<String> value = ReadParameterValue(parameter)) inputs[parameter.name] = *value;
     }
-    // The result is the size of the input (the down-sampling filter's is
-    // smaller): the input stands for it.
-    const BasicVolumeTexture::Pointer input = FindFilterInput(inputs, "Input", true);
-    if (!input) return true;
-    return FilterMemoryBound::ConfirmResultMemory(FilterMemoryBound::EstimatedResultBytes(*input));
+    // Every volume the filter reads ("Input", "Input 1", "Input 2", ...):
+    // the result is the size of its input (the down-sampling filter's is
+    // smaller), so the inputs stand for what the run allocates.
+    std::vector<BasicVolumeTexture::Pointer> found;
+    for (const auto& [name, value] : inputs)
+        if (BasicVolumeTexture::Pointer input = FindFilterInput(inputs, name, true)) found.push_back(std::move(input));
+    if (found.empty()) return true;
+    std::vector<const BasicVolumeTexture*> volumes;
+    for (const BasicVolumeTexture::Pointer& input : found) volumes.push_back(input.get());
+    return FilterMemoryBound::ConfirmResultMemory(FilterMemoryBound::EstimatedRunBytes(volumes));
 }
 
 void Filter::Process(FilterForm& form) {

@@ -60,7 +60,7 @@ public:
     std::shared_ptr<PictureButton> cancelButton;
 
 private:
-    // The memory bound's question for the chosen input; true without one.
+    // The memory bound's question for the chosen inputs; true without one.
     bool ConfirmInputMemory();
 
     std::mutex lock;

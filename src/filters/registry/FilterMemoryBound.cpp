@@ -1,5 +1,6 @@
 #include "filters/registry/FilterMemoryBound.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "foundation/logging/Log.h"
@@ -36,6 +37,24 @@ std::uint64_t EstimatedResultBytes(const BasicVolumeTexture& input) {
     return std::uint64_t(d.x) * std::uint64_t(d.y) * std::uint64_t(d.z) * components * BytesPerVoxelAndComponent;
 }
 
+std::uint64_t EstimatedRunBytes(const std::vector<const BasicVolumeTexture*>& inputs) {
+    std::uint64_t bytes = 0;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (!inputs[i]) continue;
+        if (std::find(inputs.begin(), inputs.begin() + std::ptrdiff_t(i), inputs[i]) != inputs.begin() + std::ptrdiff_t(i))
+            continue;
+        bytes += EstimatedResultBytes(*inputs[i]);
+    }
+    return bytes;
+}
+
+std::uint64_t BoundBytes(const platform::MemoryFacts& facts) {
+    const auto share = std::uint64_t(BoundShare * double(facts.physicalBytes));
+    if (facts.availableBytes == 0) return share;
+    if (share == 0) return facts.availableBytes;
+    return std::min(share, facts.availableBytes);
+}
+
 String Question(std::uint64_t resultBytes, std::uint64_t availableBytes) {
     return "This result needs about " + Gigabytes(resultBytes) + " GB; " + Gigabytes(availableBytes) +
            " GB are free. Continue?";
@@ -43,10 +62,9 @@ String Question(std::uint64_t resultBytes, std::uint64_t availableBytes) {
 
 bool ConfirmResultMemory(std::uint64_t resultBytes) {
     const platform::MemoryFacts facts = CurrentFacts();
-    // A machine that does not tell its size is not bounded.
-    if (facts.physicalBytes == 0) return true;
-    const double bound = BoundShare * double(facts.physicalBytes);
-    if (double(facts.processBytes) + double(resultBytes) <= bound) return true;
+    const std::uint64_t bound = BoundBytes(facts);
+    // A machine that tells nothing of its memory is not bounded.
+    if (bound == 0 || resultBytes <= bound) return true;
     const String question = Question(resultBytes, facts.availableBytes);
     Log("Filter result over the memory bound: " + question);
     return platform::ShowSystemMessageBox(Caption, question, platform::MessageBoxButtons::YesNo) ==

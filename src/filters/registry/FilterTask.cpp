@@ -212,3 +212,5 @@ void ReportFilterProgress(double fraction) {
 }
 
 bool FilterRunAbandoned() { return abandoned.load() && running.load(); }
+
+bool OnFilterRunThread() { return onRunThread; }

@@ -70,3 +70,7 @@ void ReportFilterProgress(double fraction);
 
 // Whether the running filter is to stop (the program is closing).
 bool FilterRunAbandoned();
+
+// Whether the calling thread is a filter run's own (its main-thread steps
+// go through OnFilterMainThread and wait for a frame's task drain).
+bool OnFilterRunThread();

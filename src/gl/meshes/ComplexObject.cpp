@@ -14,10 +14,14 @@
 #include <vtkPolyDataNormals.h>
 #include <vtkPolyDataReader.h>
 #include <vtkPolyDataToImageStencil.h>
+#include <vtkReverseSense.h>
 #include <vtkSTLReader.h>
 #include <vtkSTLWriter.h>
 #include <vtkTransformPolyDataFilter.h>
 #include <vtkTriangleFilter.h>
+
+#include <glm/mat3x3.hpp>
+#include <glm/matrix.hpp>
 
 #include <cmath>
 #include <exception>
@@ -201,6 +205,16 @@ ComplexObject::Pointer ComplexObject::Transformed(const glm::dmat4& m) const {
     filter->SetInputData(vtk->mesh);
     filter->SetTransform(TransformFromMatrix(m));
     filter->Update();
+    // A mirroring matrix turns the winding inside out; the copy faces
+    // outward like the original.
+    if (glm::determinant(glm::dmat3(m)) < 0.0) {
+        auto facing = vtkSmartPointer<vtkReverseSense>::New();
+        facing->SetInputConnection(filter->GetOutputPort());
+        facing->ReverseCellsOn();
+        facing->ReverseNormalsOff();
+        facing->Update();
+        return std::make_shared<ComplexObject>(facing->GetOutput(), false);
+    }
     return std::make_shared<ComplexObject>(filter->GetOutput(), false);
 }
 

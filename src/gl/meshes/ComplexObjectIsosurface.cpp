@@ -11,7 +11,9 @@
 #include <vtkMarchingCubes.h>
 #include <vtkMergePoints.h>
 #include <vtkPointData.h>
+#include <vtkMatrix4x4.h>
 #include <vtkPolyDataConnectivityFilter.h>
+#include <vtkReverseSense.h>
 #include <vtkTransformPolyDataFilter.h>
 
 #include <cmath>
@@ -19,6 +21,7 @@
 
 #include "gl/meshes/ComplexObjectState.h"
 #include "gl/meshes/EllipsoidErosion.h"
+#include "gl/meshes/ShellRegions.h"
 
 namespace {
 
@@ -112,6 +115,7 @@ void ComplexObject::BuildIsosurface(vtkImageData* image, double isoValue, const 
     auto largest = vtkSmartPointer<vtkPolyDataConnectivityFilter>::New();
     auto unused = vtkSmartPointer<vtkCleanPolyData>::New();
     auto transformed = vtkSmartPointer<vtkTransformPolyDataFilter>::New();
+    auto facing = vtkSmartPointer<vtkReverseSense>::New();
 
     // One voxel of zeros around the image closes the surface where the
     // structure touches the image border.
@@ -124,8 +128,9 @@ void ComplexObject::BuildIsosurface(vtkImageData* image, double isoValue, const 
     vtkAlgorithm* last = padded;
 
     if (kernelSize) {
-        // Voxels of the eroded core drop by 1, below the contour at 0: an
-        // inner surface forms about the kernel size inside the outer one.
+        // Voxels of the eroded core drop by 1, below the iso value of a
+        // volume of values from 0 to 1: an inner surface forms about half
+        // the kernel size inside the outer one.
         mask->SetInputConnection(padded->GetOutputPort());
         mask->ThresholdByUpper(isoValue);
         mask->SetInValue(1.0);
@@ -148,21 +153,34 @@ void ComplexObject::BuildIsosurface(vtkImageData* image, double isoValue, const 
             difference->SetInputConnection(1, eroded->GetOutputPort());
         }
         difference->SetOperationToSubtract();
-        last = difference;
+        // The wall is the voxels at or above the value once the core is
+        // taken away; the largest piece of it is kept whole, outer and inner
+        // skins together (ShellRegions.h). One contour, at the value: a
+        // second at 0 would double every inner skin, since the difference
+        // falls through both from the wall to the core.
+        difference->Update();
+        if (stopped()) return;
+        auto wall = vtkSmartPointer<vtkImageData>::New();
+        wall->ShallowCopy(difference->GetOutput());
+        if (largestOnly) static_cast<void>(KeepLargestSolidRegion(wall, isoValue));
+        if (progress && !progress(cubesStage.from)) return;
+        cubes->SetInputData(wall);
+        cubes->SetNumberOfContours(1);
+        cubes->SetValue(0, isoValue);
+    } else {
+        // The filter starts with one contour at 0; the iso value is added as
+        // the second, so both levels are extracted.
+        cubes->SetInputConnection(last->GetOutputPort());
+        cubes->SetValue(1, isoValue);
     }
-
-    // The filter starts with one contour at 0; the iso value is added as the
-    // second, so both levels are extracted.
-    cubes->SetInputConnection(last->GetOutputPort());
     cubes->SetLocator(vtkSmartPointer<vtkMergePoints>::New());
     cubes->ComputeNormalsOn();
     cubes->ComputeGradientsOff();
     cubes->ComputeScalarsOff();
-    cubes->SetValue(1, isoValue);
     WatchStage(cubes, cubesStage, observers);
     last = cubes;
 
-    if (largestOnly) {
+    if (largestOnly && !kernelSize) {
         // Every piece coloured by its number first, to measure what each
         // encloses; then only the piece enclosing the most. Counting cells
         // would keep a lung's speckle over the body's outer surface.
@@ -191,6 +209,15 @@ void ComplexObject::BuildIsosurface(vtkImageData* image, double isoValue, const 
         transformed->SetInputConnection(last->GetOutputPort());
         transformed->SetTransform(transform);
         last = transformed;
+        // A mirroring placement turns every triangle's winding inside out:
+        // the cells are turned back so the surface faces outward again (its
+        // normals, carried by the inverse transpose, already do).
+        if (transform->GetMatrix()->Determinant() < 0.0) {
+            facing->SetInputConnection(last->GetOutputPort());
+            facing->ReverseCellsOn();
+            facing->ReverseNormalsOff();
+            last = facing;
+        }
     }
     last->Update();
     if (stopped()) return;

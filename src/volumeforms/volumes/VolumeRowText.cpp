@@ -1,8 +1,17 @@
 #include "volumeforms/volumes/VolumeRowText.h"
 
+#include <GL/glew.h>
+
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <memory>
+#include <mutex>
 
 #include "foundation/text/VectorText.h"
+#include "gl/textures/GLFormats.h"
+#include "gui/fonts/Font.h"
+#include "gui/fonts/StartupFonts.h"
 #include "volume/data/BasicVolumeTexture.h"
 
 namespace {
@@ -24,7 +33,26 @@ String VolumeRangeText(float low, float high) {
 }
 
 String VolumeRangeText(const BasicVolumeTexture& volume) {
-    return VolumeRangeText(volume.ToDataValue(0.0f), volume.ToDataValue(1.0f));
+    float low = 0.0f, high = 1.0f;
+    {
+        // A result whose values reach past 0 to 1 (a per-voxel difference, a
+        // gradient's length) keeps them as they are: its range is what its
+        // voxels span, not what 0 and 1 stand for.
+        std::lock_guard guard(volume.Lock());
+        if (volume.pixelType == GL_FLOAT && GL::ComponentCount(volume.pixelFormat) == 1)
+            for (const float value : volume.voxels)
+                if (std::isfinite(value)) {
+                    low = std::min(low, value);
+                    high = std::max(high, value);
+                }
+    }
+    return VolumeRangeText(volume.ToDataValue(low), volume.ToDataValue(high));
+}
+
+String FilterListText(const String& name, int boxWidth) {
+    const std::shared_ptr<Font> font = DefaultFont;
+    if (!font) return name;
+    return font->TruncateText(name, boxWidth - FilterListArrowRoom);
 }
 
 String VolumeKindWord(std::int32_t kind) {

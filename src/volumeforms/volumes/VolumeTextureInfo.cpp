@@ -108,7 +108,12 @@ void ScanVolumeTextureInfo::MakeControls(const BasicVolumeTexture::Pointer& volu
     imageMaximums = std::make_shared<Label>("ImageMaximums", 0, 0, 0, "", Label::AlignLeft);
     imageType = std::make_shared<Label>("ImageType", 0, 0, 0, "", Label::AlignLeft);
     dropDownFilters = std::make_shared<DropDownBox>("DropDownFilters", 0, 0, 250);
-    for (const String& filter : CallGetFilterNames()) dropDownFilters->AddItem({filter, filter, String(), false});
+    // A name too long for the box is cut short there and shown whole in
+    // its entry's tooltip; Go reads the value, the whole name.
+    for (const String& filter : CallGetFilterNames()) {
+        const String shown = FilterListText(filter, dropDownFilters->width);
+        dropDownFilters->AddItem({shown, filter, shown == filter ? String() : filter, false});
+    }
     buttonDoFilter = std::make_shared<Button>("ButtonDoFilter", 0, 0, "Go");
     if (!volume) return;
     imageName->SetText("Name:\t" + volume->name);

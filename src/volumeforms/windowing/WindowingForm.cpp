@@ -126,8 +126,9 @@ void WindowingForm::LayOut() {
         Row({clipLabel, FixedCell(clipDirection), StretchedCell(clipAmount)}),
         Row({toggleUseLuminance, toggleUseNormals, toggleUsePreInt, toggleUseStipple}),
         Row({FixedCell(labelNormalInfluence), StretchedCell(sliderNormalInfluence)}),
-        Row({FixedCell(labelActiveVolume), FixedCell(buttonNext), FixedCell(buttonPrev), FixedCell(toggleActiveVolumeVisible),
-             StretchedCell(dropDownSelectVolume)}),
+        // ◀ before ▶: each arrow on the side it steps to.
+        Row({FixedCell(labelActiveVolume), FixedCell(buttonPrev), FixedCell(buttonNext),
+             FixedCell(toggleActiveVolumeVisible), StretchedCell(dropDownSelectVolume)}),
     };
     for (const ControlPtr& row : rows) {
         column->AddChild(row);

@@ -1,6 +1,7 @@
 // A mesh the isosurface filters made, written by the structure menu's STL
 // export and read back by VTK's STL reader: the same triangles, still
-// closed, in the same place. A right click on it in the slice view releases
+// closed, in the same place, and facing outward for an independent reader
+// also where the volume's placement mirrors. A right click on it in the slice view releases
 // it, and its menu offers the export.
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <vtkSTLReader.h>
 #include <vtkSmartPointer.h>
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/matrix.hpp>
 
 #include <boost/signals2/connection.hpp>
@@ -26,6 +28,7 @@
 #include "filters/support/MeshFilterFixture.h"
 #include "foundation/paths/NativePath.h"
 #include "gl/meshes/ComplexObject.h"
+#include "support/StlFacts.h"
 #include "support/WorkingDirectoryScope.h"
 #include "volume/elements/Element.h"
 #include "volume/elements/ElementSignals.h"
@@ -94,6 +97,41 @@ TEST_P(FilterMeshStl, ExportReadsBackWithTheSameTrianglesClosedAndInPlace) {
         EXPECT_NEAR(bounds[2 * axis], box.GetMinPoint()[axis], 1e-4) << "axis " << axis;
         EXPECT_NEAR(bounds[2 * axis + 1], box.GetMaxPoint()[axis], 1e-4) << "axis " << axis;
     }
+}
+
+// The saved file as an independent reader sees it: closed and facing
+// outward (a positive signed volume, the hollow's skin counting against
+// it), also from a volume whose placement mirrors. A second run adds its
+// copy to the same element: facing outward it doubles the volume, inside
+// out it would cancel it.
+TEST_P(FilterMeshStl, ExportFacesOutwardAlsoWhereThePlacementMirrors) {
+    const FilterCase& c = GetParam();
+    const auto ct = AddSmoothBall();
+    Run(c.filter, c.parameters);
+    Element* element = FindElement(*ct, c.element);
+    ASSERT_NE(element, nullptr);
+    GLDocument::WriteStructureSTL(element, folder + "plain");
+    const testsupport::StlFacts plain = testsupport::ReadStlFacts(ToNativePath(folder + "plain.stl"));
+    ASSERT_TRUE(plain.read) << plain.text;
+    EXPECT_EQ(plain.boundaryEdges, 0);
+    EXPECT_EQ(plain.nonManifoldEdges, 0);
+    double once = 0.0;
+    for (const testsupport::StlPiece& piece : plain.pieces) once += piece.signedVolume;
+    EXPECT_GT(once, 0.0) << plain.text;
+    ASSERT_FALSE(plain.pieces.empty());
+    EXPECT_GT(plain.pieces.front().signedVolume, 0.0) << "the outer skin; " << plain.text;
+
+    // Mirrored across x through the volume's middle.
+    const glm::dvec3 h(ct->GetHalfExtent());
+    ct->SetFixedMatrix(glm::translate(glm::dmat4(1.0), h) * glm::scale(glm::dmat4(1.0), glm::dvec3(-1, 1, 1)) *
+                       glm::translate(glm::dmat4(1.0), -h));
+    Run(c.filter, c.parameters);
+    GLDocument::WriteStructureSTL(element, folder + "both");
+    const testsupport::StlFacts both = testsupport::ReadStlFacts(ToNativePath(folder + "both.stl"));
+    ASSERT_TRUE(both.read) << both.text;
+    double twice = 0.0;
+    for (const testsupport::StlPiece& piece : both.pieces) twice += piece.signedVolume;
+    EXPECT_NEAR(twice, 2.0 * once, 0.02 * once) << both.text;
 }
 
 TEST_P(FilterMeshStl, ARightClickOnTheMeshInTheSliceViewReleasesItAndItsMenuOffersTheExport) {

@@ -241,7 +241,8 @@ TEST_F(StartupChain, AcceptMakesTheSynkAndEveryRowInOrderInItsPlace) {
         {"DrillForm", 160, 440, 100, 100},
         {"ProximityForm", -40, 240, 600, 600},
         {"DisplacementForm", 360, 100, 400, 100},
-        {"SmudgeForm", 360, 600, 400, 100},
+        // Beside the scene's body, at the left edge.
+        {"SmudgeForm", 360, 10, 400, 100},
         {"TextureMaskForm", 360, 600, 600, 100},
         {"SymmetryForm", 360, 600, 400, 100},
         {"BillboardAlignForm", 104, 384, 512, 512},

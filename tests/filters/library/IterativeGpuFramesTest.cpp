@@ -28,22 +28,7 @@ struct IterativeCase {
 
 void PrintTo(const IterativeCase& c, std::ostream* os) { *os << c.filter; }
 
-class IterativeGpuFrames : public filtertest::FilterFixture, public ::testing::WithParamInterface<IterativeCase> {
-protected:
-    std::shared_ptr<ProgressBarForm> ProgressForm() const {
-        for (const Control::ControlPtr& child : doc->CopyChildren())
-            if (child->name == FilterTask::ProgressFormName) return std::dynamic_pointer_cast<ProgressBarForm>(child);
-        return nullptr;
-    }
-    // Waits until the run's thread has posted its next step or the run has
-    // ended; true when a step waits.
-    static bool NextStepPosted() {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (RenderTaskQueue::WaitingCount() == 0 && FilterTask::IsRunning() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return RenderTaskQueue::WaitingCount() > 0;
-    }
-};
+class IterativeGpuFrames : public filtertest::FilterFixture, public ::testing::WithParamInterface<IterativeCase> {};
 
 TEST_P(IterativeGpuFrames, RunAPassAFrameWithTheProgressFollowingAndGiveTheWholeRunsResult) {
     const IterativeCase& c = GetParam();

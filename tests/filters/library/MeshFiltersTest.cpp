@@ -1,9 +1,11 @@
 // "Isosurface (Marching Cubes)" and "Mesh Export for 3D Printing" on a
 // smooth ball phantom: closed surfaces of the ball's size and volume, the
 // largest-piece switch, the shell's two skins and half-voxel shift, the
-// erosion kernels, the element's name, colour and growth, the empty cases,
+// erosion kernels, the phantom chest's hollow wall read back from its STL,
+// the element's name, colour and growth, the empty cases,
 // and the placement of a turned volume.
 #include <GL/glew.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <vtkBoundingBox.h>
 #include <vtkCleanPolyData.h>
@@ -17,13 +19,18 @@
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
 #include <ostream>
 #include <vector>
 
 #include "filters/library/MeshFilterRun.h"
 #include "filters/support/MeshFilterFixture.h"
 #include "gl/meshes/ComplexObject.h"
+#include "support/StlFacts.h"
 #include "volume/elements/Element.h"
 #include "volume/elements/ElementGroup.h"
 
@@ -134,38 +141,36 @@ TEST_P(BallSurface, IsClosedWithTheSpheresBoxAndVolume) {
     EXPECT_NEAR(mass->GetVolume(), sphere, c.volumeTolerance * sphere);
 }
 
-TEST_P(BallSurface, ShellHasTwoSkinsTheInnerAWallFurtherIn) {
+TEST_P(BallSurface, ShellHasTwoSkinsTheInnerTheWallFurtherIn) {
     const SpacingCase& c = GetParam();
     const Ball ball = TheBall();
-    // Below 1 everywhere: the mesh filters' marching cubes also extracts the
-    // level 0, which a core of exactly 1 (0 after the subtraction) would
-    // give surfaces of its own inside the hollow.
+    // Below 1 everywhere: the core's values fall below 0 after the
+    // subtraction, through 0 as well as through the iso value.
     const auto ct = AddPhantom("CT", c.size, c.spacing, {ball}, 0.9);
     RunShell("CT", c.wallFraction, "0");
     const auto mesh =
         MeshOf(*ct, "Marching Cubes [Isosurface=0.100000, Wall Thickness=" + String::Format("%f", c.wall) + "]");
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(OpenEdgeCount(mesh->GetMesh()), 0);
-    // The outer skin about r and the inner about r - wall / 2 from the
-    // centre (the kernel is the eroding ellipsoid's diameter), within a
-    // voxel of the coarsest axis. The mesh constructors extract the level 0
-    // besides the iso value, which doubles the inner skin (the difference
-    // falls from the wall's values to the core's negative ones through
-    // both), and on coarse slices the wall leaves small crumbs on the outer
-    // sphere: every piece lies on one of the two spheres.
+    // The outer skin about r and the inner about r - wall from the centre,
+    // within a voxel of the coarsest axis. The shell has one contour, at the
+    // iso value: one inner skin, not a second at the level 0 beside it. On
+    // coarse slices the wall leaves small crumbs on the outer sphere, which
+    // stay with Largest Component off: every piece lies on one of the two
+    // spheres.
     const glm::dvec3 shifted = ball.centre + c.spacing * 0.5;
     const double voxel = std::max({c.spacing.x, c.spacing.y, c.spacing.z});
     int outer = 0, inner = 0;
     for (double mean : RegionMeanDistances(mesh->GetMesh(), shifted)) {
         if (std::abs(mean - ball.radius) < voxel)
             ++outer;
-        else if (std::abs(mean - (ball.radius - c.wall / 2.0)) < voxel)
+        else if (std::abs(mean - (ball.radius - c.wall)) < voxel)
             ++inner;
         else
             ADD_FAILURE() << "a piece at mean distance " << mean;
     }
     EXPECT_GE(outer, 1);
-    EXPECT_GE(inner, 1);
+    EXPECT_EQ(inner, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -207,7 +212,9 @@ INSTANTIATE_TEST_SUITE_P(Table, SecondBlob, ::testing::Values(PieceCase{"Off", "
 // (radius 14): one connected piece with more cells than the body's outer
 // surface but little volume inside it. Largest Component keeps the outer
 // body surface, for the isosurface and for the export's shell with its
-// default 6 mm wall: its bounds are the body's within a voxel.
+// default 6 mm wall: its bounds are the body's within a voxel. The shell
+// keeps the body's whole wall, 9 mm thick here (no core is left): its outer
+// skin and its skin around the cavity, two pieces.
 class ChestPhantom : public MeshFilters, public ::testing::WithParamInterface<const char*> {
 protected:
     static constexpr int kSize = 56;
@@ -260,7 +267,7 @@ TEST_P(ChestPhantom, LargestComponentKeepsTheOuterBodySurface) {
     RunOn("Chest", "1");
     const auto mesh = Mesh(*chest);
     ASSERT_NE(mesh, nullptr);
-    EXPECT_EQ(RegionCount(mesh->GetMesh()), 1);
+    EXPECT_EQ(RegionCount(mesh->GetMesh()), Shell() ? 2 : 1);
     const vtkBoundingBox bounds = mesh->GetBounds();
     for (int axis = 0; axis < 3; ++axis) {
         EXPECT_NEAR(bounds.GetMinPoint()[axis], kCentre - kBody, 1.0) << "axis " << axis;
@@ -271,6 +278,138 @@ TEST_P(ChestPhantom, LargestComponentKeepsTheOuterBodySurface) {
 
 INSTANTIATE_TEST_SUITE_P(Table, ChestPhantom, ::testing::Values("Isosurface", "Shell"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// ---- the phantom chest's shell
+
+// A torso: a box of 260 x 200 x 110 mm on a 1 mm grid whose values ramp
+// from 0 to 1 over 2 mm across its faces (the 0.1 isosurface is the box),
+// holding two lungs (balls of radius 40 mm, 0 inside, ramping back up out
+// of them) 45 mm and more from the skin, with a speck of tissue in each.
+// The export with its defaults gives the body's hollow 6 mm wall: the
+// outer skin and the inner one, both closed; the lungs' own walls and the
+// specks lie apart from it inside the hollow and go. What the skins enclose
+// differs by the wall's volume, about the skin's area times the wall.
+class PhantomChestShell : public MeshFilters {
+protected:
+    static constexpr int kX = 270, kY = 210, kZ = 120;
+    BasicVolumeTexture::Pointer AddTorso(const char* name) {
+        const glm::dvec3 centre = glm::dvec3(kX - 1, kY - 1, kZ - 1) * 0.5;
+        const glm::dvec3 half(130.0, 100.0, 55.0);
+        const glm::dvec3 lungs[2] = {centre - glm::dvec3(55, 0, 0), centre + glm::dvec3(55, 0, 0)};
+        std::vector<float> values(std::size_t(kX) * kY * kZ);
+        std::size_t i = 0;
+        for (int z = 0; z < kZ; ++z)
+            for (int y = 0; y < kY; ++y)
+                for (int x = 0; x < kX; ++x) {
+                    const glm::dvec3 p(x, y, z);
+                    const glm::dvec3 d = half - glm::abs(p - centre);
+                    double inside = std::min({d.x, d.y, d.z});
+                    double speck = -1e9;
+                    for (const glm::dvec3& lung : lungs) {
+                        inside = std::min(inside, glm::length(p - lung) - 40.0);
+                        speck = std::max(speck, 5.0 - glm::length(p - lung));
+                    }
+                    values[i++] = float(std::clamp(0.1 + std::max(inside, speck) / 2.0, 0.0, 1.0));
+                }
+        auto volume = MakeVoxels(name, {kX, kY, kZ}, values);
+        volume->spacing = glm::dvec3(1.0);
+        volume->SetPhysicalSize(glm::dvec3(kX, kY, kZ));
+        Scans()->AddVolume(volume);
+        return volume;
+    }
+};
+
+TEST_F(PhantomChestShell, DefaultExportIsTheHollowWallTwoClosedSkinsAWallApart) {
+    const auto chest = AddTorso("Chest");
+    Run("Mesh Export for 3D Printing", {{"Input", "Chest"},
+                                        {"Isosurface Value", "0.100000"},
+                                        {"Wall Thickness", "0.240000"},
+                                        {"Largest Component", "1"},
+                                        {"Isosurface Color", "FF8000FF"}});
+    const auto mesh = MeshOf(*chest, kShellName);
+    ASSERT_NE(mesh, nullptr);
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("chest-shell-" + std::to_string(getpid()) + ".stl")).string();
+    ASSERT_TRUE(mesh->SaveSTL(path.c_str()));
+    const testsupport::StlFacts facts = testsupport::ReadStlFacts(path);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(facts.read) << facts.text;
+    EXPECT_EQ(facts.boundaryEdges, 0);
+    EXPECT_EQ(facts.nonManifoldEdges, 0);
+    ASSERT_EQ(facts.pieces.size(), 2u) << facts.text;
+    // Facing outward, away from the wall: the skin encloses with a positive
+    // signed volume, the hollow's skin faces into the hollow.
+    const testsupport::StlPiece& skin = facts.pieces[0];
+    const testsupport::StlPiece& hollow = facts.pieces[1];
+    EXPECT_GT(skin.signedVolume, 0.0);
+    EXPECT_LT(hollow.signedVolume, 0.0);
+    const double wall = skin.signedVolume + hollow.signedVolume;
+    EXPECT_GT(wall, 0.0);
+    EXPECT_NEAR(wall, skin.area * 6.0, 0.1 * skin.area * 6.0) << facts.text;
+    std::printf("Phantom chest's wall: %.0f mm3 between the skins, skin area x 6 mm %.0f mm3 (%.1f %%)\n", wall,
+                skin.area * 6.0, 100.0 * wall / (skin.area * 6.0));
+    // The skin is the box's.
+    EXPECT_NEAR(skin.signedVolume, 260.0 * 200.0 * 110.0, 0.01 * 260.0 * 200.0 * 110.0);
+}
+
+// ---- facing
+
+// The filters' meshes, saved as STL and read by an independent reader, face
+// outward: a positive signed volume, also where the volume's placement
+// mirrors (across x through its middle), which turns the winding over.
+struct FacingCase {
+    const char* label;
+    bool shell;
+    bool mirrored;
+};
+void PrintTo(const FacingCase& c, std::ostream* out) { *out << c.label; }
+
+class SavedMeshFacing : public MeshFilters, public ::testing::WithParamInterface<FacingCase> {};
+
+TEST_P(SavedMeshFacing, HasAPositiveSignedVolume) {
+    const FacingCase& c = GetParam();
+    const glm::ivec3 size{30, 30, 30};
+    const glm::dvec3 spacing{0.7, 0.7, 0.7};
+    const auto ct = AddPhantom("CT", size, spacing, {{glm::dvec3(size - 1) * spacing * 0.5, 7.0}}, 0.9);
+    if (c.mirrored) {
+        const glm::dvec3 h(ct->GetHalfExtent());
+        ct->SetFixedMatrix(glm::translate(glm::dmat4(1.0), h) * glm::scale(glm::dmat4(1.0), glm::dvec3(-1, 1, 1)) *
+                           glm::translate(glm::dmat4(1.0), -h));
+    }
+    if (c.shell)
+        RunShell("CT", "0.120000");
+    else
+        RunIsosurface("CT");
+    const auto mesh =
+        MeshOf(*ct, c.shell ? "Marching Cubes [Isosurface=0.100000, Wall Thickness=3.000000]" : kIsosurfaceName);
+    ASSERT_NE(mesh, nullptr);
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("facing-" + std::string(c.label) + "-" + std::to_string(getpid()) + ".stl"))
+                                 .string();
+    ASSERT_TRUE(mesh->SaveSTL(path.c_str()));
+    const testsupport::StlFacts facts = testsupport::ReadStlFacts(path);
+    std::filesystem::remove(path);
+    ASSERT_TRUE(facts.read) << facts.text;
+    EXPECT_EQ(facts.boundaryEdges, 0);
+    double volume = 0.0;
+    for (const testsupport::StlPiece& piece : facts.pieces) volume += piece.signedVolume;
+    EXPECT_GT(volume, 0.0) << facts.text;
+    ASSERT_FALSE(facts.pieces.empty());
+    EXPECT_GT(facts.pieces.front().signedVolume, 0.0) << "the outer skin; " << facts.text;
+    if (c.shell) {
+        ASSERT_EQ(facts.pieces.size(), 2u) << facts.text;
+        EXPECT_LT(facts.pieces[1].signedVolume, 0.0) << "the hollow's skin faces into the hollow";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SavedMeshFacing,
+                         ::testing::Values(FacingCase{"Isosurface", false, false},
+                                           FacingCase{"IsosurfaceMirrored", false, true},
+                                           FacingCase{"Shell", true, false},
+                                           FacingCase{"ShellMirrored", true, true}),
+                         [](const ::testing::TestParamInfo<FacingCase>& info) {
+                             return std::string(info.param.label);
+                         });
 
 // ---- kernels
 
@@ -284,16 +423,19 @@ void PrintTo(const KernelCase& c, std::ostream* out) { *out << c.label; }
 
 class Kernels : public ::testing::TestWithParam<KernelCase> {};
 
-TEST_P(Kernels, AreTheWallOverTheSpacingTruncatedAndAtLeastTwo) {
+// The kernel is the eroding ellipsoid's diameter: twice the wall, and one
+// voxel more.
+TEST_P(Kernels, AreTwiceTheWallOverTheSpacingTruncatedPlusOneAndAtLeastTwo) {
     EXPECT_EQ(ErosionKernel(GetParam().wall, GetParam().spacing), GetParam().kernel);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Kernels,
-                         ::testing::Values(KernelCase{"SixOver07", 6.0, {0.7, 0.7, 0.7}, {8, 8, 8}},
+                         ::testing::Values(KernelCase{"SixOver07", 6.0, {0.7, 0.7, 0.7}, {18, 18, 18}},
                                            KernelCase{"ZeroWall", 0.0, {0.7, 0.7, 0.7}, {2, 2, 2}},
-                                           KernelCase{"TwentyFiveOver05", 25.0, {0.5, 0.5, 0.5}, {50, 50, 50}},
-                                           KernelCase{"PerAxis", 6.0, {0.5, 0.5, 2.0}, {12, 12, 3}},
-                                           KernelCase{"ThickSlices", 6.0, {1.0, 1.0, 5.0}, {6, 6, 2}}),
+                                           KernelCase{"TwentyFiveOver05", 25.0, {0.5, 0.5, 0.5}, {101, 101, 101}},
+                                           KernelCase{"PerAxis", 6.0, {0.5, 0.5, 2.0}, {25, 25, 7}},
+                                           KernelCase{"ThickSlices", 6.0, {1.0, 1.0, 5.0}, {13, 13, 3}},
+                                           KernelCase{"ThinWall", 0.4, {1.0, 1.0, 1.0}, {2, 2, 2}}),
                          [](const ::testing::TestParamInfo<KernelCase>& info) {
                              return std::string(info.param.label);
                          });
@@ -331,6 +473,33 @@ TEST_F(MeshFilters, ZeroIsoValueAddsNoElement) {
     EXPECT_EQ(ct->GetElementGroup().GetElementCount(), before);
     EXPECT_EQ(FindElement(*ct, "Marching Cubes [Isosurface=0.000000]"), nullptr);
     EXPECT_FALSE(box->IsShown());
+}
+
+// The export tells why it gives nothing, in the filter's error box; the
+// isosurface stays silent.
+TEST_F(MeshFilters, AllZeroInputToTheExportSaysNothingToExport) {
+    const auto ct = MakeVoxels("Zeros", {12, 12, 12}, std::vector<float>(12 * 12 * 12, 0.0f));
+    Scans()->AddVolume(ct);
+    RunShell("Zeros");
+    ExpectMessage("Filter Error", NothingToExport);
+    EXPECT_NE(std::string(NothingToExport).find("nothing to export"), std::string::npos);
+    EXPECT_EQ(FindElement(*ct, kShellName), nullptr);
+    RunIsosurface("Zeros");
+    EXPECT_FALSE(box->IsShown());
+    EXPECT_EQ(FindElement(*ct, kIsosurfaceName), nullptr);
+}
+
+TEST(MeshFilterInput, HasASurfaceOnlyWithVoxelsOnBothSidesOfTheValue) {
+    BasicVolumeTexture volume("Scans");
+    volume.voxels.assign({0.0f, 0.0f, 0.0f});
+    EXPECT_FALSE(HasVoxelsOnBothSides(volume, 0.1)) << "all below";
+    volume.voxels.assign({0.0f, 0.5f, 0.0f});
+    EXPECT_TRUE(HasVoxelsOnBothSides(volume, 0.1));
+    volume.voxels.assign({0.5f, 0.5f});
+    EXPECT_TRUE(HasVoxelsOnBothSides(volume, 0.1)) << "the border of zeros lies below";
+    EXPECT_FALSE(HasVoxelsOnBothSides(volume, 0.0)) << "everything, the border too, at or above 0";
+    volume.voxels.clear();
+    EXPECT_TRUE(HasVoxelsOnBothSides(volume, 0.1)) << "no voxels in memory: the pipeline decides";
 }
 
 TEST_F(MeshFilters, MaskHidingEverythingAddsNoElement) {

@@ -1,8 +1,9 @@
 // The filter form: the rows it builds for a filter, Start and Cancel, the
 // task reading the form when it runs, the progress form around the
 // callback, a CPU filter's run on its own thread while frames go on, a
-// second Start refused during a run, the memory bound's question, and the
-// volume row's "Go" opening it.
+// second Start refused during a run, the memory bound's question (about
+// every input, against the lesser of the available memory and 80 % of the
+// machine's), and the volume row's "Go" opening it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <ostream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -108,6 +111,7 @@ protected:
         TextFilter().maps.clear();
         TextFilter().progressShown.clear();
         OtherFilter().maps.clear();
+        PairFilter().maps.clear();
     }
     void TearDown() override {
         Blocking().Release();
@@ -131,6 +135,12 @@ protected:
     static RecordingFilter& OtherFilter() {
         static RecordingFilter filter("~form other", {{"Input", "", FilterParameter::Volume, "", {}},
                                                       {"Flag", "", FilterParameter::CheckBox, "1", {}}});
+        return filter;
+    }
+    // Two inputs, neither named "Input", as the two-volume filters have.
+    static RecordingFilter& PairFilter() {
+        static RecordingFilter filter("~form pair", {{"Input 1", "", FilterParameter::Volume, "", {}},
+                                                     {"Input 2", "", FilterParameter::Volume, "", {}}});
         return filter;
     }
     std::shared_ptr<TextBox> AmountBox() {
@@ -326,6 +336,90 @@ TEST_F(FilterFormTest, ResultPastTheMemoryBoundIsAskedAboutFirst) {
     DrainUntilFilterRunEnds();
     EXPECT_EQ(TextFilter().maps.size(), 2u);
 }
+
+// Both inputs of a two-volume filter count: 1,024 bytes each, 2,048 in
+// all, past the 1,500 bytes available on a machine of a gigabyte, where
+// either alone would stay within.
+TEST_F(FilterFormTest, TwoInputFilterIsAskedAboutBothItsInputs) {
+    AddScan("CT");
+    AddScan("MR");
+    form->SetFilter("~form pair", "CT");
+    const auto first = std::dynamic_pointer_cast<DropDownBox>(FindNamed(form, "~form pair0.Value"));
+    const auto second = std::dynamic_pointer_cast<DropDownBox>(FindNamed(form, "~form pair1.Value"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    first->SelectValue("CT", false);
+    Drain();
+    FilterMemoryBound::SetMemoryFactsForTesting(platform::MemoryFacts{1u << 30, 1500, 0});
+    platform::SetMessageBoxAutoAnswer(platform::MessageBoxResult::No);
+    const int asked = platform::SystemMessageBoxCount();
+
+    form->startButton->PerformClick();
+    DrainUntilFilterRunEnds();
+    EXPECT_EQ(platform::SystemMessageBoxCount(), asked) << "one input of 1,024 bytes";
+    ASSERT_EQ(PairFilter().maps.size(), 1u);
+
+    second->SelectValue("MR", false);
+    form->startButton->PerformClick();
+    DrainUntilFilterRunEnds();
+    EXPECT_EQ(platform::SystemMessageBoxCount(), asked + 1) << "two inputs of 1,024 bytes";
+    EXPECT_EQ(PairFilter().maps.size(), 1u) << "answered No";
+
+    platform::SetMessageBoxAutoAnswer(platform::MessageBoxResult::Yes);
+    form->startButton->PerformClick();
+    DrainUntilFilterRunEnds();
+    EXPECT_EQ(PairFilter().maps.size(), 2u) << "answered Yes";
+}
+
+TEST(FilterMemoryBoundRunBytes, CountsEveryInputOnce) {
+    const auto a = std::make_shared<BasicVolumeTexture>("A");
+    a->dimensions = {4, 4, 4};
+    const auto b = std::make_shared<BasicVolumeTexture>("B");
+    b->dimensions = {8, 4, 4};
+    EXPECT_EQ(FilterMemoryBound::EstimatedRunBytes({a.get()}), 1024u);
+    EXPECT_EQ(FilterMemoryBound::EstimatedRunBytes({a.get(), b.get()}), 3072u);
+    EXPECT_EQ(FilterMemoryBound::EstimatedRunBytes({a.get(), a.get()}), 1024u) << "the same volume twice";
+    EXPECT_EQ(FilterMemoryBound::EstimatedRunBytes({}), 0u);
+}
+
+// Whether a run of `bytes` is asked about, on machines of these facts:
+// physical memory, available memory (MemAvailable), the process's own size.
+struct BoundCase {
+    const char* label;
+    platform::MemoryFacts facts;
+    std::uint64_t bytes;
+    bool asked;
+};
+void PrintTo(const BoundCase& c, std::ostream* out) { *out << c.label; }
+
+class FilterMemoryBoundFacts : public ::testing::TestWithParam<BoundCase> {
+protected:
+    void TearDown() override {
+        FilterMemoryBound::SetMemoryFactsForTesting(std::nullopt);
+        platform::SetMessageBoxAutoAnswer(std::nullopt);
+    }
+};
+
+TEST_P(FilterMemoryBoundFacts, AskWhenTheRunPassesTheLesserOfAvailableAndEightyPercent) {
+    const BoundCase& c = GetParam();
+    FilterMemoryBound::SetMemoryFactsForTesting(c.facts);
+    platform::SetMessageBoxAutoAnswer(platform::MessageBoxResult::No);
+    const int before = platform::SystemMessageBoxCount();
+    EXPECT_EQ(FilterMemoryBound::ConfirmResultMemory(c.bytes), !c.asked);
+    EXPECT_EQ(platform::SystemMessageBoxCount(), before + (c.asked ? 1 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FilterMemoryBoundFacts,
+    ::testing::Values(BoundCase{"WithinBoth", {10000, 9000, 0}, 7000, false},
+                      BoundCase{"PastEightyPercentOfPhysical", {10000, 9500, 0}, 8500, true},
+                      BoundCase{"PastWhatIsAvailable", {10000, 3000, 0}, 4000, true},
+                      BoundCase{"JustWithinWhatIsAvailable", {10000, 3000, 0}, 3000, false},
+                      BoundCase{"OwnSizeIsNoPartOfIt", {10000, 9000, 9000}, 7000, false},
+                      BoundCase{"AvailableNotToldBoundsByPhysical", {10000, 0, 0}, 8500, true},
+                      BoundCase{"PhysicalNotToldBoundsByAvailable", {0, 3000, 0}, 4000, true},
+                      BoundCase{"NothingToldNoBound", {0, 0, 0}, 1ull << 40, false}),
+    [](const ::testing::TestParamInfo<BoundCase>& info) { return std::string(info.param.label); });
 
 TEST(FilterMemoryBoundQuestion, GivesTheSizesInGigabytesWithOneDecimal) {
     EXPECT_EQ(FilterMemoryBound::Question(1353711616ull, 6ull << 30),

@@ -19,6 +19,7 @@
 #include "filters/registry/FilterTask.h"
 #include "foundation/threads/RenderTaskQueue.h"
 #include "gui/forms/MessageBoxForm.h"
+#include "gui/progress/ProgressBarForm.h"
 #include "volume/set/VolumeTexture.h"
 #include "volumeforms/support/VolumeListFixture.h"
 
@@ -71,6 +72,21 @@ protected:
         } while ((FilterTask::IsRunning() || RenderTaskQueue::WaitingCount() > 0) &&
                  std::chrono::steady_clock::now() < end);
         RenderTaskQueue::RunAll();
+    }
+    // The progress form of the running filter, attached to the document;
+    // null when none is.
+    std::shared_ptr<ProgressBarForm> ProgressForm() const {
+        for (const Control::ControlPtr& child : doc->CopyChildren())
+            if (child->name == FilterTask::ProgressFormName) return std::dynamic_pointer_cast<ProgressBarForm>(child);
+        return nullptr;
+    }
+    // Waits until the run's thread has posted its next step or the run has
+    // ended; true when a step waits.
+    static bool NextStepPosted() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (RenderTaskQueue::WaitingCount() == 0 && FilterTask::IsRunning() && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return RenderTaskQueue::WaitingCount() > 0;
     }
     // The filter's callback run as the filter task runs it.
     static void Run(const char* filterName, const ParameterMap& parameters) {

@@ -3,13 +3,16 @@
 
 #include <vtkBoundingBox.h>
 #include <vtkImageData.h>
+#include <vtkCellArray.h>
 #include <vtkPolyData.h>
 #include <vtkTransform.h>
 
 #include <glm/geometric.hpp>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "gl/meshes/ComplexObject.h"
@@ -35,6 +38,27 @@ std::vector<double> Distances(const ComplexObject& object, const glm::dvec3& fro
     for (std::int64_t i = 0; i < object.GetPointCount(); ++i, p += 3)
         distances.push_back(glm::distance(glm::dvec3(p[0], p[1], p[2]), from));
     return distances;
+}
+
+// By the divergence theorem over the triangles: positive for a closed
+// surface that faces outward.
+double SignedVolume(const ComplexObject& object) {
+    vtkPolyData* mesh = object.GetMesh();
+    if (!mesh) return 0.0;
+    double volume = 0.0;
+    vtkIdType n = 0;
+    const vtkIdType* ids = nullptr;
+    double a[3], b[3], c[3];
+    for (mesh->GetPolys()->InitTraversal(); mesh->GetPolys()->GetNextCell(n, ids);) {
+        mesh->GetPoint(ids[0], a);
+        for (vtkIdType k = 1; k + 1 < n; ++k) {
+            mesh->GetPoint(ids[k], b);
+            mesh->GetPoint(ids[k + 1], c);
+            volume += (a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+                       a[2] * (b[0] * c[1] - b[1] * c[0])) / 6.0;
+        }
+    }
+    return volume;
 }
 
 int CountNear(const std::vector<double>& distances, double radius) {
@@ -110,6 +134,73 @@ TEST(Isosurface, HollowShellHasAnInnerWallAboutTheKernelSizeIn) {
     EXPECT_TRUE(shell.IsClosed());
     EXPECT_LT(shell.GetVolume(), 0.6 * solid.GetVolume());
     EXPECT_GT(shell.GetVolume(), 0.3 * solid.GetVolume());
+}
+
+// A big ball and, apart from it, a small one: the shell of the big one's
+// wall is kept whole, its outer and its inner skin, and nothing of the
+// small one.
+TEST(Isosurface, ShellsLargestWallKeepsBothItsSkins) {
+    const glm::dvec3 small(5, 5, 5);
+    auto twoBalls = meshtest::SampledImage(Side, [&](const glm::dvec3& p) {
+        return glm::distance(p, Centre + 3.0) <= 10.0 || glm::distance(p, small) <= 3.5 ? 1.0 : 0.0;
+    });
+    ComplexObject shell(twoBalls, 0.5, glm::ivec3(5, 5, 5), nullptr, true);
+    ASSERT_TRUE(shell.HasMesh());
+    const std::vector<double> distances = Distances(shell, Centre + 3.0);
+    EXPECT_GT(CountNear(distances, 10.0), 500);
+    EXPECT_GT(CountNear(distances, 8.0), 300);
+    EXPECT_EQ(CountNear(Distances(shell, small), 3.5), 0);
+    for (double d : distances) EXPECT_TRUE(d > 7.0 && d < 11.0) << d;
+    EXPECT_TRUE(shell.IsClosed());
+}
+
+// Placements that keep handedness and ones that mirror: the surface faces
+// outward in every one, the isosurface and the shell alike.
+struct FacingCase {
+    const char* label;
+    glm::dvec3 scale;
+    bool shell;
+};
+
+class SurfaceFacing : public ::testing::TestWithParam<FacingCase> {};
+
+TEST_P(SurfaceFacing, IsOutwardWhateverThePlacement) {
+    const FacingCase& c = GetParam();
+    auto transform = vtkSmartPointer<vtkTransform>::New();
+    transform->RotateZ(30.0);
+    transform->Scale(c.scale.x, c.scale.y, c.scale.z);
+    auto ball = meshtest::SampledImage(
+        Side, [](const glm::dvec3& p) { return glm::distance(p, Centre) <= 10.0 ? 1.0 : 0.0; });
+    const ComplexObject::Pointer object =
+        c.shell ? std::make_shared<ComplexObject>(ball, 0.5, glm::ivec3(5, 5, 5), transform, true)
+                : std::make_shared<ComplexObject>(ball, 0.5, transform, true);
+    ASSERT_TRUE(object->HasMesh());
+    EXPECT_GT(SignedVolume(*object), 0.0);
+    EXPECT_NEAR(SignedVolume(*object), object->GetVolume(), 0.01 * object->GetVolume());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SurfaceFacing,
+                         ::testing::Values(FacingCase{"Isosurface", {1, 1, 1}, false},
+                                           FacingCase{"IsosurfaceMirroredX", {-1, 1, 1}, false},
+                                           FacingCase{"IsosurfaceMirroredTwice", {-1, -1, 1}, false},
+                                           FacingCase{"Shell", {1, 1, 1}, true},
+                                           FacingCase{"ShellMirroredZ", {1, 1, -2}, true}),
+                         [](const ::testing::TestParamInfo<FacingCase>& info) {
+                             return std::string(info.param.label);
+                         });
+
+TEST(Isosurface, MirroredCopyStillFacesOutward) {
+    ComplexObject sphere(Cone(10.0, 0.5, 0.0), 0.5, nullptr, false);
+    const double volume = SignedVolume(sphere);
+    ASSERT_GT(volume, 0.0);
+    const glm::dmat4 mirror = glm::dmat4(glm::dvec4(-1, 0, 0, 0), glm::dvec4(0, 1, 0, 0), glm::dvec4(0, 0, 1, 0),
+                                         glm::dvec4(40, 0, 0, 1));
+    const ComplexObject::Pointer copy = sphere.Transformed(mirror);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NEAR(SignedVolume(*copy), volume, 1e-6 * volume);
+    const ComplexObject::Pointer turned = sphere.Transformed(glm::dmat4(1.0));
+    ASSERT_NE(turned, nullptr);
+    EXPECT_NEAR(SignedVolume(*turned), volume, 1e-6 * volume);
 }
 
 TEST(Isosurface, NullImageLeavesTheMeshEmpty) {

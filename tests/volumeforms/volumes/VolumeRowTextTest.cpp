@@ -6,6 +6,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <GL/glew.h>
+
+#include "volume/data/BasicVolumeTexture.h"
 #include "volumeforms/volumes/VolumeRowText.h"
 
 namespace {
@@ -37,6 +40,30 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"SmallFraction", 2.00005f, 1024.5f, "Range:\t[2.050 to 1024.500000]"},
                       RangeCase{"Negative", -1024.0f, 3071.0f, "Range:\t[-1024.000 to 3071.000]"}),
     [](const ::testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
+
+// A scan's voxels are 0 to 1 fractions of its data range; a GPU result
+// keeps the values it computed, which the range shows.
+TEST(VolumeRowText, RangeIsWhatTheVolumesValuesSpan) {
+    BasicVolumeTexture scan("Scans");
+    scan.pixelType = GL_FLOAT;
+    scan.pixelFormat = GL_RED;
+    scan.dataMinimum = -1024.0;
+    scan.dataMaximum = 3071.0;
+    scan.voxels.assign({0.25f, 0.0f, 1.0f, 0.5f});
+    EXPECT_EQ(VolumeRangeText(scan), "Range:\t[-1024.000 to 3071.000]");
+
+    BasicVolumeTexture difference("Scans");
+    difference.pixelType = GL_FLOAT;
+    difference.pixelFormat = GL_RED;
+    difference.voxels.assign({-450.0f, 0.0f, 5290.0f, 12.5f});
+    EXPECT_EQ(VolumeRangeText(difference), "Range:\t[-450.000 to 5290.000]");
+
+    BasicVolumeTexture narrow("Scans");
+    narrow.pixelType = GL_FLOAT;
+    narrow.pixelFormat = GL_RED;
+    narrow.voxels.assign({0.25f, 0.5f});
+    EXPECT_EQ(VolumeRangeText(narrow), "Range:\t[0.000 to 1.000]") << "within 0 to 1: what 0 and 1 stand for";
+}
 
 TEST(VolumeRowText, EachKindHasItsWordAndOtherKindsNone) {
     const struct {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "gui/forms/MessageBoxForm.h"
 #include "gui/widgets/Button.h"
@@ -13,6 +14,9 @@
 #include "gui/widgets/PictureButtons.h"
 #include "gui/widgets/ToggleButtons.h"
 #include "volumeforms/support/VolumeListFixture.h"
+#include "gui/fonts/StartupFonts.h"
+#include "gui/support/FontTestSupport.h"
+#include "volumeforms/volumes/VolumeRowText.h"
 #include "volumeforms/volumes/VolumeTextureInfo.h"
 
 namespace {
@@ -191,6 +195,26 @@ TEST_F(VolumeRows, GoWithoutFilterAsksForNoneAndGoWithOneNamesTheVolume) {
     row->buttonDoFilter->PerformClick();
     ASSERT_EQ(filterCalls.size(), 2u);
     EXPECT_EQ(filterCalls[1].filter, "Median");
+}
+
+// A name wider than the filter list is cut short with the font's ellipsis
+// inside the box; the entry's value stays whole, so Go names the filter.
+TEST_F(VolumeRows, LongFilterNameIsCutShortInTheListAndGoNamesItWhole) {
+    const std::shared_ptr<Font> saved = DefaultFont;
+    DefaultFont = std::shared_ptr<Font>(&fonttest::MonoFont(), [](Font*) {});
+    const String longName = "Per-Voxel Operations (1 Texture, 1 Argument) With A Name Longer Still";
+    SetVolumeToolHooks({{}, [&] { return std::vector<String>{"Median", longName}; },
+                        [this](const String& filter, const String& volume) { filterCalls.push_back({filter, volume}); }});
+    const auto row = Row(AddScan("Scan"));
+    row->dropDownFilters->SelectValue(longName, false);
+    const String shown = row->dropDownFilters->GetSelectedText();
+    EXPECT_TRUE(shown.EndsWith("...")) << shown;
+    EXPECT_LE(DefaultFont->GetTextWidth(shown), row->dropDownFilters->GetWidth() - FilterListArrowRoom);
+    EXPECT_EQ(FilterListText("Median", 250), "Median") << "a name that fits stays whole";
+    row->buttonDoFilter->PerformClick();
+    ASSERT_FALSE(filterCalls.empty());
+    EXPECT_EQ(filterCalls.back().filter, longName);
+    DefaultFont = saved;
 }
 
 TEST_F(VolumeRows, MaskCallsTheMaskToolThenHidesTheList) {

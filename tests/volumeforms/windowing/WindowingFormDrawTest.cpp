@@ -101,7 +101,9 @@ TEST_F(WindowingFormDraw, TheFormShowsItsRowsAboveTheEditor) {
     EXPECT_EQ(GreenPixels(*form, *form->toggleUseStipple), 0);
 
     // The active scan's arrows point the way they step: "ButtonNext" to the
-    // next volume on the right, "ButtonPrev" on the left.
+    // next volume on the right, "ButtonPrev" on the left, and stand so: the
+    // left arrow first.
+    EXPECT_LT(form->buttonPrev->left + form->buttonPrev->width, form->buttonNext->left + 1);
     const auto pixel = [](int x, int y) { return WindowPixel(x, y); };
     for (const auto& [button, expected] : {std::pair{std::static_pointer_cast<Control>(form->buttonNext),
                                                      widgettest::Pointing::Right},
