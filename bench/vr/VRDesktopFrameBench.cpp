@@ -7,6 +7,9 @@
 // every frame in the other. "rate_vs_off" is the desktop's frame rate with
 // the headset on divided by its rate with it off. Goal: "rate_vs_off" >=
 // 0.7 with the still head; the moving head's figure is reported only.
+// A still head's views are drawn again every kEyeRefreshFrames-th frame
+// at the most (when a second has passed), so the cases run for enough
+// frames to include such refreshes.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -78,6 +81,6 @@ void BM_DesktopFrameHeadsetOnMovingHead(benchmark::State& state) { DesktopFrameH
 
 }  // namespace
 
-BENCHMARK(BM_DesktopFrameHeadsetOff)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
-BENCHMARK(BM_DesktopFrameHeadsetOnStillHead)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
-BENCHMARK(BM_DesktopFrameHeadsetOnMovingHead)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_DesktopFrameHeadsetOff)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(12.0);
+BENCHMARK(BM_DesktopFrameHeadsetOnStillHead)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(12.0);
+BENCHMARK(BM_DesktopFrameHeadsetOnMovingHead)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(12.0);

@@ -9,6 +9,7 @@
 #include "anatomy/scene/DataSynk.h"
 #include "gl/view/LiveDrawSettings.h"
 #include "volume/elements/Element.h"
+#include "volume/elements/ElementSignals.h"
 #include "vr/controls/Control3D.h"
 #include "vr/controls/PrimaryControl3D.h"
 #include "vr/input/VRSwitches.h"
@@ -72,6 +73,10 @@ void AddBodyArea(Stamp& stamp) {
 }  // namespace
 
 std::uint64_t EyeSceneStamp(const vr::TrackedDevicePose_t* poses) {
+    // A structure shown, hidden, highlighted or selected from anywhere
+    // (the desktop's tree too) counts as a change of what the eyes show.
+    static const boost::signals2::scoped_connection elements =
+        ElementStateChanged().connect([] { Control3D::NoteTreeChange(); });
     Stamp stamp;
     for (std::uint32_t device = 0; device < vr::k_unMaxTrackedDeviceCount; ++device) {
         const vr::TrackedDevicePose_t& pose = poses[device];
@@ -90,11 +95,14 @@ std::uint64_t EyeSceneStamp(const vr::TrackedDevicePose_t* poses) {
 }
 
 bool EyePictures::Needs(int view, const glm::dmat4& viewMatrix, const glm::dmat4& projection, std::uint64_t scene,
-                        double now) const {
+                        double now) {
     if (view < 0 || view >= int(kept_.size())) return true;
-    const Kept& kept = kept_[std::size_t(view)];
-    return !kept.valid || kept.scene != scene || kept.view != viewMatrix || kept.projection != projection ||
-           !(now - kept.time < kEyeRefreshMilliseconds);
+    Kept& kept = kept_[std::size_t(view)];
+    const bool stale = kept.framesKept >= kEyeRefreshFrames && !(now - kept.time < kEyeRefreshMilliseconds);
+    if (!kept.valid || stale || kept.scene != scene || kept.view != viewMatrix || kept.projection != projection)
+        return true;
+    ++kept.framesKept;
+    return false;
 }
 
 void EyePictures::Drawn(int view, const glm::dmat4& viewMatrix, const glm::dmat4& projection, std::uint64_t scene,

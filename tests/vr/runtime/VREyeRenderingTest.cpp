@@ -315,9 +315,17 @@ TEST_F(VREyeRendering, AnEyeWhosePoseAndSceneAreUnchangedIsNotDrawnAgainButStill
     PrimaryControl3D::GetInstance()->RemoveChild(shown);
     frame();
     frame();
+    EXPECT_EQ(drawn, (std::vector<std::uint64_t>{2, 2, 4, 4, 6, 8, 8}))
+        << "first frame, still, head moved, still, window added, removed, still";
+    EXPECT_EQ(vr::sim::Control().Records().submissions.size(), 14u) << "both eyes are submitted every frame";
+
+    // A picture is drawn again once it is a second old and has been kept
+    // for kEyeRefreshFrames frames, whichever comes last.
+    // The still frame above was the first kept; two more make three.
+    for (int kept = 2; kept < kEyeRefreshFrames; ++kept) frame();
     clock.Advance(kEyeRefreshMilliseconds + 1.0);
     frame();
-    EXPECT_EQ(drawn, (std::vector<std::uint64_t>{2, 2, 4, 4, 6, 8, 8, 10}))
-        << "first frame, still, head moved, still, window added, removed, still, a second later";
-    EXPECT_EQ(vr::sim::Control().Records().submissions.size(), 16u) << "both eyes are submitted every frame";
+    EXPECT_EQ(drawn.back(), 8u) << "a second old, kept for fewer frames than the refresh asks";
+    frame();
+    EXPECT_EQ(drawn.back(), 10u) << "a second old and kept long enough";
 }
