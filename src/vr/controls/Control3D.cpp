@@ -19,6 +19,8 @@ std::mutex& ChildListLock() {
     return lock;
 }
 
+std::atomic<std::uint64_t> g_treeChanges{0};
+
 // The pick keeps' turn, and whether this thread holds it.
 std::mutex g_pickCacheTurnLock;
 thread_local bool t_holdsPickCacheTurn = false;
@@ -99,7 +101,8 @@ void Control3D::RememberRegistration(Interaction3D::HandlerId id) {
 void Control3D::TakeDevicePose(const vr::TrackedDevicePose_t& pose) {
     const glm::mat4 matrix = ConvertPoseMatrix(pose.mDeviceToAbsoluteTracking);
     std::lock_guard<std::mutex> guard(placement_->lock);
-    visible_ = pose.bPoseIsValid && pose.bDeviceIsConnected;
+    const bool visible = pose.bPoseIsValid && pose.bDeviceIsConnected;
+    if (visible_.exchange(visible) != visible) NoteTreeChange();
     placement_->device = matrix;
     ComposeLocked();
 }
@@ -109,9 +112,17 @@ glm::mat4 Control3D::LockedLocalMatrix() const {
     return placement_->composed;
 }
 
+std::uint64_t Control3D::TreeChanges() { return g_treeChanges.load(std::memory_order_acquire); }
+
+void Control3D::NoteTreeChange() { g_treeChanges.fetch_add(1, std::memory_order_acq_rel); }
+
 void Control3D::ComposeLocked() {
     Placement& placement = *placement_;
-    placement.composed = placement.local * (deviceIndex_ == -1 ? placement.attachment : placement.device);
+    const glm::mat4 composed = placement.local * (deviceIndex_ == -1 ? placement.attachment : placement.device);
+    // A device's control is set at every input pass and a tooltip at every
+    // draw, mostly to where it already was.
+    if (composed != placement.composed) NoteTreeChange();
+    placement.composed = composed;
     const std::uint32_t version = composedVersion_.load(std::memory_order_relaxed);
     // Each value is stored with release, so a reader that sees it also sees
     // the odd version stored before it.
@@ -198,9 +209,13 @@ void Control3D::OnHoverLeave(std::int32_t) {}
 
 std::int32_t Control3D::GetDeviceIndex() const { return deviceIndex_; }
 
-void Control3D::SetHidden(bool hidden) { hidden_ = hidden; }
+void Control3D::SetHidden(bool hidden) {
+    if (hidden_.exchange(hidden) != hidden) NoteTreeChange();
+}
 
-void Control3D::SetVisible(bool visible) { visible_ = visible; }
+void Control3D::SetVisible(bool visible) {
+    if (visible_.exchange(visible) != visible) NoteTreeChange();
+}
 
 glm::mat4 Control3D::GetAttachmentMatrix() const {
     std::lock_guard<std::mutex> guard(placement_->lock);
@@ -223,6 +238,7 @@ void Control3D::AddChild(const std::shared_ptr<Control3D>& child) {
     changed->push_back(child);
     childCount_ = changed->size();
     children_ = std::move(changed);
+    NoteTreeChange();
 }
 
 void Control3D::MoveChildToFront(const std::shared_ptr<Control3D>& child) {
@@ -232,8 +248,11 @@ void Control3D::MoveChildToFront(const std::shared_ptr<Control3D>& child) {
     if (end == changed->end()) return;
     changed->erase(end, changed->end());
     changed->insert(changed->begin(), child);
+    // Before each eye the scene is brought to the front where it mostly is.
+    if (*changed == *children_) return;
     childCount_ = changed->size();
     children_ = std::move(changed);
+    NoteTreeChange();
 }
 
 void Control3D::RemoveChild(const std::shared_ptr<Control3D>& child) {
@@ -242,6 +261,7 @@ void Control3D::RemoveChild(const std::shared_ptr<Control3D>& child) {
     changed->erase(std::remove(changed->begin(), changed->end(), child), changed->end());
     childCount_ = changed->size();
     children_ = std::move(changed);
+    NoteTreeChange();
 }
 
 std::vector<std::shared_ptr<Control3D>> Control3D::CopyChildren() const { return *ChildrenNow(); }

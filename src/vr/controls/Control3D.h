@@ -74,10 +74,24 @@ public:
     virtual void OnHoverEnter(std::int32_t device);
     virtual void OnHoverLeave(std::int32_t device);
     virtual bool IsVisible() const { return visible_.load(); }
+    // Drawn beneath every other control whatever its depth (the scene's
+    // picture laid over the whole eye): a hit on it is taken only when no
+    // other control lies along the ray, as the user sees the others in
+    // front of it.
+    virtual bool IsBackdrop() const { return false; }
     virtual std::int32_t GetDeviceIndex() const;
 
     void SetHidden(bool hidden);
     void SetVisible(bool visible);
+
+    // How many changes any control's placement, visibility or child list,
+    // and the root's hover, have seen in the process: a picture of the
+    // tree taken at the same count (and the same device poses and inputs)
+    // shows the same placements. Any thread.
+    static std::uint64_t TreeChanges();
+    // Counts one more change, for state a picture shows that the setters
+    // above do not see. Any thread.
+    static void NoteTreeChange();
     glm::mat4 GetAttachmentMatrix() const;
     glm::mat4 GetDeviceMatrix() const;
     glm::mat4 GetOwnLocalMatrix() const;

@@ -43,7 +43,10 @@ void PrimaryControl3D::ForgetControl(const Control3D* control) {
         if (root == control) continue;
         std::lock_guard<std::mutex> guard(root->lock_);
         Control3D* expected = const_cast<Control3D*>(control);
-        if (root->hovered_.compare_exchange_strong(expected, nullptr)) root->hoverStamp_ = Now();
+        if (root->hovered_.compare_exchange_strong(expected, nullptr)) {
+            root->hoverStamp_ = Now();
+            NoteTreeChange();
+        }
     }
 }
 
@@ -68,6 +71,7 @@ void PrimaryControl3D::SetHovered(Control3D* control, std::int32_t device) {
     if (old) old->OnHoverLeave(device);
     hovered_ = control;
     hoverStamp_ = Now();
+    NoteTreeChange();
     if (control) control->OnHoverEnter(device);
 }
 
@@ -80,6 +84,10 @@ bool PrimaryControl3D::UpdateHover(std::uint32_t device, const glm::vec4& origin
         hits = Control3D::Pick(std::int32_t(device), glm::mat4(1.0f), origin, direction);
     }
     std::sort(hits.begin(), hits.end());
+    // What the eye shows in front wins: a window before the scene's
+    // picture takes the hover even where the scene's box lies nearer.
+    std::stable_partition(hits.begin(), hits.end(),
+                          [](const std::pair<float, Control3D*>& hit) { return !hit.second->IsBackdrop(); });
     SetHovered(hits.empty() ? nullptr : hits.front().second, std::int32_t(device));
     return hovered_.load() != before;
 }

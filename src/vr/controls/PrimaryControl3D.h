@@ -33,7 +33,8 @@ public:
     // the control (null: none), with leave and enter calls and a new stamp.
     void SetHovered(Control3D* control, std::int32_t device);
     // Picks the tree along the device's ray and hovers the nearest hit (the
-    // lower address at equal distances); true when the hover changed.
+    // lower address at equal distances), backdrops only when nothing else
+    // is hit; true when the hover changed.
     // Nothing changes while carrying. VR input thread.
     bool UpdateHover(std::uint32_t device, const glm::vec4& origin, const glm::vec4& direction);
 

@@ -124,6 +124,9 @@ void VRControlForm::MakeControls() {
     labelWands = RightLabel("LabelWands", "Controllers (L/R):");
     labelTrackerTracking = RightLabel("LabelTrackerTracking", "Tracker Tracking:");
     labelCameraTracking = RightLabel("LabelCameraTracking", "Camera Tracking:");
+    labelHeadset = std::make_shared<Label>("LabelHeadset", 0, 0, 2 * LabelWidth, "Headset lost tracking",
+                                           Label::AlignLeft);
+    labelHeadset->hidden = true;
 
     toggleVR = BoundToggle("ToggleVR", "On/Off", RenderEyes);
     toggleTrackView = BoundToggle("ToggleTrackView", "Preview", PreviewInWindow);
@@ -178,6 +181,7 @@ void VRControlForm::LayOut() {
     auto column = std::make_shared<VerticalLayout>();
     column->AddChild(std::make_shared<StretchHorizontalLayout>(settings));
     column->AddChild(DefaultSpacer);
+    column->AddChild(labelHeadset);
     column->AddChild(viewers);
     content = column;
     // No shared pointer owns the form yet; the layout only hands its

@@ -46,12 +46,17 @@ public:
     ~VRControlForm() override;
 
     // Every frame while shown: the Settings buttons greyed while their
-    // dialogs run; with a wrapper, the viewers' textures (fetched once), the
-    // camera viewer shown only while camera tracking is on, and the wand
-    // lists following their switches without a signal.
+    // dialogs run; "VR Mode" greyed without a wrapper (a lost runtime), and
+    // the viewers then show nothing; with a wrapper, the viewers' textures
+    // (fetched once), the camera viewer shown only while camera tracking is
+    // on, the wand lists following their switches without a signal, and
+    // the headset's line while it has lost tracking.
     void OnUpdate() override;
 
     std::shared_ptr<Label> labelVR, labelViewPointers, labelWands, labelTrackerTracking, labelCameraTracking;
+    // "Headset lost tracking" over the viewers, shown while the input
+    // thread finds the headset untracked: its pictures are frozen then.
+    std::shared_ptr<Label> labelHeadset;
     std::shared_ptr<ToggleButton> toggleVR, toggleTrackView, toggleControllers, toggleControllerAvatar,
         toggleViewPointers, toggleGazeTracking, toggleTrackerTracking, toggleCameraTracking, toggleLockClip;
     std::shared_ptr<Button> buttonVRMode, buttonResetHMD, buttonTrackerSettings, buttonTrackerReset,

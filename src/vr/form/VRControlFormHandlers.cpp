@@ -16,6 +16,7 @@
 #include "gl/window/RemoteSession.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/DropDownBox.h"
+#include "gui/widgets/Label.h"
 #include "gui/widgets/ToggleButtons.h"
 #include "info/shared/ToolBarSlots.h"
 #include "platform/dialogs/OpenFileDialog.h"
@@ -25,6 +26,7 @@
 #include "vr/form/VRToolNames.h"
 #include "vr/input/TrackedDevices.h"
 #include "vr/input/VRSwitches.h"
+#include "vr/runtime/VRInputThread.h"
 #include "vr/runtime/VRWrapper.h"
 
 namespace {
@@ -89,7 +91,9 @@ void VRControlForm::Connect() {
         connections_.emplace_back(button->click.connect([action](std::shared_ptr<Button>) { action(); }));
     };
     onClick(buttonVRMode, [] {
-        if (!TheVRControlForm.Get()) return;
+        // Without a runtime the mirror would black the window out with no
+        // headset to show: the desktop stays.
+        if (!TheVRControlForm.Get() || !GetVRWrapper()) return;
         if (const VRFormHooks hooks = GetVRFormHooks(); hooks.enterVRMode) hooks.enterVRMode();
     });
     onClick(buttonResetHMD, [] {
@@ -145,12 +149,20 @@ void VRControlForm::OnUpdate() {
                                     std::pair{&cameraDialog, buttonCameraSettings}})
         if (settings->dialog) button->disabled = settings->running->load();
 
-    if (const std::shared_ptr<VRWrapperBase> wrapper = GetVRWrapper()) {
+    const std::shared_ptr<VRWrapperBase> wrapper = GetVRWrapper();
+    buttonVRMode->disabled = !wrapper;
+    labelHeadset->hidden = !wrapper || !IsHeadsetTrackingLost();
+    if (wrapper) {
         if (leftEye->texture == 0) leftEye->texture = wrapper->GetEyeTexture(0);
         if (cameraEye->texture == 0) cameraEye->texture = wrapper->GetEyeTexture(-1);
         cameraEye->hidden = !CameraTracking;
         FollowSwitch(*dropLeftWand, LeftHandTool);
         FollowSwitch(*dropRightWand, RightHandTool);
+    } else {
+        // The runtime is gone and its eye textures with it: the names may
+        // already belong to other textures.
+        leftEye->texture = 0;
+        cameraEye->texture = 0;
     }
     Form::OnUpdate();
 }

@@ -1,6 +1,7 @@
 #include "vr/input/Interaction3D.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "foundation/time/Clock.h"
 
@@ -73,8 +74,14 @@ void Interaction3D::HandlerMap<Handler>::Walk(Call call) {
     // in `added`, removals only mark), so its bounds are read once.
     Entry* const first = entries.data();
     Entry* const last = first + entries.size();
-    for (Entry* entry = first; entry != last; ++entry)
-        if (!entry->removed) call(entry->handler);
+    for (Entry* entry = first; entry != last; ++entry) {
+        if (entry->removed) continue;
+        if constexpr (std::is_same_v<decltype(call(entry->handler)), bool>) {
+            if (call(entry->handler)) return;
+        } else {
+            call(entry->handler);
+        }
+    }
 }
 
 std::shared_ptr<Interaction3D> Interaction3D::GetInstance() {
@@ -120,11 +127,15 @@ void Interaction3D::CallPoseHandlers(std::uint32_t device, const vr::TrackedDevi
     pose_.Walk([&](const PoseHandler& handler) { handler(device, pose); });
 }
 
-void Interaction3D::CallControllerHandlers(const vr::VREvent_t& event, const vr::TrackedDevicePose_t& pose,
+bool Interaction3D::CallControllerHandlers(const vr::VREvent_t& event, const vr::TrackedDevicePose_t& pose,
                                            const vr::VRControllerState001_t& state) {
-    controller_.Walk([&](const ControllerHandler& handler) { handler(event, pose, state); });
+    bool consumed = false;
+    controller_.Walk([&](const ControllerHandler& handler) { return consumed = handler(event, pose, state); });
+    return consumed;
 }
 
-void Interaction3D::CallRawHandlers(const vr::VREvent_t& event, const vr::TrackedDevicePose_t& pose) {
-    raw_.Walk([&](const RawHandler& handler) { handler(event, pose); });
+bool Interaction3D::CallRawHandlers(const vr::VREvent_t& event, const vr::TrackedDevicePose_t& pose) {
+    bool consumed = false;
+    raw_.Walk([&](const RawHandler& handler) { return consumed = handler(event, pose); });
+    return consumed;
 }

@@ -46,12 +46,16 @@ public:
     void Remove(HandlerId id);
 
     // The walks, in key order. The state walk calls every handler and
-    // reports whether any consumed the pass; the others ignore results.
+    // reports whether any consumed the pass; the pose walk ignores results.
+    // The controller and raw walks end at the first handler that consumes
+    // the device's event (the open radial menu, a clicked button), so the
+    // control under the ray does not act on it as well; they report
+    // whether one did.
     bool CallStateHandlers(const vr::TrackedDevicePose_t* poses, const vr::VRControllerState001_t* states);
     void CallPoseHandlers(std::uint32_t device, const vr::TrackedDevicePose_t& pose);
-    void CallControllerHandlers(const vr::VREvent_t& event, const vr::TrackedDevicePose_t& pose,
+    bool CallControllerHandlers(const vr::VREvent_t& event, const vr::TrackedDevicePose_t& pose,
                                 const vr::VRControllerState001_t& state);
-    void CallRawHandlers(const vr::VREvent_t& event, const vr::TrackedDevicePose_t& pose);
+    bool CallRawHandlers(const vr::VREvent_t& event, const vr::TrackedDevicePose_t& pose);
 
     // The clock (milliseconds) at the end of the latest input pass; the
     // controller tools step continuous actions by the time since.
@@ -81,6 +85,8 @@ private:
 
         HandlerId Add(int key, Handler handler, HandlerId id);
         bool Remove(HandlerId id);
+        // Calls each handler in order until one returns true (when the call
+        // returns a bool it is the handler's result).
         template <typename Call>
         void Walk(Call call);
 

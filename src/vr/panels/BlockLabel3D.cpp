@@ -131,8 +131,12 @@ BlockLabel3D::~BlockLabel3D() {
 }
 
 void BlockLabel3D::SetText(const String& text) {
-    std::lock_guard<std::mutex> guard(textLock_);
-    pendingText_ = text;
+    {
+        std::lock_guard<std::mutex> guard(textLock_);
+        pendingText_ = text;
+    }
+    // A new page is drawn in the eyes at their next frame.
+    NoteTreeChange();
 }
 
 void BlockLabel3D::SetScrollCallbacks(ScrollGetter getter, ScrollSetter setter) {

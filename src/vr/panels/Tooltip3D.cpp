@@ -32,3 +32,10 @@ void Tooltip3D::OnHoverEnter(std::int32_t) {}
 void Tooltip3D::OnHoverLeave(std::int32_t) {}
 
 glm::vec4 Tooltip3D::GetBorderColor() const { return Menu3D::GetBorderColor(); }
+
+void Tooltip3D::DrawBackground(const glm::mat4& world) {
+    const GL::AttribGuard attributes(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    Label3D::DrawBackground(world);
+}

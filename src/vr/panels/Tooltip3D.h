@@ -1,7 +1,8 @@
 #pragma once
 // The names of the highlighted structures, floating 1 m in front of the
 // headset and turning with it. Hidden while nothing is highlighted; drawn
-// through everything (no depth test); rays pass through it.
+// through everything (no depth test) and leaving no depth behind; rays pass
+// through it.
 #include "vr/panels/Label3D.h"
 
 class Tooltip3D : public Label3D {
@@ -19,6 +20,10 @@ public:
     void OnHoverEnter(std::int32_t device) override;
     void OnHoverLeave(std::int32_t device) override;
     glm::vec4 GetBorderColor() const override;
+    // The panel is drawn through everything as the text is, and writes no
+    // depth: its transparent fill would cut a hole into every window and
+    // line the eye draws behind it afterwards. Main thread.
+    void DrawBackground(const glm::mat4& world) override;
 
     // Headset coordinates of the panel's top (less its height), metres:
     // 0.25 above the eyes and 1 ahead.

@@ -8,6 +8,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "foundation/logging/Log.h"
+#include "foundation/time/Clock.h"
 #include "gl/view/Camera.h"
 #include "gl/view/Viewport.h"
 #include "gl/window/GLState.h"
@@ -66,29 +67,44 @@ bool SteamVRWrapper::RenderFrame() {
 
     UpdateDevicePoses();
     UpdateEyeMatrices();
+    const std::uint64_t scene = EyeSceneStamp(RenderPoses.data());
+    const double now = MonotonicMilliseconds();
+    // Views drawn this frame: only they are resolved again. With the eyes
+    // off, whatever the targets hold is resolved as before.
+    std::array<bool, 4> drawn{!RenderEyes, !RenderEyes, false, false};
+    const auto renderView = [&](int target, int eye, int width, int height, const glm::dmat4& head,
+                                const glm::dmat4& eyeFromHead, const glm::dmat4& projection) {
+        const glm::dmat4 view = eyeFromHead * head;
+        if (!pictures_.Needs(target, view, projection, scene, now)) return;
+        RenderEye(eye, width, height, head, eyeFromHead, projection, EyeTargets[std::size_t(target)]);
+        pictures_.Drawn(target, view, projection, scene, now);
+        drawn[std::size_t(target)] = true;
+        ++ViewsDrawn;
+    };
     glEnable(GL_MULTISAMPLE);
     if (RenderEyes) {
-        for (int eye = 0; eye < 2; ++eye) {
-            const glm::dmat4 head = HeadPose, eyeFromHead = EyeFromHead[eye], projection = EyeProjection[eye];
-            RenderEye(eye, eyeWidth, eyeHeight, head, eyeFromHead, projection, EyeTargets[eye]);
-        }
+        for (int eye = 0; eye < 2; ++eye)
+            renderView(eye, eye, eyeWidth, eyeHeight, HeadPose, EyeFromHead[eye], EyeProjection[eye]);
+    } else {
+        // Eyes switched on again draw anew.
+        pictures_.Forget();
     }
     const bool cameraViews = CameraTracking && IsValidDeviceIndex(CameraDeviceIndex);
     if (CameraTracking) {
         std::lock_guard hold(PoseLock);
         if (cameraViews) {
             const glm::dmat4 head = CameraOffset * CameraPose;
-            RenderEye(-2, viewWidth, viewHeight, head, glm::dmat4(1.0), CameraProjection, EyeTargets[2]);
-            RenderEye(-1, viewWidth, viewHeight, head, glm::dmat4(1.0), CameraProjection, EyeTargets[3]);
+            renderView(2, -2, viewWidth, viewHeight, head, glm::dmat4(1.0), CameraProjection);
+            renderView(3, -1, viewWidth, viewHeight, head, glm::dmat4(1.0), CameraProjection);
         }
     }
     glDisable(GL_MULTISAMPLE);
 
-    Resolve(EyeTargets[0], eyeWidth, eyeHeight);
-    Resolve(EyeTargets[1], eyeWidth, eyeHeight);
+    if (drawn[0]) Resolve(EyeTargets[0], eyeWidth, eyeHeight);
+    if (drawn[1]) Resolve(EyeTargets[1], eyeWidth, eyeHeight);
     if (cameraViews) {
-        Resolve(EyeTargets[2], viewWidth, viewHeight);
-        Resolve(EyeTargets[3], viewWidth, viewHeight);
+        if (drawn[2]) Resolve(EyeTargets[2], viewWidth, viewHeight);
+        if (drawn[3]) Resolve(EyeTargets[3], viewWidth, viewHeight);
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

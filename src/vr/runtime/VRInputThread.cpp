@@ -1,8 +1,10 @@
 #include "vr/runtime/VRInputThread.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <exception>
 
 #include <glm/geometric.hpp>
@@ -44,7 +46,17 @@ Ray PointingRay(const vr::TrackedDevicePose_t& pose) {
     return {origin, glm::vec4(glm::normalize(glm::vec3(ahead - origin)), 0)};
 }
 
+// Written by the input pass, read by the desktop's form.
+std::atomic<bool> g_headsetLost{false};
+
+void NoteHeadsetTracking(const vr::TrackedDevicePose_t& pose) {
+    const bool lost = !pose.bDeviceIsConnected || !IsTracked(pose);
+    if (g_headsetLost.exchange(lost) != lost && lost) Log("Headset lost tracking");
+}
+
 }  // namespace
+
+bool IsHeadsetTrackingLost() { return g_headsetLost.load(); }
 
 bool RunVRInputPass(Interaction3D& registry, const VRInputTargets& targets) {
     // One look-up of the interface per pass: every further question goes
@@ -57,6 +69,15 @@ bool RunVRInputPass(Interaction3D& registry, const VRInputTargets& targets) {
         system->GetControllerStateWithPose(vr::TrackingUniverseSeated, device, &states[device],
                                            sizeof(states[device]), &poses[device]);
 
+    NoteHeadsetTracking(poses[0]);
+    // What a press, a touch or a thumb's move sets (menus, tools, buttons)
+    // is drawn in the eyes: they are drawn again after any input changed.
+    // Per thread: tests run passes of their own beside the input thread.
+    thread_local std::array<vr::VRControllerState001_t, kDeviceCount> previousStates{};
+    if (std::memcmp(previousStates.data(), states.data(), sizeof(states)) != 0) {
+        Control3D::NoteTreeChange();
+        previousStates = states;
+    }
     const bool controllers = ControllersEnabled;
     const bool consumed = controllers && registry.CallStateHandlers(poses.data(), states.data());
     if (!consumed) {
@@ -70,6 +91,9 @@ bool RunVRInputPass(Interaction3D& registry, const VRInputTargets& targets) {
             for (std::uint32_t device = 1; device < kDeviceCount; ++device) {
                 tracked[device] = IsTracked(poses[device]);
                 if (tracked[device]) classes[device] = system->GetTrackedDeviceClass(device);
+                // No handler hears of an untracked device below: its control
+                // would stay drawn where the device was last seen.
+                else if (targets.hideDeviceControl) targets.hideDeviceControl(device);
             }
         }
         vr::VREvent_t event{};
@@ -123,7 +147,8 @@ void PollVRControllers(SteamVRWrapper* wrapper) {
                     [&root](std::uint32_t device, const glm::vec4& origin, const glm::vec4& direction) {
                         return root->UpdateHover(device, origin, direction);
                     },
-                    [&document](std::uint32_t device) { document->EnsureDeviceControl(device); }};
+                    [&document](std::uint32_t device) { document->EnsureDeviceControl(device); },
+                    [&document](std::uint32_t device) { document->HideDeviceControl(device); }};
                 RunVRInputPass(*registry, targets);
             }
         } catch (const std::exception& fault) {

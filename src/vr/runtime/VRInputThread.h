@@ -20,11 +20,21 @@ class SteamVRWrapper;
 struct VRInputTargets {
     std::function<bool(std::uint32_t device, const glm::vec4& origin, const glm::vec4& direction)> updateHover;
     std::function<void(std::uint32_t device)> ensureDeviceControl;
+    // A device other than the headset that is disconnected, lost or has an
+    // unusable pose: its control is hidden until the device is tracked
+    // again (ensureDeviceControl shows it).
+    std::function<void(std::uint32_t device)> hideDeviceControl;
 };
 
 // One input pass. False (and nothing done, LastPassTime unchanged) when the
-// runtime's system interface is missing.
+// runtime's system interface is missing. Each pass also notes whether the
+// headset is tracked; a headset that disconnects, loses tracking or hands
+// out a pose that is not a number is logged once as "Headset lost
+// tracking" until it is tracked again.
 bool RunVRInputPass(Interaction3D& registry, const VRInputTargets& targets);
+
+// Whether the latest input pass found the headset untracked. Any thread.
+bool IsHeadsetTrackingLost();
 
 // Runs passes while the wrapper's Running is set; the wrapper joins it.
 std::thread StartVRInputThread(SteamVRWrapper& wrapper);

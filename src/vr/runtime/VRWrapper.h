@@ -18,6 +18,7 @@
 #include <glm/mat4x4.hpp>
 
 #include "foundation/text/String.h"
+#include "vr/runtime/EyePictures.h"
 #include "vr/sim/OpenVR.h"
 
 class VRWrapperBase {
@@ -119,6 +120,9 @@ public:
     std::uint32_t RenderHeight = 0;
     // The input thread runs while this is set.
     std::atomic<bool> Running{true};
+    // How many views RenderFrame has drawn; a view whose picture still
+    // holds is not drawn again (EyePictures.h). Main thread.
+    std::uint64_t ViewsDrawn = 0;
 
 private:
     bool InitCompositor();
@@ -131,6 +135,7 @@ private:
 
     std::thread inputThread_;
     std::mutex threadLock_;
+    EyePictures pictures_;
 };
 
 // The 4x4 form of a runtime pose: its rows as the first three rows,

@@ -41,6 +41,13 @@ void VRDocument::EnsureDeviceControl(std::uint32_t device) {
         SetOtherHandTouchingQuery([this](std::uint32_t hand) { return OtherHandTouching(*this, hand); });
     }
     control->SetColor(RoleColour(GetControllerRole(device)));
+    // Tracked again after HideDeviceControl.
+    if (!control->IsVisible()) control->SetVisible(true);
+}
+
+void VRDocument::HideDeviceControl(std::uint32_t device) {
+    const std::shared_ptr<Controller3D> control = GetDeviceControl(device);
+    if (control && control->IsVisible()) control->SetVisible(false);
 }
 
 std::shared_ptr<Controller3D> VRDocument::GetDeviceControl(std::uint32_t device) const {

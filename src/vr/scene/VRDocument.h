@@ -68,6 +68,9 @@ public:
     // (EnsureDeviceControl above: a headset, controller, tracker or base
     // station gets its control, appended to the 3D root; every call colours
     // it by the device's role.)
+    // Hides the device's control while the device is not tracked; the
+    // next EnsureDeviceControl shows it again. VR input thread.
+    void HideDeviceControl(std::uint32_t device);
     // The device's control; empty when none. Any thread.
     std::shared_ptr<Controller3D> GetDeviceControl(std::uint32_t device) const;
     // The first hand controller by index, other than this device, that has

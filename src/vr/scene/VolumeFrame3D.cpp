@@ -226,13 +226,20 @@ bool VolumeFrame3D::HandleControllerEvent(const vr::VREvent_t& event, const vr::
     lastPositions_.points[device] = trackingNow;
     lastPositions_.seen[device] = true;
     if (!seen) return false;
-    if ((state.ulButtonPressed & kTrigger) == 0 || (state.ulButtonTouched & kTouchpad) != 0) return false;
+    if ((state.ulButtonPressed & kTrigger) == 0 || (state.ulButtonTouched & kTouchpad) != 0) {
+        EndMove(device);
+        return false;
+    }
 
     const glm::dvec3 delta = previous - now;
     const double length = glm::length(delta);
-    const String moved = FormatDVec3(delta * scale * kSceneUnitsPerMetre / 1000.0, "(%x, %y, %z)");
+    const glm::dvec3 step = delta * scale * kSceneUnitsPerMetre / 1000.0;
+    const String moved = FormatDVec3(step, "(%x, %y, %z)");
     if (length > 0.0 && length < kMoveLimit) {
-        Log(String("VR Translation: ") + moved);
+        OneHandMove& move = moves_[device];
+        if (!move.active) Log(String("VR Translation: ") + moved);
+        move.active = true;
+        move.total += step;
         const glm::dmat3 n = glm::inverse(
             glm::dmat3(area->GetSceneMatrix() * area->GetViewMatrix() * area->GetTemplateMatrix()));
         area->EditSceneTransform([&n, &delta](BodyArea::UniformTransform& scene) {
@@ -278,7 +285,10 @@ bool VolumeFrame3D::TwoHandStep(std::uint32_t left, const vr::TrackedDevicePose_
 
     if (glm::length(leftNow - leftPrevious) > kMoveLimit || glm::length(rightNow - rightPrevious) > kMoveLimit)
         return false;
-    if ((leftState.ulButtonPressed & kTrigger) == 0 || (rightState.ulButtonPressed & kTrigger) == 0) return false;
+    if ((leftState.ulButtonPressed & kTrigger) == 0 || (rightState.ulButtonPressed & kTrigger) == 0) {
+        EndTwoHandGesture();
+        return false;
+    }
 
     const glm::dvec3 current = leftNow - rightNow;
     const glm::dvec3 before = leftPrevious - rightPrevious;
@@ -288,6 +298,8 @@ bool VolumeFrame3D::TwoHandStep(std::uint32_t left, const vr::TrackedDevicePose_
     // the scene transform for the rest of the run.
     if (!(currentLength >= kShortestHandVector) || !(beforeLength >= kShortestHandVector)) return false;
 
+    const bool starts = !twoHands_.active;
+    if (starts) twoHands_ = TwoHandGesture{true};
     glm::dmat4 turn(1.0);
     const bool turns = current != before;
     if (turns) {
@@ -295,14 +307,36 @@ bool VolumeFrame3D::TwoHandStep(std::uint32_t left, const vr::TrackedDevicePose_
         const glm::dvec3 p = before / beforeLength;
         const glm::dvec3 axis = glm::cross(c, p);
         const glm::dvec4 q(axis, -glm::dot(c, p));
-        Log(String("VR Rotate: ") + FormatDVec4(q, "(%x, %y, %z, %w)"));
-        turn = glm::mat4_cast(glm::dquat(q.w, q.x, q.y, q.z));
+        if (starts) Log(String("VR Rotate: ") + FormatDVec4(q, "(%x, %y, %z, %w)"));
+        const glm::dquat step(q.w, q.x, q.y, q.z);
+        turn = glm::mat4_cast(step);
+        // The scene turns by rotation x turn at each step: the gesture's
+        // whole turn is the product in step order.
+        const glm::dquat total =
+            glm::dquat(twoHands_.turn.w, twoHands_.turn.x, twoHands_.turn.y, twoHands_.turn.z) * step;
+        twoHands_.turn = glm::dvec4(total.x, total.y, total.z, total.w);
+        twoHands_.turned = true;
     }
     const double factor = std::clamp(beforeLength / currentLength, 0.5, 2.0);
-    Log(String("VR Scale: ") + String("(%x)").ReplaceAll("%x", String(factor)));
+    if (starts) Log(String("VR Scale: ") + String("(%x)").ReplaceAll("%x", String(factor)));
+    twoHands_.factor *= factor;
     area->EditSceneTransform([turns, &turn, factor](BodyArea::UniformTransform& scene) {
         if (turns) scene.rotation = scene.rotation * turn;
         scene.scale = std::clamp(scene.scale / factor, 0.25, 30.0);
     });
     return true;
+}
+
+void VolumeFrame3D::EndMove(std::uint32_t device) {
+    OneHandMove& move = moves_[device];
+    if (!move.active) return;
+    Log(String("VR Translation ended: ") + FormatDVec3(move.total, "(%x, %y, %z)"));
+    move = OneHandMove{};
+}
+
+void VolumeFrame3D::EndTwoHandGesture() {
+    if (!twoHands_.active) return;
+    if (twoHands_.turned) Log(String("VR Rotate ended: ") + FormatDVec4(twoHands_.turn, "(%x, %y, %z, %w)"));
+    Log(String("VR Scale ended: ") + String("(%x)").ReplaceAll("%x", String(twoHands_.factor)));
+    twoHands_ = TwoHandGesture{};
 }

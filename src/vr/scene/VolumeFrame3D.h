@@ -32,6 +32,8 @@ public:
     // No panel: border and fill are transparent.
     glm::vec4 GetBorderColor() const override;
     glm::vec4 GetFillColor() const override;
+    // The scene's picture lies under every window the eye draws after it.
+    bool IsBackdrop() const override { return true; }
 
     // The scene for the current eye into "HMD3D<eye>", then over the whole
     // eye view. Main thread.
@@ -67,4 +69,24 @@ private:
     Positions lastPositions_;
     Positions leftPrevious_;
     Positions rightPrevious_;
+
+    // A gesture is logged when it starts (its first step) and when it
+    // ends (with its totals), never at each pass: passes run at 1 kHz.
+    // Input thread only.
+    struct OneHandMove {
+        bool active = false;
+        glm::dvec3 total{0.0};
+    };
+    std::array<OneHandMove, 64> moves_{};
+    struct TwoHandGesture {
+        bool active = false;
+        bool turned = false;
+        glm::dvec4 turn{0.0, 0.0, 0.0, 1.0};  // x, y, z, w
+        double factor = 1.0;
+    };
+    TwoHandGesture twoHands_;
+    // Ends the device's one-hand move, if one is running, with its log line.
+    void EndMove(std::uint32_t device);
+    // Ends the two-hand gesture, if one is running, with its log lines.
+    void EndTwoHandGesture();
 };

@@ -12,7 +12,7 @@
 //   connect|disconnect|lost|found T I
 //   fault init N | fault no-compositor | fault no-render-models
 //   fault model NAME error N | fault model NAME loading N
-//   fault model NAME texture-error | fault nan-pose T I
+//   fault model NAME texture-error | fault nan-pose T I   (until found)
 //   quit T | dump T
 //
 // The parser is pure (no runtime, no GL, no files): the fuzz target and the

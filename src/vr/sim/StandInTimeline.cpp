@@ -72,7 +72,8 @@ DeviceSample SampleDevice(const DeviceScript& device, double timeMs, double pres
             case LinkAction::Connect: connected = true; break;
             case LinkAction::Disconnect: connected = false; break;
             case LinkAction::Lost: lost = true; break;
-            case LinkAction::Found: lost = false; break;
+            // Tracking found again brings a usable pose back too.
+            case LinkAction::Found: lost = false; notANumber = false; break;
             case LinkAction::NanPose: notANumber = true; break;
         }
     }

@@ -24,6 +24,8 @@
 #include "platform/input/VirtualKeys.h"
 #include "vr/form/EyeViewerControl.h"
 #include "vr/form/VRFormFixture.h"
+#include "vr/input/Interaction3D.h"
+#include "vr/runtime/VRInputThread.h"
 
 namespace {
 
@@ -373,6 +375,42 @@ TEST_F(VRForm, VRModeAndEnterReachTheDocumentOnlyWhileTheFormIsInItsSlot) {
     HotkeyManager::Instance()->OnKeyDown(platform::VK_RETURN);
     EXPECT_EQ(entered.load(), 1);
     EXPECT_EQ(leaves.load(), 1);
+}
+
+TEST_F(VRForm, AfterTheRuntimeIsLostVRModeIsGreyedStaysOnTheDesktopAndTheViewersShowNothing) {
+    form->OnUpdate();
+    EXPECT_FALSE(form->buttonVRMode->disabled);
+    ASSERT_EQ(form->leftEye->texture.load(), 41u);
+    ReleaseVRWrapper();
+    form->OnUpdate();
+    EXPECT_TRUE(form->buttonVRMode->disabled) << "greyed";
+    EXPECT_EQ(form->leftEye->texture.load(), 0u) << "the runtime deleted its eye textures";
+    EXPECT_EQ(form->cameraEye->texture.load(), 0u);
+    form->buttonVRMode->click(form->buttonVRMode);
+    EXPECT_EQ(entered.load(), 0) << "no mirror without a headset";
+    // A runtime that comes back brings its own textures.
+    wrapper->leftTexture = 61;
+    SetVRWrapper(wrapper);
+    form->OnUpdate();
+    EXPECT_FALSE(form->buttonVRMode->disabled);
+    EXPECT_EQ(form->leftEye->texture.load(), 61u);
+}
+
+TEST_F(VRForm, AHeadsetThatLostTrackingIsNamedOverTheViewersUntilTrackedAgain) {
+    Interaction3D registry;
+    const auto passThenUpdate = [&] {
+        RunVRInputPass(registry, VRInputTargets{});
+        form->OnUpdate();
+        return !form->labelHeadset->hidden;
+    };
+    EXPECT_FALSE(passThenUpdate()) << "tracked";
+    vr::sim::Control().SetTrackingResult(0, vr::TrackingResult_Running_OutOfRange, false);
+    EXPECT_TRUE(passThenUpdate()) << "lost";
+    EXPECT_EQ(form->labelHeadset->GetText(), String("Headset lost tracking"));
+    EXPECT_GT(form->labelHeadset->GetTop(), form->labelCameraTracking->GetBottom());
+    EXPECT_LE(form->labelHeadset->GetBottom(), form->leftEye->GetTop());
+    vr::sim::Control().SetTrackingResult(0, vr::TrackingResult_Running_OK, true);
+    EXPECT_FALSE(passThenUpdate()) << "found again";
 }
 
 class VRControlFormWithoutHeadset : public VRFormFixture {

@@ -2,6 +2,8 @@
 // placed in front of the headset whatever its pose; rays pass through it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/matrix.hpp>
 
@@ -9,6 +11,7 @@
 #include "gui/fonts/FontLibrary.h"
 #include "volume/elements/Element.h"
 #include "vr/controls/ControlTestSupport.h"
+#include "vr/panels/Menu3D.h"
 #include "vr/panels/PanelTarget.h"
 #include "vr/panels/Tooltip3D.h"
 #include "vr/sim/StandInControl.h"
@@ -105,4 +108,39 @@ TEST_F(TooltipTest, TheTextIsDrawnThroughWhatLiesInFront) {
     for (int y = 0; y < target.Size(); ++y)
         for (int x = 0; x < target.Size(); ++x) bright += target.At(x, y).r > 150;
     EXPECT_GT(bright, 50) << "drawn although every depth test would fail";
+}
+
+TEST_F(TooltipTest, AWindowDrawnBehindTheTooltipAfterItShowsThroughItsTransparentPanel) {
+    auto tooltip = Control3D::Make<Tooltip3D>(nullptr, glm::mat4(1.0f));
+    tooltip->TextFont = FontLibrary::Instance()->GetFont("Liberation Sans", 24, 8);
+    HighlightNamed("HHHH");
+    vr::sim::Control().SetPose(kHeadset, ToPose(glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, -0.1f, 1.0f))));
+    // A blue window half a metre behind the tooltip, wider than the target.
+    auto window = Control3D::Make<Menu3D>(nullptr, glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, -0.5f)));
+    window->Size = glm::vec2(0.5f, 0.5f);
+    window->Color = glm::vec4(0.0f, 0.0f, 1.0f, 1.0f);
+    PanelTarget target;
+    glEnable(GL_DEPTH_TEST);
+    tooltip->Draw(glm::mat4(1.0f));
+    window->Draw(glm::mat4(1.0f));
+    glDisable(GL_DEPTH_TEST);
+    target.ReadBack("tooltip-window-behind");
+    // The tooltip's panel in pixels (one a millimetre, the origin at the centre).
+    const glm::vec4 centre = tooltip->GetLocalMatrix() * glm::vec4(0, 0, 0, 1);
+    const int half = target.Size() / 2;
+    const int left = half + int(1000.0f * (centre.x - tooltip->Size.x / 2.0f)) + 3;
+    const int right = half + int(1000.0f * (centre.x + tooltip->Size.x / 2.0f)) - 3;
+    const int bottom = half + int(1000.0f * (centre.y - tooltip->Size.y / 2.0f)) + 3;
+    const int top = half + int(1000.0f * (centre.y + tooltip->Size.y / 2.0f)) - 3;
+    ASSERT_LT(left, right);
+    ASSERT_LT(bottom, top);
+    int inside = 0, blue = 0;
+    for (int y = std::max(bottom, 0); y < std::min(top, target.Size()); ++y)
+        for (int x = std::max(left, 0); x < std::min(right, target.Size()); ++x) {
+            const Pixel p = target.At(x, y);
+            ++inside;
+            blue += p.b > 100 && p.r < 100;
+        }
+    ASSERT_GT(inside, 100);
+    EXPECT_GT(blue, inside / 2) << "the window is drawn inside the tooltip's panel, not cut out";
 }

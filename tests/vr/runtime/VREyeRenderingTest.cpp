@@ -292,3 +292,40 @@ TEST_F(VREyeRendering, TheEyesShowTheFloorBelowTheHorizonAndTheDomeAbove) {
     }
     EXPECT_NE(eyes[0], eyes[1]) << "the eyes see from two places";
 }
+
+TEST_F(VREyeRendering, AnEyeWhosePoseAndSceneAreUnchangedIsNotDrawnAgainButStillSubmitted) {
+    ManualClock clock(1000);
+    SteamVRWrapper& vr = SetUpWrapper("device 0 hmd\npacing immediate\npose 0 0 0 1.6 0 0 0 0\n");
+    std::vector<std::uint64_t> drawn;
+    const auto frame = [&] {
+        EXPECT_TRUE(vr.RenderFrame());
+        drawn.push_back(vr.ViewsDrawn);
+    };
+    frame();
+    const std::vector<std::uint8_t> first = TexturePixels(vr.GetEyeTexture(0), 640, 720);
+    frame();
+    EXPECT_EQ(TexturePixels(vr.GetEyeTexture(0), 640, 720), first) << "the kept picture is what the eye shows";
+    vr::sim::Control().SetPose(0, Translation(0.0f, 1.6f, 0.1f));
+    frame();
+    frame();
+    // A window shown in the scene.
+    const std::shared_ptr<Control3D> shown = Control3D::Make<Control3D>(nullptr, glm::mat4(1.0f), -1);
+    PrimaryControl3D::GetInstance()->AddChild(shown);
+    frame();
+    PrimaryControl3D::GetInstance()->RemoveChild(shown);
+    frame();
+    frame();
+    EXPECT_EQ(drawn, (std::vector<std::uint64_t>{2, 2, 4, 4, 6, 8, 8}))
+        << "first frame, still, head moved, still, window added, removed, still";
+    EXPECT_EQ(vr::sim::Control().Records().submissions.size(), 14u) << "both eyes are submitted every frame";
+
+    // A picture is drawn again once it is a second old and has been kept
+    // for kEyeRefreshFrames frames, whichever comes last.
+    // The still frame above was the first kept; two more make three.
+    for (int kept = 2; kept < kEyeRefreshFrames; ++kept) frame();
+    clock.Advance(kEyeRefreshMilliseconds + 1.0);
+    frame();
+    EXPECT_EQ(drawn.back(), 8u) << "a second old, kept for fewer frames than the refresh asks";
+    frame();
+    EXPECT_EQ(drawn.back(), 10u) << "a second old and kept long enough";
+}

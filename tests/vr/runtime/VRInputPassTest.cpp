@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "foundation/time/Clock.h"
+#include "support/LogCapture.h"
 #include "vr/input/Interaction3D.h"
 #include "vr/input/TrackedDevices.h"
 #include "vr/input/VRSwitches.h"
 #include "vr/runtime/VRInputThread.h"
+#include "vr/scene/Controller3D.h"
+#include "vr/scene/VRDocument.h"
 #include "vr/sim/OpenVR.h"
 #include "vr/sim/StandInControl.h"
 
@@ -56,6 +59,15 @@ protected:
         ControllersEnabled = true;
         TrackerTracking = false;
         GazeTracking = false;
+    }
+
+    // The runtime again on another script, from the clock's time now.
+    static bool Restart(const std::string& script) {
+        vr::VR_Shutdown();
+        vr::sim::Control().Reset();
+        if (!vr::sim::Control().Load(script)) return false;
+        vr::EVRInitError error = vr::VRInitError_None;
+        return vr::VR_Init(&error, vr::VRApplication_Scene) != nullptr;
     }
 
     void RecordAllKinds() { RecordAllKinds(registry); }
@@ -322,4 +334,79 @@ TEST_F(VRInputPass, AHandlerAddedDuringAWalkIsFirstCalledInTheNextAndAThrowingHa
     throwing.Remove(fault);
     EXPECT_NO_THROW(RunVRInputPass(throwing, targets));
     EXPECT_EQ(later, 1);
+}
+
+TEST_F(VRInputPass, AnEventAControlConsumedIsNotHandedToTheControlUnderTheRay) {
+    GazeTracking = true;
+    // The left hand's radial menu is open: it takes that hand's events.
+    registry.AddControllerHandler(0, [this](const vr::VREvent_t& event, const vr::TrackedDevicePose_t&,
+                                            const vr::VRControllerState001_t&) {
+        calls.push_back("menu" + std::to_string(event.trackedDeviceIndex));
+        return event.trackedDeviceIndex == 1;
+    });
+    registry.AddControllerHandler(120, [this](const vr::VREvent_t& event, const vr::TrackedDevicePose_t&,
+                                              const vr::VRControllerState001_t&) {
+        calls.push_back("slice" + std::to_string(event.trackedDeviceIndex));
+        return false;
+    });
+    // A button clicked by the gaze's dwell.
+    registry.AddRawHandler(100, [this](const vr::VREvent_t&, const vr::TrackedDevicePose_t&) {
+        calls.push_back("button");
+        return true;
+    });
+    registry.AddRawHandler(120, [this](const vr::VREvent_t&, const vr::TrackedDevicePose_t&) {
+        calls.push_back("slice gaze");
+        return false;
+    });
+    EXPECT_TRUE(RunVRInputPass(registry, targets));
+    EXPECT_EQ(calls, (std::vector<std::string>{"menu1", "menu2", "slice2", "button"}));
+}
+
+TEST_F(VRInputPass, AnUntrackedDevicesControlIsHiddenAtTheNextPassAndShownWhenTrackedAgain) {
+    // Each of three devices drops out at 100 ms in its own way and is back at 200 ms.
+    ManualClock clock(0);
+    ASSERT_TRUE(Restart(std::string(kScript) +
+                        "disconnect 100 1\nconnect 200 1\nlost 100 2\nfound 200 2\nfault nan-pose 100 3\nfound 200 3\n"));
+    TrackerTracking = true;
+    const std::shared_ptr<VRDocument> document = VRDocument::GetInstance();
+    document->ForgetDeviceControls();
+    targets.ensureDeviceControl = [&document](std::uint32_t device) { document->EnsureDeviceControl(device); };
+    targets.hideDeviceControl = [&document](std::uint32_t device) { document->HideDeviceControl(device); };
+    const auto shown = [&document] {
+        std::vector<bool> result;
+        for (std::uint32_t device = 1; device <= 3; ++device) {
+            const std::shared_ptr<Controller3D> control = document->GetDeviceControl(device);
+            result.push_back(control && control->IsVisible());
+        }
+        return result;
+    };
+    Interaction3D& live = *Interaction3D::GetInstance();
+    clock.Set(50);
+    RunVRInputPass(live, targets);
+    const std::vector<bool> before = shown();
+    clock.Set(150);
+    RunVRInputPass(live, targets);
+    const std::vector<bool> gone = shown();
+    clock.Set(250);
+    RunVRInputPass(live, targets);
+    const std::vector<bool> back = shown();
+    document->ForgetDeviceControls();
+    EXPECT_EQ(before, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(gone, (std::vector<bool>{false, false, false})) << "disconnected, lost, NaN pose";
+    EXPECT_EQ(back, (std::vector<bool>{true, true, true})) << "connected and found again";
+}
+
+TEST_F(VRInputPass, AHeadsetThatDisconnectsOrTurnsNaNIsReportedOnceUntilItIsTrackedAgain) {
+    ManualClock clock(0);
+    ASSERT_TRUE(Restart(std::string(kScript) + "disconnect 100 0\nconnect 200 0\nfault nan-pose 300 0\nfound 400 0\n"));
+    testsupport::LogCapture log;
+    std::vector<bool> lost;
+    for (const double time : {50.0, 150.0, 160.0, 250.0, 350.0, 360.0, 450.0}) {
+        clock.Set(time);
+        RunVRInputPass(registry, targets);
+        lost.push_back(IsHeadsetTrackingLost());
+    }
+    EXPECT_EQ(lost, (std::vector<bool>{false, true, true, false, true, true, false}));
+    const std::vector<std::string> messages = log.Messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "Headset lost tracking"), 2) << "once for each loss";
 }

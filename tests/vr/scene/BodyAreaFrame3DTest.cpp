@@ -14,6 +14,7 @@
 #include "anatomy/views/PlaneMatrices.h"
 #include "vr/panels/PanelTarget.h"
 #include "vr/scene/SliceFrameFixture.h"
+#include "vr/scene/VolumeFrame3D.h"
 
 using namespace sliceframetest;
 using carrytest::kPad;
@@ -23,7 +24,40 @@ namespace {
 
 constexpr double kSliceThickness = 4.0;
 
+// The body-area scene whose box the ray enters before it reaches the
+// window: the box of a chest around the viewer's window does that.
+class BoxInFront : public VolumeFrame3D {
+public:
+    using VolumeFrame3D::VolumeFrame3D;
+    Control3DHits Pick(std::int32_t, const glm::mat4&, const glm::vec4&, const glm::vec4&) override {
+        return {{0.5f, this}};
+    }
+};
+
 }  // namespace
+
+TEST_F(SliceFrame, AWindowInFrontOfTheScenesBoxTakesTheHoverAndThePadStepsItsSlice) {
+    DrawEye(0);
+    const std::shared_ptr<BoxInFront> scene = Control3D::Make<BoxInFront>(root.get(), glm::mat4(1.0f));
+    root->AddChild(scene);
+    root->AddChild(frame);
+    const double start = BodyArea::GetClickPosition().z;
+    const glm::vec4 origin(0.0f, 0.0f, 0.0f, 1.0f);
+    root->UpdateHover(kRightHand, origin, glm::vec4(0.0f, 0.0f, -1.0f, 0.0f));
+    const Control3D* hovered = root->GetHovered();
+    clock.Advance(400);
+    const bool handled = Controller(kRightHand, 0.0f, 0.0f, State(kPad, kPad, 0.8f));
+    const double after = BodyArea::GetClickPosition().z;
+    // The scene alone along a ray beside the window still takes the hover.
+    root->UpdateHover(kRightHand, origin, glm::vec4(glm::normalize(glm::vec3(1.0f, 0.0f, -1.0f)), 0.0f));
+    const Control3D* beside = root->GetHovered();
+    root->RemoveChild(frame);
+    root->RemoveChild(scene);
+    EXPECT_EQ(hovered, frame.get()) << "the slice drawn over the scene is what the ray points at";
+    EXPECT_TRUE(handled);
+    EXPECT_NEAR(after, start + kSliceThickness, 1e-9) << "the pad press stepped the slice";
+    EXPECT_EQ(beside, scene.get());
+}
 
 TEST_F(SliceFrame, APanelOfOnePointFourMetresDrawsIntoA1433PixelFramebufferOnTheLeftEyeOnly) {
     frame->Size = glm::vec2(1.4f, 1.4f);

@@ -139,7 +139,8 @@ protected:
     void Pass() {
         const std::shared_ptr<VRDocument> doc = document;
         RunVRInputPass(*Interaction3D::GetInstance(),
-                       VRInputTargets{nullptr, [doc](std::uint32_t device) { doc->EnsureDeviceControl(device); }});
+                       VRInputTargets{nullptr, [doc](std::uint32_t device) { doc->EnsureDeviceControl(device); },
+                                      [doc](std::uint32_t device) { doc->HideDeviceControl(device); }});
     }
     static void Buttons(std::uint32_t device, std::uint64_t pressed, std::uint64_t touched, float x = 0,
                         float y = 0) {

@@ -202,6 +202,45 @@ TEST_F(TwoHands, AFortyFiveDegreeTurnOfTheHandsTurnsTheSceneByNinety) {
     EXPECT_NEAR(Scene().scale, 1.0, 1e-6);
 }
 
+TEST_F(TwoHands, AGestureOfManyPassesLogsItsStartAndItsEndWithTheTotals) {
+    Place(kLeft, -0.2f, 0.0f, 0.0f);
+    Place(kRight, 0.2f, 0.0f, 0.0f);
+    Pass();
+    testsupport::LogCapture log;
+    for (const float half : {0.25f, 0.3f, 0.35f, 0.4f}) Step({-half, 0, 0}, {half, 0, 0});
+    const std::vector<std::string> during = log.Messages();
+    Buttons(kLeft, 0, 0);
+    Buttons(kRight, 0, 0);
+    Pass();
+    Pass();
+    const auto count = [](const std::vector<std::string>& messages, const std::string& prefix) {
+        return std::count_if(messages.begin(), messages.end(),
+                             [&](const std::string& m) { return m.rfind(prefix, 0) == 0; });
+    };
+    EXPECT_EQ(count(during, "VR Scale: "), 1) << "the start only while the hands move";
+    EXPECT_EQ(count(log.Messages(), "VR Scale: "), 1);
+    EXPECT_EQ(count(log.Messages(), "VR Scale ended: "), 1);
+    EXPECT_TRUE(log.HasMessage("VR Scale ended: (0.500000)")) << "the hands pulled to twice their distance";
+    EXPECT_NEAR(Scene().scale, 2.0, 1e-6);
+}
+
+TEST_F(VolumeFrameGestures, AOneHandMoveOfManyPassesLogsItsStartAndItsEndWithTheTotal) {
+    Buttons(kRight, kTrigger, 0);
+    testsupport::LogCapture log;
+    for (const float x : {0.3f, 0.4f, 0.5f}) {
+        Place(kRight, x, 0.0f, 0.0f);
+        Pass();
+    }
+    Buttons(kRight, 0, 0);
+    Pass();
+    const std::vector<std::string> messages = log.Messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string& m) { return m.rfind("VR Translation", 0) == 0; }),
+              2);
+    EXPECT_TRUE(log.HasMessage("VR Translation: (-0.066667, 0.000000, 0.000000)"));
+    EXPECT_TRUE(log.HasMessage("VR Translation ended: (-0.200000, 0.000000, 0.000000)"));
+}
+
 TEST_F(TwoHands, CoincidentHandsLeaveTheTransformFinite) {
     Step({0.0f, 0, 0}, {0.0f, 0, 0});
     Step({0.0f, 0, 0}, {0.0f, 0, 0});
