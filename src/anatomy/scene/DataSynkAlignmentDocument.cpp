@@ -21,6 +21,7 @@
 #include "anatomy/scene/SceneHooks.h"
 #include "foundation/files/File.h"
 #include "foundation/logging/Log.h"
+#include "foundation/paths/NativePath.h"
 #include "volume/data/BasicVolumeTexture.h"
 #include "volume/data/XmlFileReading.h"
 #include "volume/data/XmlFileReplacement.h"
@@ -206,7 +207,7 @@ std::optional<ScanAlignment> ReadScanAlignment(BasicVolumeTexture& scan) {
     const String path = ScanDocumentPath(scan.GetKeptHash());
     if (path.empty()) return std::nullopt;
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (document.LoadFile(ToNativePath(path).c_str()) != tinyxml2::XML_SUCCESS) return std::nullopt;
+    if (!LoadXmlFile(document, path, "Scan alignment document")) return std::nullopt;
     ScanAlignment alignment;
     if (!ReadScanAlignmentDocument(document, alignment)) return std::nullopt;
     return alignment;
