@@ -55,11 +55,17 @@ void Control::DispatchByType(MouseEventArgs& e) {
     }
 }
 
+// The mouse input thread brings a pressed control forward while the main
+// thread may be in the middle of a frame: it takes the child-list lock, which
+// the frame holds only to copy a list, and never the draw lock, which the
+// frame holds through its drawing. The lists change under one hold of the
+// list lock, so no list is seen half changed; a frame that copied some
+// lists before it and some after shows the old order for that one frame.
 void Control::BringToFront() {
-    std::lock_guard drawing(DrawLock);
     const ControlPtr document = GetLockedDocument();
     if (!document) return;
     const ControlPtr self = GetShared();
+    std::lock_guard lists(ChildListLock);
     Chain chain;
     GetAncestors(document, self, chain);
     // Only the parent holds the control, so only the parent's list changes;

@@ -18,10 +18,10 @@
 class Control;
 
 // Guards every child list of every control. Held only to copy, insert,
-// remove or sort; readers walk a copy without it. Re-entrant.
+// remove or sort (z order changes too); readers walk a copy. Re-entrant.
 extern std::recursive_mutex ChildListLock;
-// Held while a control draws its children, while the z order changes and
-// while a layout re-places its children. Re-entrant. It hands itself over, so
+// Held while a control draws its children and while a layout re-places
+// its children. Re-entrant. It hands itself over, so
 // a click that waits for it waits for at most the draw in progress, not for
 // the next frames the main thread starts at once.
 extern HandOffRecursiveMutex DrawLock;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "gl/window/GLState.h"
@@ -76,4 +78,35 @@ TEST_F(ControlThreads, MouseThreadChangesTheTreeWhileItIsDrawnAndHitTested) {
     EXPECT_GT(frames, 0);
     EXPECT_EQ(counting->updates, frames);
     EXPECT_EQ(GL::MatrixPushCount, pushCount);
+}
+
+TEST_F(ControlThreads, BringingAControlToTheFrontNeverWaitsForTheDrawLockAFrameHolds) {
+    auto form = Make("Form", 10, 10, 100, 100, root);
+    auto pressed = Make("Pressed", 5, 5, 20, 20, form);
+    auto other = Make("Other", 30, 30, 20, 20, form);
+    form->MoveToFront(other);
+    ASSERT_EQ(form->GetFirst(), other);
+
+    // A frame in progress on the main thread, drawing the tree.
+    std::atomic<bool> held{false}, release{false};
+    std::thread frame([&] {
+        std::lock_guard drawing(DrawLock);
+        held = true;
+        while (!release) std::this_thread::yield();
+    });
+    while (!held) std::this_thread::yield();
+    std::atomic<bool> brought{false};
+    std::thread mouse([&] {
+        pressed->BringToFront();
+        brought = true;
+    });
+    // The press is handled while the frame still holds the lock; a wait for
+    // it would hang here until the frame lets go.
+    for (int i = 0; i < 5000 && !brought; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool broughtDuringTheFrame = brought.load();
+    release = true;
+    frame.join();
+    mouse.join();
+    EXPECT_TRUE(broughtDuringTheFrame);
+    EXPECT_EQ(form->GetFirst(), pressed) << "in front of its sibling";
 }

@@ -156,3 +156,59 @@ TEST_F(WindowMessages, MouseMessagesCarryTheModifiersHeldAtTheirMoment) {
         EXPECT_EQ(mouse, (std::vector<std::uint32_t>{MouseKeys::Left | c.bit, c.bit, MouseKeys::Left, 0})) << c.what;
     }
 }
+
+namespace {
+
+SDL_Event Motion(int x, int y, Uint32 buttons = 0) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.x = x;
+    event.motion.y = y;
+    event.motion.state = buttons;
+    return event;
+}
+
+SDL_Event Wheel() {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = 1;
+    return event;
+}
+
+// Message, and x and y of a move.
+using Handed = std::tuple<std::uint32_t, int, int>;
+
+}  // namespace
+
+TEST_F(WindowMessages, HoverMovesWaitingInARowBecomeOneAtTheLastPositionAndNothingElseMergesOrMoves) {
+    const Uint32 left = SDL_BUTTON_LMASK;
+    for (SDL_Event event : {Motion(1, 1), Motion(2, 2), Motion(3, 3), Press(true), Motion(4, 4, left),
+                            Motion(5, 5, left), Press(false), Motion(6, 6), Motion(7, 7), Wheel(), Motion(8, 8),
+                            Key(true, SDL_SCANCODE_F5), Motion(9, 9), Key(false, SDL_SCANCODE_F5), Motion(10, 10),
+                            Motion(11, 11)})
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    std::vector<Handed> handed;
+    for (const WindowMessage& m : Drain()) {
+        if (m.message == WindowMessageId::MouseMove)
+            handed.emplace_back(m.message, m.lParam & 0xFFFF, (m.lParam >> 16) & 0xFFFF);
+        else if ((m.message >= WindowMessageId::FirstMouse && m.message <= WindowMessageId::LastMouse) ||
+                 m.message == WindowMessageId::KeyDown || m.message == WindowMessageId::KeyUp)
+            handed.emplace_back(m.message, 0, 0);
+    }
+    const std::uint32_t move = WindowMessageId::MouseMove, down = WindowMessageId::LeftButtonDown;
+    const std::vector<Handed> expected{
+        {move, 3, 3},  // the first three as one
+        {down, 0, 0},
+        {move, 4, 4},  // a drag's path stays whole
+        {move, 5, 5},
+        {down + 1, 0, 0},
+        {move, 7, 7},
+        {WindowMessageId::MouseWheel, 0, 0},
+        {move, 8, 8},  // not merged across the wheel or the key
+        {WindowMessageId::KeyDown, 0, 0},
+        {move, 9, 9},
+        {WindowMessageId::KeyUp, 0, 0},
+        {move, 11, 11},
+    };
+    EXPECT_EQ(handed, expected);
+}
