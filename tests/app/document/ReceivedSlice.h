@@ -25,6 +25,13 @@ struct Slice {
 
 inline std::string SopInstanceOf(const Slice& slice) { return Root + ".3." + slice.series + "." + std::to_string(slice.instance); }
 inline std::string SeriesUidOf(const Slice& slice) { return Root + ".2." + slice.series; }
+// A UID holds digits and dots only: each other character of the patient ID
+// stands as its character code.
+inline std::string StudyUidOf(const Slice& slice) {
+    std::string uid = Root + ".1.";
+    for (const unsigned char c : slice.patientId) uid += (c >= '0' && c <= '9') ? std::string(1, char(c)) : std::to_string(c);
+    return uid;
+}
 
 // A CT slice of 2 x 2 pixels; `edit` changes its data set before it is written.
 inline fs::path WriteSlice(const fs::path& path, const Slice& slice,
@@ -35,7 +42,7 @@ inline fs::path WriteSlice(const fs::path& path, const Slice& slice,
     dataset.putAndInsertString(DCM_SOPInstanceUID, SopInstanceOf(slice).c_str());
     dataset.putAndInsertString(DCM_PatientID, slice.patientId.c_str());
     dataset.putAndInsertString(DCM_PatientName, ("Received^" + slice.patientId).c_str());
-    dataset.putAndInsertString(DCM_StudyInstanceUID, (Root + ".1." + slice.patientId).c_str());
+    dataset.putAndInsertString(DCM_StudyInstanceUID, StudyUidOf(slice).c_str());
     dataset.putAndInsertString(DCM_SeriesInstanceUID, SeriesUidOf(slice).c_str());
     dataset.putAndInsertString(DCM_Modality, "CT");
     dataset.putAndInsertString(DCM_InstanceNumber, std::to_string(slice.instance).c_str());

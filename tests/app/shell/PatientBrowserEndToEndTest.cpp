@@ -135,7 +135,7 @@ TEST(PatientBrowserEndToEnd, DiscListsTheFolderAndTheCTTilesAppendAddsTheSeriesT
     ASSERT_TRUE(apptest::ClickUntilShown(program, import, "Doc.PACSPromptForm.Button_0")) << program.LogTail();
     ASSERT_TRUE(program.Click("Doc.PACSPromptForm.Button_0")) << program.LogTail();
     EXPECT_TRUE(program.WaitFor("Loading Series: " + documenttest::Root + ".2.90")) << program.LogTail();
-    EXPECT_TRUE(program.WaitFor("From Study: " + documenttest::Root + ".1.DISC-E2E")) << program.LogTail();
+    EXPECT_TRUE(program.WaitFor("From Study: " + documenttest::StudyUidOf({"DISC-E2E", "90", 1}))) << program.LogTail();
     ASSERT_TRUE(program.WaitFor("Uploaded " + kSeriesDescription + " Sucessfullly")) << program.LogTail();
 
     // The study form and the browser closed, the volume list holds the new

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,8 @@ struct FacingCase {
     glm::dvec3 scale;
     bool shell;
 };
+
+void PrintTo(const FacingCase& c, std::ostream* out) { *out << c.label; }
 
 class SurfaceFacing : public ::testing::TestWithParam<FacingCase> {};
 
