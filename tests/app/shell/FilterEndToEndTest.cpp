@@ -428,7 +428,9 @@ std::vector<int> MenuTextLines(const Picture& picture, int x, int y) {
         bool text = false;
         for (int column = x + 2; column < right && row <= bottom && !text; ++column) {
             const testsupport::Rgba p = picture.At(column, row);
-            text = p.r > 120 || p.g > 120 || p.b > 120;
+            // The menu's letters are light grey; its frame is blue, so a
+            // row of the frame is no line of text.
+            text = p.r > 120 && p.g > 120 && p.b > 120;
         }
         if (text && start < 0) start = row;
         if (!text && start >= 0) {
