@@ -1,36 +1,17 @@
 // "OverlaySettings.xml": where the picture goes and the capture size.
 #include <mutex>
+#include <optional>
 #include <string_view>
-
-#include <unistd.h>
-
-#include <cstdio>
 
 #include "capture/input/CaptureRGB.h"
 #include "foundation/files/File.h"
 #include "foundation/files/FileReplacement.h"
 #include "foundation/files/FileSystem.h"
 #include "foundation/logging/Log.h"
-#include "foundation/paths/NativePath.h"
-#include "foundation/time/TimeStamp.h"
 
 namespace {
 
 const char* const kSettingsFile = "OverlaySettings.xml";
-
-// The whole text, on the disc before the call returns: the rename that
-// follows must never put a file in place whose data is still in flight.
-bool WriteTextDurably(const String& path, const String& text) {
-    std::FILE* const file = std::fopen(ToNativePath(path).c_str(), "wb");
-    if (!file) return false;
-    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    written = std::fflush(file) == 0 && written;
-    written = fsync(fileno(file)) == 0 && written;
-    return std::fclose(file) == 0 && written;
-}
-
-// "OverlaySettings.xml.bad-<UTC time>".
-String AsideName() { return String(kSettingsFile) + ".bad-" + TimeStamp::Now().Format("%Y%m%d-%H%M%S"); }
 
 }  // namespace
 
@@ -58,18 +39,19 @@ void CaptureRGB::SaveOverlaySettings() {
     ReadCaptureSettings();
     if (settingsFileUnreadable_) {
         // The user's file that could not be read is kept beside the new one.
-        const String aside = AsideName();
-        if (std::rename(ToNativePath(kSettingsFile).c_str(), ToNativePath(aside).c_str()) != 0) {
+        const std::optional<String> aside = MoveFileAside(kSettingsFile);
+        if (!aside) {
             Log(String("Unable to move the unreadable ") + kSettingsFile + " aside: the settings are not saved");
             return;
         }
-        Log(String("Moved the unreadable ") + kSettingsFile + " aside as " + aside);
+        Log(String("Moved the unreadable ") + kSettingsFile + " aside as " + *aside);
         settingsFileUnreadable_ = false;
     }
     const String text = CaptureOverlaySettingsText(GetOverlaySettings());
     // A failed write leaves the file as it was; the next change writes again.
+    // The replacement puts the data on the disc before its rename.
     static_cast<void>(ReplaceFile(kSettingsFile, [&text](const String& temporary) {
-        return WriteTextDurably(temporary, text);
+        return WriteFileText(temporary, std::string_view(text.data(), text.size()));
     }));
 }
 

@@ -7,6 +7,7 @@
 #include "capture/mp4/Mp4RecoveryIndex.h"
 #include "foundation/files/File.h"
 #include "foundation/logging/Log.h"
+#include "foundation/files/FileSystem.h"
 #include "foundation/paths/NativePath.h"
 #include "foundation/time/TimeStamp.h"
 
@@ -31,10 +32,6 @@ String FreeNameBeside(const String& recording, const char* prefix) {
          ++count)
         name = base + "_" + String(count) + ".mp4";
     return name;
-}
-
-bool Rename(const String& from, const String& to) {
-    return std::rename(ToNativePath(from).c_str(), ToNativePath(to).c_str()) == 0;
 }
 
 // Finishes the file in place; the frame count, or a reason.
@@ -83,7 +80,7 @@ bool RecoverUnfinishedRecording(const String& recording) {
     String reason;
     if (FinishFromIndex(recording, indexPath, frames, reason)) {
         const String target = FreeNameBeside(recording, "Recovered_Record");
-        if (Rename(recording, target)) {
+        if (RenameFile(recording, target)) {
             std::remove(ToNativePath(indexPath).c_str());
             Log("Recovered recording " + target + " (" + String(std::uint64_t(frames)) + " frames)");
             return true;
@@ -92,8 +89,8 @@ bool RecoverUnfinishedRecording(const String& recording) {
     }
     // Kept as it is, for whoever can do more with it.
     const String target = FreeNameBeside(recording, "Unfinished_Record");
-    if (Rename(recording, target)) {
-        static_cast<void>(Rename(indexPath, RecordingIndexPath(target)));
+    if (RenameFile(recording, target)) {
+        static_cast<void>(RenameFile(indexPath, RecordingIndexPath(target)));
         Log("Unable to recover recording " + recording + ": " + reason + "; kept as " + target);
         return true;
     }

@@ -72,6 +72,13 @@ bool NothingAtPath(const String& path) {
     return status.type() == fs::file_type::not_found;
 }
 
+bool RenameFile(const String& from, const String& to, String* reason) {
+    std::error_code error;
+    fs::rename(ToNativePath(from), ToNativePath(to), error);
+    if (error && reason) *reason = String(error.message());
+    return !error;
+}
+
 std::optional<String> MoveFileAside(const String& path) {
     const std::time_t now = std::time(nullptr);
     std::tm utc{};
@@ -82,9 +89,7 @@ std::optional<String> MoveFileAside(const String& path) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         const String aside = attempt == 0 ? base : String(base + "-" + String(attempt));
         if (!NothingAtPath(aside)) continue;
-        std::error_code error;
-        fs::rename(ToNativePath(path), ToNativePath(aside), error);
-        if (error) return std::nullopt;
+        if (!RenameFile(path, aside)) return std::nullopt;
         return aside;
     }
     return std::nullopt;

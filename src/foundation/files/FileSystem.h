@@ -15,6 +15,11 @@ bool FileExists(const String& path);
 // only then; anything else there is the user's.
 bool NothingAtPath(const String& path);
 
+// Moves the file at `from` to `to` in one rename (same file system; a file
+// at `to` is replaced). False, with the system's reason in `reason` when
+// one is given, when it could not be moved.
+bool RenameFile(const String& from, const String& to, String* reason = nullptr);
+
 // Renames the file at `path` to `path` + ".bad-" + the UTC time
 // (YYYYMMDD-HHMMSS), with "-" and a number added while that name is taken:
 // a file a reader could not use stays the user's while a new one takes its

@@ -17,12 +17,6 @@
 
 namespace {
 
-bool RenameFile(const String& from, const String& to) {
-    std::error_code error;
-    std::filesystem::rename(ToNativePath(from), ToNativePath(to), error);
-    return !error;
-}
-
 void RemoveFileIfPresent(const String& path) {
     std::error_code error;
     std::filesystem::remove(ToNativePath(path), error);

@@ -9,6 +9,7 @@
 #include "foundation/codec/Hash.h"
 #include "foundation/files/File.h"
 #include "foundation/logging/Log.h"
+#include "foundation/files/FileSystem.h"
 #include "foundation/paths/NativePath.h"
 #include "foundation/time/TimeStamp.h"
 
@@ -50,10 +51,10 @@ String FileDigest(const String& path) {
 }
 
 bool MoveFile(const String& from, const String& to) {
-    std::error_code error;
-    fs::rename(ToNativePath(from), ToNativePath(to), error);
-    if (error) Log("Cannot move " + from + " to " + to + ": " + String(error.message()));
-    return !error;
+    String reason;
+    if (RenameFile(from, to, &reason)) return true;
+    Log("Cannot move " + from + " to " + to + ": " + reason);
+    return false;
 }
 
 void RemoveFile(const String& path) {
