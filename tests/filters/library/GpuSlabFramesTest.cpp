@@ -78,23 +78,16 @@ TEST_P(GpuSlabFrames, RunASlabAFrameWithTheProgressFollowingAndGiveTheWholeRunsR
     const FilterInterface* filter = FilterInterface::Find(c.filter);
     ASSERT_NE(filter, nullptr);
     EXPECT_TRUE(filter->runsOffMainThread);
-    ASSERT_TRUE(FilterTask::Start(*filter, c.parameters));
-    const auto progress = ProgressForm();
-    ASSERT_NE(progress, nullptr);
-    std::vector<int> counts;
-    int drains = 0;
-    while (NextStepPosted() && drains < 2000) {
-        RenderTaskQueue::RunAll();
-        ++drains;
-        counts.push_back(progress->bar->GetCount());
-    }
-    DrainUntilFilterRunEnds();
+    const FramedRun run = RunInFrames(*filter, c.parameters, 2000);
+    ASSERT_TRUE(run.started) << "the task starts with its progress form";
+    const std::vector<int>& counts = run.counts;
+    const int drains = int(counts.size());
     EXPECT_FALSE(FilterTask::IsRunning());
 
     // Making the result, at least three slabs, the read-back and the adding.
     EXPECT_GE(drains, 6);
     const int during = int(std::count_if(counts.begin(), counts.end(), [&](int n) {
-        return n > 0 && n < progress->bar->GetTotal();
+        return n > 0 && n < run.total;
     }));
     EXPECT_GE(during, 3) << "the bar shows the slabs done while the run goes on";
     EXPECT_TRUE(std::is_sorted(counts.begin(), counts.end())) << "the bar never goes back";

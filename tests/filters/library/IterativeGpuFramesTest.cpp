@@ -40,24 +40,17 @@ TEST_P(IterativeGpuFrames, RunAPassAFrameWithTheProgressFollowingAndGiveTheWhole
 
     const FilterInterface* filter = FilterInterface::Find(c.filter);
     ASSERT_NE(filter, nullptr);
-    ASSERT_TRUE(FilterTask::Start(*filter, c.parameters));
-    const auto progress = ProgressForm();
-    ASSERT_NE(progress, nullptr);
-    const int perPass = progress->bar->GetTotal() / c.passes;
-    std::vector<int> counts;
-    int drains = 0;
-    while (NextStepPosted() && drains < 1000) {
-        RenderTaskQueue::RunAll();
-        ++drains;
-        counts.push_back(progress->bar->GetCount());
-    }
-    DrainUntilFilterRunEnds();
+    const FramedRun run = RunInFrames(*filter, c.parameters, 1000);
+    ASSERT_TRUE(run.started) << "the task starts with its progress form";
+    const std::vector<int>& counts = run.counts;
+    const int drains = int(counts.size());
+    const int perPass = run.total / c.passes;
     EXPECT_FALSE(FilterTask::IsRunning());
 
     EXPECT_GE(drains, c.passes + 2) << "the result's making, every pass and the adding each take a frame";
     for (std::size_t i = 1; i < counts.size(); ++i)
         EXPECT_LE(counts[i] - counts[i - 1], perPass) << "at most one pass a frame, drain " << i;
-    EXPECT_GT(std::count_if(counts.begin(), counts.end(), [&](int n) { return n > 0 && n < progress->bar->GetTotal(); }),
+    EXPECT_GT(std::count_if(counts.begin(), counts.end(), [&](int n) { return n > 0 && n < run.total; }),
               0)
         << "the bar shows the passes done while the run goes on";
 

@@ -20,6 +20,7 @@
 #include "foundation/threads/RenderTaskQueue.h"
 #include "gui/forms/MessageBoxForm.h"
 #include "gui/progress/ProgressBarForm.h"
+#include "gui/widgets/ProgressBarControl.h"
 #include "volume/set/VolumeTexture.h"
 #include "volumeforms/support/VolumeListFixture.h"
 
@@ -87,6 +88,29 @@ protected:
         while (RenderTaskQueue::WaitingCount() == 0 && FilterTask::IsRunning() && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return RenderTaskQueue::WaitingCount() > 0;
+    }
+    // A run started as the filter form starts it and driven a frame's task
+    // drain at a time until it ends: the progress bar's count after each
+    // drain and its total. `started` is false when the task did not start or
+    // showed no progress form.
+    struct FramedRun {
+        bool started = false;
+        std::vector<int> counts;
+        int total = 0;
+    };
+    FramedRun RunInFrames(const FilterInterface& filter, const ParameterMap& parameters, int maxDrains) {
+        FramedRun run;
+        if (!FilterTask::Start(filter, parameters)) return run;
+        const std::shared_ptr<ProgressBarForm> progress = ProgressForm();
+        if (!progress) return run;
+        run.started = true;
+        while (NextStepPosted() && int(run.counts.size()) < maxDrains) {
+            RenderTaskQueue::RunAll();
+            run.counts.push_back(progress->bar->GetCount());
+        }
+        DrainUntilFilterRunEnds();
+        run.total = progress->bar->GetTotal();
+        return run;
     }
     // The filter's callback run as the filter task runs it.
     static void Run(const char* filterName, const ParameterMap& parameters) {
