@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <limits>
 
 #include "filters/kernels/KernelRun.h"
@@ -73,9 +72,7 @@ bool ReadBackInSlabs(BasicVolumeTexture& volume) {
     int next = 1;
     while (done < d.z) {
         int read = 0;
-        double seconds = 0.0;
-        OnFilterMainThread([&] {
-            const auto start = std::chrono::steady_clock::now();
+        const double seconds = RunTimedOnFilterMainThread([&] {
             read = std::min(next, d.z - done);
             // Kernels write the texture through image stores; the read must
             // see them.
@@ -83,7 +80,6 @@ bool ReadBackInSlabs(BasicVolumeTexture& volume) {
             glGetTextureSubImage(texture, 0, 0, 0, done, d.x, d.y, read, volume.pixelFormat, GL_FLOAT,
                                  GLsizei(slice * std::size_t(read) * sizeof(float)),
                                  values.data() + slice * std::size_t(done));
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         });
         done += read;
         next = NextSlabLayers(read, seconds);

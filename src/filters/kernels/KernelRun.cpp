@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 
 #include "filters/registry/FilterTask.h"
+#include "foundation/time/Clock.h"
 #include "gl/compute/DispatchCompute.h"
 #include "gl/shaders/glComputeShader.h"
 
@@ -60,6 +60,16 @@ int NextSlabLayers(int layers, double seconds) {
     return std::clamp(int(fitting), 1, most);
 }
 
+double RunTimedOnFilterMainThread(const std::function<void()>& body) {
+    double seconds = 0.0;
+    OnFilterMainThread([&] {
+        const double start = MonotonicMilliseconds();
+        body();
+        seconds = (MonotonicMilliseconds() - start) / 1000.0;
+    });
+    return seconds;
+}
+
 void SetSlabBudgetForTesting(std::optional<double> seconds) { slabBudget = seconds.value_or(SlabBudgetSeconds); }
 
 bool RunKernel(const glComputeShader* program, const std::vector<KernelImage>& images,
@@ -78,9 +88,7 @@ bool RunKernel(const glComputeShader* program, const std::vector<KernelImage>& i
     int next = 1;
     while (done < layers) {
         int ran = 0;
-        double seconds = 0.0;
-        OnFilterMainThread([&] {
-            const auto start = std::chrono::steady_clock::now();
+        const double seconds = RunTimedOnFilterMainThread([&] {
             const GLint slabOrigin = glGetUniformLocation(id, "SlabOrigin");
             // A kernel that cannot start mid-volume runs whole.
             ran = slabOrigin < 0 ? layers - done : std::min(next, layers - done);
@@ -88,7 +96,6 @@ bool RunKernel(const glComputeShader* program, const std::vector<KernelImage>& i
             // The slab's work is done within its own step, not in a later
             // frame's: that is what its time measures.
             glFinish();
-            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         });
         done += ran;
         ReportSlabsDone(done, layers);

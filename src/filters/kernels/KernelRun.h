@@ -51,6 +51,11 @@ inline constexpr double SlabBudgetSeconds = 0.02;
 // many as fit the budget at that pace, at most twice as many, at least 1.
 int NextSlabLayers(int layers, double seconds);
 
+// Runs one slab's `body` on the main thread (OnFilterMainThread) and
+// answers the seconds it took there, on the program's clock: the pace
+// NextSlabLayers sizes the next slab by.
+double RunTimedOnFilterMainThread(const std::function<void()>& body);
+
 // Tests: this budget in place of SlabBudgetSeconds (0 gives slabs of one
 // group layer each); nullopt restores it.
 void SetSlabBudgetForTesting(std::optional<double> seconds);
