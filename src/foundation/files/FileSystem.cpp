@@ -1,6 +1,5 @@
 #include "foundation/files/FileSystem.h"
 
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -9,6 +8,7 @@
 #include "foundation/files/File.h"
 #include "foundation/logging/Log.h"
 #include "foundation/paths/NativePath.h"
+#include "foundation/time/TimeStamp.h"
 
 namespace fs = std::filesystem;
 
@@ -80,12 +80,7 @@ bool RenameFile(const String& from, const String& to, String* reason) {
 }
 
 std::optional<String> MoveFileAside(const String& path) {
-    const std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    if (!gmtime_r(&now, &utc)) return std::nullopt;
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
-    const String base = path + ".bad-" + stamp;
+    const String base = path + ".bad-" + TimeStamp::Now().Format("%Y%m%d-%H%M%S");
     for (int attempt = 0; attempt < 100; ++attempt) {
         const String aside = attempt == 0 ? base : String(base + "-" + String(attempt));
         if (!NothingAtPath(aside)) continue;
