@@ -201,6 +201,15 @@ double VideoSeconds(const fs::path& file) {
     return text.empty() ? -1.0 : std::stod(text);
 }
 
+// What FFmpeg reports on decoding every frame of a file, empty when it
+// decodes cleanly. Frames keep their own times: a recording's frames last as
+// long as each was on the screen, and a constant output rate would report
+// two frames closer than its step as a fault of the file.
+std::string DecodingErrors(const fs::path& file) {
+    return testsupport::CommandOutput("ffmpeg -v error -nostdin -i '" + file.string() +
+                                      "' -fps_mode passthrough -f null - 2>&1");
+}
+
 double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -259,7 +268,7 @@ TEST(RecorderEndToEnd, TheVideoLastsAsLongAsTheRecordingWithThePauseLeftOut) {
     // Each key reaches the recorder at the start of a frame, and a frame
     // of the 3D view here takes up to about half a second.
     EXPECT_NEAR(video, recorded, std::max(0.05 * recorded, 1.0)) << "recorded for " << recorded << " s";
-    EXPECT_EQ(testsupport::CommandOutput("ffmpeg -v error -nostdin -i '" + scratch.string() + "' -f null - 2>&1"), "");
+    EXPECT_EQ(DecodingErrors(scratch), "");
 
     const std::optional<Picture> last = DecodeFrame(scratch, output.Path() / "last.ppm", true);
     ASSERT_TRUE(last);
@@ -295,5 +304,5 @@ TEST(RecorderEndToEnd, ARecordingKilledMidwayIsRecoveredAtTheNextStart) {
         recovered.string() + "'");
     ASSERT_FALSE(frames.empty());
     EXPECT_GE(std::stoul(frames), framesBefore);
-    EXPECT_EQ(testsupport::CommandOutput("ffmpeg -v error -nostdin -i '" + recovered.string() + "' -f null - 2>&1"), "");
+    EXPECT_EQ(DecodingErrors(recovered), "");
 }
