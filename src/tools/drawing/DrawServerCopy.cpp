@@ -1,14 +1,13 @@
 #include "tools/drawing/DrawServerCopy.h"
 
 #include <filesystem>
-#include <map>
-#include <mutex>
 #include <system_error>
 
 #include "anatomy/drawing/DrawFileCheck.h"
 #include "foundation/codec/Hash.h"
 #include "foundation/files/File.h"
 #include "foundation/logging/Log.h"
+#include "foundation/files/FileReplacement.h"
 #include "foundation/files/FileSystem.h"
 #include "foundation/paths/NativePath.h"
 #include "foundation/time/TimeStamp.h"
@@ -17,29 +16,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Per drawing path, the digest of the content a server last took.
-struct SavedContents {
-    std::mutex lock;
-    std::map<String, String> digests;
-};
-
-SavedContents& Saved() {
-    static SavedContents saved;
-    return saved;
-}
+// The digest of the content a server last took of the drawing at `path`,
+// kept in a file beside it so that it outlives the program: after a
+// restart, a local file still unchanged since its upload is told from one
+// changed since.
+String SavedDigestPath(const String& path) { return path + ".uploaded"; }
 
 String SavedDigest(const String& path) {
-    std::lock_guard hold(Saved().lock);
-    const auto found = Saved().digests.find(path);
-    return found == Saved().digests.end() ? String() : found->second;
+    const String digest = ReadTextFile(SavedDigestPath(path));
+    // A SHA-256 digest in hex; anything else is no record.
+    if (digest.size() != 64 || digest.find_first_not_of("0123456789abcdefABCDEF") != String::npos) return {};
+    return digest;
 }
 
 void SetSavedDigest(const String& path, const String& digest) {
-    std::lock_guard hold(Saved().lock);
-    if (digest.empty())
-        Saved().digests.erase(path);
-    else
-        Saved().digests[path] = digest;
+    const String record = SavedDigestPath(path);
+    if (digest.empty()) {
+        std::error_code error;
+        fs::remove(ToNativePath(record), error);
+        return;
+    }
+    if (!ReplaceFile(record, [&](const String& temporary) { return WriteFileText(temporary, digest); }))
+        Log("Cannot record what the server took of " + path + " in " + record);
 }
 
 // Empty when the file cannot be read whole.

@@ -7,10 +7,12 @@
 // took then). A local file changed since stays and is loaded, the copy kept
 // beside it as "<name>.server-<time>"; a replaced one is kept as
 // "<name>.backup" until the next successful save. The user's file is never
-// lost, and a refused or broken copy leaves it untouched.
+// lost, and a refused or broken copy leaves it untouched. What a server
+// last took is recorded beside the drawing as "<name>.uploaded" (the
+// content's SHA-256), so it holds across restarts; without that record the
+// local file counts as the newer.
 //
-// Threads: the thread that saves and loads (the OpenGL worker); the record
-// of saved contents is kept under its own lock.
+// Threads: the thread that saves and loads (the OpenGL worker).
 #include <cstdint>
 
 #include "foundation/text/String.h"

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -36,6 +37,7 @@
 #include "gui/widgets/PictureButtons.h"
 #include "gui/widgets/Slider.h"
 #include "gui/widgets/ToggleButtons.h"
+#include "support/CommandOutput.h"
 #include "support/LogCapture.h"
 #include "support/PythonTool.h"
 #include "support/WorkingDirectoryScope.h"
@@ -509,6 +511,38 @@ TEST_F(DrawToolsFormTest, ALocalDrawingChangedSinceItsUploadSurvivesALoadAndTheS
     EXPECT_EQ(message.find("loaded successfully"), std::string::npos) << message;
     EXPECT_NE(message.find("which was kept as " + std::string(SystemPath(beside.front()))), std::string::npos)
         << message;
+}
+
+// What a server took is recorded beside the drawing, so a program started
+// again still tells a local file unchanged since its upload (the server's
+// copy replaces it) from one it cannot vouch for (a damaged record: the
+// local file stays).
+TEST_F(DrawToolsFormTest, WhatTheServerTookIsRecordedBesideTheDrawingAndOutlivesTheProgram) {
+    const std::shared_ptr<BodyArea> area = PutBodyArea();
+    area->EditDrawing([](DrawMode& drawing) { drawing = Strokes(1); });
+    FakeRelay relay;
+    SetDrawFileRelay(relay.Hooks());
+    ASSERT_TRUE(form->SaveDrawFile(SystemPath("kept.draw")));
+    ASSERT_TRUE(form->SaveDrawFile(SystemPath("vouched.draw")));
+    ASSERT_EQ(relay.uploads.size(), 2u);
+    std::string digest = Bytes(Native("kept.draw.uploaded"));
+    std::transform(digest.begin(), digest.end(), digest.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    EXPECT_EQ(digest + "  " + Native("kept.draw") + "\n", testsupport::CommandOutput("sha256sum '" + Native("kept.draw") + "'"))
+        << "the SHA-256 of what the server took";
+
+    // The program starts again: nothing of the earlier run is in memory.
+    root->RemoveChild(form);
+    form = std::make_shared<DrawToolsForm>("DrawToolsForm", 100, 10, 350, 0);
+    root->AddChild(form);
+    const std::string local = Bytes(Native("kept.draw"));
+    std::ofstream(Native("kept.draw.uploaded"), std::ios::binary) << "not a digest";
+    ASSERT_TRUE(form->LoadDrawFileReplace(SystemPath("kept.draw")));
+    EXPECT_EQ(Bytes(Native("kept.draw")), local) << "no record vouches for it: the local file stays";
+    EXPECT_EQ(FilesStartingWith(Native(""), "kept.draw.server-").size(), 1u);
+
+    ASSERT_TRUE(form->LoadDrawFileReplace(SystemPath("vouched.draw")));
+    EXPECT_EQ(StrokesInFile(SystemPath("vouched.draw")), LoadedStrokes(3)) << "the server's newer copy took its place";
+    EXPECT_TRUE(std::filesystem::exists(Native("vouched.draw.backup")));
 }
 
 TEST_F(DrawToolsFormTest, AnAbsentLocalDrawingIsTheServersCopy) {
