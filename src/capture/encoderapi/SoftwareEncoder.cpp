@@ -160,7 +160,11 @@ bool MapToX264(const NV_ENC_INITIALIZE_PARAMS& params, x264_param_t& p) {
     p.i_bframe = 0;
     p.b_annexb = 1;
     p.b_repeat_headers = 1;
-    p.i_threads = X264_THREADS_AUTO;
+    // One thread, the caller's: the encoding thread's lowered priority then
+    // covers all of the encoder's work, which x264's own threads would not
+    // share. At 30 pictures a second of the ultrafast preset one thread
+    // keeps up with a full-HD window.
+    p.i_threads = 1;
     p.pf_log = LogFromX264;
     p.i_log_level = X264_LOG_WARNING;
 
@@ -376,7 +380,8 @@ NVENCSTATUS EncodePicture(void* encoder, NV_ENC_PIC_PARAMS* params) {
     x264_picture_t out;
     const int size = x264_encoder_encode(session->encoder, &nals, &count, &session->picture, &out);
     if (size < 0) return NV_ENC_ERR_GENERIC;
-    // Sliced threads give several NAL units per picture: they travel as one packet.
+    // A picture comes as several NAL units (its headers, its slices): they
+    // travel as one packet.
     output->bytes.clear();
     for (int i = 0; i < count; ++i) output->bytes.insert(output->bytes.end(), nals[i].p_payload, nals[i].p_payload + nals[i].i_payload);
     output->pictureType = PictureTypeOf(out.i_type);

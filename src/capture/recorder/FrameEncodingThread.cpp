@@ -2,6 +2,7 @@
 
 #include "capture/encoder/RunEncoderCall.h"
 #include "foundation/logging/Log.h"
+#include "platform/system/ThreadPriority.h"
 
 namespace {
 
@@ -79,6 +80,10 @@ String FrameEncodingThread::Failure() const {
 }
 
 void FrameEncodingThread::Run() {
+    // The encoder stands in for a graphics card's, which takes nothing from
+    // the drawing: on a busy processor the window's frames come first, and a
+    // frame the encoder cannot take in time is dropped and counted.
+    if (!platform::LowerThisThreadsPriority()) Log("Recorder encoding runs at the window's priority");
     try {
         for (;;) {
             CapturedFrame frame;

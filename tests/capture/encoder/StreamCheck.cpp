@@ -93,7 +93,7 @@ long long ReferenceStreamBytes(const std::vector<Picture>& material, int count, 
         std::filesystem::temp_directory_path() / ("velkora-reference-" + std::to_string(::getpid()) + ".h264");
     const std::string command = "ffmpeg -v error -y -f rawvideo -pix_fmt rgba -s " + std::to_string(width) + "x" +
                                 std::to_string(height) +
-                                " -r 30 -i - -c:v libx264 -preset ultrafast -tune zerolatency -bf 0 -g 100000 -b:v " +
+                                " -r 30 -i - -c:v libx264 -preset ultrafast -tune zerolatency -threads 1 -bf 0 -g 100000 -b:v " +
                                 std::to_string(bitrate) + " -maxrate " + std::to_string(bitrate) + " -bufsize " +
                                 std::to_string(bitrate / 30) + " -f h264 '" + file.string() + "'";
     FILE* pipe = ::popen(command.c_str(), "w");

@@ -34,7 +34,7 @@ int DecodeStream(const std::vector<std::uint8_t>& stream, int width, int height,
                  const std::function<void(int index, const Picture& picture)>& onPicture);
 
 // Bytes of the stream ffmpeg's libx264 makes of `count` pictures (the
-// material looped) with the recorder's settings: ultrafast, zerolatency, no
+// material looped) with the recorder's settings: ultrafast, zerolatency, one thread, no
 // B pictures, infinite GOP, the rate as average and maximum, one picture of
 // buffer. -1 when ffmpeg fails.
 long long ReferenceStreamBytes(const std::vector<Picture>& material, int count, int width, int height,
