@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the program's built-in pictures into this folder as PNG files.
 
-Plain, legible placeholders at the sizes the GUI lays out with. Run it again
+Plain, legible pictures at the sizes the GUI lays out with. Run it again
 after changing a drawing: python3 resources/pictures/MakePictures.py
 Only the standard library is used (zlib writes the PNG data).
 """
@@ -237,14 +237,6 @@ def check_box(name, mark):
         c.line([(10, 16), (14, 21), (22, 10)], 3.5, GREEN)
     elif mark == "dash":
         c.rect(10, 14.5, 22, 17.5, GREY)
-    c.save(name)
-
-
-def label_toggle(name, label, colour):
-    c = Canvas(32, 32)
-    c.rect(1, 1, 31, 31, colour, radius=5)
-    scale = 2 if len(label) <= 2 else 1
-    c.centred_text(label, scale, WHITE)
     c.save(name)
 
 
@@ -592,6 +584,120 @@ def tool_bar_pictures():
     icon("291-Recorder.png", recorder)
 
 
+def controls_panel_pictures():
+    """The Controls panel's tool toggles, 32 x 32, in the tool bar's style: a
+    rounded tile with a white symbol; accents in the tool's own colour."""
+    tile = (55, 75, 110)
+    light = (170, 190, 230)
+
+    def icon(name, symbol):
+        c = Canvas(32, 32)
+        c.rect(1, 1, 31, 31, tile, radius=5)
+        symbol(c)
+        c.save(name)
+
+    def mouse_wheel(c):
+        """A mouse, its wheel marked, with arrows up and down beside it."""
+        c.rect(6, 5, 20, 27, WHITE, radius=7)
+        c.rect(12, 8, 14, 14, tile, radius=1)
+        c.rect(6, 15, 20, 16, tile)
+        c.polygon([(25, 5), (29, 11), (21, 11)], WHITE)
+        c.polygon([(25, 27), (29, 21), (21, 21)], WHITE)
+        c.rect(24, 11, 26, 21, WHITE)
+
+    def quv_sphere(c):
+        """The QUV tool's clipping sphere over the axial slice."""
+        c.polygon([(4, 22), (22, 22), (28, 27), (10, 27)], light)
+        c.disc(16, 14, 10, WHITE, inner=7.5)
+        # Its equator, seen from a little above.
+        c.draw(lambda x, y: abs(((x - 16) / 9) ** 2 + ((y - 14) / 3) ** 2 - 1) <= 0.3, WHITE, (5, 9, 27, 19))
+
+    def wireframe(c):
+        """A cube drawn by its edges."""
+        front = [(5, 11), (19, 11), (19, 26), (5, 26), (5, 11)]
+        back = [(12, 5), (26, 5), (26, 20), (12, 20), (12, 5)]
+        c.line(front, 1.8, WHITE)
+        c.line(back, 1.8, WHITE)
+        for (ax, ay), (bx, by) in zip(front[:4], back[:4]):
+            c.line([(ax, ay), (bx, by)], 1.8, WHITE)
+
+    def axial_view(c):
+        """An axial slice: a body's section seen from above, on its plane."""
+        c.polygon([(9, 8), (29, 8), (23, 25), (3, 25)], light)
+        c.draw(lambda x, y: ((x - 16) / 9) ** 2 + ((y - 16.5) / 5.5) ** 2 <= 1, WHITE, (6, 10, 26, 23))
+        c.disc(16, 19, 1.8, tile)
+
+    def three_d_view(c):
+        """A lit ball turning about its axis."""
+        c.disc(16, 16, 10, (140, 160, 210))
+        c.disc(14, 14, 7.5, (190, 205, 240))
+        c.disc(12, 12, 4, (235, 235, 255))
+        c.arc(16, 16, 13, 2, 200, 340, WHITE)
+        c.polygon([(29, 10), (30, 17), (24, 14)], WHITE)
+
+    def pencil(c):
+        """A pencil writing a stroke."""
+        c.polygon([(22, 4), (28, 10), (12, 26), (6, 20)], WHITE)
+        c.polygon([(22, 4), (28, 10), (25, 13), (19, 7)], (230, 120, 150))
+        c.polygon([(6, 20), (12, 26), (4, 28)], (235, 200, 150))
+        c.polygon([(4.5, 26.5), (6, 26), (5, 27.5)], DARK)
+
+    def drill(c):
+        """A drill bit, its flutes striped, boring into a layer."""
+        c.polygon([(8, 4), (16, 4), (16, 19), (12, 26), (8, 19)], WHITE)
+        for y in (7, 12, 17):
+            c.polygon([(8, y + 2), (16, y - 1), (16, y + 1), (8, y + 4)], tile)
+        c.rect(3, 22, 29, 28, light, radius=1)
+        c.disc(12, 25, 2.5, tile)
+
+    def proximity(c):
+        """Two points and the distance measured between them."""
+        c.disc(7, 24, 4, WHITE)
+        c.disc(25, 8, 4, WHITE)
+        for t in (0.2, 0.4, 0.6, 0.8):
+            x, y = 7 + 18 * t, 24 - 16 * t
+            c.disc(x, y, 1.4, (235, 190, 60))
+
+    def deform(c):
+        """A grid bent by a push from the left."""
+        def bulge(y):
+            return 4 * math.exp(-((y - 16) / 6) ** 2)
+        for x in (6, 12, 18, 24):
+            c.line([(x + bulge(y) * (1 - abs(x - 15) / 12), y) for y in range(5, 28, 2)], 1.6, WHITE)
+        for y in (6, 11, 16, 21, 26):
+            c.line([(6 + bulge(y), y), (24 + bulge(y) * 0.25, y)], 1.6, WHITE)
+        c.polygon([(2, 13), (5, 16), (2, 19)], (235, 190, 60))
+
+    def smudge(c):
+        """A fingertip pulling a smear of colour behind it."""
+        for offset, alpha in ((0, 90), (4, 150), (8, 220)):
+            c.draw(lambda x, y, o=offset: ((x - 10 - o) / 6) ** 2 + ((y - 20) / 3.5) ** 2 <= 1,
+                   (235, 190, 60, alpha), (2, 15, 26, 25))
+        c.rect(17, 4, 26, 20, WHITE, radius=4.5)
+        c.rect(19, 6, 24, 10, light, radius=2)
+
+    def prone(c):
+        """A body lying face down on the table."""
+        c.disc(25, 14, 3.8, WHITE)
+        c.rect(6, 12, 21, 18, WHITE, radius=3)
+        c.rect(3, 13, 8, 17, WHITE, radius=2)
+        c.rect(3, 20, 29, 23, light, radius=1)
+        c.rect(5, 23, 7, 28, light)
+        c.rect(25, 23, 27, 28, light)
+
+    icon("205-MouseWheel.png", mouse_wheel)
+    icon("182-QUVTool.png", quv_sphere)
+    icon("183-Wireframe.png", wireframe)
+    icon("184-AxialView.png", axial_view)
+    icon("185-ThreeDView.png", three_d_view)
+    icon("186-Draw.png", pencil)
+    icon("187-Drill.png", drill)
+    icon("188-Proximity.png", proximity)
+    icon("189-Deform.png", deform)
+    icon("190-Smudge.png", smudge)
+    icon("191-Prone.png", prone)
+
+
 def no_signal():
     c = Canvas(150, 164, (20, 20, 20, 255))
     bars = [(192, 192, 192), (192, 192, 0), (0, 192, 192), (0, 192, 0), (192, 0, 192), (192, 0, 0), (0, 0, 192)]
@@ -809,9 +915,7 @@ def main():
     refresh_arrow("159-Refresh.png")
     crosshair("165-Select.png", GREY)
     crosshair("166-Selected.png", GREEN)
-    for number, label in ((182, "QUV"), (183, "W"), (184, "2D"), (185, "3D"), (186, "DRW"), (187, "DRL"),
-                          (188, "PRX"), (189, "DEF"), (190, "SMG"), (191, "PRN"), (205, "SCR")):
-        label_toggle("%d-Toggle%s.png" % (number, label), label, (60, 85, 130))
+    controls_panel_pictures()
     tool_pictures()
     tool_bar_pictures()
     alignment_pictures()

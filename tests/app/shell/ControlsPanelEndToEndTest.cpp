@@ -1,7 +1,8 @@
 // The main controls panel as a user meets it in the program itself: after
 // the agreement and the default dataset's chest it is docked at the bottom
 // centre of the full-screen window, sliding back when the mouse reaches the
-// bottom edge, each fader's caption over its slider; dragging its
+// bottom edge, each fader's caption over its slider, each tool toggle
+// showing its drawn picture; dragging its
 // "RightScanSlider" fades the scan on the left half of the axial view (the
 // patient's right, under "R") and leaves the right half as it was; a right
 // click on "3D" and "Lighting Configuration" open the lighting form. With a
@@ -10,14 +11,20 @@
 // Runs on an X server of its own, like the other tests that click through the X server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/shell/RunningProgram.h"
+#include "gl/textures/PictureDecoding.h"
+#include "resources/EmbeddedResources.h"
 
 namespace {
 
@@ -50,6 +57,67 @@ std::string Text(const std::optional<ControlRectangle>& r) {
 }
 
 bool Any(const Picture&) { return true; }
+
+// The panel's tool toggles and the built-in pictures they show.
+const std::vector<std::pair<const char*, int>>& ToolToggles() {
+    static const std::vector<std::pair<const char*, int>> toggles = {
+        {".ButtonUseMouseWheel", 205}, {".ButtonAOI", 182},   {".ButtonWireframe", 183}, {".Button2D", 184},
+        {".Button3D", 185},            {".ButtonDraw", 186},  {".ButtonDrill", 187},     {".ButtonProximity", 188},
+        {".ButtonDeform", 189},        {".ButtonSmudge", 190}, {".ButtonProne", 191}};
+    return toggles;
+}
+
+// How well the screenshot shows the built-in picture with its top-left
+// corner near (x, y), at the best of the few places around it the toggle may
+// draw it: the picture's ground is its most frequent opaque colour, its
+// symbol the pixels far from it. The lesser of the shares of symbol pixels
+// shown off the ground and of ground pixels shown on it, so a picture of the
+// same ground with another symbol scores low. The screenshot's colours wander
+// a little around the drawn ones.
+double PictureShownNear(const Picture& shot, int number, int x, int y) {
+    const resources::EmbeddedResource* resource =
+        resources::FindResource(resources::BuiltInResources(), number, "PNG");
+    if (!resource) return 0;
+    const DecodedPicture picture = DecodePictureBytes(resource->bytes, PictureSizeLimit());
+    if (!picture) return 0;
+    const unsigned char* p = picture.pixels.get();
+    const auto texel = [&](int px, int py) { return p + 4 * (py * picture.width + px); };
+    std::map<std::array<int, 3>, int> counts;
+    for (int py = 0; py < picture.height; ++py)
+        for (int px = 0; px < picture.width; ++px)
+            if (texel(px, py)[3] == 255) ++counts[{texel(px, py)[0], texel(px, py)[1], texel(px, py)[2]}];
+    if (counts.empty()) return 0;
+    const std::array<int, 3> ground =
+        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        })->first;
+    const auto fromGround = [&](int r, int g, int b) {
+        return std::abs(r - ground[0]) + std::abs(g - ground[1]) + std::abs(b - ground[2]);
+    };
+    double best = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+        for (int dx = -4; dx <= 4; ++dx) {
+            int symbol = 0, symbolShown = 0, plain = 0, plainShown = 0;
+            for (int py = 0; py < picture.height; ++py)
+                for (int px = 0; px < picture.width; ++px) {
+                    const unsigned char* t = texel(px, py);
+                    const int sx = x + dx + px, sy = y + dy + py;
+                    if (t[3] < 255 || sx < 0 || sy < 0 || sx >= shot.width || sy >= shot.height) continue;
+                    const testsupport::Rgba s = shot.At(sx, sy);
+                    const int drawn = fromGround(t[0], t[1], t[2]), shown = fromGround(s.r, s.g, s.b);
+                    if (drawn > 150) {
+                        ++symbol;
+                        if (shown > 75) ++symbolShown;
+                    } else if (drawn < 10) {
+                        ++plain;
+                        if (shown <= 45) ++plainShown;
+                    }
+                }
+            if (symbol && plain)
+                best = std::max(best, std::min(double(symbolShown) / symbol, double(plainShown) / plain));
+        }
+    return best;
+}
 
 // The panel is shown with the scene and, the mouse being elsewhere (the
 // panel still counts the selection's last button as the control under
@@ -113,6 +181,13 @@ TEST(ControlsPanelEndToEnd, DockedAtTheBottomCentreItsFaderChangesOneHalfAndItsM
         const std::optional<ControlRectangle> r = program.Rectangle(kPanel + part);
         ASSERT_TRUE(r) << part;
         EXPECT_GT(apptest::DifferingFrom(*docked, *r, grey), r->width * r->height / 20) << part << " is drawn";
+    }
+    // Each tool toggle shows its drawn picture, centred over its caption.
+    for (const auto& [toggle, number] : ToolToggles()) {
+        const std::optional<ControlRectangle> r = program.Rectangle(kPanel + toggle);
+        ASSERT_TRUE(r) << toggle;
+        EXPECT_GT(PictureShownNear(*docked, number, r->left + r->width / 2 - 16, r->top + 2), 0.9)
+            << toggle << " shows picture " << number;
     }
 
     // The right scan fader from its right end (1) to its left end (0): the
