@@ -11,7 +11,8 @@
 
 namespace testsupport {
 
-std::optional<ControlRectangle> FindShownControl(const std::filesystem::path& map, const std::string& path) {
+std::vector<ControlRectangle> FindShownControls(const std::filesystem::path& map, const std::string& path) {
+    std::vector<ControlRectangle> found;
     // The program replaces the file whole, so each read sees one map.
     std::ifstream in(map);
     std::string line;
@@ -20,9 +21,16 @@ std::optional<ControlRectangle> FindShownControl(const std::filesystem::path& ma
         if (tab == std::string::npos || line.compare(0, tab, path) != 0 || tab != path.size()) continue;
         ControlRectangle rectangle;
         std::istringstream numbers(line.substr(tab + 1));
-        if (numbers >> rectangle.left >> rectangle.top >> rectangle.width >> rectangle.height) return rectangle;
+        if (numbers >> rectangle.left >> rectangle.top >> rectangle.width >> rectangle.height)
+            found.push_back(rectangle);
     }
-    return std::nullopt;
+    return found;
+}
+
+std::optional<ControlRectangle> FindShownControl(const std::filesystem::path& map, const std::string& path) {
+    const std::vector<ControlRectangle> found = FindShownControls(map, path);
+    if (found.empty()) return std::nullopt;
+    return found.front();
 }
 
 std::vector<std::string> ShownPathsEndingWith(const std::filesystem::path& map, const std::string& suffix) {

@@ -22,6 +22,10 @@ struct ControlRectangle {
 // The rectangle the map lists for `path`; nothing while it is not shown.
 std::optional<ControlRectangle> FindShownControl(const std::filesystem::path& map, const std::string& path);
 
+// Every rectangle the map lists for `path`, in map order: the entries of an
+// open menu share one path.
+std::vector<ControlRectangle> FindShownControls(const std::filesystem::path& map, const std::string& path);
+
 // The shown paths that end with `suffix` (".ButtonDoFilter"), in map order.
 std::vector<std::string> ShownPathsEndingWith(const std::filesystem::path& map, const std::string& suffix);
 // Waits until the map lists `path` (or no longer does, with `shown`

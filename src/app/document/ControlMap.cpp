@@ -8,6 +8,7 @@
 
 #include "gl/view/Viewport.h"
 #include "gui/controls/Control.h"
+#include "gui/root/HeadControl.h"
 
 namespace {
 
@@ -26,13 +27,15 @@ void Describe(Control& control, const std::string& parentPath, double left, doub
 
 }  // namespace
 
-std::string DescribeShownControls(Control& root) {
+std::string DescribeShownControls(Control& root, const std::shared_ptr<Control>& openMenu) {
     std::string text;
     // The root's own place is the window's origin.
     if (!root.hidden) {
         text += std::string(root.name) + "\t0 0 " + std::to_string(std::lround(root.GetWidth() * GL::GetCellScaleX())) +
                 " " + std::to_string(std::lround(root.GetHeight() * GL::GetCellScaleY())) + "\n";
         for (const Control::ControlPtr& child : root.CopyChildren()) Describe(*child, root.name, 0, 0, text);
+        // The menu's place is given in the root's units, as it is drawn.
+        if (openMenu) Describe(*openMenu, root.name, 0, 0, text);
     }
     return text;
 }
@@ -41,7 +44,9 @@ void WriteControlMapWhenAsked(Control& root) {
     static const char* const file = std::getenv(kControlMapVariable);
     if (!file || !*file) return;
     static std::string written;
-    std::string text = DescribeShownControls(root);
+    // Written after the frame drew the tree and the menu: a menu listed here
+    // is on the screen.
+    std::string text = DescribeShownControls(root, HeadControl::GetOpenMenu());
     if (text == written) return;
     const std::filesystem::path target(file);
     std::filesystem::path partial = target;

@@ -8,6 +8,7 @@
 #include "filters/registry/FilterRun.h"
 #include "filters/registry/FilterTask.h"
 #include "gl/textures/GLFormats.h"
+#include "gl/textures/TextureHandle.h"
 
 namespace {
 
@@ -25,18 +26,68 @@ void RefreshFromDataTexture(BasicVolumeTexture& volume) {
     }
     volume.UpdateHistogram();
     volume.UpdateTransferFunction();
-    static_cast<void>(volume.ComputeGradients());
-    static_cast<void>(volume.ThresholdBinaryProgram());
+    // The gradient and the mask were reserved without contents: where their
+    // kernel cannot run they are cleared, as CreateGLTextures clears them.
+    if (!volume.ComputeGradients() && volume.gradientTexture) static_cast<void>(volume.gradientTexture->Clear());
+    if (!volume.ThresholdBinaryProgram() && volume.maskTexture) static_cast<void>(volume.maskTexture->Clear());
+}
+
+// The volume's data texture, looked up in a main-thread step; 0 without one
+// of the volume's size or without components.
+GLuint DataTextureOfItsSize(BasicVolumeTexture& volume) {
+    const glm::ivec3 d = volume.dimensions;
+    GLuint texture = 0;
+    std::array<int, 3> size{};
+    OnFilterMainThread([&] {
+        texture = volume.GetTextureId();
+        if (texture != 0) size = GL::GetTextureSize(texture);
+    });
+    const bool fits = d.x > 0 && d.y > 0 && d.z > 0 && size == std::array<int, 3>{d.x, d.y, d.z};
+    return fits && GL::ComponentCount(volume.pixelFormat) >= 1 ? texture : 0;
 }
 
 }  // namespace
 
+bool ClearDataInSlabs(BasicVolumeTexture& volume) {
+    const glm::ivec3 d = volume.dimensions;
+    const int components = GL::ComponentCount(volume.pixelFormat);
+    const GLuint texture = DataTextureOfItsSize(volume);
+    if (texture == 0) return false;
+    const std::size_t slice = std::size_t(d.x) * std::size_t(d.y) * std::size_t(components);
+    // Grows to the largest slab; zeros throughout.
+    VoxelVector zeros;
+    RunSlicesInSlabs(d.z, [&](int first, int count) {
+        if (zeros.size() < slice * std::size_t(count)) zeros.assign(slice * std::size_t(count), 0.0f);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTextureSubImage3D(texture, 0, 0, 0, first, d.x, d.y, count, volume.pixelFormat, GL_FLOAT, zeros.data());
+        // The slab's upload is done within its own step.
+        glFinish();
+    });
+    return true;
+}
+
 namespace {
 
-BasicVolumeTexture::Pointer WithTextures(const BasicVolumeTexture::Pointer& result) {
-    result->name = UniqueResultName(result->name);
-    if (!result->CreateGLTextures()) return nullptr;
-    return result;
+// The textures of a derived result: made whole on the main thread; from a
+// filter run's own thread their storage in one main-thread step and the
+// data texture cleared in slabs, the passes over the data (histogram,
+// gradient, mask) left to AddGpuResult, after the kernel has written it.
+BasicVolumeTexture::Pointer WithTextures(const std::function<BasicVolumeTexture::Pointer()>& derive) {
+    if (!OnFilterRunThread()) {
+        const BasicVolumeTexture::Pointer result = derive();
+        result->name = UniqueResultName(result->name);
+        return result->CreateGLTextures() ? result : nullptr;
+    }
+    BasicVolumeTexture::Pointer result;
+    OnFilterMainThread([&] {
+        result = derive();
+        result->name = UniqueResultName(result->name);
+        if (!result->ReserveGLTextures()) result.reset();
+    });
+    if (result && ClearDataInSlabs(*result)) return result;
+    // The textures go on the main thread, which owns them.
+    OnFilterMainThread([&] { result.reset(); });
+    return nullptr;
 }
 
 }  // namespace
@@ -44,46 +95,32 @@ BasicVolumeTexture::Pointer WithTextures(const BasicVolumeTexture::Pointer& resu
 BasicVolumeTexture::Pointer MakeGpuResult(const BasicVolumeTexture::Pointer& input, const String& suffix,
                                           GLenum internalFormat) {
     if (!input) return nullptr;
-    return WithTextures(input->MakeDerived(suffix, internalFormat, false));
+    return WithTextures([&] { return input->MakeDerived(suffix, internalFormat, false); });
 }
 
 BasicVolumeTexture::Pointer MakeResizedGpuResult(const BasicVolumeTexture::Pointer& input, const String& suffix,
                                                  const glm::ivec3& dimensions) {
     if (!input) return nullptr;
-    return WithTextures(input->MakeDerivedResized(suffix, dimensions));
+    return WithTextures([&] { return input->MakeDerivedResized(suffix, dimensions); });
 }
 
 bool ReadBackInSlabs(BasicVolumeTexture& volume) {
     if (!OnFilterRunThread()) return ReadBackVoxels(volume, volume.GetTextureId());
     const glm::ivec3 d = volume.dimensions;
     const int components = GL::ComponentCount(volume.pixelFormat);
-    GLuint texture = 0;
-    std::array<int, 3> size{};
-    OnFilterMainThread([&] {
-        texture = volume.GetTextureId();
-        if (texture != 0) size = GL::GetTextureSize(texture);
-    });
-    if (texture == 0 || d.x <= 0 || d.y <= 0 || d.z <= 0 || components < 1) return false;
-    if (size[0] != d.x || size[1] != d.y || size[2] != d.z) return false;
+    const GLuint texture = DataTextureOfItsSize(volume);
+    if (texture == 0) return false;
     const std::size_t slice = std::size_t(d.x) * std::size_t(d.y) * std::size_t(components);
     if (slice * sizeof(float) > std::size_t(std::numeric_limits<GLsizei>::max())) return false;
     VoxelVector values(slice * std::size_t(d.z), 0.0f);
-    int done = 0;
-    int next = 1;
-    while (done < d.z) {
-        int read = 0;
-        const double seconds = RunTimedOnFilterMainThread([&] {
-            read = std::min(next, d.z - done);
-            // Kernels write the texture through image stores; the read must
-            // see them.
-            glMemoryBarrier(GL_ALL_BARRIER_BITS);
-            glGetTextureSubImage(texture, 0, 0, 0, done, d.x, d.y, read, volume.pixelFormat, GL_FLOAT,
-                                 GLsizei(slice * std::size_t(read) * sizeof(float)),
-                                 values.data() + slice * std::size_t(done));
-        });
-        done += read;
-        next = NextSlabLayers(read, seconds);
-    }
+    RunSlicesInSlabs(d.z, [&](int first, int count) {
+        // Kernels write the texture through image stores; the read must
+        // see them.
+        glMemoryBarrier(GL_ALL_BARRIER_BITS);
+        glGetTextureSubImage(texture, 0, 0, 0, first, d.x, d.y, count, volume.pixelFormat, GL_FLOAT,
+                             GLsizei(slice * std::size_t(count) * sizeof(float)),
+                             values.data() + slice * std::size_t(first));
+    });
     OnFilterMainThread([&] {
         std::lock_guard guard(volume.Lock());
         volume.voxels = std::move(values);
@@ -107,7 +144,7 @@ bool RunGpuFilter(const BasicVolumeTexture::Pointer& input, const String& suffix
                   const std::function<bool(const BasicVolumeTexture::Pointer& result)>& kernel,
                   const String& caption, const String& message) {
     BasicVolumeTexture::Pointer result;
-    OnFilterMainThread([&] { result = MakeGpuResult(input, suffix, internalFormat); });
+    result = MakeGpuResult(input, suffix, internalFormat);
     bool computed = false;
     if (result) {
         const KernelProgressSpan span(0.0, 0.8);

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "filters/kernels/KernelRun.h"
+#include "filters/registry/FilterTask.h"
 #include "gl/compute/GLSLHistogram.h"
 #include "gl/drawing/Histogram.h"
 #include "gl/textures/TextureManager.h"
@@ -79,27 +80,39 @@ String EqualizationTableName(const String& volumeName) { return volumeName + " 1
 bool ComputeHistogramEqualization(KernelVariants& program, const BasicVolumeTexture::Pointer& input,
                                   const BasicVolumeTexture::Pointer& output) {
     if (!input || !output || input->dimensions != output->dimensions) return false;
-    const GLenum format = DataFormatOf(input->GetTextureId());
-    const glComputeShader* lookup = program.For(format, 1);
-    if (!lookup) return false;
-    // The volume keeps its refreshed histogram, but that one is raised to a
-    // small power for display and its cumulative would be no distribution:
-    // the table comes from the plain counts over the same bins.
-    input->UpdateHistogram();
-    std::vector<float> histogram;
-    const int bins = HistogramBinsForLevels(input->levelCount);
-    if (!EqualizationHistogram().Calculate(input->GetTextureId(), histogram, bins, HistogramFlags::NormalizeToMax) ||
-        histogram.empty())
-        return false;
-    const std::vector<float> table = EqualizationTable(histogram);
-    const TextureHandle* handle = UploadTable(EqualizationTableName(input->name), table);
-    if (!handle) return false;
-    const int entries = int(table.size() / 4);
-    const bool ran = RunKernel(lookup,
-                               {{"HistogramTexture", handle->GetId(), GL_RGBA32F, GL_READ_ONLY},
-                                {"SourceTexture", input->GetTextureId(), format, GL_READ_ONLY},
-                                {"OutputTexture", output->GetTextureId(), GL_R32F, GL_WRITE_ONLY}},
-                               [&](GLuint id) { glUniform1i(glGetUniformLocation(id, "HistogramSize"), entries); },
-                               input->dimensions);
-    return ran;
+    // The histogram needs the whole volume before any voxel can be looked
+    // up: it and the table are one main-thread step; the lookup then goes
+    // in slabs like any kernel (RunKernel).
+    GLenum format = 0;
+    const glComputeShader* lookup = nullptr;
+    GLuint table = 0;
+    int entries = 0;
+    OnFilterMainThread([&] {
+        format = DataFormatOf(input->GetTextureId());
+        lookup = program.For(format, 1);
+        if (!lookup) return;
+        // The volume keeps its refreshed histogram, but that one is raised to
+        // a small power for display and its cumulative would be no
+        // distribution: the table comes from the plain counts over the same
+        // bins.
+        input->UpdateHistogram();
+        std::vector<float> histogram;
+        const int bins = HistogramBinsForLevels(input->levelCount);
+        if (!EqualizationHistogram().Calculate(input->GetTextureId(), histogram, bins,
+                                               HistogramFlags::NormalizeToMax) ||
+            histogram.empty())
+            return;
+        const std::vector<float> values = EqualizationTable(histogram);
+        if (const TextureHandle* handle = UploadTable(EqualizationTableName(input->name), values)) {
+            table = handle->GetId();
+            entries = int(values.size() / 4);
+        }
+    });
+    if (!lookup || table == 0) return false;
+    return RunKernel(lookup,
+                     {{"HistogramTexture", table, GL_RGBA32F, GL_READ_ONLY},
+                      {"SourceTexture", input->GetTextureId(), format, GL_READ_ONLY},
+                      {"OutputTexture", output->GetTextureId(), GL_R32F, GL_WRITE_ONLY}},
+                     [&](GLuint id) { glUniform1i(glGetUniformLocation(id, "HistogramSize"), entries); },
+                     input->dimensions);
 }

@@ -7,7 +7,8 @@
 // a volume of that name.
 //
 // Threads: the thread whose context is current (the main thread for the
-// filters).
+// filters), or a filter run's own thread: the histogram and the table are
+// then one main-thread step, the lookup goes in slabs (RunKernel).
 #include <vector>
 
 #include "filters/kernels/KernelVariants.h"

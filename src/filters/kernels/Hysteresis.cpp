@@ -3,28 +3,31 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "filters/kernels/KernelRun.h"
 #include "filters/kernels/KernelVariants.h"
 #include "filters/kernels/ScratchVolume.h"
+#include "filters/registry/FilterTask.h"
 #include "gl/compute/ComputeProgram.h"
 #include "gl/shaders/glComputeShader.h"
 
 namespace {
 
 // The counter needs the bounds test: invocations beyond the volume would
-// otherwise count.
-const char* const HysteresisSource =
-    "#version 430\n"
-    "layout (local_size_x = 8, local_size_y = 8, local_size_z = 4) in;"
+// otherwise count. A pass reads one texture and writes the other, so its
+// slabs may run apart (SlabOrigin).
+const std::string HysteresisSource =
+    std::string("#version 430\n") + KernelLocalSizeLayout +
     "layout (r32f, binding = 0) readonly uniform image3D PrimeTexture;"
     "layout (r32f, binding = 1) writeonly uniform image3D OutputTexture;"
     "layout (std430, binding = 0) buffer ChangedVoxels { uint changed; };"
     "uniform float UpperThreshold;"
-    "uniform float LowerThreshold;"
+    "uniform float LowerThreshold;" + KernelVoxelSource +
     "void main() {"
-    " ivec3 p = ivec3(gl_GlobalInvocationID);"
+    " ivec3 p = InvocationVoxel();"
     " if (any(greaterThanEqual(p, imageSize(PrimeTexture)))) return;"
     " float v = imageLoad(PrimeTexture, p).r;"
     " float r = v;"
@@ -91,8 +94,14 @@ bool GrowOnProcessor(const BasicVolumeTexture& input, const BasicVolumeTexture& 
     const std::size_t count = std::size_t(d.x) * std::size_t(d.y) * std::size_t(d.z);
     if (count * sizeof(float) > std::size_t(std::numeric_limits<GLsizei>::max())) return false;
     std::vector<float> values(count);
-    glMemoryBarrier(GL_ALL_BARRIER_BITS);
-    glGetTextureImage(input.GetTextureId(), 0, GL_RED, GL_FLOAT, GLsizei(count * sizeof(float)), values.data());
+    const std::size_t plane = std::size_t(d.x) * std::size_t(d.y);
+    // Read and written in slabs of slices, each a main-thread step inside a
+    // filter run; the growth itself runs on the calling thread, without GL.
+    RunSlicesInSlabs(d.z, [&](int first, int slices) {
+        glMemoryBarrier(GL_ALL_BARRIER_BITS);
+        glGetTextureSubImage(input.GetTextureId(), 0, 0, 0, first, d.x, d.y, slices, GL_RED, GL_FLOAT,
+                             GLsizei(plane * std::size_t(slices) * sizeof(float)), values.data() + plane * std::size_t(first));
+    });
 
     // 1 for a voxel still between the thresholds and not yet reached.
     std::vector<std::uint8_t> open(count, 0);
@@ -108,7 +117,6 @@ bool GrowOnProcessor(const BasicVolumeTexture& input, const BasicVolumeTexture& 
             open[i] = 1;
         }
     }
-    const std::size_t plane = std::size_t(d.x) * std::size_t(d.y);
     int grown = 0;
     for (int layer = 1; layer <= layers && !frontier.empty(); ++layer) {
         next.clear();
@@ -128,8 +136,12 @@ bool GrowOnProcessor(const BasicVolumeTexture& input, const BasicVolumeTexture& 
         if (!next.empty()) grown = layer;
         frontier.swap(next);
     }
-    glTextureSubImage3D(output.GetTextureId(), 0, 0, 0, 0, d.x, d.y, d.z, GL_RED, GL_FLOAT, values.data());
-    glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    RunSlicesInSlabs(d.z, [&](int first, int slices) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTextureSubImage3D(output.GetTextureId(), 0, 0, 0, first, d.x, d.y, slices, GL_RED, GL_FLOAT,
+                            values.data() + plane * std::size_t(first));
+        glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    });
     if (layersGrown) *layersGrown = grown;
     return true;
 }
@@ -138,7 +150,7 @@ bool GrowOnProcessor(const BasicVolumeTexture& input, const BasicVolumeTexture& 
 
 const glComputeShader* MakeHysteresisProgram() {
     static const std::shared_ptr<glComputeShader> program =
-        MakeComputeShader(HysteresisSource, "Thresholding::Hysteresis");
+        MakeComputeShader(HysteresisSource.c_str(), "Thresholding::Hysteresis");
     return program.get();
 }
 
@@ -151,19 +163,37 @@ bool ComputeHysteresis(const glComputeShader* program, const BasicVolumeTexture:
     // A count below 1 would run no pass and leave a result of zeros.
     const int kept = HysteresisPassesKept(iterations);
     if (!input || !output || kept < 1 || input->dimensions != output->dimensions) return false;
-    if (!program || !program->IsLinked() || DataFormatOf(output->GetTextureId()) != GL_R32F) return false;
-    if (input->GetTextureId() == 0) return false;
+    bool ready = false;
+    OnFilterMainThread([&] {
+        ready = program && program->IsLinked() && DataFormatOf(output->GetTextureId()) == GL_R32F &&
+                input->GetTextureId() != 0;
+    });
+    if (!ready) return false;
     if (GrowthEqualsPasses(upperThreshold, lowerThreshold) &&
         GrowOnProcessor(*input, *output, kept, upperThreshold, lowerThreshold, passesRun))
         return true;
-    const BasicVolumeTexture::Pointer working = MakeScratchVolume(input, ScratchNames::Working1, GL_R32F);
-    if (!working || !CopyVolumeOnGpu(input, working)) return false;
-
-    ChangeCounter counter;
+    // The working copy and the counter are made, used and released on the
+    // main thread; the passes go in slabs (RunKernel).
+    BasicVolumeTexture::Pointer working;
+    std::unique_ptr<ChangeCounter> counter;
+    OnFilterMainThread([&] {
+        working = MakeScratchVolume(input, ScratchNames::Working1, GL_R32F);
+        if (working && CopyVolumeOnGpu(input, working)) counter = std::make_unique<ChangeCounter>();
+    });
+    const auto release = [&] {
+        OnFilterMainThread([&] {
+            counter.reset();
+            working.reset();
+        });
+    };
+    if (!counter) {
+        release();
+        return false;
+    }
     const auto uniforms = [&](GLuint id) {
         glUniform1f(glGetUniformLocation(id, "UpperThreshold"), upperThreshold);
         glUniform1f(glGetUniformLocation(id, "LowerThreshold"), lowerThreshold);
-        counter.Bind();
+        counter->Bind();
     };
     int pass = 1;
     for (; pass <= kept; ++pass) {
@@ -173,18 +203,26 @@ bool ComputeHysteresis(const glComputeShader* program, const BasicVolumeTexture:
         const GLuint source = intoResult ? working->GetTextureId() : output->GetTextureId();
         const GLuint target = intoResult ? output->GetTextureId() : working->GetTextureId();
         const bool check = pass % PassesBetweenChecks == 0;
-        if (check) counter.Reset();
+        if (check) OnFilterMainThread([&] { counter->Reset(); });
         const bool ran = RunKernel(program,
                                    {{"PrimeTexture", source, GL_R32F, GL_READ_ONLY},
                                     {"OutputTexture", target, GL_R32F, GL_WRITE_ONLY}},
                                    uniforms, input->dimensions);
-        ChangeCounter::Unbind();
-        if (!ran) return false;
+        GLuint changed = 1;
+        OnFilterMainThread([&] {
+            ChangeCounter::Unbind();
+            if (ran && check) changed = counter->Read();
+        });
+        if (!ran) {
+            release();
+            return false;
+        }
         // A pass that changed nothing wrote its source's values: both
         // textures, the result among them, hold what every later pass
         // would write.
-        if (check && counter.Read() == 0) break;
+        if (check && changed == 0) break;
     }
+    release();
     if (passesRun) *passesRun = std::min(pass, kept);
     return true;
 }

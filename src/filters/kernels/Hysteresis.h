@@ -14,7 +14,9 @@
 // same values. A changed-voxel counter is read every few passes.
 //
 // Threads: the thread whose context is current (the main thread for the
-// filters).
+// filters), or a filter run's own thread: the read-back and the upload of
+// the growth then go in slabs of slices and the passes in slabs (RunKernel),
+// each a main-thread step, the growth itself on the run's thread.
 #include <memory>
 
 #include "volume/data/BasicVolumeTexture.h"

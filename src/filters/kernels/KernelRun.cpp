@@ -70,6 +70,18 @@ double RunTimedOnFilterMainThread(const std::function<void()>& body) {
     return seconds;
 }
 
+void RunSlicesInSlabs(int depth, const std::function<void(int first, int count)>& body) {
+    int done = 0;
+    int next = 1;
+    while (done < depth) {
+        const int count = std::min(next, depth - done);
+        const double seconds = RunTimedOnFilterMainThread([&] { body(done, count); });
+        done += count;
+        ReportSlabsDone(done, depth);
+        next = NextSlabLayers(count, seconds);
+    }
+}
+
 void SetSlabBudgetForTesting(std::optional<double> seconds) { slabBudget = seconds.value_or(SlabBudgetSeconds); }
 
 bool RunKernel(const glComputeShader* program, const std::vector<KernelImage>& images,

@@ -56,6 +56,13 @@ int NextSlabLayers(int layers, double seconds);
 // NextSlabLayers sizes the next slab by.
 double RunTimedOnFilterMainThread(const std::function<void()>& body);
 
+// Runs body(first, count) over the slices [0, depth) in slabs of count
+// slices, each slab one timed step on the main thread
+// (RunTimedOnFilterMainThread), the first of one slice, the next sized by
+// NextSlabLayers: for uploads and read-backs of a large texture from a
+// filter run's own thread. Reports its slabs as RunKernel does.
+void RunSlicesInSlabs(int depth, const std::function<void(int first, int count)>& body);
+
 // Tests: this budget in place of SlabBudgetSeconds (0 gives slabs of one
 // group layer each); nullopt restores it.
 void SetSlabBudgetForTesting(std::optional<double> seconds);

@@ -26,8 +26,7 @@ void Filter_Downsample::Process(ParameterMap parameters) {
         ShowFilterMessage(FilterMessages::DimensionCaption, FilterMessages::MoreThanOneComponent);
         return;
     }
-    BasicVolumeTexture::Pointer result;
-    OnFilterMainThread([&] { result = MakeResizedGpuResult(input, "Downsampled", DownsampledSize(input->dimensions)); });
+    BasicVolumeTexture::Pointer result = MakeResizedGpuResult(input, "Downsampled", DownsampledSize(input->dimensions));
     bool computed = false;
     if (result) {
         const KernelProgressSpan span(0.0, 0.8);

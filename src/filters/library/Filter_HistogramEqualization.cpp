@@ -3,6 +3,7 @@
 #include "filters/kernels/GpuResult.h"
 #include "filters/kernels/HistogramEqualization.h"
 #include "filters/registry/FilterRun.h"
+#include "filters/registry/FilterTask.h"
 
 Filter_HistogramEqualization* Filter_HistogramEqualization::CreateInstance() {
     static Filter_HistogramEqualization* const instance = new Filter_HistogramEqualization();
@@ -11,11 +12,13 @@ Filter_HistogramEqualization* Filter_HistogramEqualization::CreateInstance() {
 
 Filter_HistogramEqualization::Filter_HistogramEqualization() : FilterInterface("Histogram Equalization") {
     AddParameter("Input", "Input image used for calculations", FilterParameter::Volume, "");
+    runsOffMainThread = true;
     BindAndRegister(this);
 }
 
 void Filter_HistogramEqualization::Process(ParameterMap parameters) {
-    KernelVariants& program = MakeEqualizationProgram();
+    KernelVariants* program = nullptr;
+    OnFilterMainThread([&] { program = &MakeEqualizationProgram(); });
     const BasicVolumeTexture::Pointer input = FindFilterInput(parameters, "Input", false);
     if (!input) return;
     if (FilterComponentCount(*input) != 1) {
@@ -24,6 +27,6 @@ void Filter_HistogramEqualization::Process(ParameterMap parameters) {
     }
     RunGpuFilter(
         input, "(Histogram Equalized)", GL_R32F,
-        [&](const BasicVolumeTexture::Pointer& result) { return ComputeHistogramEqualization(program, input, result); },
+        [&](const BasicVolumeTexture::Pointer& result) { return ComputeHistogramEqualization(*program, input, result); },
         "Histogram Calculation Error", "Unable to calculate the equalized histogram of this image.");
 }

@@ -3,6 +3,7 @@
 #include "filters/kernels/GpuResult.h"
 #include "filters/kernels/Hysteresis.h"
 #include "filters/registry/FilterRun.h"
+#include "filters/registry/FilterTask.h"
 
 Filter_Hysteresis* Filter_Hysteresis::CreateInstance() {
     static Filter_Hysteresis* const instance = new Filter_Hysteresis();
@@ -21,11 +22,13 @@ Filter_Hysteresis::Filter_Hysteresis() : FilterInterface("Hysteresis Thresholdin
                  "Specifies the values for which edges are guaranteed to exist.  Weights heigher than this value "
                  "serve as seeds for the rest of the operations.",
                  FilterParameter::Slider, "0.75", {"0.0", "1.0"});
+    runsOffMainThread = true;
     BindAndRegister(this);
 }
 
 void Filter_Hysteresis::Process(ParameterMap parameters) {
-    const glComputeShader* program = MakeHysteresisProgram();
+    const glComputeShader* program = nullptr;
+    OnFilterMainThread([&] { program = MakeHysteresisProgram(); });
     const BasicVolumeTexture::Pointer input = FindFilterInput(parameters, "Input", false);
     if (!input) return;
     const int iterations = ParameterValue(parameters, "Number of Iterations").ToInt();

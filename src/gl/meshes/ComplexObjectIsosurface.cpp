@@ -17,6 +17,7 @@
 #include <vtkTransformPolyDataFilter.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "gl/meshes/ComplexObjectState.h"
@@ -162,7 +163,11 @@ void ComplexObject::BuildIsosurface(vtkImageData* image, double isoValue, const 
         if (stopped()) return;
         auto wall = vtkSmartPointer<vtkImageData>::New();
         wall->ShallowCopy(difference->GetOutput());
-        if (largestOnly) static_cast<void>(KeepLargestSolidRegion(wall, isoValue));
+        // A cavity smaller than the wall's own kernel is no hollow the
+        // erosion made: the scan's noise, a bubble in the print.
+        const std::int64_t kernelVoxels =
+            std::int64_t(3.14159265358979 / 6.0 * double(kernelSize->x) * kernelSize->y * kernelSize->z);
+        if (largestOnly) static_cast<void>(KeepLargestSolidRegion(wall, isoValue, kernelVoxels));
         if (progress && !progress(cubesStage.from)) return;
         cubes->SetInputData(wall);
         cubes->SetNumberOfContours(1);

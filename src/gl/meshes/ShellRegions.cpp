@@ -42,6 +42,43 @@ std::int64_t FloodRegion(std::int64_t seed, const int dims[3], const Inside& ins
     return size;
 }
 
+// Whether the voxel lies on the image's outer layer.
+bool OnBorder(std::int64_t index, const int dims[3]) {
+    const std::int64_t nx = dims[0], ny = dims[1], plane = nx * ny;
+    const std::int64_t x = index % nx, y = index / nx % ny, z = index / plane;
+    return x == 0 || y == 0 || z == 0 || x + 1 == nx || y + 1 == ny || z + 1 == dims[2];
+}
+
+// Raises the voxels of every region below the value that does not reach the
+// border and has fewer than `smallestKept` voxels to the value.
+template <class T>
+std::int64_t FillSmallCavities(T* values, const int dims[3], double isoValue, std::int64_t smallestKept) {
+    if (smallestKept <= 0) return 0;
+    const std::int64_t count = std::int64_t(dims[0]) * dims[1] * dims[2];
+    const auto below = [&](std::int64_t i) { return double(values[i]) < isoValue; };
+    std::vector<bool> seen(std::size_t(count), false);
+    std::vector<std::int64_t> stack;
+    std::vector<std::int64_t> small;
+    for (std::int64_t i = 0; i < count; ++i) {
+        if (seen[std::size_t(i)] || !below(i)) continue;
+        bool border = false;
+        const auto cavity = [&](std::int64_t n) {
+            if (!below(n)) return false;
+            border = border || OnBorder(n, dims);
+            return true;
+        };
+        border = OnBorder(i, dims);
+        if (FloodRegion(i, dims, cavity, seen, stack) < smallestKept && !border) small.push_back(i);
+    }
+    // Each small cavity marked again on its own and raised.
+    std::vector<bool> filled(std::size_t(count), false);
+    const T level = T(isoValue);
+    for (const std::int64_t seed : small) FloodRegion(seed, dims, below, filled, stack);
+    for (std::int64_t i = 0; i < count; ++i)
+        if (filled[std::size_t(i)]) values[i] = level;
+    return std::int64_t(small.size());
+}
+
 template <class T>
 ShellRegionCount KeepLargest(T* values, const int dims[3], double isoValue) {
     const std::int64_t count = std::int64_t(dims[0]) * dims[1] * dims[2];
@@ -73,7 +110,7 @@ ShellRegionCount KeepLargest(T* values, const int dims[3], double isoValue) {
 
 }  // namespace
 
-ShellRegionCount KeepLargestSolidRegion(vtkImageData* image, double isoValue) {
+ShellRegionCount KeepLargestSolidRegion(vtkImageData* image, double isoValue, std::int64_t smallestCavityKept) {
     if (!image || !image->GetPointData()) return {};
     vtkDataArray* scalars = image->GetPointData()->GetScalars();
     if (!scalars || scalars->GetNumberOfComponents() != 1) return {};
@@ -82,12 +119,14 @@ ShellRegionCount KeepLargestSolidRegion(vtkImageData* image, double isoValue) {
     if (dims[0] <= 0 || dims[1] <= 0 || dims[2] <= 0) return {};
     if (scalars->GetNumberOfTuples() != vtkIdType(dims[0]) * dims[1] * dims[2]) return {};
     if (auto* floats = vtkFloatArray::SafeDownCast(scalars)) {
-        const ShellRegionCount count = KeepLargest(floats->GetPointer(0), dims, isoValue);
+        ShellRegionCount count = KeepLargest(floats->GetPointer(0), dims, isoValue);
+        count.filledCavities = FillSmallCavities(floats->GetPointer(0), dims, isoValue, smallestCavityKept);
         floats->Modified();
         return count;
     }
     if (auto* doubles = vtkDoubleArray::SafeDownCast(scalars)) {
-        const ShellRegionCount count = KeepLargest(doubles->GetPointer(0), dims, isoValue);
+        ShellRegionCount count = KeepLargest(doubles->GetPointer(0), dims, isoValue);
+        count.filledCavities = FillSmallCavities(doubles->GetPointer(0), dims, isoValue, smallestCavityKept);
         doubles->Modified();
         return count;
     }

@@ -213,6 +213,14 @@ public:
     // volumes) the program table and the transfer-function tables, which
     // belong to the main thread, are left for the set's update there.
     virtual bool CreateGLTextures();
+    // CreateGLTextures for a volume whose data a kernel is about to write
+    // whole: the three textures get storage without contents (the caller
+    // fills the data texture, in pieces if it likes), the octree is empty,
+    // and nothing is derived from the data (histogram, gradient, mask): on a
+    // large scan those passes over empty data would hold the main thread for
+    // seconds, and they are made again once the data is written. True when
+    // all three have storage; then later calls of either return true.
+    bool ReserveGLTextures();
     // The Sobel gradient (gx, gy, gz, length) of a one-component volume into
     // the gradient texture. False without the textures or program.
     bool ComputeGradients();
@@ -337,8 +345,11 @@ private:
     // Gets or allocates the named texture's handle; false (logged) when it
     // cannot be allocated.
     bool AcquireTexture(std::unique_ptr<TextureHandle>& handle, const String& prefix);
-    // Steps of CreateGLTextures.
+    // Steps of CreateGLTextures and ReserveGLTextures.
     bool UploadData();
+    // The steps after the textures that belong to the main thread: the
+    // transfer-function tables and the programs.
+    void SetUpProgramsOnMainThread();
     void SelectLowerThreshold();
     // The data texture's voxel count times its components, when the voxel
     // vector holds exactly that many floats; else 0 (uploaded without data).

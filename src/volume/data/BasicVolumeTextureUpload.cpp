@@ -100,11 +100,7 @@ bool BasicVolumeTexture::CreateGLTextures() {
         UpdateHistogram();
         UpdateWindow();
     }
-    if (GL::IsMainThread()) {
-        UpdateTransferFunction();
-        LoadPrograms();
-        SetUniforms(programIndex);
-    }
+    SetUpProgramsOnMainThread();
     if (hadVoxels && GL::ComponentCount(pixelFormat) == 1) SelectLowerThreshold();
     UpdateBoundingBox();
     if (stored) {
@@ -117,6 +113,42 @@ bool BasicVolumeTexture::CreateGLTextures() {
     if (!GL::IsMainThread()) glFinish();
     uploaded = stored;
     return stored;
+}
+
+bool BasicVolumeTexture::ReserveGLTextures() {
+    if (uploaded) return true;
+    std::lock_guard guard(lock);
+    if (uploaded) return true;
+    const glm::ivec3 d = dimensions;
+    if (d.x <= 0 || d.y <= 0 || d.z <= 0) return false;
+    if (!AcquireTexture(dataTexture, "Texture3D ")) return false;
+    bool stored = false;
+    {
+        std::lock_guard octreeGuard(octree.Lock());
+        stored = dataTexture->Reserve3D(GL::ComponentCount(pixelFormat), d.x, d.y, d.z, pixelType, pixelFormat,
+                                        internalFormat) == TextureResult::Done;
+        octree.Build(OctreeSource{}, OctreeLevels{1, 1, 1});
+    }
+    if (!AcquireTexture(gradientTexture, "Gradient3D ")) return false;
+    stored = stored && gradientTexture->Reserve3D(4, d.x, d.y, d.z, GL_FLOAT, GL_RGBA, GL_RGBA16F) ==
+                           TextureResult::Done;
+    if (!AcquireTexture(maskTexture, "Mask3D ")) return false;
+    stored = stored && maskTexture->Reserve3D(4, d.x, d.y, d.z, GL_UNSIGNED_BYTE, GL_RED, GL_R8) ==
+                           TextureResult::Done;
+    SetPhysicalSize(glm::dvec3(d) * spacing);
+    SetUpProgramsOnMainThread();
+    UpdateBoundingBox();
+    if (!(lowerThreshold < upperThreshold)) upperThreshold = 1.0f;
+    if (!GL::IsMainThread()) glFinish();
+    uploaded = stored;
+    return stored;
+}
+
+void BasicVolumeTexture::SetUpProgramsOnMainThread() {
+    if (!GL::IsMainThread()) return;
+    UpdateTransferFunction();
+    LoadPrograms();
+    SetUniforms(programIndex);
 }
 
 void BasicVolumeTexture::UpdateHistogram() {

@@ -60,6 +60,26 @@ TEST_F(ControlMapText, ListsShownControlsWithTheirWindowRectangles) {
     }
 }
 
+// The open menu is no child of the root, yet it is shown: it follows the
+// tree, its entries in their order under their shared path, placed in the
+// root's units as the tree is.
+TEST_F(ControlMapText, ListsTheOpenMenuAfterTheTreeWithEachEntryInOrder) {
+    GL::GuiScalePercent = 100;
+    GL::ResizeWindow(1000, 800);
+    auto menu = std::make_shared<Control>("Menu", 600, 300, 120, 40);
+    auto entries = std::make_shared<Control>("Menu", 3, 3, 114, 34);
+    entries->AddChild(std::make_shared<Control>("MenuItem", 0, 0, 114, 17));
+    entries->AddChild(std::make_shared<Control>("MenuItem", 17, 0, 114, 17));
+    menu->AddChild(entries);
+    EXPECT_EQ(DescribeShownControls(*Tree(), menu),
+              "Doc\t0 0 1000 800\nDoc.Form\t200 100 300 150\nDoc.Form.Button\t210 120 40 30\n"
+              "Doc.Menu\t300 600 120 40\nDoc.Menu.Menu\t303 603 114 34\nDoc.Menu.Menu.MenuItem\t303 603 114 17\n"
+              "Doc.Menu.Menu.MenuItem\t303 620 114 17\n");
+    const auto root = Tree();
+    root->hidden = true;
+    EXPECT_EQ(DescribeShownControls(*root, menu), "") << "nothing over a hidden root";
+}
+
 TEST_F(ControlMapText, AHiddenRootListsNothing) {
     const auto root = Tree();
     root->hidden = true;

@@ -7,24 +7,32 @@
 // (Probability)" shows the histogram form with the scan's curve drawn; the
 // diffusion with its defaults adds the smoothed scan; "Isosurface (Marching
 // Cubes)" and "Mesh Export for 3D Printing" put an orange mesh of the scan
-// into the scene; "Gradient Diffusion (Anisotropic)" runs while its progress
+// into the scene, and the export saved from the mesh's menu is the body's
+// hollow wall, closed and facing outward, for an independent STL reader;
+// "Gradient Diffusion (Anisotropic)" runs while its progress
 // form and the scene are drawn and the window answers Shift+Escape; with
 // eight results, the last row's filter list opens where every filter can be
 // chosen.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/shell/FilterListLine.h"
 #include "filters/registry/FilterInterface.h"
 #include "app/shell/RunningProgram.h"
+#include "platform/dialogs/FileDialogs.h"
 #include "support/ControlMap.h"
+#include "support/StlFacts.h"
 
 namespace {
 
@@ -385,6 +393,96 @@ TEST(FilterEndToEnd, LastRowOfEightResultsChoosesTheLastFilter) {
     EXPECT_TRUE(Eventually([&] { return !Shown(program, "Threshold (Binary)1.Value").empty(); })) << program.LogTail();
     EXPECT_TRUE(apptest::SaveScreen(program, "end-to-end-filter-last-row-chosen.png"));
     EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.LogTail();
+}
+
+// The centre of an orange patch of the picture at least `margin` pixels
+// across each way, nearest to the window's middle; nullopt without one.
+std::optional<std::pair<int, int>> OrangePatch(const Picture& picture, int margin) {
+    std::optional<std::pair<int, int>> best;
+    long bestDistance = 0;
+    for (int y = margin; y < picture.height - margin; y += 2)
+        for (int x = margin; x < picture.width - margin; x += 2) {
+            bool all = true;
+            for (int dy = -margin; dy <= margin && all; ++dy)
+                for (int dx = -margin; dx <= margin && all; ++dx) all = Orange(picture.At(x + dx, y + dy));
+            if (!all) continue;
+            const long distance = long(x - picture.width / 2) * (x - picture.width / 2) +
+                                  long(y - picture.height / 2) * (y - picture.height / 2);
+            if (!best || distance < bestDistance) {
+                best = std::pair{x, y};
+                bestDistance = distance;
+            }
+        }
+    return best;
+}
+
+// "Mesh Export for 3D Printing" with its defaults on the chest, saved from
+// the mesh's menu ("Save STL File...", the save dialog answered with a
+// path) and read back by an independent reader (tests/tools/stl_check.py):
+// the body's hollow wall, two closed skins facing outward (the skin
+// encloses a positive volume, the hollow's skin faces into the hollow), the
+// wall's volume the hollow skin's area times the 6 mm wall within 10 %.
+TEST(FilterEndToEnd, MeshExportSavedAsStlIsTheBodysHollowWallFacingOutward) {
+    const std::string kMenuEntry = "Doc.Menu.Menu.MenuItem";
+    const fs::path saved = fs::absolute("end-to-end-mesh-export-" + std::to_string(getpid()) + ".stl");
+    fs::remove(saved);
+    RunningProgram program("filter-mesh-export-stl",
+                           {std::string(platform::kScriptedDialogAnswersVariable) + "=" + saved.string()}, std::nullopt,
+                           fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    apptest::StartChest(program);
+    if (::testing::Test::HasFatalFailure()) return;
+    apptest::ReachToolBar(program);
+    OpenFilterForm(program, "Mesh Export for 3D Printing");
+    if (::testing::Test::HasFailure()) return;
+    ASSERT_TRUE(program.Click(Shown(program, ".ButtonStart").front())) << program.LogTail();
+    ASSERT_TRUE(Eventually([&] { return program.Log().find("Object: [(") != std::string::npos; },
+                           std::chrono::seconds(600)))
+        << program.LogTail();
+    apptest::ReachToolBar(program);
+    ASSERT_TRUE(program.Click(kToolBar + ".VolumesButton")) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl("Doc.VolumeForm", false)) << program.LogTail();
+    const std::optional<Picture> scene =
+        apptest::ScreenshotWhen(program, [&](const Picture& p) { return OrangePatch(p, 2).has_value(); });
+    ASSERT_TRUE(scene) << program.LogTail();
+    const std::pair<int, int> wall = *OrangePatch(*scene, 2);
+
+    // A right click on the wall opens the mesh's menu; its sixth entry
+    // (after the structure's three, a blank one and "Calculated Mesh: ") is
+    // "Save STL File...". The map lists the menu once a frame has drawn it;
+    // the click is repeated only when no menu came.
+    std::vector<testsupport::ControlRectangle> entries;
+    for (int attempt = 0; attempt < 3 && entries.size() < 6; ++attempt) {
+        program.ClickAt(wall.first, wall.second, 1, 3);
+        if (program.WaitForControl(kMenuEntry)) entries = program.Rectangles(kMenuEntry);
+    }
+    ASSERT_GE(entries.size(), 6u) << program.LogTail();
+    const std::optional<Picture> open = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(open) << program.LogTail();
+    apptest::SavePng("end-to-end-mesh-export-menu.png", open->width, open->height, open->pixels);
+    const testsupport::ControlRectangle& save = entries[5];
+    program.ClickAt(save.left + save.width / 2, save.top + save.height / 2);
+    // The box that tells of the save shows once the writer has finished.
+    ASSERT_TRUE(Eventually([&] { return fs::exists(saved); }, std::chrono::seconds(300))) << program.LogTail();
+    ASSERT_TRUE(program.WaitForControl("Doc.MessageBox")) << program.LogTail();
+
+    const testsupport::StlFacts facts = testsupport::ReadStlFacts(saved.string());
+    ASSERT_TRUE(facts.read) << facts.text;
+    std::printf("%s", facts.text.c_str());
+    EXPECT_EQ(facts.boundaryEdges, 0) << "closed";
+    EXPECT_EQ(facts.nonManifoldEdges, 0);
+    ASSERT_EQ(facts.pieces.size(), 2u) << facts.text;
+    const testsupport::StlPiece& skin = facts.pieces[0];
+    const testsupport::StlPiece& hollow = facts.pieces[1];
+    EXPECT_GT(skin.signedVolume, 0.0) << "the skin faces outward";
+    EXPECT_LT(hollow.signedVolume, 0.0) << "the hollow's skin faces into the hollow, away from the wall";
+    const double wallVolume = skin.signedVolume + hollow.signedVolume;
+    EXPECT_GT(wallVolume, 0.0) << "the file as a whole faces outward";
+    // The chest's skin runs on into the lungs (open to the outside through
+    // the airway) and follows their speckle, an area many times the wall's;
+    // the hollow's skin, the eroded surface a wall further in, is smooth.
+    EXPECT_NEAR(wallVolume, hollow.area * 6.0, 0.1 * hollow.area * 6.0) << facts.text;
+    EXPECT_EQ(program.Log().find("Crashed"), std::string::npos) << program.LogTail();
+    fs::remove(saved);
 }
 
 TEST(FilterEndToEnd, MarchingCubesPutsTheScansSurfaceIntoTheScene) {

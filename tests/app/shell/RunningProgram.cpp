@@ -169,6 +169,10 @@ std::optional<testsupport::ControlRectangle> RunningProgram::Rectangle(const std
     return testsupport::FindShownControl(controlMap_, path);
 }
 
+std::vector<testsupport::ControlRectangle> RunningProgram::Rectangles(const std::string& path) const {
+    return testsupport::FindShownControls(controlMap_, path);
+}
+
 bool RunningProgram::WaitFor(const std::string& line, std::chrono::seconds patience) {
     return testsupport::WaitForLogLine(folder_, line, pid_, patience);
 }

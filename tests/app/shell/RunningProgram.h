@@ -86,6 +86,8 @@ public:
     const std::filesystem::path& StartFolder() const { return start_.startFolder; }
     // The control map's rectangle of `path`; nothing while it is not shown.
     std::optional<testsupport::ControlRectangle> Rectangle(const std::string& path) const;
+    // Every rectangle of `path` in map order (an open menu's entries).
+    std::vector<testsupport::ControlRectangle> Rectangles(const std::string& path) const;
     bool WaitFor(const std::string& line, std::chrono::seconds patience = std::chrono::seconds(60));
     // The same for the OpenGL worker's log ("OpenGL"), where savers, their
     // messages and the tools' callbacks run.

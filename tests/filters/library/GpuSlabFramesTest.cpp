@@ -1,5 +1,7 @@
-// The one-pass GPU filters started as the filter form starts them: the
-// filter runs on its own thread and its kernel goes in slabs of slices,
+// The GPU filters started as the filter form starts them (the one-pass ones,
+// the hysteresis with its growth or its passes, the histogram equalisation
+// after its whole histogram): the filter runs on its own thread and its
+// kernel goes in slabs of slices,
 // each one step of a frame's task drain, so frames are drawn between the
 // slabs, the progress bar moves a slab at a time, and the result is the one
 // the same filter gives when it runs whole on the main thread. The slab
@@ -117,7 +119,21 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"Input", "CT"}, {"Method", "Add"}, {"Calculation Argument", "0.25"}},
                  "CT Per Voxel (With Argument)", 1, false},
         SlabCase{"PerVoxel2", "Per-Voxel Operations (2 Textures)",
-                 {{"Input 1", "CT"}, {"Method", "Subtract"}, {"Input 2", "CT"}}, "CT Per Voxel", 1, false}),
+                 {{"Input 1", "CT"}, {"Method", "Subtract"}, {"Input 2", "CT"}}, "CT Per Voxel", 1, false},
+        // The usual thresholds: the growth on the processor, read and
+        // written in slabs.
+        SlabCase{"HysteresisGrowth", "Hysteresis Thresholding",
+                 {{"Input", "CT"}, {"Number of Iterations", "512"}, {"Lower Threshold", "0.25"},
+                  {"Upper Threshold", "0.75"}},
+                 "CT Hysteresis", 1, false},
+        // A lower threshold of 0: the passes on the card, each in slabs.
+        SlabCase{"HysteresisPasses", "Hysteresis Thresholding",
+                 {{"Input", "CT"}, {"Number of Iterations", "9"}, {"Lower Threshold", "0.0"},
+                  {"Upper Threshold", "0.75"}},
+                 "CT Hysteresis", 1, false},
+        // The histogram first, whole; then the lookup in slabs.
+        SlabCase{"HistogramEqualization", "Histogram Equalization", {{"Input", "CT"}}, "CT (Histogram Equalized)", 1,
+                 false}),
     [](const ::testing::TestParamInfo<SlabCase>& info) { return std::string(info.param.label); });
 
 TEST(SlabLayers, FitTheBudgetAtTheLastPaceAtMostDoublingAtLeastOne) {
