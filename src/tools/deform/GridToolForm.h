@@ -110,7 +110,7 @@ protected:
     void LayOutGrid(const std::shared_ptr<Control>& positions);
     const std::shared_ptr<glComputeShader>& PassProgram() const { return passProgram_; }
 
-    // A grid the template's size cannot have: the bound on a grid, in MiB.
+    // The template's size asks for a grid above the bound: its size in MiB.
     virtual void GridRefused(std::size_t mebibytes) = 0;
 
     // Binds the grid as image unit 0 of `program`, in use, has `run` launch
