@@ -33,7 +33,7 @@ set(VELKORA_COMPONENTS_import dicom tree scan series archive server bodyarea ser
 set(VELKORA_COMPONENTS_info shared hypertext hierarchy infoform report search toolbar)
 set(VELKORA_COMPONENTS_volumeforms shared transfer windowing lighting volumes histograms statistics controls)
 set(VELKORA_COMPONENTS_filters registry kernels library)
-set(VELKORA_COMPONENTS_tools pointer alignment drawing areas drill proximity deform billboards overlay presets mask registration smudge symmetry)
+set(VELKORA_COMPONENTS_tools pointer brush alignment drawing areas drill proximity deform billboards overlay presets mask registration smudge symmetry)
 set(VELKORA_COMPONENTS_vr sim input controls panels menus scene runtime form)
 set(VELKORA_COMPONENTS_capture screenshots mp4 encoderapi encoder recorder input forms)
 set(VELKORA_COMPONENTS_server sockets wire files client queue updater connection status)

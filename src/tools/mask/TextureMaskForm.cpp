@@ -43,13 +43,6 @@ constexpr int LabelWidth = 150;
 constexpr const Color AddColour{0, 255, 0, 255};
 constexpr const Color SubtractColour{255, 0, 0, 255};
 
-// A task that runs on the form while it still lives: the queue may outlast it.
-std::function<void()> OnForm(const std::weak_ptr<Control>& weak, std::function<void(TextureMaskForm&)> method) {
-    return [weak, method = std::move(method)] {
-        if (const std::shared_ptr<Control> alive = weak.lock()) method(static_cast<TextureMaskForm&>(*alive));
-    };
-}
-
 bool HasMaskTexture(const std::shared_ptr<BasicVolumeTexture>& volume) {
     return volume && volume->GetMaskTextureId() != 0;
 }
@@ -57,7 +50,7 @@ bool HasMaskTexture(const std::shared_ptr<BasicVolumeTexture>& volume) {
 }  // namespace
 
 TextureMaskForm::TextureMaskForm(String formName, int topValue, int leftValue, int widthValue, int heightValue)
-    : Form(std::move(formName), topValue, leftValue, widthValue, heightValue, true) {
+    : BrushToolForm(std::move(formName), topValue, leftValue, widthValue, heightValue) {
     MakeControls();
     LayOut();
     SetTitle("Volume Mask Tool");
@@ -71,10 +64,6 @@ TextureMaskForm::TextureMaskForm(String formName, int topValue, int leftValue, i
             programs_[int(shape)][int(mode)] = std::move(program);
         }
     Hide();
-}
-
-TextureMaskForm::~TextureMaskForm() {
-    for (boost::signals2::scoped_connection& connection : connections_) connection.disconnect();
 }
 
 void TextureMaskForm::MakeControls() {
@@ -116,43 +105,31 @@ void TextureMaskForm::MakeControls() {
     buttonReset = MakeToolButton("ButtonReset", ResetPicture, "Reset", "Clear the current mask, entirely.");
     buttonFinish = MakeToolButton("ButtonFinish", FinishPicture, "Finish", "Saves the mask and closes the mask tool.");
 
-    // The form owns its controls; the connections end with the form.
-    connections_.emplace_back(
-        dropShape->selectionChanged.connect([this](std::shared_ptr<DropDownBox>, String) { OnShapeChanged(); }));
-    connections_.emplace_back(buttonAuto->click.connect([this](std::shared_ptr<Button>) { OnThreshold(); }));
-    connections_.emplace_back(buttonReset->click.connect([this](std::shared_ptr<Button>) { OnReset(); }));
-    connections_.emplace_back(buttonFinish->click.connect([this](std::shared_ptr<Button>) { OnFinish(); }));
-    connections_.emplace_back(
-        currentColor->colorChanged.connect([this](std::shared_ptr<ColorExample>, Color) { OnEdgeColor(); }));
+    Keep(dropShape->selectionChanged.connect([this](std::shared_ptr<DropDownBox>, String) { OnShapeChanged(); }));
+    Keep(buttonAuto->click.connect([this](std::shared_ptr<Button>) { OnThreshold(); }));
+    Keep(buttonReset->click.connect([this](std::shared_ptr<Button>) { OnReset(); }));
+    Keep(buttonFinish->click.connect([this](std::shared_ptr<Button>) { OnFinish(); }));
+    Keep(currentColor->colorChanged.connect([this](std::shared_ptr<ColorExample>, Color) { OnEdgeColor(); }));
 }
 
 void TextureMaskForm::LayOut() {
-    const auto row = [](std::initializer_list<std::shared_ptr<Control>> controls) {
-        const auto layout = std::make_shared<HorizontalLayout>();
-        for (const std::shared_ptr<Control>& control : controls) layout->AddChild(control);
-        return layout;
-    };
     const auto column = std::make_shared<VerticalLayout>();
-    column->AddChild(row({enableMask, DefaultSpacer, enableTracker, DefaultSpacer, buttonAdd, DefaultSpacer,
+    column->AddChild(Row({enableMask, DefaultSpacer, enableTracker, DefaultSpacer, buttonAdd, DefaultSpacer,
                           buttonSubtract}));
     column->AddChild(DefaultSpacer);
-    column->AddChild(row({labelShape, DefaultSpacer, std::make_shared<StretchHorizontalLayout>(dropShape)}));
+    column->AddChild(Row({labelShape, DefaultSpacer, std::make_shared<StretchHorizontalLayout>(dropShape)}));
     column->AddChild(DefaultSpacer);
-    column->AddChild(row({labelSize, DefaultSpacer, std::make_shared<StretchHorizontalLayout>(sliderSize)}));
+    column->AddChild(Row({labelSize, DefaultSpacer, std::make_shared<StretchHorizontalLayout>(sliderSize)}));
     column->AddChild(DefaultSpacer);
-    column->AddChild(row({labelOpacity, DefaultSpacer, std::make_shared<StretchHorizontalLayout>(sliderOpacity)}));
+    column->AddChild(Row({labelOpacity, DefaultSpacer, std::make_shared<StretchHorizontalLayout>(sliderOpacity)}));
     column->AddChild(DefaultSpacer);
-    column->AddChild(row({labelColor, DefaultSpacer, std::make_shared<FixedSizeLayout>(currentColor)}));
+    column->AddChild(Row({labelColor, DefaultSpacer, std::make_shared<FixedSizeLayout>(currentColor)}));
     column->AddChild(DefaultSpacer);
-    column->AddChild(std::make_shared<RightPriorityLayout>(row({buttonAuto, DefaultSpacer, buttonReset}),
+    column->AddChild(std::make_shared<RightPriorityLayout>(Row({buttonAuto, DefaultSpacer, buttonReset}),
                                                            std::make_shared<AlignLayout>(AlignLayout::Right,
                                                                                          buttonFinish),
                                                            0));
-    content = column;
-    // No shared pointer owns the form yet; the layout only hands its
-    // controls to it, so a non-owning one serves.
-    content->AddToParent(ControlPtr(ControlPtr(), this));
-    SetBounds(top, left, width, height);
+    SetColumn(column);
 }
 
 std::shared_ptr<BasicVolumeTexture> TextureMaskForm::GetVolume() const {
@@ -189,12 +166,12 @@ void TextureMaskForm::SetVolume(const std::shared_ptr<BasicVolumeTexture>& volum
 }
 
 void TextureMaskForm::PostMask(const glm::dvec4& point) {
-    RenderTaskQueue::Post(OnForm(weak_from_this(), [point](TextureMaskForm& f) { f.PerformMask(point); }),
+    RenderTaskQueue::Post(OnThisTool<TextureMaskForm>([point](TextureMaskForm& f) { f.PerformMask(point); }),
                           PerformMaskTask);
 }
 
 void TextureMaskForm::OnScenePointer(MouseEventArgs& e, const glm::dvec4& world) {
-    if (IsHidden() || !enableMask->IsChecked() || e.consumed || !TheDataSynk.Get() || !GetLockedDocument()) return;
+    if (!TakesPointer(e, *enableMask) || !TheDataSynk.Get() || !GetLockedDocument()) return;
     const std::shared_ptr<BasicVolumeTexture> volume = GetVolume();
     if (!HasMaskTexture(volume)) {
         Hide();
@@ -202,11 +179,9 @@ void TextureMaskForm::OnScenePointer(MouseEventArgs& e, const glm::dvec4& world)
     }
     const std::shared_ptr<BodyArea> area = CurrentBodyArea();
     if (!area) return;
-    // The 2D views give template points already; the 3D view's event holds
-    // the pointer's window position, so the picked scene point is what
-    // tells where the brush is, for every view alike.
-    const glm::dvec3 point(area->WorldToTemplate(world));
-    const glm::dvec4 templatePoint(point, 1.0);
+    // The picked scene point tells where the brush is, for every view alike.
+    const glm::dvec4 templatePoint = TemplatePointOf(*area, world);
+    const glm::dvec3 point(templatePoint);
     if (enableTracker->IsChecked()) area->SetClickPositionFromTemplate(templatePoint);
     SetTitle("Mask for '" + volume->name + "', Coords: " + PointText(point));
     PaintWand(*area, &point);
@@ -272,7 +247,8 @@ void TextureMaskForm::OnReset() {
               MessageBoxForm::ButtonYes | MessageBoxForm::ButtonNo,
               [weak = weak_from_this()](int answer) {
                   if (answer != MessageBoxForm::AnswerYes) return;
-                  RenderTaskQueue::Post(OnForm(weak, [](TextureMaskForm& f) { f.PerformClear(); }), PerformClearTask);
+                  RenderTaskQueue::Post(OnTool<TextureMaskForm>(weak, [](TextureMaskForm& f) { f.PerformClear(); }),
+                                        PerformClearTask);
               });
 }
 

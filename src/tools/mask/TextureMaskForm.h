@@ -14,14 +14,12 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <vector>
 
-#include <boost/signals2/connection.hpp>
 #include <glm/vec4.hpp>
 
 #include "foundation/text/Color.h"
 #include "gl/window/MouseEventArgs.h"
-#include "gui/frames/Form.h"
+#include "tools/brush/BrushToolForm.h"
 #include "tools/mask/MaskBrush.h"
 #include "tools/mask/MaskStroke.h"
 
@@ -36,7 +34,7 @@ class PictureToggleButton;
 class Slider;
 class glComputeShader;
 
-class TextureMaskForm : public Form {
+class TextureMaskForm : public BrushToolForm {
 public:
     static constexpr int MaskOffPicture = 195;
     static constexpr int MaskOnPicture = 194;
@@ -57,7 +55,6 @@ public:
     // Hidden, "Sphere" chosen and both toggles checked without signals; the
     // four programs are made here, so a render context must be current.
     TextureMaskForm(String name, int top, int left, int width, int height);
-    ~TextureMaskForm() override;
 
     // Binds the form to the volume and shows it (only with a scene
     // controller).
@@ -119,5 +116,4 @@ private:
     std::weak_ptr<BasicVolumeTexture> volume_;
     // Indexed by shape, then mode.
     std::shared_ptr<glComputeShader> programs_[2][2];
-    std::vector<boost::signals2::scoped_connection> connections_;
 };

@@ -14,42 +14,27 @@
 namespace {
 
 using filestest::FileCalls;
-using filestest::FileFormFixture;
+using filestest::FileFormTest;
 using filestest::ReportCase;
-using platform::FileDialogRequest;
 
 constexpr const char* kWrongKind =
     "The selected file is not of one of the types desired to be loaded.  Please try again and selected a "
     "different file to load.";
 
-class LoadFormTest : public FileFormFixture {
+class LoadFormTest : public FileFormTest<LoadForm> {
 protected:
-    void SetUp() override {
-        FileFormFixture::SetUp();
-        form = std::make_shared<LoadForm>("LoadForm");
-        root->AddChild(form);
-    }
-    void TearDown() override {
-        WaitForWorker();
-        root->RemoveChild(form);
-        form.reset();
-        FileFormFixture::TearDown();
-    }
-    void AddType(const char* extension, bool loads = true) {
-        form->AddLoadType(String("Kind ") + extension, "Files of the kind", extension,
-                          calls.Recorder(loads, [this] { return form->dialog->IsOpen(); }),
+    LoadFormTest() : FileFormTest("LoadForm") {}
+
+    void AddType(const char* extension, bool loads = true) override {
+        form->AddLoadType(String("Kind ") + extension, "Files of the kind", extension, RecordWithDialog(loads),
                           replaced.Recorder(loads));
     }
     // Presses Append (or Replace) with the scripted answer and waits for
     // the dialog's task.
     void Load(std::optional<std::string> answer, bool replace = false) {
-        platform::UseScriptedFileDialogs({answer});
-        form->Show(true);
-        (replace ? form->buttonLoadReplace : form->buttonLoadAppend)->PerformClick();
-        WaitForWorker();
+        Press(*(replace ? form->buttonLoadReplace : form->buttonLoadAppend), std::move(answer));
     }
 
-    std::shared_ptr<LoadForm> form;
     FileCalls replaced;
 };
 
@@ -101,28 +86,19 @@ TEST_F(LoadFormTest, NothingTickedSaysSoAndKeepsTheFormOpen) {
     AddType(".draw");
     form->types[0]->checked = false;
     Load("case1.draw", true);
-    EXPECT_FALSE(form->IsHidden());
-    EXPECT_TRUE(platform::ScriptedFileDialogRequests().empty());
-    EXPECT_EQ(MessageCaption(), "File Load Error");
-    EXPECT_EQ(MessageText(), "Please select a type of file you would like to load.");
+    ExpectRefusedBeforeTheDialog("File Load Error", "Please select a type of file you would like to load.");
 }
 
 TEST_F(LoadFormTest, TheDialogIsAskedForWithTheFormsTitleAndFilter) {
     AddType(".draw");
     Load("case1.draw");
-    const std::vector<FileDialogRequest> asked = platform::ScriptedFileDialogRequests();
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].kind, platform::FileDialogKind::Open);
-    EXPECT_EQ(asked[0].title, "Load File(s) As...");
-    EXPECT_EQ(asked[0].filter, std::string("All Files (*.*)\0*.*\0\0\0", 22));
+    ExpectOneDialog(platform::FileDialogKind::Open, "Load File(s) As...");
 }
 
 TEST_F(LoadFormTest, ACancelledDialogLoadsNothingAndSaysNothing) {
     AddType(".draw");
     Load(std::nullopt);
-    EXPECT_TRUE(calls.Paths().empty());
-    EXPECT_FALSE(TheMessageBoxForm->IsShown());
-    EXPECT_TRUE(form->IsHidden());
+    ExpectNothingDone();
 }
 
 TEST_F(LoadFormTest, EachKindAddsARowAndRecentresTheHiddenForm) {
@@ -130,20 +106,15 @@ TEST_F(LoadFormTest, EachKindAddsARowAndRecentresTheHiddenForm) {
     const int emptyHeight = form->groupLoadTypes->GetHeight();
     AddType(".draw");
     EXPECT_GT(form->groupLoadTypes->GetHeight(), emptyHeight);
-    EXPECT_TRUE(form->IsHidden());
-    EXPECT_EQ(form->top, (800 - form->height) / 2);
-    EXPECT_EQ(form->left, (1000 - form->width) / 2);
+    ExpectHiddenAndCentred();
 }
 
 class LoadFormReport : public LoadFormTest, public ::testing::WithParamInterface<ReportCase> {};
 
 TEST_P(LoadFormReport, OneMessageListsTheLoadedAndTheFailedFiles) {
-    const ReportCase& c = GetParam();
-    const char* extensions[] = {".a", ".b"};
-    for (std::size_t i = 0; i < c.results.size(); ++i) AddType(extensions[i], c.results[i]);
+    AddReportKinds(GetParam());
     Load("case1.a");
-    EXPECT_EQ(MessageCaption(), "Load Notification");
-    EXPECT_EQ(MessageText(), c.message);
+    ExpectReport("Load Notification", GetParam());
 }
 
 const ReportCase kLoadReports[] = {
@@ -193,20 +164,13 @@ TEST_F(LoadFormTest, ALoadersNotesFollowTheOutcomesAndNoLongerCallTheLoadASucces
 
 TEST_F(LoadFormTest, BothLoadButtonsAreDisabledWhileTheDialogRuns) {
     AddType(".draw");
-    HoldDialogOpen("case1.draw");
-    form->Show(true);
-    form->buttonLoadAppend->PerformClick();
-    ASSERT_TRUE(WaitForHeldDialog());
-    form->Show(true);
-    form->Update();
+    ASSERT_TRUE(PressWhileTheDialogIsHeld(*form->buttonLoadAppend, "case1.draw"));
     EXPECT_TRUE(form->buttonLoadAppend->disabled);
     EXPECT_TRUE(form->buttonLoadReplace->disabled);
     EXPECT_FALSE(form->buttonCancel->disabled);
     form->OnReplace();
     EXPECT_FALSE(form->IsHidden());
-    CloseHeldDialog();
-    WaitForWorker();
-    form->Update();
+    LetTheHeldDialogAnswer();
     EXPECT_FALSE(form->buttonLoadAppend->disabled);
     EXPECT_FALSE(form->buttonLoadReplace->disabled);
     EXPECT_EQ(calls.Paths(), std::vector<std::string>{"case1.draw"});

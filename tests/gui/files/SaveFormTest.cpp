@@ -15,36 +15,19 @@
 
 namespace {
 
-using filestest::FileFormFixture;
+using filestest::FileFormTest;
 using filestest::ReportCase;
 using platform::FileDialogRequest;
 
-class SaveFormTest : public FileFormFixture {
+class SaveFormTest : public FileFormTest<SaveForm> {
 protected:
-    void SetUp() override {
-        FileFormFixture::SetUp();
-        form = std::make_shared<SaveForm>("SaveForm");
-        root->AddChild(form);
-    }
-    void TearDown() override {
-        WaitForWorker();
-        root->RemoveChild(form);
-        form.reset();
-        FileFormFixture::TearDown();
-    }
-    void AddType(const char* extension, bool saves = true) {
-        form->AddSaveType(String("Kind ") + extension, "Files of the kind", extension,
-                          calls.Recorder(saves, [this] { return form->dialog->IsOpen(); }));
+    SaveFormTest() : FileFormTest("SaveForm") {}
+
+    void AddType(const char* extension, bool saves = true) override {
+        form->AddSaveType(String("Kind ") + extension, "Files of the kind", extension, RecordWithDialog(saves));
     }
     // Presses Save with the scripted answer and waits for the dialog's task.
-    void SaveAs(std::optional<std::string> answer) {
-        platform::UseScriptedFileDialogs({answer});
-        form->Show(true);
-        form->buttonSave->PerformClick();
-        WaitForWorker();
-    }
-
-    std::shared_ptr<SaveForm> form;
+    void SaveAs(std::optional<std::string> answer) { Press(*form->buttonSave, std::move(answer)); }
 };
 
 struct BaseNameCase {
@@ -102,24 +85,18 @@ TEST_F(SaveFormTest, SaversRunOnTheWorkerWhileTheDialogIsOpenAndTheFormHides) {
 TEST_F(SaveFormTest, TheDialogIsAskedForWithTheFormsTitleFilterAndSaveFolder) {
     AddType(".draw");
     SaveAs("case1");
-    const std::vector<FileDialogRequest> asked = platform::ScriptedFileDialogRequests();
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].kind, platform::FileDialogKind::Save);
-    EXPECT_EQ(asked[0].title, "Save File(s) As...");
-    EXPECT_EQ(asked[0].filter, std::string("All Files (*.*)\0*.*\0\0\0", 22));
-    EXPECT_EQ(asked[0].folder, GetSaveDirectory());
-    EXPECT_EQ(asked[0].owner, 0u);
+    ASSERT_NO_FATAL_FAILURE(ExpectOneDialog(platform::FileDialogKind::Save, "Save File(s) As..."));
+    const FileDialogRequest asked = platform::ScriptedFileDialogRequests()[0];
+    EXPECT_EQ(asked.folder, GetSaveDirectory());
+    EXPECT_EQ(asked.owner, 0u);
 }
 
 TEST_F(SaveFormTest, NothingTickedSaysSoAndKeepsTheFormOpen) {
     AddType(".draw");
     form->types[0]->checked = false;
     SaveAs("case1");
-    EXPECT_FALSE(form->IsHidden());
-    EXPECT_TRUE(platform::ScriptedFileDialogRequests().empty());
     EXPECT_TRUE(calls.Paths().empty());
-    EXPECT_EQ(MessageCaption(), "File Save Error");
-    EXPECT_EQ(MessageText(), "Please select a type of file you would like to save.");
+    ExpectRefusedBeforeTheDialog("File Save Error", "Please select a type of file you would like to save.");
 }
 
 TEST_F(SaveFormTest, NoKindRegisteredSaysSoToo) {
@@ -131,20 +108,15 @@ TEST_F(SaveFormTest, NoKindRegisteredSaysSoToo) {
 TEST_F(SaveFormTest, ACancelledDialogSavesNothingSaysNothingAndLeavesTheFormHidden) {
     AddType(".draw");
     SaveAs(std::nullopt);
-    EXPECT_TRUE(calls.Paths().empty());
-    EXPECT_FALSE(TheMessageBoxForm->IsShown());
-    EXPECT_TRUE(form->IsHidden());
+    ExpectNothingDone();
 }
 
 class SaveFormReport : public SaveFormTest, public ::testing::WithParamInterface<ReportCase> {};
 
 TEST_P(SaveFormReport, OneMessageListsTheSavedAndTheFailedFiles) {
-    const ReportCase& c = GetParam();
-    const char* extensions[] = {".a", ".b"};
-    for (std::size_t i = 0; i < c.results.size(); ++i) AddType(extensions[i], c.results[i]);
+    AddReportKinds(GetParam());
     SaveAs("case1");
-    EXPECT_EQ(MessageCaption(), "Save Notification");
-    EXPECT_EQ(MessageText(), c.message);
+    ExpectReport("Save Notification", GetParam());
 }
 
 const ReportCase kSaveReports[] = {
@@ -170,19 +142,12 @@ TEST_F(SaveFormTest, AnAnswerAfterEveryKindWasUntickedSavesNothing) {
 
 TEST_F(SaveFormTest, SaveIsIgnoredAndDisabledWhileTheDialogRuns) {
     AddType(".draw");
-    HoldDialogOpen("first");
-    form->Show(true);
-    form->buttonSave->PerformClick();
-    ASSERT_TRUE(WaitForHeldDialog());
-    form->Show(true);
-    form->Update();
+    ASSERT_TRUE(PressWhileTheDialogIsHeld(*form->buttonSave, "first"));
     EXPECT_TRUE(form->buttonSave->disabled);
     // Past the disabled button too: a click that arrives first is ignored.
     form->OnSave();
     EXPECT_FALSE(form->IsHidden());
-    CloseHeldDialog();
-    WaitForWorker();
-    form->Update();
+    LetTheHeldDialogAnswer();
     EXPECT_FALSE(form->buttonSave->disabled);
     EXPECT_EQ(platform::ScriptedFileDialogRequests().size(), 1u);
     EXPECT_EQ(calls.Paths(), std::vector<std::string>{"first.draw"});
@@ -195,9 +160,7 @@ TEST_F(SaveFormTest, EachKindAddsACheckBoxRowBoundToItsFlagAndTheFormStaysCentre
     AddType(".info");
     EXPECT_GT(oneRowHeight, emptyHeight);
     EXPECT_GT(form->groupSaveTypes->GetHeight(), oneRowHeight);
-    EXPECT_TRUE(form->IsHidden());
-    EXPECT_EQ(form->top, (800 - form->height) / 2);
-    EXPECT_EQ(form->left, (1000 - form->width) / 2);
+    ExpectHiddenAndCentred();
 
     std::vector<std::shared_ptr<CheckBox>> boxes;
     for (const auto& child : form->groupSaveTypes->CopyChildren())

@@ -5,8 +5,10 @@
 // the forms' reports from. Savers and loaders record the paths they get.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -131,6 +133,106 @@ private:
     std::shared_ptr<MessageBoxForm> savedMessageBox_;
     Semaphore heldDialogShown_{0};
     Semaphore heldDialogMayClose_{0};
+};
+
+// The fixture with the form under test in the document: made at set-up, let
+// go once the worker ran what it posted. Each test adds the kinds its form
+// registers with AddType.
+template <typename FileForm>
+class FileFormTest : public FileFormFixture {
+protected:
+    explicit FileFormTest(const char* formName) : formName_(formName) {}
+
+    void SetUp() override {
+        FileFormFixture::SetUp();
+        form = std::make_shared<FileForm>(formName_);
+        root->AddChild(form);
+    }
+    void TearDown() override {
+        WaitForWorker();
+        root->RemoveChild(form);
+        form.reset();
+        FileFormFixture::TearDown();
+    }
+
+    // A kind of that extension whose saver or loader answers `result`.
+    virtual void AddType(const char* extension, bool result = true) = 0;
+    // A recorder in `calls` that also notes whether the dialog was open.
+    std::function<bool(String)> RecordWithDialog(bool result) {
+        return calls.Recorder(result, [this] { return form->dialog->IsOpen(); });
+    }
+
+    // Presses the button of the shown form with the scripted answer and
+    // waits for the dialog's task.
+    void Press(Control& button, std::optional<std::string> answer) {
+        platform::UseScriptedFileDialogs({answer});
+        form->Show(true);
+        button.PerformClick();
+        WaitForWorker();
+    }
+    // Presses the button with a dialog held open that will answer `answer`;
+    // once it is open, shows and updates the form again. Answers whether the
+    // dialog opened.
+    bool PressWhileTheDialogIsHeld(Control& button, std::string answer) {
+        HoldDialogOpen(std::move(answer));
+        form->Show(true);
+        button.PerformClick();
+        if (!WaitForHeldDialog()) return false;
+        form->Show(true);
+        form->Update();
+        return true;
+    }
+
+    // The held dialog answers; once the worker ran its task, the form
+    // updates.
+    void LetTheHeldDialogAnswer() {
+        CloseHeldDialog();
+        WaitForWorker();
+        form->Update();
+    }
+
+    // The kinds of a report case: ".a", ".b", ... each answering its result.
+    void AddReportKinds(const ReportCase& c) {
+        const char* extensions[] = {".a", ".b"};
+        for (std::size_t i = 0; i < c.results.size(); ++i) AddType(extensions[i], c.results[i]);
+    }
+    void ExpectReport(const char* caption, const ReportCase& c) {
+        EXPECT_EQ(MessageCaption(), caption);
+        EXPECT_EQ(MessageText(), c.message);
+    }
+    // A cancelled dialog: no file, no message, the form hidden.
+    void ExpectNothingDone() {
+        EXPECT_TRUE(calls.Paths().empty());
+        EXPECT_FALSE(TheMessageBoxForm->IsShown());
+        EXPECT_TRUE(form->IsHidden());
+    }
+    // Refused before any dialog: the form open and the error shown.
+    void ExpectRefusedBeforeTheDialog(const char* caption, const char* text) {
+        EXPECT_FALSE(form->IsHidden());
+        EXPECT_TRUE(platform::ScriptedFileDialogRequests().empty());
+        EXPECT_EQ(MessageCaption(), caption);
+        EXPECT_EQ(MessageText(), text);
+    }
+    // One dialog was asked for, of that kind and title, with the forms'
+    // filter: every file.
+    static void ExpectOneDialog(platform::FileDialogKind kind, const char* title) {
+        const std::vector<platform::FileDialogRequest> asked = platform::ScriptedFileDialogRequests();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].kind, kind);
+        EXPECT_EQ(asked[0].title, title);
+        EXPECT_EQ(asked[0].filter, std::string("All Files (*.*)\0*.*\0\0\0", 22));
+    }
+    // Registering a kind leaves the form hidden and centred in the GUI.
+    void ExpectHiddenAndCentred() {
+        EXPECT_TRUE(form->IsHidden());
+        EXPECT_EQ(form->top, (800 - form->height) / 2);
+        EXPECT_EQ(form->left, (1000 - form->width) / 2);
+    }
+
+    std::shared_ptr<FileForm> form;
+
+private:
+    const char* formName_;
 };
 
 }  // namespace filestest

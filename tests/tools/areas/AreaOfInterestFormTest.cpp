@@ -8,136 +8,48 @@
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "anatomy/reference/DiagnosticInformation.h"
-#include "anatomy/reference/ElementManager.h"
 #include "anatomy/scene/BodyArea.h"
 #include "anatomy/scene/DataSynk.h"
-#include "anatomy/scene/ReportHook.h"
-#include "anatomy/support/BodyAreaFixture.h"
-#include "anatomy/support/PhantomManifest.h"
-#include "anatomy/support/TinyElementManager.h"
 #include "foundation/threads/RenderTaskQueue.h"
-#include "foundation/threads/TaskQueue.h"
 #include "gl/view/LiveDrawSettings.h"
-#include "gl/window/WindowState.h"
 #include "gui/colour/ColorForm.h"
-#include "gui/support/WidgetFixture.h"
 #include "gui/widgets/Label.h"
 #include "gui/widgets/PictureButtons.h"
-#include "gui/widgets/ProgressIndicator.h"
 #include "gui/widgets/ToggleButtons.h"
-#include "support/WorkingDirectoryScope.h"
 #include "tools/areas/AreaOfInterestForm.h"
+#include "tools/support/ChestToolFixture.h"
 #include "volume/elements/Element.h"
-#include "volume/set/VolumeTexture.h"
 
 namespace {
 
-class SceneSynk : public DataSynk {
-public:
-    using DataSynk::ReplaceScene;
-};
-
-constexpr std::int32_t LeftLung = 2000101;
-constexpr std::int32_t RightLung = 2000102;
-constexpr std::int32_t Heart = 2000103;
-constexpr std::int32_t Aorta = 2000104;
-
-// The tiny phantom's chest: extent 128 x 128 x 120, slices 4 thick from
-// slice number 1.
-const bodyareatest::Definition Chest{2, 1, 30, 4.0, {128.0, 128.0, 120.0}, {1, 2, 3}};
+using tooltest::Aorta;
+using tooltest::Heart;
+using tooltest::LeftLung;
+using tooltest::RightLung;
 
 bool AreaDrawingOn() { return CurrentSettings.Read([](const CurrentDrawSettings& s) { return s.EnabledAOI; }); }
 
-std::vector<std::int32_t> Uids(const std::vector<OverlapInfo>& results) {
-    std::vector<std::int32_t> uids;
-    for (const OverlapInfo& info : results) uids.push_back(info.element ? info.element->GetUid() : 0);
-    std::sort(uids.begin(), uids.end());
-    return uids;
-}
-
-// The structure report as the document lends it: every call recorded, with
-// the progress form's state at the moment the report was asked to show.
-struct RecordingReport {
-    std::vector<std::vector<std::int32_t>> shown;
-    int hides = 0;
-    bool progressShownMeanwhile = false;
-    String progressMessage;
-    std::function<void()> whileShowing;
-};
-
-class AreaOfInterestFormTest : public widgettest::WidgetFixture {
+class AreaOfInterestFormTest : public tooltest::ChestToolFixture {
 protected:
+    AreaOfInterestFormTest() : ChestToolFixture(AreaOfInterestForm::ProgressFormName) {}
+
     void SetUp() override {
-        WidgetFixture::SetUp();
-        GL::ResizeWindow(1000, 800);
-        root->SetBounds(0, 0, 1000, 800);
-        SetLockedDocument(root);
+        ChestToolFixture::SetUp();
         CurrentSettings.Set(CurrentDrawSettings());
         savedColor = TheColorForm;
         TheColorForm = std::make_shared<ColorForm>("ColorForm", 0, 0, 200, 200);
-        synk = std::make_shared<SceneSynk>();
-        volumes = std::make_shared<VolumeTexture>();
-        synk->ReplaceScene(nullptr, volumes);
-        TheDataSynk.Set(synk);
-        SetDiagnosticReportHook({[this](const std::vector<OverlapInfo>& touched) {
-                                     report.shown.push_back(Uids(touched));
-                                     if (const auto progress = FindProgressForm()) {
-                                         report.progressShownMeanwhile = !progress->IsHidden();
-                                         report.progressMessage = ProgressMessage(*progress);
-                                     }
-                                     if (report.whileShowing) report.whileShowing();
-                                 },
-                                 [this] { ++report.hides; }});
         form = std::make_shared<AreaOfInterestForm>("AreaOfInterestForm", 110, 138, 40, 40);
         form->hideHypertextViewer = [this] { ++viewerHides; };
         root->AddChild(form);
     }
     void TearDown() override {
-        SetDiagnosticReportHook({});
         form.reset();
-        DrainWorker();
-        TheDataSynk.Set(nullptr);
-        RenderTaskQueue::RunAll();
-        if (elementsLoaded) {
-            Element::ClearSelection();
-            ProgressIndicator unload;
-            ElementManager::UnloadElements(unload);
-            RenderTaskQueue::RunAll();
-        }
-        Element::HideAll();
         TheColorForm = savedColor;
         CurrentSettings.Set(CurrentDrawSettings());
-        root->ClearChildren();
-        platform::GLWindow& window = testsupport::TestWindow();
-        GL::ResizeWindow(window.Width(), window.Height());
-        WidgetFixture::TearDown();
-    }
-
-    // The chest body area in the controller; with its structures when asked.
-    std::shared_ptr<BodyArea> PutChest(bool withStructures) {
-        auto area = BodyArea::Make();
-        if (withStructures) {
-            phantom::MakeManagerOnTheTinyPhantom();
-            const String saved = WorkingDirectory;
-            WorkingDirectory = phantom::Dir;
-            DiagnosticInformationOnce once;
-            LoadDiagnosticInformation(once);
-            WorkingDirectory = saved;
-            EXPECT_TRUE(once.loaded);
-            ProgressIndicator loading;
-            EXPECT_TRUE(ElementManager::LoadBodyAreaElements(&area->GetAnatomicalStructures(), loading,
-                                                             String(phantom::Dir + "/Viewer/Data/Y2.zip.tiny")));
-            elementsLoaded = true;
-        }
-        bodyareatest::LoadDefinitions(scope, {Chest});
-        area->SetupFromDefinition(Chest.number);
-        synk->ReplaceScene(area, volumes);
-        return area;
+        ChestToolFixture::TearDown();
     }
 
     // An axial rectangle on the slice through z, in template space.
@@ -148,42 +60,9 @@ protected:
         area.FinishAreaOfInterest(glm::dvec4(0, 0, 1, 0));
     }
 
-    // The one task queued for the OpenGL worker, run here.
-    static void RunWorkerTask(const char* name) {
-        NamedTask task = GLTaskQueue().Take();
-        ASSERT_EQ(task.name, name);
-        task.body();
-    }
-    // Runs every task queued for the worker and returns their names.
-    static std::vector<String> DrainWorker() {
-        PostGLTask("Sentinel", [] {});
-        std::vector<String> names;
-        for (NamedTask task = GLTaskQueue().Take(); task.name != "Sentinel"; task = GLTaskQueue().Take()) {
-            names.push_back(task.name);
-            task.body();
-        }
-        return names;
-    }
-
-    std::shared_ptr<Control> FindProgressForm() const {
-        for (const std::shared_ptr<Control>& child : root->CopyChildren())
-            if (child->name == AreaOfInterestForm::ProgressFormName) return child;
-        return nullptr;
-    }
-    static String ProgressMessage(Control& progressForm) {
-        for (const std::shared_ptr<Control>& child : progressForm.CopyChildren())
-            if (child->name == "Progress") return child->GetText();
-        return String();
-    }
-
-    testsupport::WorkingDirectoryScope scope;
-    std::shared_ptr<SceneSynk> synk;
-    std::shared_ptr<VolumeTexture> volumes;
     std::shared_ptr<AreaOfInterestForm> form;
     std::shared_ptr<ColorForm> savedColor;
-    RecordingReport report;
     int viewerHides = 0;
-    bool elementsLoaded = false;
 };
 
 TEST_F(AreaOfInterestFormTest, HoldsItsStripInOneRowAndStartsHidden) {

@@ -34,6 +34,7 @@
 #include "gui/widgets/ToggleButtons.h"
 #include "support/LogCapture.h"
 #include "support/WorkingDirectoryScope.h"
+#include "tools/support/BrushToolFixture.h"
 #include "tools/deform/DeformField.h"
 #include "tools/deform/DisplacementForm.h"
 #include "volume/data/BasicVolumeTexture.h"
@@ -44,13 +45,7 @@
 
 namespace {
 
-class SceneSynk : public DataSynk {
-public:
-    using DataSynk::ReplaceScene;
-};
-
-// A template of 32 x 32 x 16 units, so a grid of as many voxels.
-const bodyareatest::Definition Small{2, 1, 4, 4.0, {32.0, 32.0, 16.0}, {1, 2}};
+const bodyareatest::Definition& Small = tooltest::GridTemplate;
 // Its extent not whole: the grid takes the truncated one.
 const bodyareatest::Definition Odd{3, 1, 4, 4.0, {20.9, 24.5, 12.2}, {1, 2}};
 // 8 GiB of half floats: refused.
@@ -68,14 +63,7 @@ glm::dvec4 Centre() {
     return CurrentSettings.Read([](const CurrentDrawSettings& s) { return s.DisplacementLocation; });
 }
 
-std::vector<glm::vec4> ReadField(const BasicVolumeTexture& grid) {
-    const glm::ivec3 d = grid.dimensions;
-    std::vector<glm::vec4> field(std::size_t(d.x) * d.y * d.z, glm::vec4(-7.0f));
-    glFinish();
-    glGetTextureImage(grid.GetTextureId(), 0, GL_RGBA, GL_FLOAT, GLsizei(field.size() * sizeof(glm::vec4)),
-                      field.data());
-    return field;
-}
+using tooltest::ReadField;
 
 // Every voxel against the kernel evaluated here, within what four half
 // floats hold (11 significant bits, subnormals below 2^-14).
@@ -98,86 +86,21 @@ void ExpectField(const BasicVolumeTexture& grid, float massEffect, float infiltr
     EXPECT_EQ(wrong, 0);
 }
 
-class DisplacementFormTest : public widgettest::WidgetFixture {
+class DisplacementFormTest : public tooltest::BrushToolFixture<DisplacementForm> {
 protected:
     void SetUp() override {
-        WidgetFixture::SetUp();
-        GL::ResizeWindow(1000, 800);
-        root->SetBounds(0, 0, 1000, 800);
-        SetLockedDocument(root);
+        BrushToolFixture::SetUp();
         CurrentSettings.Set(CurrentDrawSettings());
-        savedBox = TheMessageBoxForm;
-        TheMessageBoxForm = std::make_shared<MessageBoxForm>();
-        synk = std::make_shared<SceneSynk>();
-        volumes = std::make_shared<VolumeTexture>();
-        synk->ReplaceScene(nullptr, volumes);
-        TheDataSynk.Set(synk);
-        form = std::make_shared<DisplacementForm>("DisplacementForm", 400, 100, 400, 100);
-        root->AddChild(form);
+        AddForm(std::make_shared<DisplacementForm>("DisplacementForm", 400, 100, 400, 100));
     }
     void TearDown() override {
-        for (Element* element : made) Element::DetachObject(element);
-        form.reset();
-        DrainWorker();
-        TheDataSynk.Set(nullptr);
-        RenderTaskQueue::RunAll();
-        TheMessageBoxForm = savedBox;
+        BrushToolFixture::TearDown();
         CurrentSettings.Set(CurrentDrawSettings());
-        root->ClearChildren();
-        platform::GLWindow& window = testsupport::TestWindow();
-        GL::ResizeWindow(window.Width(), window.Height());
-        WidgetFixture::TearDown();
     }
 
-    std::shared_ptr<BodyArea> PutArea(const bodyareatest::Definition& definition) {
-        auto area = BodyArea::Make();
-        bodyareatest::LoadDefinitions(scope, {definition});
-        area->SetupFromDefinition(definition.number);
-        synk->ReplaceScene(area, volumes);
-        return area;
-    }
-    // The small template, the form shown and its grid made.
-    std::shared_ptr<BasicVolumeTexture> ShownWithGrid() {
-        area = PutArea(Small);
-        form->Show(true);
-        RenderTaskQueue::RunAll();
-        const std::shared_ptr<BasicVolumeTexture> grid = form->GetDeformVolume();
-        EXPECT_TRUE(grid);
-        return grid;
-    }
-
-    static std::vector<String> DrainWorker() {
-        PostGLTask("Sentinel", [] {});
-        std::vector<String> names;
-        for (NamedTask task = GLTaskQueue().Take(); task.name != "Sentinel"; task = GLTaskQueue().Take()) {
-            names.push_back(task.name);
-            task.body();
-        }
-        return names;
-    }
-    // A box mesh in the body area's structures, its corners at voxel centres
-    // where the field's texel is read unblended.
     std::shared_ptr<ComplexObject> AddBoxStructure(const glm::dvec3& lo, const glm::dvec3& hi) {
-        Element* member = Element::CreateCustom("Imprinted structure");
-        made.push_back(member);
-        const auto mesh = std::make_shared<ComplexObject>(meshtest::Box(lo, hi), false);
-        mesh->UploadBuffers();
-        Element::AttachObject(member, mesh, Element::KindReference);
-        ElementGroup::AddElement(&area->GetAnatomicalStructures(), member, false);
-        return mesh;
+        return BrushToolFixture::AddBoxStructure("Imprinted structure", lo, hi);
     }
-    static std::size_t Waiting(const char* name) {
-        const std::vector<String> names = RenderTaskQueue::WaitingNames();
-        return std::size_t(std::count(names.begin(), names.end(), String(name)));
-    }
-
-    testsupport::WorkingDirectoryScope scope;
-    std::shared_ptr<SceneSynk> synk;
-    std::shared_ptr<VolumeTexture> volumes;
-    std::shared_ptr<DisplacementForm> form;
-    std::shared_ptr<BodyArea> area;
-    std::shared_ptr<MessageBoxForm> savedBox;
-    std::vector<Element*> made;
 };
 
 TEST_F(DisplacementFormTest, HoldsItsControlsInTheirRowsWithTheDescriptionInItsPieces) {
@@ -194,12 +117,8 @@ TEST_F(DisplacementFormTest, HoldsItsControlsInTheirRowsWithTheDescriptionInItsP
     EXPECT_NE(description.find("one must press \"Imprint\" first.  \n*The Deform Tool and Smudge Tool"),
               std::string::npos);
     // The tool row, left to right, one top.
-    const std::vector<std::shared_ptr<Control>> row{form->enableDisplacement, form->buttonReset,
-                                                    form->selectPositionLabel, form->toggleView, form->buttonStamp};
-    for (std::size_t i = 1; i < row.size(); ++i) EXPECT_GT(row[i]->GetLeft(), row[i - 1]->GetLeft()) << row[i]->name;
-    EXPECT_GT(form->amplitude->GetTop(), form->buttonStamp->GetTop());
-    EXPECT_GT(form->infiltration->GetTop(), form->amplitude->GetTop());
-    EXPECT_GT(form->labelDescription->GetTop(), form->infiltration->GetTop());
+    ExpectTheToolRowInOrder(form->selectPositionLabel);
+    ExpectTheSliderRowsBelow(*form->buttonStamp);
 }
 
 TEST_F(DisplacementFormTest, APassMatchesTheKernelEvaluatedHereAtEveryVoxelAndASecondPassGivesTheSame) {
@@ -351,14 +270,10 @@ TEST_F(DisplacementFormTest, TheGridIsMadeInTheToolSetHiddenRemadeForANewSizeAnd
     form->EnsureDeformVolume();
     EXPECT_EQ(form->GetDeformVolume(), grid) << "the same size keeps the grid";
 
+    std::shared_ptr<BasicVolumeTexture> remade;
     area = PutArea(Small);
     form->EnsureDeformVolume();
-    const std::shared_ptr<BasicVolumeTexture> remade = form->GetDeformVolume();
-    ASSERT_TRUE(remade);
-    EXPECT_NE(remade, grid);
-    EXPECT_EQ(remade->dimensions, glm::ivec3(32, 32, 16));
-    EXPECT_FALSE(tools->Contains(grid));
-    EXPECT_TRUE(tools->Contains(remade));
+    ASSERT_NO_FATAL_FAILURE(ExpectTheGridRemade(grid, glm::ivec3(32, 32, 16), *tools, remade));
 
     tools->RemoveAll();
     form->EnsureDeformVolume();
@@ -427,12 +342,8 @@ TEST_F(DisplacementFormTest, ShowFromThePanelsThreadLeavesTheGridToTheNextFrame)
 
 TEST_F(DisplacementFormTest, ResetZeroesTheSlidersClearsTheFieldAndRestoresEveryWorkingMesh) {
     const std::shared_ptr<BasicVolumeTexture> grid = ShownWithGrid();
-    Element* member = Element::CreateCustom("Deformed structure");
-    made.push_back(member);
-    const auto mesh = std::make_shared<ComplexObject>(meshtest::Box({2, 3, 4}, {12, 13, 14}), false);
-    mesh->UploadBuffers();
-    Element::AttachObject(member, mesh, Element::KindReference);
-    ElementGroup::AddElement(&area->GetAnatomicalStructures(), member, false);
+    BrushToolFixture::AddBoxStructure("Deformed structure", {2, 3, 4}, {12, 13, 14});
+    Element* member = made.back();
     Element::SetWorkingObject(member, ComplexObject::MakeSphere({5, 5, 5}, 2.0f, 8, 4));
     SetValues(1.0f, 0.03125f, {10.0, 12.0, 5.0, 1.0});
     form->Update();
@@ -460,12 +371,8 @@ TEST_F(DisplacementFormTest, ImprintMovesAVertexToThePlaceComputedHereAndASecond
 
     form->buttonStamp->click(form->buttonStamp);
     EXPECT_EQ(DrainWorker(), (std::vector<String>{"DisplacementForm::DoPerformStamp"}));
-    EXPECT_TRUE(form->enableDisplacement->IsChecked()) << "the toggle comes back as it was";
-    EXPECT_FALSE(form->enableDisplacement->disabled);
-    EXPECT_FALSE(form->buttonReset->disabled);
-    const ComplexObject::Pointer working = member->GetWorkingObject();
-    ASSERT_TRUE(working);
-    ASSERT_NE(working, mesh);
+    ComplexObject::Pointer working;
+    ASSERT_NO_FATAL_FAILURE(ExpectTheImprintDone(*member, mesh, working));
     const float* before = mesh->GetPointData();
     const float* after = working->GetPointData();
     const glm::vec3 size(32.0f, 32.0f, 16.0f);
@@ -477,14 +384,7 @@ TEST_F(DisplacementFormTest, ImprintMovesAVertexToThePlaceComputedHereAndASecond
     }
     EXPECT_NE(after[0], before[0]) << "the vertex moved";
 
-    TheMessageBoxForm->Hide();
-    form->OnImprint();
-    DrainWorker();
-    EXPECT_TRUE(TheMessageBoxForm->IsShown());
-    EXPECT_EQ(TheMessageBoxForm->GetTitle(), "Deform Tool Info");
-    EXPECT_EQ(TheMessageBoxForm->GetMessage(),
-              "Cannot imprint unless changes have been made.  Perform some smudging before trying to imprint.");
-    EXPECT_EQ(member->GetWorkingObject(), working) << "nothing imprinted again";
+    ExpectASecondImprintRefused("Deform Tool Info", *member, working);
 }
 
 // Other threads (the mouse, a preset) must not pick or reset while the worker

@@ -36,6 +36,7 @@
 #include "support/LogCapture.h"
 #include "support/WorkingDirectoryScope.h"
 #include "tools/mask/TextureMaskForm.h"
+#include "tools/support/BrushToolFixture.h"
 #include "volume/data/BasicVolumeTexture.h"
 #include "volume/elements/Element.h"
 #include "volume/elements/ElementGroup.h"
@@ -45,11 +46,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-
-class SceneSynk : public DataSynk {
-public:
-    using DataSynk::ReplaceScene;
-};
 
 // A template of 32 x 32 x 16 units of 1 unit voxels and slices.
 const bodyareatest::Definition Small{2, 1, 16, 1.0, {32.0, 32.0, 16.0}, {1, 2}};
@@ -62,42 +58,26 @@ MouseEventArgs Event(std::int32_t type) {
     return e;
 }
 
-class TextureMaskFormTest : public widgettest::WidgetFixture {
+class TextureMaskFormTest : public tooltest::BrushToolFixture<TextureMaskForm> {
 protected:
     void SetUp() override {
-        WidgetFixture::SetUp();
-        GL::ResizeWindow(1000, 800);
-        root->SetBounds(0, 0, 1000, 800);
-        SetLockedDocument(root);
-        savedBox = TheMessageBoxForm;
-        TheMessageBoxForm = std::make_shared<MessageBoxForm>();
+        BrushToolFixture::SetUp();
         savedColour = TheColorForm;
         TheColorForm = std::make_shared<ColorForm>("ColorForm", 0, 0, 200, 200);
         savedEdge = MaskEdgeColor.load();
         MaskOpacity.store(0.0f);
-        synk = std::make_shared<SceneSynk>();
-        volumes = std::make_shared<VolumeTexture>();
-        area = BodyArea::Make();
-        bodyareatest::LoadDefinitions(scope, {Small});
-        area->SetupFromDefinition(Small.number);
-        synk->ReplaceScene(area, volumes);
-        TheDataSynk.Set(synk);
+        area = PutArea(Small);
         volume = MakeVolume();
-        form = std::make_shared<TextureMaskForm>("TextureMaskForm", 400, 600, 600, 100);
-        root->AddChild(form);
+        AddForm(std::make_shared<TextureMaskForm>("TextureMaskForm", 400, 600, 600, 100));
         RenderTaskQueue::RunAll();
     }
+    // The form's waiting samples run while the scene is still there.
     void TearDown() override {
         form.reset();
         RenderTaskQueue::RunAll();
-        TheDataSynk.Set(nullptr);
-        TheMessageBoxForm = savedBox;
         TheColorForm = savedColour;
         MaskEdgeColor.store(savedEdge);
-        root->ClearChildren();
-        platform::GLWindow& window = testsupport::TestWindow();
-        GL::ResizeWindow(window.Width(), window.Height());
-        WidgetFixture::TearDown();
+        BrushToolFixture::TearDown();
     }
 
     // "CT": 32 x 32 x 16 voxels of 1 unit at the template's place, its mask
@@ -154,13 +134,7 @@ protected:
     }
 
     inline static int textures = 0;
-    testsupport::WorkingDirectoryScope scope;
-    std::shared_ptr<SceneSynk> synk;
-    std::shared_ptr<VolumeTexture> volumes;
-    std::shared_ptr<BodyArea> area;
     std::shared_ptr<BasicVolumeTexture> volume;
-    std::shared_ptr<TextureMaskForm> form;
-    std::shared_ptr<MessageBoxForm> savedBox;
     std::shared_ptr<ColorForm> savedColour;
     Color savedEdge;
 };

@@ -39,6 +39,7 @@
 #include "support/WorkingDirectoryScope.h"
 #include "tools/smudge/SmudgeForm.h"
 #include "tools/smudge/SmudgeKernels.h"
+#include "tools/support/BrushToolFixture.h"
 #include "volume/data/BasicVolumeTexture.h"
 #include "volume/elements/Element.h"
 #include "volume/elements/ElementGroup.h"
@@ -46,26 +47,13 @@
 
 namespace {
 
-class SceneSynk : public DataSynk {
-public:
-    using DataSynk::ReplaceScene;
-};
-
-// A template of 32 x 32 x 16 units, so a grid of as many voxels.
-const bodyareatest::Definition Small{2, 1, 4, 4.0, {32.0, 32.0, 16.0}, {1, 2}};
+const bodyareatest::Definition& Small = tooltest::GridTemplate;
 // No size a multiple of the group size, and not whole.
 const bodyareatest::Definition Odd{3, 1, 4, 4.0, {17.9, 13.2, 5.5}, {1, 2}};
 
 using Field = std::vector<glm::vec4>;
 
-Field ReadField(const BasicVolumeTexture& grid) {
-    const glm::ivec3 d = grid.dimensions;
-    Field field(std::size_t(d.x) * d.y * d.z, glm::vec4(-7.0f));
-    glFinish();
-    glGetTextureImage(grid.GetTextureId(), 0, GL_RGBA, GL_FLOAT, GLsizei(field.size() * sizeof(glm::vec4)),
-                      field.data());
-    return field;
-}
+using tooltest::ReadField;
 
 std::size_t Index(const glm::ivec3& d, const glm::ivec3& p) { return (std::size_t(p.z) * d.y + p.y) * d.x + p.x; }
 
@@ -111,50 +99,13 @@ bool AllZero(const Field& field) {
     return std::all_of(field.begin(), field.end(), [](const glm::vec4& v) { return v == glm::vec4(0.0f); });
 }
 
-class SmudgeFormTest : public widgettest::WidgetFixture {
+class SmudgeFormTest : public tooltest::BrushToolFixture<SmudgeForm> {
 protected:
     void SetUp() override {
-        WidgetFixture::SetUp();
-        GL::ResizeWindow(1000, 800);
-        root->SetBounds(0, 0, 1000, 800);
-        SetLockedDocument(root);
-        savedBox = TheMessageBoxForm;
-        TheMessageBoxForm = std::make_shared<MessageBoxForm>();
-        synk = std::make_shared<SceneSynk>();
-        volumes = std::make_shared<VolumeTexture>();
-        synk->ReplaceScene(nullptr, volumes);
-        TheDataSynk.Set(synk);
-        form = std::make_shared<SmudgeForm>("SmudgeForm", 400, 600, 400, 100);
-        root->AddChild(form);
-    }
-    void TearDown() override {
-        for (Element* element : made) Element::DetachObject(element);
-        form.reset();
-        DrainWorker();
-        TheDataSynk.Set(nullptr);
-        RenderTaskQueue::RunAll();
-        TheMessageBoxForm = savedBox;
-        root->ClearChildren();
-        platform::GLWindow& window = testsupport::TestWindow();
-        GL::ResizeWindow(window.Width(), window.Height());
-        WidgetFixture::TearDown();
+        BrushToolFixture::SetUp();
+        AddForm(std::make_shared<SmudgeForm>("SmudgeForm", 400, 600, 400, 100));
     }
 
-    std::shared_ptr<BodyArea> PutArea(const bodyareatest::Definition& definition) {
-        auto made = BodyArea::Make();
-        bodyareatest::LoadDefinitions(scope, {definition});
-        made->SetupFromDefinition(definition.number);
-        synk->ReplaceScene(made, volumes);
-        return made;
-    }
-    std::shared_ptr<BasicVolumeTexture> ShownWithGrid(const bodyareatest::Definition& definition = Small) {
-        area = PutArea(definition);
-        form->Show(true);
-        RenderTaskQueue::RunAll();
-        const std::shared_ptr<BasicVolumeTexture> grid = form->GetGrid();
-        EXPECT_TRUE(grid);
-        return grid;
-    }
     // Both handles at the far end: amplitude 0.5, wavelength 0.5.
     void SlidersAtFull() {
         form->amplitude->SetPosition(1.0f, false);
@@ -192,15 +143,6 @@ protected:
     }
 
     void ImprintOnTheWorkerThread();
-    static std::vector<String> DrainWorker() {
-        PostGLTask("Sentinel", [] {});
-        std::vector<String> names;
-        for (NamedTask task = GLTaskQueue().Take(); task.name != "Sentinel"; task = GLTaskQueue().Take()) {
-            names.push_back(task.name);
-            task.body();
-        }
-        return names;
-    }
     // The worker's tasks as the OpenGL worker runs them: on a thread of
     // their own with the background context, which shares objects with the
     // render context but not its vertex arrays or its command stream.
@@ -217,26 +159,8 @@ protected:
         return names;
     }
     std::shared_ptr<ComplexObject> AddBoxStructure(const glm::dvec3& lo, const glm::dvec3& hi) {
-        Element* member = Element::CreateCustom("Smudged structure");
-        made.push_back(member);
-        const auto mesh = std::make_shared<ComplexObject>(meshtest::Box(lo, hi), false);
-        mesh->UploadBuffers();
-        Element::AttachObject(member, mesh, Element::KindReference);
-        ElementGroup::AddElement(&area->GetAnatomicalStructures(), member, false);
-        return mesh;
+        return BrushToolFixture::AddBoxStructure("Smudged structure", lo, hi);
     }
-    static std::size_t Waiting(const char* name) {
-        const std::vector<String> names = RenderTaskQueue::WaitingNames();
-        return std::size_t(std::count(names.begin(), names.end(), String(name)));
-    }
-
-    testsupport::WorkingDirectoryScope scope;
-    std::shared_ptr<SceneSynk> synk;
-    std::shared_ptr<VolumeTexture> volumes;
-    std::shared_ptr<SmudgeForm> form;
-    std::shared_ptr<BodyArea> area;
-    std::shared_ptr<MessageBoxForm> savedBox;
-    std::vector<Element*> made;
 };
 
 TEST_F(SmudgeFormTest, HoldsItsControlsInTheirRowsWithTheDescriptionVerbatim) {
@@ -260,14 +184,10 @@ TEST_F(SmudgeFormTest, HoldsItsControlsInTheirRowsWithTheDescriptionVerbatim) {
               "fast the mouse is dragged and the setting of the sliders. It is important to note that in order for "
               "the mouse or other tools to work with the Smudge Tool, one must press \"Imprint\" first.  \n"
               "*The Smudge Tool and Deform Tool are not compatible and must be used independently!!!*");
-    const std::vector<std::shared_ptr<Control>> row{form->enableDisplacement, form->buttonReset,
-                                                    form->previousPositionLabel, form->toggleView, form->buttonStamp};
-    for (std::size_t i = 1; i < row.size(); ++i) EXPECT_GT(row[i]->GetLeft(), row[i - 1]->GetLeft()) << row[i]->name;
+    ExpectTheToolRowInOrder(form->previousPositionLabel);
     EXPECT_EQ(form->currentPositionLabel->GetLeft(), form->previousPositionLabel->GetLeft());
     EXPECT_GT(form->currentPositionLabel->GetTop(), form->previousPositionLabel->GetTop());
-    EXPECT_GT(form->amplitude->GetTop(), form->currentPositionLabel->GetTop());
-    EXPECT_GT(form->infiltration->GetTop(), form->amplitude->GetTop());
-    EXPECT_GT(form->labelDescription->GetTop(), form->infiltration->GetTop());
+    ExpectTheSliderRowsBelow(*form->currentPositionLabel);
 }
 
 TEST_F(SmudgeFormTest, ADragStepAlongXPushesTheVoxelsAheadByTheStepAndLeavesThoseBehind) {
@@ -582,12 +502,8 @@ TEST_F(SmudgeFormTest, TheGridIsMadeInTheGridSetHiddenUnlessPreviewAndRemadeForA
     EXPECT_EQ(form->GetGrid(), grid) << "the same size keeps the grid";
     area = PutArea(Odd);
     root->Update();
-    const std::shared_ptr<BasicVolumeTexture> remade = form->GetGrid();
-    ASSERT_TRUE(remade);
-    EXPECT_NE(remade, grid);
-    EXPECT_EQ(remade->dimensions, glm::ivec3(17, 13, 5));
-    EXPECT_FALSE(grids->Contains(grid));
-    EXPECT_TRUE(grids->Contains(remade));
+    std::shared_ptr<BasicVolumeTexture> remade;
+    ASSERT_NO_FATAL_FAILURE(ExpectTheGridRemade(grid, glm::ivec3(17, 13, 5), *grids, remade));
     EXPECT_TRUE(remade->hidden);
 }
 
@@ -623,12 +539,8 @@ void SmudgeFormTest::ImprintOnTheWorkerThread() {
 
     form->buttonStamp->click(form->buttonStamp);
     EXPECT_EQ(DrainWorkerOnBackgroundContext(), (std::vector<String>{"SmudgeForm::DoPerformStamp"}));
-    EXPECT_TRUE(form->enableDisplacement->IsChecked()) << "the toggle comes back as it was";
-    EXPECT_FALSE(form->enableDisplacement->disabled);
-    EXPECT_FALSE(form->buttonReset->disabled);
-    const ComplexObject::Pointer working = member->GetWorkingObject();
-    ASSERT_TRUE(working);
-    ASSERT_NE(working, mesh);
+    ComplexObject::Pointer working;
+    ASSERT_NO_FATAL_FAILURE(ExpectTheImprintDone(*member, mesh, working));
     const Field field = ReadField(*grid);
     const glm::ivec3 d = grid->dimensions;
     const float* before = mesh->GetPointData();
@@ -646,14 +558,7 @@ void SmudgeFormTest::ImprintOnTheWorkerThread() {
     EXPECT_GT(moved, 0);
     EXPECT_FALSE(form->HasChanges());
 
-    TheMessageBoxForm->Hide();
-    form->OnImprint();
-    DrainWorker();
-    EXPECT_TRUE(TheMessageBoxForm->IsShown());
-    EXPECT_EQ(TheMessageBoxForm->GetTitle(), "Smudge Tool Info");
-    EXPECT_EQ(TheMessageBoxForm->GetMessage(),
-              "Cannot imprint unless changes have been made.  Perform some smudging before trying to imprint.");
-    EXPECT_EQ(member->GetWorkingObject(), working) << "nothing imprinted again";
+    ExpectASecondImprintRefused("Smudge Tool Info", *member, working);
 }
 
 TEST_F(SmudgeFormTest, ResetThenImprintGivesMeshesEqualToTheStructuresOwn) {

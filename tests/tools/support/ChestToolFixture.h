@@ -1,10 +1,9 @@
 #pragma once
-// The fixture of the scene tool forms' tests: a GUI document of 1000 x 800
-// units, a scene controller with an empty volume set, the tiny phantom's
-// chest put in on request (with its structures when asked), a message box,
-// and the structure report as the document lends it, every call recorded
-// with the progress form's state at that moment. The OpenGL worker's queue
-// is run by hand.
+// The fixture of the scene tool forms' tests that work on the tiny
+// phantom's chest: the scene of ToolSceneFixture, the chest put in on
+// request (with its structures when asked), and the structure report as the
+// document lends it, every call recorded with the progress form's state at
+// that moment.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,21 +20,11 @@
 #include "anatomy/support/PhantomManifest.h"
 #include "anatomy/support/TinyElementManager.h"
 #include "foundation/threads/RenderTaskQueue.h"
-#include "foundation/threads/TaskQueue.h"
-#include "gl/window/WindowState.h"
-#include "gui/forms/MessageBoxForm.h"
-#include "gui/support/WidgetFixture.h"
 #include "gui/widgets/ProgressIndicator.h"
-#include "support/WorkingDirectoryScope.h"
+#include "tools/support/ToolSceneFixture.h"
 #include "volume/elements/Element.h"
-#include "volume/set/VolumeTexture.h"
 
 namespace tooltest {
-
-class SceneSynk : public DataSynk {
-public:
-    using DataSynk::ReplaceScene;
-};
 
 constexpr std::int32_t LeftLung = 2000101;
 constexpr std::int32_t RightLung = 2000102;
@@ -63,22 +52,13 @@ struct RecordingReport {
     std::function<void()> whileShowing;
 };
 
-class ChestToolFixture : public widgettest::WidgetFixture {
+class ChestToolFixture : public ToolSceneFixture {
 protected:
     // The name of the progress form the tool under test shows.
     explicit ChestToolFixture(const char* progressFormName = "") : progressFormName_(progressFormName) {}
 
     void SetUp() override {
-        WidgetFixture::SetUp();
-        GL::ResizeWindow(1000, 800);
-        root->SetBounds(0, 0, 1000, 800);
-        SetLockedDocument(root);
-        savedBox_ = TheMessageBoxForm;
-        TheMessageBoxForm = std::make_shared<MessageBoxForm>("MessageBox", 100, 100, 300, 200);
-        synk = std::make_shared<SceneSynk>();
-        volumes = std::make_shared<VolumeTexture>();
-        synk->ReplaceScene(nullptr, volumes);
-        TheDataSynk.Set(synk);
+        ToolSceneFixture::SetUp();
         SetDiagnosticReportHook({[this](const std::vector<OverlapInfo>& touched) {
                                      report.shown.push_back(Uids(touched));
                                      if (const auto progress = FindProgressForm()) {
@@ -91,9 +71,9 @@ protected:
     }
     void TearDown() override {
         SetDiagnosticReportHook({});
-        DrainWorker();
-        TheDataSynk.Set(nullptr);
-        RenderTaskQueue::RunAll();
+        ToolSceneFixture::TearDown();
+    }
+    void ClearScene() override {
         Element::ClearHighlights(false);
         if (elementsLoaded) {
             Element::ClearSelection();
@@ -102,11 +82,6 @@ protected:
             RenderTaskQueue::RunAll();
         }
         Element::HideAll();
-        TheMessageBoxForm = savedBox_;
-        root->ClearChildren();
-        platform::GLWindow& window = testsupport::TestWindow();
-        GL::ResizeWindow(window.Width(), window.Height());
-        WidgetFixture::TearDown();
     }
 
     // The chest body area in the controller; with its structures when asked.
@@ -137,23 +112,6 @@ protected:
         return area ? area->TemplateToWorld(glm::dvec4(t, 1.0)) : glm::dvec4(t, 1.0);
     }
 
-    // The one task queued for the OpenGL worker, run here.
-    static void RunWorkerTask(const char* name) {
-        NamedTask task = GLTaskQueue().Take();
-        ASSERT_EQ(task.name, name);
-        task.body();
-    }
-    // Runs every task queued for the worker and returns their names.
-    static std::vector<String> DrainWorker() {
-        PostGLTask("Sentinel", [] {});
-        std::vector<String> names;
-        for (NamedTask task = GLTaskQueue().Take(); task.name != "Sentinel"; task = GLTaskQueue().Take()) {
-            names.push_back(task.name);
-            task.body();
-        }
-        return names;
-    }
-
     std::shared_ptr<Control> FindProgressForm() const {
         for (const std::shared_ptr<Control>& child : root->CopyChildren())
             if (child->name == progressFormName_) return child;
@@ -165,15 +123,11 @@ protected:
         return String();
     }
 
-    testsupport::WorkingDirectoryScope scope;
-    std::shared_ptr<SceneSynk> synk;
-    std::shared_ptr<VolumeTexture> volumes;
     RecordingReport report;
     bool elementsLoaded = false;
 
 private:
     const char* progressFormName_;
-    std::shared_ptr<MessageBoxForm> savedBox_;
 };
 
 }  // namespace tooltest
