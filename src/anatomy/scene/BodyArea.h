@@ -342,6 +342,13 @@ public:
     // camera. The last argument is not read.
     void Render3D(const FrameBufferPointer& target, const std::shared_ptr<Camera>& camera,
                   const std::shared_ptr<void>& unused);
+    // The shown and highlighted structures as lit surfaces in their own
+    // colours, seen by the camera over a width x height view into the
+    // framebuffer bound now, partly opaque and in front of the scan, which
+    // would hide them inside the body: a headset eye lays them over the
+    // scene's picture, so a structure shown from the headset shows there.
+    // Main thread, render context current.
+    void DrawShownStructures(const std::shared_ptr<Camera>& camera, std::int32_t width, std::int32_t height);
     // VolumeDepthPeel::Render into the framebuffer with RenderOpaqueScene
     // as its mesh callback; nothing without a ray caster.
     void RenderVolume(const FrameBufferPointer& target, const std::shared_ptr<Camera>& camera,

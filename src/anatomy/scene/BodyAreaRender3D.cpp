@@ -4,10 +4,13 @@
 // composite over the window.
 #include <GL/glew.h>
 
+#include <glm/gtc/type_ptr.hpp>
 #include <glm/matrix.hpp>
 
 #include "anatomy/scene/BodyArea.h"
 #include "anatomy/scene/BodyAreaComposite.h"
+#include "gl/shaders/CurrentProgram.h"
+#include "gl/shaders/Shader.h"
 #include "gl/textures/FrameBufferObject.h"
 #include "gl/view/Camera.h"
 #include "gl/view/LiveDrawSettings.h"
@@ -27,6 +30,8 @@ namespace {
 constexpr float FieldOfView = 60.0f;
 constexpr float NearPlane = 0.00625f;
 constexpr float FarPlane = 10.24f;
+// How much of the scan a structure laid over it hides.
+constexpr float kShownStructureOpacity = 0.75f;
 
 }  // namespace
 
@@ -84,6 +89,54 @@ void BodyArea::Render3D(const FrameBufferPointer& target, const std::shared_ptr<
     // reaches the camera map.
     if (camera && target->name == "BodyArea3D")
         SetPickView({true, camera->ModelViewMatrix * model * GetTemplateMatrix(), target->width, target->height});
+}
+
+void BodyArea::DrawShownStructures(const std::shared_ptr<Camera>& camera, std::int32_t width,
+                                   std::int32_t height) {
+    CHECK_MAIN_THREAD();
+    CHECK_CURRENT_CONTEXT();
+    if (!camera) return;
+    GL::AttribGuard attributes(GL_ALL_ATTRIB_BITS);
+    GL::MatrixGuard matrix;
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    // A light from the viewer's eye, placed before the camera's matrix.
+    const GLfloat fromTheEye[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    glLightfv(GL_LIGHT0, GL_POSITION, fromTheEye);
+    GL::SetPerspective(width, height, FieldOfView, NearPlane, FarPlane);
+    camera->Apply();
+    // The matrices the ray caster's solids get: the scene's, then the
+    // template's, as Render3D and RenderOpaqueScene compose them.
+    const glm::dmat4 full =
+        GetInnerSceneMatrix(CurrentSettings.Frame().ClipPlaneLock) * GetViewMatrix() * GetTemplateMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glMultMatrixd(glm::value_ptr(full));
+    // The fixed pipeline: no program, so the elements set no uniforms and
+    // their colour reaches glColor.
+    const GLuint program = CurrentProgramId;
+    Shader* const shader = Shader::Current;
+    glUseProgram(0);
+    CurrentProgramId = 0;
+    Shader::Current = nullptr;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    glEnable(GL_NORMALIZE);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_BLEND);
+    glBlendColor(0.0f, 0.0f, 0.0f, kShownStructureOpacity);
+    glBlendFunc(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA);
+    ElementGroup::UpdateElements(&anatomicalStructures_);
+    glUseProgram(shader ? shader->GetProgram() : program);
+    CurrentProgramId = program;
+    Shader::Current = shader;
 }
 
 void BodyArea::RenderVolume(const FrameBufferPointer& target, const std::shared_ptr<Camera>& camera,

@@ -1,6 +1,7 @@
 // The document's frame: the per-frame update and the drawing of the capture
 // picture, the overlay picture below the scene or over the GUI, the GUI,
-// the hover label and the caption, or of the VR mirror view instead. Main
+// the hover label and the caption, or of the VR mirror view instead; and
+// over either, while a headset has lost tracking, a line that says so. Main
 // thread, render context current.
 //
 // The hover label and the caption are drawn over the window, over the GUI's
@@ -40,6 +41,7 @@
 #include "volume/elements/Element.h"
 #include "volume/elements/HighlightText.h"
 #include "volume/set/VolumeTexture.h"
+#include "vr/runtime/VRInputThread.h"
 #include "vr/runtime/VRWrapper.h"
 
 namespace {
@@ -99,6 +101,12 @@ void SetSwizzle(GLint red, GLint green, GLint blue, GLint alpha) {
 constexpr int kCaptionX = 5;
 constexpr int kCaptionAboveBottom = 25;
 
+// The headset's notice stands a line and a half above the caption.
+int HeadsetNoticeTop() {
+    const int line = DefaultFont ? DefaultFont->GetLineHeight() : 0;
+    return GL::CellHeight - kCaptionAboveBottom - line - line / 2;
+}
+
 // A rectangle in the current cell, (x0, y0) to (x1, y1) in units of
 // scaleX x scaleY pixels with y down from the cell's top, grown by margin
 // units on every side, in window pixels with rows counted up from the
@@ -145,8 +153,11 @@ void GLDocument::OnUpdate() {
 }
 
 void GLDocument::Draw() {
+    const String notice = HeadsetNoticeText();
     if (VRMirror) {
         DrawVRMirror();
+        // The mirror hides every form: the notice is the one line over it.
+        if (!notice.empty()) DrawHeadsetNotice(notice);
         // The forms are hidden, not gone: the map says so while the mirror runs.
         WriteControlMapWhenAsked(*this);
         return;
@@ -170,6 +181,7 @@ void GLDocument::Draw() {
     const auto drawLayersOverGui = [&] {
         if (label) DrawHoverLabelLayer(*label);
         DrawCaptionLayer(caption);
+        if (!notice.empty()) DrawHeadsetNotice(notice);
     };
     if (overlayDrawable && overlayOnTop) {
         DrawGuiFramebuffer();
@@ -179,7 +191,8 @@ void GLDocument::Draw() {
         drawLayersOverGui();
     } else {
         std::vector<GL::ViewportRect> areas;
-        for (const auto area : {CaptionArea(caption), label ? HoverLabelArea(*label) : std::nullopt})
+        for (const auto area : {CaptionArea(caption), label ? HoverLabelArea(*label) : std::nullopt,
+                                notice.empty() ? std::nullopt : HeadsetNoticeArea(notice)})
             if (area) areas.push_back(*area);
         DrawGuiFramebufferUnder(areas, drawLayersOverGui);
     }
@@ -317,6 +330,28 @@ std::optional<GL::ViewportRect> GLDocument::CaptionArea(const CaptionLayer& capt
     if (!DefaultFont) return std::nullopt;
     const int top = GL::CellHeight - kCaptionAboveBottom;
     const int right = kCaptionX + DefaultFont->GetTextWidth(caption.text);
+    return AreaInCell(kCaptionX, top, right, top + DefaultFont->GetLineHeight(), 1, 1,
+                      DefaultFont->GetLineHeight());
+}
+
+String GLDocument::HeadsetNoticeText() {
+    return GetVRWrapper() && IsHeadsetTrackingLost() ? String(kHeadsetLostTracking) : String();
+}
+
+void GLDocument::DrawHeadsetNotice(const String& text) {
+    if (!DefaultFont) return;
+    GL::SetCellProjection2D();
+    GL::ApplyCellViewport();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    DefaultFont->DrawTextBoxed(Color(255, 255, 255, 255), kCaptionX, HeadsetNoticeTop(), text,
+                               Color(170, 30, 30, 255));
+}
+
+std::optional<GL::ViewportRect> GLDocument::HeadsetNoticeArea(const String& text) {
+    if (!DefaultFont) return std::nullopt;
+    const int top = HeadsetNoticeTop();
+    const int right = kCaptionX + DefaultFont->GetTextWidth(text);
     return AreaInCell(kCaptionX, top, right, top + DefaultFont->GetLineHeight(), 1, 1,
                       DefaultFont->GetLineHeight());
 }

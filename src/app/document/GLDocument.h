@@ -218,6 +218,12 @@ public:
     // The highlighted structure's name next to the cursor, boxed, one box
     // a line. Main thread.
     void DrawHoverLabel();
+    // "Headset lost tracking" while a headset is on and its latest input
+    // pass found it disconnected, lost or posed with numbers that are none;
+    // empty otherwise. The frame draws it boxed above the caption, over the
+    // GUI or over the VR mirror, so the user learns why the headset's
+    // picture stands still.
+    static String HeadsetNoticeText();
     // The alpha of the caption `elapsedSeconds` after the last screenshot:
     // from 255 down to 180 over the first second, then 128.
     static int CaptionAlpha(double elapsedSeconds);
@@ -292,10 +298,12 @@ private:
     std::optional<HoverLabelLayer> HoverLabelToDraw() const;
     void DrawCaptionLayer(const CaptionLayer& caption);
     void DrawHoverLabelLayer(const HoverLabelLayer& label);
+    void DrawHeadsetNotice(const String& text);
     // Where each draws, in window pixels, with a line's margin for ink
     // reaching past the text's boxes.
     static std::optional<GL::ViewportRect> CaptionArea(const CaptionLayer& caption);
     static std::optional<GL::ViewportRect> HoverLabelArea(const HoverLabelLayer& label);
+    static std::optional<GL::ViewportRect> HeadsetNoticeArea(const String& text);
 
     // NextCaption's memory of the screenshot counter and when it changed
     // (monotonic milliseconds). Main thread.

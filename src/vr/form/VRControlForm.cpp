@@ -23,6 +23,7 @@
 #include "vr/form/VRFormHooks.h"
 #include "vr/form/VRToolNames.h"
 #include "vr/input/VRSwitches.h"
+#include "vr/runtime/VRInputThread.h"
 #include "vr/runtime/VRWrapper.h"
 
 namespace {
@@ -124,7 +125,7 @@ void VRControlForm::MakeControls() {
     labelWands = RightLabel("LabelWands", "Controllers (L/R):");
     labelTrackerTracking = RightLabel("LabelTrackerTracking", "Tracker Tracking:");
     labelCameraTracking = RightLabel("LabelCameraTracking", "Camera Tracking:");
-    labelHeadset = std::make_shared<Label>("LabelHeadset", 0, 0, 2 * LabelWidth, "Headset lost tracking",
+    labelHeadset = std::make_shared<Label>("LabelHeadset", 0, 0, 2 * LabelWidth, kHeadsetLostTracking,
                                            Label::AlignLeft);
     labelHeadset->hidden = true;
 

@@ -1,6 +1,6 @@
-// One headset frame: wait for the compositor's poses, render both eyes (and
-// the tracked camera's two views) into multisampled targets, resolve them
-// and submit the eyes.
+// One headset frame, when the compositor wants one: wait for its poses,
+// render both eyes (and the tracked camera's two views) into multisampled
+// targets, resolve them and submit the eyes.
 #include <array>
 #include <cmath>
 
@@ -21,6 +21,9 @@
 namespace {
 
 constexpr std::uint32_t kDeviceCount = vr::k_unMaxTrackedDeviceCount;
+// The longest the window's frame waits for the headset's poses: less than a
+// millisecond, which the window's own frame never notices.
+constexpr float kLongestPoseWaitSeconds = 0.001f;
 
 // Main thread only.
 std::array<vr::TrackedDevicePose_t, kDeviceCount> RenderPoses{};
@@ -62,6 +65,11 @@ bool SteamVRWrapper::RenderFrame() {
         Log("VR runtime lost: VR mode ends");
         return false;
     }
+    // WaitGetPoses blocks until the compositor wants the next frame. The
+    // window's frame does not wait for the headset's pace: a headset frame
+    // not yet due is left to a later window frame, and this one goes on
+    // drawing the desktop and answering its clicks meanwhile.
+    if (vr::VRCompositor()->GetFrameTimeRemaining() > kLongestPoseWaitSeconds) return true;
     const int eyeWidth = int(RenderWidth), eyeHeight = int(RenderHeight);
     const int viewWidth = GL::WindowWidth / 2, viewHeight = GL::WindowHeight / 2;
 

@@ -51,7 +51,7 @@ std::atomic<bool> g_headsetLost{false};
 
 void NoteHeadsetTracking(const vr::TrackedDevicePose_t& pose) {
     const bool lost = !pose.bDeviceIsConnected || !IsTracked(pose);
-    if (g_headsetLost.exchange(lost) != lost && lost) Log("Headset lost tracking");
+    if (g_headsetLost.exchange(lost) != lost && lost) Log(kHeadsetLostTracking);
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ bool RunVRInputPass(Interaction3D& registry, const VRInputTargets& targets);
 
 // Whether the latest input pass found the headset untracked. Any thread.
 bool IsHeadsetTrackingLost();
+// What the log, the VR control form and the desktop say then.
+inline constexpr const char* kHeadsetLostTracking = "Headset lost tracking";
 
 // Runs passes while the wrapper's Running is set; the wrapper joins it.
 std::thread StartVRInputThread(SteamVRWrapper& wrapper);

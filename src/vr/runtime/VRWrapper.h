@@ -28,8 +28,10 @@ public:
     // Initialises the runtime, the per-eye render targets and the compositor
     // and starts the VR input thread; false when any of them is missing.
     [[nodiscard]] virtual bool SetupContext() = 0;
-    // Renders and submits both eyes; false when the runtime can no longer
-    // render (the caller then drops the wrapper).
+    // Renders and submits both eyes when the headset wants its next frame
+    // (a frame not yet due is left to a later call, which the caller's own
+    // frame does not wait for); false when the runtime can no longer render
+    // (the caller then drops the wrapper).
     [[nodiscard]] virtual bool RenderFrame() = 0;
     // Ends the VR input thread, shuts the runtime down, frees the eye buffers.
     virtual void Shutdown() = 0;

@@ -152,6 +152,11 @@ void VolumeFrame3D::DrawContent(const glm::mat4& world) {
     FrameBufferObject::BindDefault();
     glDepthMask(GL_FALSE);
     Frame3D::DrawContent(world);
+    // The scan hides a structure inside the body nearly whole, and an eye
+    // has few pixels for what is left of it: the structures shown from the
+    // headset are laid over the picture, so the user sees what the tick
+    // changed in front of them.
+    if (target) area->DrawShownStructures(camera, target->width, target->height);
 }
 
 Control3DHits VolumeFrame3D::Pick(std::int32_t device, const glm::mat4& parentWorld, const glm::vec4& origin,

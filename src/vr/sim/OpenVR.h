@@ -234,6 +234,9 @@ public:
     void SetTrackingSpace(ETrackingUniverseOrigin origin);
     void ForceInterleavedReprojectionOn(bool override);
     bool GetFrameTiming(Compositor_FrameTiming* timing, std::uint32_t framesAgo = 0);
+    // Seconds until the compositor wants the next frame: how long
+    // WaitGetPoses would block if called now (0 when it would not).
+    float GetFrameTimeRemaining();
     EVRCompositorError WaitGetPoses(TrackedDevicePose_t* renderPoses, std::uint32_t renderPoseCount,
                                     TrackedDevicePose_t* gamePoses, std::uint32_t gamePoseCount);
     EVRCompositorError Submit(EVREye eye, const Texture_t* texture, const VRTextureBounds_t* bounds = nullptr,

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -80,6 +81,11 @@ void StandInState::EnsureLoaded() {
 }
 
 double StandInState::Now() const { return initialised ? MonotonicMilliseconds() - startMilliseconds : 0; }
+
+double StandInState::NextFrameDue() const {
+    if (script.pacingHz <= 0 || records.frames == 0) return 0;
+    return lastFrameMilliseconds + 1000.0 / script.pacingHz;
+}
 
 bool StandInState::Live() const { return initialised && !(script.hasQuit && Now() >= script.quitTime); }
 
@@ -357,14 +363,19 @@ bool IVRCompositor::GetFrameTiming(Compositor_FrameTiming* timing, std::uint32_t
     return true;
 }
 
+float IVRCompositor::GetFrameTimeRemaining() {
+    StandInState& state = State();
+    std::lock_guard hold(state.lock);
+    return float(std::max(0.0, state.NextFrameDue() - state.Now()) / 1000.0);
+}
+
 EVRCompositorError IVRCompositor::WaitGetPoses(TrackedDevicePose_t* renderPoses, std::uint32_t renderPoseCount,
                                                TrackedDevicePose_t* gamePoses, std::uint32_t gamePoseCount) {
     StandInState& state = State();
     double deadline = 0;
     {
         std::lock_guard hold(state.lock);
-        if (state.script.pacingHz > 0 && state.records.frames > 0)
-            deadline = state.lastFrameMilliseconds + 1000.0 / state.script.pacingHz;
+        deadline = state.NextFrameDue();
     }
     // The lock is not held while waiting: the input thread polls meanwhile.
     // A frame that comes late starts the next period from now.

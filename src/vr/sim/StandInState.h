@@ -40,6 +40,9 @@ struct StandInState {
     // Reads VELKORA_VR_SIM once.
     void EnsureLoaded();
     double Now() const;
+    // When the compositor wants its next frame, on the Now() clock: 0 (at
+    // once) before the first frame and without pacing.
+    double NextFrameDue() const;
     // Initialised and not past a scripted quit.
     bool Live() const;
     DeviceSample Sample(TrackedDeviceIndex_t device) const;

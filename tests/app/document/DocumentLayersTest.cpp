@@ -4,7 +4,8 @@
 // the overlay picture below the scene or over the GUI (not drawn without a
 // texture; its dark texels transparent), the scene only while the controls
 // form's "Button2D" is enabled, the GUI over all but an overlay on top; and
-// the VR mirror view instead of everything.
+// the VR mirror view instead of everything; and over either, while the
+// headset has lost tracking, the notice that says so.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
@@ -21,9 +22,13 @@
 #include "gl/window/GLState.h"
 #include "gl/window/RemoteSession.h"
 #include "gl/window/WindowState.h"
+#include "gui/fonts/StartupFonts.h"
 #include "gui/widgets/ToggleButtons.h"
 #include "tools/overlay/OverlayImportForm.h"
+#include "vr/input/Interaction3D.h"
+#include "vr/runtime/VRInputThread.h"
 #include "vr/runtime/VRWrapper.h"
+#include "vr/sim/StandInControl.h"
 
 using documenttest::DocumentScene;
 using testsupport::Rgba;
@@ -318,4 +323,48 @@ TEST_F(DocumentLayers, TheVRMirrorShowsTheFourQuadsAlphaAsGreyAndTheMiddleBand) 
     EXPECT_EQ(std::vector<GLint>(swizzle, swizzle + 4), (std::vector<GLint>{GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}))
         << "the swizzle set back";
     EXPECT_EQ(synk->draws, 0) << "nothing else";
+}
+
+TEST_F(DocumentLayers, AHeadsetThatLostTrackingIsNamedOnTheDesktopAndOverTheMirror) {
+    // The notice's box colour; no layer of this test draws it.
+    constexpr Rgb kNotice{170, 30, 30};
+    const auto noticePixels = [&](const char* picture) {
+        DrawFrame(picture);
+        const std::vector<std::uint8_t> rgba = testsupport::ReadPixelsRGBA(0, 0, GL::WindowWidth, GL::WindowHeight);
+        int count = 0;
+        for (std::size_t i = 0; i + 3 < rgba.size(); i += 4)
+            count += IsColour(Rgba{rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]}, kNotice, 2) ? 1 : 0;
+        return count;
+    };
+    ASSERT_TRUE(DefaultFont) << "the notice is drawn with the program's font";
+    vr::sim::Control().Reset();
+    ASSERT_TRUE(vr::sim::Control().Load("device 0 hmd\npacing immediate\n"));
+    vr::EVRInitError error = vr::VRInitError_None;
+    ASSERT_NE(vr::VR_Init(&error, vr::VRApplication_Scene), nullptr);
+    SetVRWrapper(std::make_shared<MirrorWrapper>(GL::WindowHeight));
+    Interaction3D registry;
+    const auto trackedThenPass = [&](bool tracked) {
+        vr::sim::Control().SetTrackingResult(
+            0, tracked ? vr::TrackingResult_Running_OK : vr::TrackingResult_Running_OutOfRange, tracked);
+        ASSERT_TRUE(RunVRInputPass(registry, VRInputTargets{}));
+    };
+    for (const bool mirror : {false, true}) {
+        document->VRMirror = mirror;
+        const std::string mode = mirror ? "mirror" : "desktop";
+        trackedThenPass(true);
+        EXPECT_EQ(noticePixels("document-headset-tracked.png"), 0) << mode;
+        trackedThenPass(false);
+        EXPECT_GT(noticePixels("document-headset-lost.png"), 100) << mode << ": the notice's box";
+        EXPECT_EQ(GLDocument::HeadsetNoticeText(), String("Headset lost tracking"));
+        trackedThenPass(true);
+        EXPECT_EQ(noticePixels("document-headset-found.png"), 0) << mode << ": tracked again";
+    }
+    // Without a headset nothing is lost.
+    trackedThenPass(false);
+    SetVRWrapper(nullptr);
+    document->VRMirror = false;
+    EXPECT_EQ(noticePixels("document-headset-gone.png"), 0);
+    trackedThenPass(true);
+    vr::VR_Shutdown();
+    vr::sim::Control().Reset();
 }

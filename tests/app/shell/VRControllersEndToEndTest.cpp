@@ -22,6 +22,7 @@
 #include "app/shell/EyeDumps.h"
 #include "app/shell/RunningProgram.h"
 #include "platform/dialogs/MessageBox.h"
+#include "support/PngWriter.h"
 
 namespace {
 
@@ -245,4 +246,56 @@ TEST(VRControllersEndToEnd, ASweepHighlightsAStructureInTheViewsAndAPadPressShow
 
     // The program is asked to quit when `program` goes.
     fs::remove_all(work);
+}
+
+TEST(VRControllersEndToEnd, AStructureTickedInTheHierarchyWindowShowsClearlyInTheEyes) {
+    const fs::path work = fs::absolute("vr-tick-e2e");
+    const fs::path dumps = work / "dumps";
+    fs::remove_all(work);
+    fs::create_directories(dumps);
+    const fs::path script = work / "headset.txt";
+    // As in the sweep: the hand aims at "Left Rib 1"'s round button in the
+    // hierarchy window, the thumb rests on the pad, and the trigger ticks
+    // the rib at 58 s. Then the thumb lifts and the hand comes back to
+    // rest, so nothing is hovered or highlighted any more: one pair is
+    // dumped before the hand moves and one after it is back, the head and
+    // both hands where they were, so what differs is what the tick changed.
+    std::string text = "device 0 hmd\ndevice 1 controller left\ndevice 2 controller right\n"
+                       "pose 0 0 0 0 0 0 0 0\npose 0 1 -0.2 -0.3 -0.4 0 0 0\npose 0 2 0.2 -0.3 -0.4 0 0 0\n"
+                       "pose 51000 2 0.2 -0.3 -0.4 0 0 0\n";
+    text += AimRightHand(52000, 1.14789, 0.66242, -1.52820);
+    text += "touch 53000 2 pad\npress 58000 2 trigger\nrelease 58300 2 trigger\nuntouch 59000 2 pad\n";
+    text += AimRightHand(59500, 1.14789, 0.66242, -1.52820);
+    text += "pose 60500 2 0.2 -0.3 -0.4 0 0 0\ndump 50000\ndump 72000\n";
+    std::ofstream(script) << eyedumps::StretchedScript(text);
+    RunningProgram program("vr-tick",
+                           {"VELKORA_VR_SIM=" + script.string(), "VELKORA_VR_SIM_DUMP=" + dumps.string(),
+                            std::string(platform::kMessageBoxAnswerVariable) + "=yes"},
+                           std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    eyedumps::StartChestThenFirstDump(program);
+    ASSERT_FALSE(HasFatalFailure());
+    const std::vector<int> frames = WaitForDumps(dumps, 2);
+    ASSERT_GE(frames.size(), 2u) << program.LogTail();
+    for (const bool leftEye : {true, false}) {
+        const std::string eye = leftEye ? "L" : "R";
+        const std::optional<EyePicture> before = Eye(dumps, frames[0], leftEye);
+        const std::optional<EyePicture> after = Eye(dumps, frames[1], leftEye);
+        ASSERT_TRUE(before && after) << eye;
+        for (const auto& [frame, name] : {std::pair{frames[0], "before"}, std::pair{frames[1], "after"}})
+            fs::copy_file(dumps / ("eye-" + std::to_string(frame) + "-" + eye + ".pam"),
+                          testsupport::PicturePath(std::string("end-to-end-vr-tick-") + name + "-" + eye + ".pam"),
+                          fs::copy_options::overwrite_existing);
+        // The body stands ahead, left of the hierarchy window: the pixels
+        // of its box, where the rib is, that changed clearly (by more than
+        // 60 over red, green and blue together).
+        const PixelSpot low = Project(-0.27, -0.25, -0.6, leftEye), high = Project(0.27, 0.33, -0.6, leftEye);
+        int changed = 0;
+        for (int row = std::max(0, high.row); row < std::min(before->height, low.row); ++row)
+            for (int x = std::max(0, low.x); x < std::min(before->width, high.x); ++x) {
+                const std::uint8_t *a = before->At(x, row), *b = after->At(x, row);
+                changed += std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 60 ? 1 : 0;
+            }
+        EXPECT_GT(changed, 200) << eye << ": the ticked rib shows in the body between (" << low.x << ", "
+                                << high.row << ") and (" << high.x << ", " << low.row << ")";
+    }
 }

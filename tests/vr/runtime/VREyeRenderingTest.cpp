@@ -2,8 +2,11 @@
 // rendered, the poses and matrices the cameras get, and what the eyes show.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include <glm/gtc/matrix_inverse.hpp>
@@ -328,4 +331,41 @@ TEST_F(VREyeRendering, AnEyeWhosePoseAndSceneAreUnchangedIsNotDrawnAgainButStill
     EXPECT_EQ(drawn.back(), 8u) << "a second old, kept for fewer frames than the refresh asks";
     frame();
     EXPECT_EQ(drawn.back(), 10u) << "a second old and kept long enough";
+}
+
+TEST_F(VREyeRendering, AHeadsetFrameNotYetDueLeavesTheWindowsFrameToGoOn) {
+    // One headset frame a second, on a clock that stands still: after the
+    // first frame the stand-in withholds its poses. The window's frames go
+    // on meanwhile, each without a headset frame.
+    ManualClock clock(1000);
+    SteamVRWrapper& vr = SetUpWrapper("device 0 hmd\npacing 1\npose 0 0 0 1.6 0 0 0 0\n");
+    ASSERT_TRUE(vr.RenderFrame());
+    ASSERT_EQ(vr::sim::Control().Records().frames, 1u);
+    // A frame that waited for the poses would wait for ever on this clock:
+    // a watchdog moves it on by a headset frame every two seconds, so such
+    // a wait ends and shows as a further headset frame.
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        while (!done) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (!done && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!done) clock.Advance(1000);
+        }
+    });
+    bool allTrue = true;
+    for (int window = 0; window < 3; ++window) allTrue = vr.RenderFrame() && allTrue;
+    const std::uint64_t framesMeanwhile = vr::sim::Control().Records().frames;
+    const std::size_t submissionsMeanwhile = vr::sim::Control().Records().submissions.size();
+    done = true;
+    watchdog.join();
+    EXPECT_TRUE(allTrue) << "the headset is still there";
+    EXPECT_EQ(framesMeanwhile, 1u) << "no window frame waited for the headset's next frame";
+    EXPECT_EQ(submissionsMeanwhile, 2u);
+
+    // Once the headset's frame is due, the next window frame draws it.
+    clock.Advance(1000);
+    ASSERT_TRUE(vr.RenderFrame());
+    EXPECT_EQ(vr::sim::Control().Records().frames, 2u);
+    EXPECT_EQ(vr::sim::Control().Records().submissions.size(), 4u);
 }

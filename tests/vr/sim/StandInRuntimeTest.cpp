@@ -243,6 +243,26 @@ TEST_F(StandIn, ImmediatePacingDoesNotWaitOnAStoppedClock) {
     EXPECT_FALSE(poses[1].bPoseIsValid);
 }
 
+TEST_F(StandIn, TheFrameTimeRemainingCountsDownToTheNextPacedFrame) {
+    struct Case {
+        const char* pacing;
+        float afterTheFirstFrame, quarterLater;
+    };
+    for (const Case& c : {Case{"pacing 4\n", 0.25f, 0.0f}, Case{"pacing 2\n", 0.5f, 0.25f},
+                          Case{"pacing immediate\n", 0.0f, 0.0f}}) {
+        ManualClock clock;
+        ASSERT_NE(Init(std::string("device 0 hmd\n") + c.pacing), nullptr) << c.pacing;
+        EXPECT_EQ(VRCompositor()->GetFrameTimeRemaining(), 0.0f) << c.pacing << ": the first frame is due at once";
+        TrackedDevicePose_t poses[k_unMaxTrackedDeviceCount]{};
+        VRCompositor()->WaitGetPoses(poses, k_unMaxTrackedDeviceCount, nullptr, 0);
+        EXPECT_NEAR(VRCompositor()->GetFrameTimeRemaining(), c.afterTheFirstFrame, 1e-6) << c.pacing;
+        clock.Advance(250);
+        EXPECT_NEAR(VRCompositor()->GetFrameTimeRemaining(), c.quarterLater, 1e-6) << c.pacing;
+        VR_Shutdown();
+        sim::Control().Reset();
+    }
+}
+
 TEST_F(StandIn, EyesAreAPerspectiveAndHalfTheIpdApart) {
     IVRSystem* system = Init("device 0 hmd\nsize 800 600\nfov 90\nipd 0.07\n");
     std::uint32_t width = 0, height = 0;
