@@ -8,6 +8,7 @@
 #include "foundation/time/BuildStamp.h"
 #include "foundation/files/File.h"
 #include "foundation/logging/Log.h"
+#include "foundation/threads/FrameDemand.h"
 #include "foundation/threads/TaskQueue.h"
 #include "foundation/threads/ThreadStart.h"
 
@@ -20,7 +21,9 @@ void LogOpeningLines(const String& threadName) {
 }
 
 // The task boundary: nothing a body throws gets past it.
+// The frames go on while it runs: what it changes shows once it ends.
 void RunLoggedTask(const String& name, const std::function<void()>& body) {
+    const FrameDemand::Busy working;
     Log("Start: " + name);
     try {
         body();

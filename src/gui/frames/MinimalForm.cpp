@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "foundation/threads/FrameDemand.h"
 #include "foundation/time/Clock.h"
 #include "gl/view/Viewport.h"
 #include "gui/controls/TreeState.h"
@@ -199,7 +200,11 @@ void MinimalForm::OnUpdate() {
         StartShow();
     else if (outside && now - lastInsideTime > HideDelayMilliseconds && !Menu::IsOpen())
         StartHide();
+    else if (outside)
+        // The hide starts on the clock, with no event to wake the loop.
+        FrameDemand::RequestFor(HideDelayMilliseconds - (now - lastInsideTime) + 1.0);
     PlaceAtEdge();
+    if (autoHideState == StateHiding || autoHideState == StateShowing) FrameDemand::Request();
     titleWidth = DefaultFont ? DefaultFont->GetTextWidth(GetText()) : 0;
     tabLength = titleWidth + autoHideBox->width + 29;
 }
