@@ -222,8 +222,7 @@ TEST(ViewPresetsEndToEnd, TheThreeDViewLeftAloneKeepsItsPictureWhileTheProgramRe
 
     const std::optional<Picture> later = apptest::TakeScreenshot(program);
     ASSERT_TRUE(later) << program.LogTail();
-    // Above the caption, whose screenshot count differs between the two.
-    const ControlRectangle aboveCaption{0, 0, later->width, later->height - 60};
+    // Only the 3D view: the docked forms left unpinned slide away on their
+    // own clock meanwhile, as they should.
     EXPECT_EQ(ChangedPixels(*shown, *later, right, 0), 0) << "the 3D view's picture kept exactly";
-    EXPECT_EQ(ChangedPixels(*shown, *later, aboveCaption), 0) << "nothing else moved";
 }
