@@ -189,7 +189,10 @@ void BodyArea::UpdatePrecession() {
     bool circling = elapsed >= PrecessionDelay;
     // The circling starts and goes on on the clock, with no event to wake
     // the loop.
-    FrameDemand::RequestFor(circling ? 0.0 : PrecessionDelay - elapsed + 1.0);
+    if (circling)
+        FrameDemand::Request();
+    else
+        FrameDemand::RequestAt(GetInteractionTime() + PrecessionDelay + 1.0);
     if (circling) {
         const double t = std::fmod(elapsed - PrecessionDelay, PrecessionPeriod) / 1000.0 * 6.2831854820251465 * 0.125;
         precession = glm::dvec3(PrecessionRadius * std::cos(t), PrecessionRadius * std::sin(t), 0.0);

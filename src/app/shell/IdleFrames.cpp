@@ -20,6 +20,8 @@ namespace {
 
 // What the last frame drew from; none before the first.
 std::optional<FrameInputs> lastDrawn;
+// Whether the last pass drew for something that needs every frame.
+bool everyFrameRan = false;
 
 // Whatever runs beside the asking and needs every frame.
 bool SomethingRunsEveryFrame(const std::shared_ptr<GLDocument>& document) {
@@ -61,7 +63,18 @@ bool FrameWanted(bool handledInput) {
     // left for later.
     const bool asked = FrameDemand::Take(MonotonicMilliseconds());
     const std::shared_ptr<GLDocument> document = PrimaryDocument;
-    if (asked || !document || SomethingRunsEveryFrame(document)) return true;
+    if (document && SomethingRunsEveryFrame(document)) {
+        everyFrameRan = true;
+        return true;
+    }
+    if (everyFrameRan) {
+        // What ended with it (a recording stopped by itself, the headset
+        // gone, a capture device lost) shows in the frames after its last.
+        everyFrameRan = false;
+        FrameDemand::RequestFor(FrameDemand::kSettleMilliseconds);
+        return true;
+    }
+    if (asked || !document) return true;
     return !lastDrawn || !(*lastDrawn == FrameInputs::Now());
 }
 

@@ -1,5 +1,7 @@
 #include "foundation/threads/FrameDemand.h"
 
+#include <limits>
+
 namespace FrameDemand {
 
 namespace {
@@ -8,6 +10,9 @@ std::atomic<bool> requested{true};
 // The program clock's time until which every pass draws.
 std::atomic<double> until{0.0};
 std::atomic<int> busy{0};
+// The program clock's time of the earliest timed request; none is infinity.
+constexpr double kNone = std::numeric_limits<double>::infinity();
+std::atomic<double> due{kNone};
 
 }  // namespace
 
@@ -21,9 +26,20 @@ void RequestFor(double milliseconds) {
     requested.store(true);
 }
 
+void RequestAt(double when) {
+    double seen = due.load();
+    while (when < seen && !due.compare_exchange_weak(seen, when)) {
+    }
+}
+
 bool Take(double now) {
     const bool once = requested.exchange(false);
-    return once || now < until.load() || busy.load() > 0;
+    // A later time asked meanwhile stays: only one that came due is taken.
+    bool came = false;
+    double seen = due.load();
+    while (seen <= now && !(came = due.compare_exchange_weak(seen, kNone))) {
+    }
+    return once || came || now < until.load() || busy.load() > 0;
 }
 
 Busy::Busy() { ++busy; }
@@ -40,6 +56,7 @@ bool AnyBusy() { return busy.load() > 0; }
 void Reset() {
     requested.store(false);
     until.store(0.0);
+    due.store(kNone);
 }
 
 }  // namespace FrameDemand

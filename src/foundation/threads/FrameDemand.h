@@ -26,8 +26,12 @@ void Request();
 // Every pass draws a frame until `milliseconds` from now on the program
 // clock (MonotonicMilliseconds).
 void RequestFor(double milliseconds);
-// Whether a frame is asked for at `now`; takes the one-shot request. Main
-// loop only.
+// One frame once the program clock reaches `when`: a change due on the
+// clock (a tooltip's delay, a form's hide, a refreshed figure), with no
+// frames drawn while it is waited for. The earliest time asked is kept.
+void RequestAt(double when);
+// Whether a frame is asked for at `now`; takes the one-shot request and a
+// timed one that came due. Main loop only.
 bool Take(double now);
 
 // Work in flight that may change what is drawn when it ends: frames go on

@@ -202,7 +202,7 @@ void MinimalForm::OnUpdate() {
         StartHide();
     else if (outside)
         // The hide starts on the clock, with no event to wake the loop.
-        FrameDemand::RequestFor(HideDelayMilliseconds - (now - lastInsideTime) + 1.0);
+        FrameDemand::RequestAt(lastInsideTime + HideDelayMilliseconds + 1.0);
     PlaceAtEdge();
     if (autoHideState == StateHiding || autoHideState == StateShowing) FrameDemand::Request();
     titleWidth = DefaultFont ? DefaultFont->GetTextWidth(GetText()) : 0;

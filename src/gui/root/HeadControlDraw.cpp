@@ -180,7 +180,7 @@ void HeadControl::DrawTooltip() {
     const double hovered = MonotonicMilliseconds() - GetHoverStartTime();
     if (delay > 0 && !(hovered > delay * 1000.0)) {
         // It shows on the clock, with no event to wake the loop.
-        FrameDemand::RequestFor(delay * 1000.0 - hovered + 1.0);
+        FrameDemand::RequestAt(GetHoverStartTime() + delay * 1000.0 + 1.0);
         return;
     }
 

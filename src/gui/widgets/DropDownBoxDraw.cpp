@@ -145,7 +145,7 @@ void DropDownBox::DrawHoveredTooltip(int lineHeight) {
     if (tooltip.empty()) return;
     if (const double hoveredFor = MonotonicMilliseconds() - GetHoverStartTime(); !(hoveredFor > TooltipDelayMs)) {
         // It shows on the clock, with no event to wake the loop.
-        FrameDemand::RequestFor(TooltipDelayMs - hoveredFor + 1.0);
+        FrameDemand::RequestAt(GetHoverStartTime() + TooltipDelayMs + 1.0);
         return;
     }
     // In window coordinates, over everything the clip and scissor would cut.

@@ -50,6 +50,10 @@ protected:
         GL::ResizeWindow(window_->Width(), window_->Height());
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        // Only the messages a case sends: the X server shared with tests
+        // running beside this one sends focus and exposure events whenever
+        // their windows come and go, each of which rightly brings a frame.
+        SDL_SetEventFilter([](void*, SDL_Event* event) { return event->type == SDL_USEREVENT ? 1 : 0; }, nullptr);
         CurrentSettings.Set(CurrentDrawSettings());
         FrameDemand::Reset();
         document_ = std::make_shared<CountingDocument>();
@@ -57,6 +61,7 @@ protected:
     }
 
     void TearDown() override {
+        SDL_SetEventFilter(nullptr, nullptr);
         PrimaryDocument.reset();
         AppRunning = true;
         GL::ScreenshotRequested = false;
@@ -122,6 +127,12 @@ TEST_F(IdleFrames, EachChangeToWhatAFrameDrawsFromBringsTheNextFrame) {
         {"a frame asked for on another thread", [] { std::thread([] { FrameDemand::Request(); }).join(); }},
         {"a worker task ended", [] { const FrameDemand::Busy working; }},
         {"the mouse thread handled a message", [] { TheMouseInput().CountProcessed(); }},
+        {"a change due on the clock came due",
+         [this] {
+             FrameDemand::RequestAt(MonotonicMilliseconds() + 500.0);
+             RunFrames(1);
+             clock_.Advance(500.0);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,6 +142,22 @@ TEST_F(IdleFrames, EachChangeToWhatAFrameDrawsFromBringsTheNextFrame) {
         RunFrames(1);
         EXPECT_EQ(document_->draws, draws + 1);
     }
+}
+
+// Passive stereo, a recording, a headset draw every frame while they run;
+// what their end changes (a form's buttons, the window's own picture back)
+// shows in the frame after their last.
+TEST_F(IdleFrames, WhatNeededEveryFrameGetsOneMoreAfterItEnds) {
+    ASSERT_TRUE(Settle());
+    const int mode = GL::StereoMode.load();
+    GL::StereoMode = 1;
+    RunFrames(1);
+    GL::StereoMode = mode;
+    clock_.Advance(10 * FrameDemand::kSettleMilliseconds);
+    const int draws = document_->draws;
+    RunFrames(1);
+    EXPECT_GT(document_->draws, draws);
+    EXPECT_TRUE(Settle());
 }
 
 TEST_F(IdleFrames, WorkInFlightKeepsTheFramesGoingUntilItEnds) {

@@ -211,7 +211,14 @@ TEST(ViewPresetsEndToEnd, TheThreeDViewLeftAloneKeepsItsPictureWhileTheProgramRe
         program, {right}, [&](const Picture& shot) { return ChangedPixels(*before, shot, right) > 2000; });
     ASSERT_TRUE(shown) << program.LogTail();
 
+    apptest::SavePng("end-to-end-idle-shown.png", shown->width, shown->height, shown->pixels);
+
+    // The structures still loading beside the first 3D frames change the
+    // view for a while; the picture kept is the one the rest starts with.
     std::this_thread::sleep_for(std::chrono::seconds(3));
+    const std::optional<Picture> rested = apptest::SteadyScreenshot(program, {right}, Any);
+    ASSERT_TRUE(rested) << program.LogTail();
+    apptest::SavePng("end-to-end-idle-rested.png", rested->width, rested->height, rested->pixels);
     const std::optional<double> start = ProgramCpuSeconds(program);
     std::this_thread::sleep_for(std::chrono::seconds(10));
     const std::optional<double> end = ProgramCpuSeconds(program);
@@ -222,7 +229,9 @@ TEST(ViewPresetsEndToEnd, TheThreeDViewLeftAloneKeepsItsPictureWhileTheProgramRe
 
     const std::optional<Picture> later = apptest::TakeScreenshot(program);
     ASSERT_TRUE(later) << program.LogTail();
+    apptest::SavePng("end-to-end-idle-later.png", later->width, later->height, later->pixels);
     // Only the 3D view: the docked forms left unpinned slide away on their
-    // own clock meanwhile, as they should.
-    EXPECT_EQ(ChangedPixels(*shown, *later, right, 0), 0) << "the 3D view's picture kept exactly";
+    // own clock meanwhile, as they should. The screenshot draws afresh: what
+    // the window kept is what a new frame draws.
+    EXPECT_EQ(ChangedPixels(*rested, *later, right, 0), 0) << "the 3D view's picture kept exactly";
 }

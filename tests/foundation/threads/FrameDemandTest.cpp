@@ -1,5 +1,6 @@
 // What asks the main loop for a frame: a one-shot request, a period of
-// frames on the program clock, and work in flight with its settling period.
+// frames on the program clock, a frame at a time on it, and work in flight
+// with its settling period.
 #include "foundation/threads/FrameDemand.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,23 @@ TEST_F(FrameDemandTest, AShorterPeriodNeverCutsALongerOne) {
     FrameDemand::RequestFor(10.0);
     FrameDemand::Take(clock_.Now());
     EXPECT_TRUE(FrameDemand::Take(clock_.Now() + 200.0));
+}
+
+// A change due on the clock gets the one frame at its time, none while it
+// is waited for; of two times asked the earlier comes first and the later
+// still comes.
+TEST_F(FrameDemandTest, ATimedRequestGivesOneFrameWhenItComesDue) {
+    const double now = clock_.Now();
+    FrameDemand::RequestAt(now + 300.0);
+    FrameDemand::RequestAt(now + 100.0);
+    EXPECT_FALSE(FrameDemand::Take(now));
+    EXPECT_FALSE(FrameDemand::Take(now + 99.0));
+    EXPECT_TRUE(FrameDemand::Take(now + 100.0));
+    EXPECT_FALSE(FrameDemand::Take(now + 101.0)) << "taken by the pass it came due in";
+    FrameDemand::RequestAt(now + 300.0);
+    EXPECT_FALSE(FrameDemand::Take(now + 299.0));
+    EXPECT_TRUE(FrameDemand::Take(now + 300.0));
+    EXPECT_FALSE(FrameDemand::Take(now + 1000.0));
 }
 
 TEST_F(FrameDemandTest, WorkInFlightGivesFramesAndASettlingPeriodAfterIt) {
