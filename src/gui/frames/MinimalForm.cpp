@@ -195,7 +195,11 @@ void MinimalForm::OnUpdate() {
     const double now = MonotonicMilliseconds();
     const ControlPtr over = GetMouseOver();
     const bool outside = autoHideState == StateShown && over && over.get() != this && !Contains(over);
-    if (!outside) lastInsideTime = now;
+    // The loop draws no frames while nothing changes, so the last frame
+    // that saw the pointer inside may lie long before it left: the delay
+    // counts from the first frame that sees it outside.
+    if (!outside || !outsideSeen_) lastInsideTime = now;
+    outsideSeen_ = outside;
     if (autoHideState == StateHidden && !IsAutoHide())
         StartShow();
     else if (outside && now - lastInsideTime > HideDelayMilliseconds && !Menu::IsOpen())

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/document/GLDocument.h"
+#include "app/shell/LoopTestWindow.h"
 #include "app/shell/MainLoop.h"
 #include "app/shell/WindowMinimumSize.h"
 #include "app/state/AppState.h"
@@ -43,13 +44,7 @@ public:
 class IdleFrames : public ::testing::Test {
 protected:
     void SetUp() override {
-        window_ = &testsupport::TestWindow();
-        GL::Window = window_;
-        UpdateMinimumWindowSize();
-        window_->SwapBuffers();
-        GL::ResizeWindow(window_->Width(), window_->Height());
-        SDL_PumpEvents();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        window_ = &looptest::PrepareWindow();
         // Only the messages a case sends: the X server shared with tests
         // running beside this one sends focus and exposure events whenever
         // their windows come and go, each of which rightly brings a frame.
@@ -66,8 +61,7 @@ protected:
         AppRunning = true;
         GL::ScreenshotRequested = false;
         GL::ResizeWindow(window_->Width(), window_->Height());
-        for (const auto& entry : fs::directory_iterator(fs::current_path()))
-            if (entry.path().filename().string().rfind("Screen ", 0) == 0) fs::remove(entry.path());
+        for (const fs::path& file : looptest::Screenshots()) fs::remove(file);
         FrameDemand::Reset();
         GL::Window = nullptr;
     }
