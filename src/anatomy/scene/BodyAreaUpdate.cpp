@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "anatomy/scene/BodyArea.h"
+#include "foundation/threads/FrameDemand.h"
 #include "foundation/time/Clock.h"
 #include "gl/meshes/BoxCorners.h"
 #include "gl/meshes/ComplexObject.h"
@@ -186,6 +187,12 @@ void BodyArea::UpdatePrecession() {
     const double elapsed = MonotonicMilliseconds() - GetInteractionTime();
     glm::dvec3 precession(0.0);
     bool circling = elapsed >= PrecessionDelay;
+    // The circling starts and goes on on the clock, with no event to wake
+    // the loop.
+    if (circling)
+        FrameDemand::Request();
+    else
+        FrameDemand::RequestAt(GetInteractionTime() + PrecessionDelay + 1.0);
     if (circling) {
         const double t = std::fmod(elapsed - PrecessionDelay, PrecessionPeriod) / 1000.0 * 6.2831854820251465 * 0.125;
         precession = glm::dvec3(PrecessionRadius * std::cos(t), PrecessionRadius * std::sin(t), 0.0);

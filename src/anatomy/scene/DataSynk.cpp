@@ -9,6 +9,7 @@
 
 #include "anatomy/scene/BodyArea.h"
 #include "anatomy/scene/SceneMouseEvent.h"
+#include "foundation/threads/FrameDemand.h"
 #include "foundation/threads/RenderTaskQueue.h"
 #include "foundation/time/Clock.h"
 #include "gl/view/Camera.h"
@@ -156,6 +157,9 @@ bool DataSynk::OnKey(int) { return true; }
 void DataSynk::AdvanceTransition() {
     std::lock_guard hold(lock_);
     if (transitionLanded_.load()) return;
+    // Each step blends on the clock; the one that lands comes after the
+    // last step that changed anything but the windows.
+    FrameDemand::Request();
     const float elapsed = float((MonotonicMilliseconds() - transitionStart_.load()) / 1000.0);
     // The frames inside the duration only approach the target: the first
     // frame past it takes one more step, which lands the view and the

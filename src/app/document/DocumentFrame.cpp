@@ -27,6 +27,7 @@
 #include "app/document/GLDocument.h"
 #include "capture/input/CaptureBase.h"
 #include "capture/screenshots/Screenshot.h"
+#include "foundation/threads/FrameDemand.h"
 #include "foundation/time/Clock.h"
 #include "gl/shaders/CurrentProgram.h"
 #include "gl/shaders/glShader.h"
@@ -311,6 +312,8 @@ GLDocument::CaptionLayer GLDocument::NextCaption() {
         captionChangeTime_ = now;
     }
     const double elapsed = (now - captionChangeTime_) / 1000.0;
+    // The caption fades on the clock, with no event to wake the loop.
+    if (elapsed <= 1) FrameDemand::Request();
     return CaptionLayer{CaptionText(captionCount_, elapsed), CaptionAlpha(elapsed)};
 }
 

@@ -3,8 +3,10 @@
 #include <GL/glew.h>
 
 #include <limits>
+#include <vector>
 
 #include "app/document/GLDocument.h"
+#include "app/shell/IdleFrames.h"
 #include "app/shell/WindowMinimumSize.h"
 #include "app/shell/WindowProcedure.h"
 #include "app/shell/WindowTimers.h"
@@ -12,6 +14,7 @@
 #include "capture/recorder/Recorder.h"
 #include "capture/screenshots/Screenshot.h"
 #include "foundation/logging/Log.h"
+#include "foundation/threads/FrameDemand.h"
 #include "foundation/time/Clock.h"
 #include "gl/view/LiveDrawSettings.h"
 #include "gl/view/Viewport.h"
@@ -21,6 +24,7 @@
 #include "gl/window/RemoteSession.h"
 #include "gl/window/ThreadContract.h"
 #include "gl/window/WindowState.h"
+#include "gui/controls/Control.h"
 #include "platform/input/Cursors.h"
 #include "platform/window/GLWindow.h"
 #include "platform/window/WindowMessages.h"
@@ -87,10 +91,16 @@ void TakeRequestedScreenshot() {
 
 bool PumpMessages() {
     platform::WindowMessage message;
-    for (int dispatched = 0; dispatched < kMessagesPerPass && platform::PeekWindowMessage(message); ++dispatched)
-        WndProc(message);
-    for (const std::uint32_t timer : TakeDueTimers())
+    int dispatched = 0;
+    for (; dispatched < kMessagesPerPass && platform::PeekWindowMessage(message); ++dispatched) WndProc(message);
+    const std::vector<std::uint32_t> timers = TakeDueTimers();
+    bool timerAsks = false;
+    for (const std::uint32_t timer : timers) {
         WndProc(platform::WindowMessage{platform::WindowMessageId::Timer, timer, 0, {}});
+        // The caret's blink shows only in a focused box; the keep-alive
+        // changes nothing drawn.
+        if (timer == kCaretTimer && Control::GetFocused()) timerAsks = true;
+    }
     UpdateMinimumWindowSize();
     // Handlers ask for cursors on the mouse input thread; the window
     // system's cursor belongs to this one.
@@ -102,10 +112,19 @@ bool PumpMessages() {
         if (!wrapper->RenderFrame()) {
             wrapper->Shutdown();
             ReleaseVRWrapper();
+            // The window drew the mirror until now.
+            FrameDemand::RequestFor(FrameDemand::kSettleMilliseconds);
             if (const std::shared_ptr<GLDocument> document = PrimaryDocument) document->LeaveVRMode();
         }
     }
-    RenderFrame();
+    if (FrameWanted(dispatched > 0 || timerAsks)) {
+        NoteFrameDrawing();
+        RenderFrame();
+    } else {
+        // Nothing would change the picture: the window keeps it, and the
+        // loop waits for the next event rather than drawing it again.
+        platform::WaitForWindowMessage(kIdleWaitMilliseconds);
+    }
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/process/ThreadId.h"
+#include "foundation/threads/FrameDemand.h"
 #include "foundation/threads/ThreadStart.h"
 
 struct CThread::Shared {
@@ -51,6 +52,9 @@ void CThread::Entry(std::shared_ptr<Shared> shared, std::uint64_t parameter) {
         shared->ended = true;
     }
     shared->changed.notify_all();
+    // A service ending (an update finished, a client gone) may change what
+    // a form shows.
+    FrameDemand::Request();
 }
 
 int CThread::Start(std::uint64_t parameter) {

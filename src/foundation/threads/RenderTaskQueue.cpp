@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "foundation/logging/Log.h"
+#include "foundation/threads/FrameDemand.h"
 
 namespace RenderTaskQueue {
 namespace {
@@ -39,6 +40,8 @@ void Post(std::function<void()> task, String name) {
     Queue& queue = TheQueue();
     std::lock_guard<std::recursive_mutex> hold(queue.lock);
     queue.tasks.push_back(NamedTask{std::move(name), std::move(task)});
+    // Tasks run inside a frame's GUI draw: a waiting one needs a frame.
+    FrameDemand::Request();
 }
 
 void PostOrReplace(std::function<void()> task, String name) {
@@ -48,9 +51,12 @@ void PostOrReplace(std::function<void()> task, String name) {
                                       [&](const NamedTask& t) { return t.name == name; });
     if (waiting != queue.tasks.end()) {
         waiting->body = std::move(task);
+        FrameDemand::Request();
         return;
     }
     queue.tasks.push_back(NamedTask{std::move(name), std::move(task)});
+    // Tasks run inside a frame's GUI draw: a waiting one needs a frame.
+    FrameDemand::Request();
 }
 
 void RunAll() {
@@ -66,6 +72,9 @@ void RunAll() {
         // callable that is executing.
         NamedTask task = std::move(queue.tasks.front());
         queue.tasks.pop_front();
+        // The scene was drawn before the drain: what a task changed shows
+        // in the frames after this one.
+        FrameDemand::RequestFor(FrameDemand::kSettleMilliseconds);
         try {
             task.body();
         } catch (...) {

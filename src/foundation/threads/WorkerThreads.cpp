@@ -8,6 +8,7 @@
 #include "foundation/time/BuildStamp.h"
 #include "foundation/files/File.h"
 #include "foundation/logging/Log.h"
+#include "foundation/threads/FrameDemand.h"
 #include "foundation/threads/TaskQueue.h"
 #include "foundation/threads/ThreadStart.h"
 
@@ -20,7 +21,7 @@ void LogOpeningLines(const String& threadName) {
 }
 
 // The task boundary: nothing a body throws gets past it.
-void RunLoggedTask(const String& name, const std::function<void()>& body) {
+void RunLoggedBody(const String& name, const std::function<void()>& body) {
     Log("Start: " + name);
     try {
         body();
@@ -28,6 +29,12 @@ void RunLoggedTask(const String& name, const std::function<void()>& body) {
         Log("Crashed: " + name);
     }
     Log("Stop: " + name);
+}
+
+// The frames go on while a task runs: what it changes shows once it ends.
+void RunLoggedTask(const String& name, const std::function<void()>& body) {
+    const FrameDemand::Busy working;
+    RunLoggedBody(name, body);
 }
 
 String Flag(const std::function<bool()>& query) { return query && query() ? "1" : "0"; }
@@ -72,14 +79,17 @@ void StartGLTaskThread(GLWorkerContext context) {
 }
 
 namespace {
-std::atomic<std::size_t> runningAsyncTasks{0};
-}  // namespace
 
-void RunAsync(String name, std::function<void()> body) {
+std::atomic<std::size_t> runningAsyncTasks{0};
+
+void StartAsync(String name, std::function<void()> body, bool holdsFrames) {
     ++runningAsyncTasks;
     try {
-        StartThread([name = std::move(name), body = std::move(body)]() mutable {
-            RunLoggedTask(name, body);
+        StartThread([name = std::move(name), body = std::move(body), holdsFrames]() mutable {
+            if (holdsFrames)
+                RunLoggedTask(name, body);
+            else
+                RunLoggedBody(name, body);
             body = nullptr;
             --runningAsyncTasks;
         }).detach();
@@ -87,6 +97,14 @@ void RunAsync(String name, std::function<void()> body) {
         --runningAsyncTasks;
         throw;
     }
+}
+
+}  // namespace
+
+void RunAsync(String name, std::function<void()> body) { StartAsync(std::move(name), std::move(body), true); }
+
+void RunAsyncService(String name, std::function<void()> body) {
+    StartAsync(std::move(name), std::move(body), false);
 }
 
 std::size_t RunningAsyncTasks() { return runningAsyncTasks.load(); }

@@ -35,6 +35,10 @@ void StartGLTaskThread(GLWorkerContext context);
 // fallback log, as the thread opens none. Returns once the thread is started;
 // throws std::system_error when it cannot be created.
 void RunAsync(String name, std::function<void()> body);
+// The same for a body that serves for long (a server's accept loop, an
+// association waiting on its peer): the frames do not go on while it runs,
+// so whatever it changes on the screen asks for a frame itself.
+void RunAsyncService(String name, std::function<void()> body);
 
 // RunAsync threads started and not yet done, a body's captures released
 // before its thread counts as done. Tests wait for none to be left before

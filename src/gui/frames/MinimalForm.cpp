@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "foundation/threads/FrameDemand.h"
 #include "foundation/time/Clock.h"
 #include "gl/view/Viewport.h"
 #include "gui/controls/TreeState.h"
@@ -194,12 +195,20 @@ void MinimalForm::OnUpdate() {
     const double now = MonotonicMilliseconds();
     const ControlPtr over = GetMouseOver();
     const bool outside = autoHideState == StateShown && over && over.get() != this && !Contains(over);
-    if (!outside) lastInsideTime = now;
+    // The loop draws no frames while nothing changes, so the last frame
+    // that saw the pointer inside may lie long before it left: the delay
+    // counts from the first frame that sees it outside.
+    if (!outside || !outsideSeen_) lastInsideTime = now;
+    outsideSeen_ = outside;
     if (autoHideState == StateHidden && !IsAutoHide())
         StartShow();
     else if (outside && now - lastInsideTime > HideDelayMilliseconds && !Menu::IsOpen())
         StartHide();
+    else if (outside)
+        // The hide starts on the clock, with no event to wake the loop.
+        FrameDemand::RequestAt(lastInsideTime + HideDelayMilliseconds + 1.0);
     PlaceAtEdge();
+    if (autoHideState == StateHiding || autoHideState == StateShowing) FrameDemand::Request();
     titleWidth = DefaultFont ? DefaultFont->GetTextWidth(GetText()) : 0;
     tabLength = titleWidth + autoHideBox->width + 29;
 }

@@ -93,6 +93,8 @@ public:
     std::atomic<std::int32_t> dockEdge{EdgeNone};
     std::atomic<std::int32_t> slideRemaining{0};
     std::atomic<double> lastInsideTime;
+    // Whether the last update saw the pointer outside. Main thread.
+    bool outsideSeen_ = false;
     std::atomic<double> slideStartTime{0};
     std::atomic<std::int32_t> tabLength{0};
     std::atomic<std::int32_t> titleWidth{0};

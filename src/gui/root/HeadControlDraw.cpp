@@ -20,6 +20,7 @@
 #include <array>
 #include <optional>
 
+#include "foundation/threads/FrameDemand.h"
 #include "foundation/threads/RenderTaskQueue.h"
 #include "foundation/time/Clock.h"
 #include "gl/view/Viewport.h"
@@ -177,7 +178,11 @@ void HeadControl::DrawTooltip() {
     // delay of 0 shows the tooltip at once.
     const int delay = control->GetTooltipDelay();
     const double hovered = MonotonicMilliseconds() - GetHoverStartTime();
-    if (delay > 0 && !(hovered > delay * 1000.0)) return;
+    if (delay > 0 && !(hovered > delay * 1000.0)) {
+        // It shows on the clock, with no event to wake the loop.
+        FrameDemand::RequestAt(GetHoverStartTime() + delay * 1000.0 + 1.0);
+        return;
+    }
 
     GL::MatrixGuard matrix;
     glLoadIdentity();

@@ -1,6 +1,7 @@
 #include "gui/root/MouseInput.h"
 
 #include "foundation/logging/Log.h"
+#include "foundation/threads/FrameDemand.h"
 #include "foundation/threads/ThreadStart.h"
 #include "gui/root/HeadControl.h"
 
@@ -27,6 +28,9 @@ std::optional<QueuedMouseMessage> MouseInputState::PeekFront() const {
 }
 
 void MouseInputState::CountProcessed() {
+    // What the message changed shows in the frames after its handling,
+    // however late the thread got round to it.
+    FrameDemand::RequestFor(FrameDemand::kSettleMilliseconds);
     {
         std::lock_guard hold(processedLock_);
         ++processed_;

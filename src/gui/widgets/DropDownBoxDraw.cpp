@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 
+#include "foundation/threads/FrameDemand.h"
 #include "foundation/time/Clock.h"
 #include "gl/drawing/GuiTextureGuard.h"
 #include "gl/drawing/IntQuads.h"
@@ -141,7 +142,12 @@ void DropDownBox::DrawHoveredTooltip(int lineHeight) {
         if (hovered < 0 || hovered >= int(entries_.size())) return;
         tooltip = entries_[hovered].tooltip;
     }
-    if (tooltip.empty() || !(MonotonicMilliseconds() - GetHoverStartTime() > TooltipDelayMs)) return;
+    if (tooltip.empty()) return;
+    if (const double hoveredFor = MonotonicMilliseconds() - GetHoverStartTime(); !(hoveredFor > TooltipDelayMs)) {
+        // It shows on the clock, with no event to wake the loop.
+        FrameDemand::RequestAt(GetHoverStartTime() + TooltipDelayMs + 1.0);
+        return;
+    }
     // In window coordinates, over everything the clip and scissor would cut.
     const MouseEventArgs mouse = GetCurrentMouseEvent();
     GL::AttribGuard saved(GL_ENABLE_BIT | GL_SCISSOR_BIT);

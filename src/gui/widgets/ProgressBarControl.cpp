@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/threads/FrameDemand.h"
 #include "foundation/time/Clock.h"
 #include "gl/drawing/IntQuads.h"
 #include "gui/controls/DrawOrigin.h"
@@ -76,7 +77,10 @@ void ProgressBarControl::SetMessage(const String& message) {
 
 void ProgressBarControl::OnUpdate() {
     std::lock_guard lock(barLock_);
-    if (SharedStepStamp().TakeStep(GetTotal() == 0)) Increment();
+    const bool sliding = GetTotal() == 0;
+    if (SharedStepStamp().TakeStep(sliding)) Increment();
+    // The block slides on the clock.
+    if (sliding && !IsHidden()) FrameDemand::Request();
 }
 
 void ProgressBarControl::OnDraw() {

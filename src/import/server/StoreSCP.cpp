@@ -99,7 +99,7 @@ void StoreSCP::StartServer() {
         std::lock_guard<std::mutex> lock(tasksMutex);
         serverTaskRunning = true;
     }
-    RunAsync("StoreSCP::StartServer", [this] { ServeSettings(); });
+    RunAsyncService("StoreSCP::StartServer", [this] { ServeSettings(); });
 }
 
 void StoreSCP::ServeSettings() {
@@ -229,7 +229,7 @@ void StoreSCP::AcceptNext(int listeningSocket, void* network, bool secure) {
         watch.Add(connection, peer, MonotonicMilliseconds() + requestSeconds * 1000.0,
                   "no association request within " + String(requestSeconds) + " seconds");
     try {
-        RunAsync("StoreSCP::RunServer", [this, network, connection, watched, secure, reject] {
+        RunAsyncService("StoreSCP::RunServer", [this, network, connection, watched, secure, reject] {
             ProcessAssociation(network, connection, watched, secure, reject);
         });
     } catch (const std::exception&) {

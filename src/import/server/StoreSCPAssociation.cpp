@@ -11,6 +11,7 @@
 
 #include "foundation/codec/Hash.h"
 #include "foundation/logging/Log.h"
+#include "foundation/threads/FrameDemand.h"
 #include "foundation/time/Clock.h"
 #include "import/server/AcceptedSocketHandoff.h"
 #include "import/server/DicomConditionText.h"
@@ -160,6 +161,9 @@ struct StoreSCPHandlers {
         // that it was not processed.
         try {
             server.FileReceived(context.server, *path);
+            // The association's thread holds no frames: the file filed into
+            // the received tree shows in the browser with the next one.
+            FrameDemand::Request();
         } catch (const std::exception& exception) {
             Log("Crashed: StoreSCP::FileReceived: " + String(exception.what()));
             response->DimseStatus = STATUS_N_ProcessingFailure;

@@ -37,7 +37,10 @@ bool NextEventIsMotion() {
 bool PeekWindowMessage(WindowMessage& message) {
     if (g_pending.empty()) {
         SDL_Event event;
-        if (SDL_PollEvent(&event) == 0) return false;
+        // A poll stops at the end of the batch its pump saw; an event queued
+        // after that batch (behind a wait's pump, say) comes with a second
+        // poll, so a pass does not miss it.
+        if (SDL_PollEvent(&event) == 0 && SDL_PollEvent(&event) == 0) return false;
         g_translator.Translate(event, g_pending);
     }
     message = std::move(g_pending.front());
@@ -55,6 +58,12 @@ bool PeekWindowMessage(WindowMessage& message) {
         g_pending.pop_front();
     }
     return true;
+}
+
+bool WaitForWindowMessage(int milliseconds) {
+    if (!g_pending.empty()) return true;
+    // A null event leaves the event it waited for in the queue.
+    return SDL_WaitEventTimeout(nullptr, milliseconds) != 0;
 }
 
 void KeepDisplayAwake() { SDL_DisableScreenSaver(); }

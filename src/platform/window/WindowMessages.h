@@ -72,6 +72,9 @@ struct WindowMessage {
 // Key events are noted in the key state (platform/input/KeyboardState.h)
 // when their messages are handed out. Main thread.
 bool PeekWindowMessage(WindowMessage& message);
+// Waits until a message is pending or `milliseconds` have passed, whichever
+// comes first, removing nothing; true when one is pending. Main thread.
+bool WaitForWindowMessage(int milliseconds);
 
 // Keeps the display and the system awake while the program runs (the
 // screen saver stays off). Main thread; cheap to repeat.

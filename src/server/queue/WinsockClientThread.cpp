@@ -4,6 +4,7 @@
 
 #include "foundation/logging/Log.h"
 #include "foundation/net/SocketErrorNames.h"
+#include "foundation/threads/FrameDemand.h"
 #include "foundation/time/BuildStamp.h"
 
 namespace {
@@ -120,6 +121,9 @@ std::uint32_t WinsockClientThread::Run(std::uint64_t) {
             request->finished = true;
             request->running = false;
             ++currentIndex_;
+            // What the answer changed (the connection's status, a page, an
+            // update's state) shows with the next frame.
+            FrameDemand::Request();
             // Requests queued after a farewell never run.
             if (request->kind == kRequestDisconnect) break;
         }

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "foundation/threads/FrameDemand.h"
+#include "foundation/time/Clock.h"
 #include "gui/layouts/ListLayouts.h"
 #include "gui/layouts/SharedSpacers.h"
 #include "gui/widgets/Button.h"
@@ -91,6 +93,8 @@ void MiddleManForm::OnUpdate() {
     if (HasServerInterface()) {
         if (details) {
             changed = Change(*statusLabel, DetailText()) || changed;
+            // The queue's and the system's figures move without an event.
+            FrameDemand::RequestAt(MonotonicMilliseconds() + double(kDetailRefresh.count()));
         } else {
             detailText_.clear();
             changed = Change(*statusLabel, ServerInterface::IsConnected() ? "Status: CONNECTED" : "Status: NOT CONNECTED") ||

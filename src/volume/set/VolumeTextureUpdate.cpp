@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "foundation/threads/FrameDemand.h"
 #include "foundation/time/Clock.h"
 #include "gl/window/ThreadContract.h"
 #include "volume/elements/Element.h"
@@ -47,7 +48,11 @@ void VolumeTexture::Update() {
     // outline is rebuilt only when the bounds differ from the last ones.
     RefreshBoundingBox();
 
-    if (play) PlayStep();
+    if (play) {
+        PlayStep();
+        // The next volume comes on the clock.
+        FrameDemand::Request();
+    }
 }
 
 void VolumeTexture::PlayStep() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/document/GLDocument.h"
+#include "app/shell/LoopTestWindow.h"
 #include "app/shell/MainLoop.h"
 #include "app/shell/WindowMinimumSize.h"
 #include "app/state/AppState.h"
@@ -79,26 +80,12 @@ public:
     bool keepRendering = true;
 };
 
-std::vector<fs::path> Screenshots() {
-    std::vector<fs::path> found;
-    for (const auto& entry : fs::directory_iterator(fs::current_path()))
-        if (entry.path().filename().string().rfind("Screen ", 0) == 0) found.push_back(entry.path());
-    return found;
-}
+using looptest::Screenshots;
 
 class MainLoop : public ::testing::Test {
 protected:
     void SetUp() override {
-        window_ = &testsupport::TestWindow();
-        GL::Window = window_;
-        // Every pass keeps the window at least at its minimum size, which
-        // grows the small test window: let that happen before sizes are read.
-        // A swap lets the driver's buffers follow the new size.
-        UpdateMinimumWindowSize();
-        window_->SwapBuffers();
-        GL::ResizeWindow(window_->Width(), window_->Height());
-        SDL_PumpEvents();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        window_ = &looptest::PrepareWindow();
         CurrentSettings.Set(CurrentDrawSettings());
     }
 

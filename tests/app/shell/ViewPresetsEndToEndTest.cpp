@@ -6,11 +6,16 @@
 // F2, and F1 brings the supine slice back.
 // Runs on an X server of its own, like the other tests that click through the X server.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -157,4 +162,76 @@ TEST(ViewPresetsEndToEnd, PresenterKeepsTheSupineViewOnF1AndBringsItBackAfterPro
     ASSERT_TRUE(recalled) << program.LogTail();
     apptest::SavePng("end-to-end-presets-recalled.png", recalled->width, recalled->height, recalled->pixels);
     EXPECT_LT(ChangedPixels(*supine, *recalled, slice), 200) << "F1 shows the supine slice again";
+}
+
+namespace {
+
+// The program's CPU time so far in seconds (user and system), read from
+// /proc for the process whose executable lies in the program's folder;
+// empty when none is found.
+std::optional<double> ProgramCpuSeconds(const RunningProgram& program) {
+    const std::string folder = fs::weakly_canonical(program.Folder()).string();
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+        const std::string pid = entry.path().filename().string();
+        if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::error_code error;
+        const fs::path exe = fs::read_symlink(entry.path() / "exe", error);
+        if (error || exe.string().rfind(folder, 0) != 0) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        // Fields after the command's closing parenthesis: utime is the 12th,
+        // stime the 13th.
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        double ticks = 0;
+        for (int i = 1; i <= 13 && fields >> field; ++i)
+            if (i >= 12) ticks += std::stod(field);
+        return ticks / double(sysconf(_SC_CLK_TCK));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+// With nothing changing, the program waits for input instead of drawing the
+// same picture again: the 3D view left alone keeps its picture exactly.
+// The run prints the program's CPU time per second over ten idle seconds
+// (the figure the idle wait is about; not asserted, it depends on the
+// machine).
+TEST(ViewPresetsEndToEnd, TheThreeDViewLeftAloneKeepsItsPictureWhileTheProgramRests) {
+    RunningProgram program("view-3d-idle", {}, std::nullopt, fs::path(VELKORA_PHANTOM_DEFAULT_DIR));
+    const std::optional<ControlRectangle> panel = StartChestWithPinnedPanel(program);
+    ASSERT_TRUE(panel);
+    const ControlRectangle right{1045, 260, 170, panel->top - 300};
+    const std::optional<Picture> before = apptest::SteadyScreenshot(program, {right}, Any);
+    ASSERT_TRUE(before) << program.LogTail();
+    ASSERT_TRUE(program.Click(kPanel + ".Button3D")) << program.LogTail();
+    program.MoveTo(kRestX, kRestY);
+    const std::optional<Picture> shown = apptest::SteadyScreenshot(
+        program, {right}, [&](const Picture& shot) { return ChangedPixels(*before, shot, right) > 2000; });
+    ASSERT_TRUE(shown) << program.LogTail();
+
+    apptest::SavePng("end-to-end-idle-shown.png", shown->width, shown->height, shown->pixels);
+
+    // The structures still loading beside the first 3D frames change the
+    // view for a while; the picture kept is the one the rest starts with.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const std::optional<Picture> rested = apptest::SteadyScreenshot(program, {right}, Any);
+    ASSERT_TRUE(rested) << program.LogTail();
+    apptest::SavePng("end-to-end-idle-rested.png", rested->width, rested->height, rested->pixels);
+    const std::optional<double> start = ProgramCpuSeconds(program);
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    const std::optional<double> end = ProgramCpuSeconds(program);
+    ASSERT_TRUE(start && end) << "the program's process";
+    const double perSecond = (*end - *start) / 10.0;
+    std::printf("Idle CPU with the 3D view shown: %.3f CPU-seconds per second\n", perSecond);
+    ::testing::Test::RecordProperty("IdleCpuPerSecond", std::to_string(perSecond));
+
+    const std::optional<Picture> later = apptest::TakeScreenshot(program);
+    ASSERT_TRUE(later) << program.LogTail();
+    apptest::SavePng("end-to-end-idle-later.png", later->width, later->height, later->pixels);
+    // Only the 3D view: the docked forms left unpinned slide away on their
+    // own clock meanwhile, as they should. The screenshot draws afresh: what
+    // the window kept is what a new frame draws.
+    EXPECT_EQ(ChangedPixels(*rested, *later, right, 0), 0) << "the 3D view's picture kept exactly";
 }

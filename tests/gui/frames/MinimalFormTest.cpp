@@ -107,6 +107,22 @@ TEST_F(MinimalFormTest, StaysWhileTheMouseIsOverItOrAChildAndStartsHidingASecond
     EXPECT_EQ(form->autoHideState, MinimalForm::StateHiding);
 }
 
+// The loop draws nothing while nothing changes: a pointer that rested on
+// the form for a minute without a frame still leaves it a whole second.
+TEST_F(MinimalFormTest, TheSecondCountsFromTheFirstFrameAfterTheLeavingHoweverLongTheRestBeforeIt) {
+    Control::SetMouseOver(form);
+    Frame();
+    clock.Advance(60000);
+    Control::SetMouseOver(elsewhere);
+    const double left = clock.Now();
+    while (clock.Now() - left <= 1000) {
+        Frame();
+        EXPECT_EQ(form->autoHideState, MinimalForm::StateShown) << clock.Now() - left;
+    }
+    Frame();
+    EXPECT_EQ(form->autoHideState, MinimalForm::StateHiding);
+}
+
 TEST_F(MinimalFormTest, DoesNotHideWhileAMenuIsOpen) {
     const auto menu = std::make_shared<Menu>();
     menu->Show(true);
