@@ -579,8 +579,8 @@ TEST_P(DrawToolsUnusableCopy, LeavesTheLocalDrawingByteIdenticalAndTheMessageSay
     TheLoadForm->OnReplaceFileChosen(SystemPath("kept.draw"));
     EXPECT_EQ(Bytes(Native("kept.draw")), local);
     EXPECT_EQ(area->GetDrawing().GetStrokes().size(), LoadedStrokes(2)) << "the local drawing is loaded";
-    EXPECT_EQ(FilesStartingWith(Native(""), "kept.draw"), std::vector<std::string>{"kept.draw"})
-        << "nothing of the copy is left";
+    EXPECT_EQ(FilesStartingWith(Native(""), "kept.draw"), (std::vector<std::string>{"kept.draw", "kept.draw.uploaded"}))
+        << "nothing of the copy is left, the record of the upload is";
     const std::string message = TheMessageBoxForm->GetMessage();
     EXPECT_EQ(message.find("loaded successfully"), std::string::npos) << message;
     EXPECT_NE(message.find("The server's copy of the drawing could not be used"), std::string::npos) << message;
