@@ -47,16 +47,14 @@ void Post(std::function<void()> task, String name) {
 void PostOrReplace(std::function<void()> task, String name) {
     Queue& queue = TheQueue();
     std::lock_guard<std::recursive_mutex> hold(queue.lock);
-    const auto waiting = std::find_if(queue.tasks.begin(), queue.tasks.end(),
-                                      [&](const NamedTask& t) { return t.name == name; });
-    if (waiting != queue.tasks.end()) {
-        waiting->body = std::move(task);
-        FrameDemand::Request();
-        return;
-    }
-    queue.tasks.push_back(NamedTask{std::move(name), std::move(task)});
     // Tasks run inside a frame's GUI draw: a waiting one needs a frame.
     FrameDemand::Request();
+    const auto waiting = std::find_if(queue.tasks.begin(), queue.tasks.end(),
+                                      [&](const NamedTask& t) { return t.name == name; });
+    if (waiting != queue.tasks.end())
+        waiting->body = std::move(task);
+    else
+        queue.tasks.push_back(NamedTask{std::move(name), std::move(task)});
 }
 
 void RunAll() {

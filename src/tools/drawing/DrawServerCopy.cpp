@@ -31,6 +31,8 @@ String SavedDigest(const String& path) {
 
 void SetSavedDigest(const String& path, const String& digest) {
     const String record = SavedDigestPath(path);
+    // A load whose copy is the file already recorded writes nothing.
+    if (!digest.empty() && digest == SavedDigest(path)) return;
     if (digest.empty()) {
         std::error_code error;
         fs::remove(ToNativePath(record), error);
