@@ -19,6 +19,7 @@
 #include "app/state/AppState.h"
 #include "capture/screenshots/Screenshot.h"
 #include "foundation/files/File.h"
+#include "foundation/threads/FrameDemand.h"
 #include "foundation/threads/RenderTaskQueue.h"
 #include "gl/view/LiveDrawSettings.h"
 #include "gl/view/Viewport.h"
@@ -158,6 +159,9 @@ TEST_F(MainLoop, AQuitMessageEndsTheLoopAfterThePassThatDispatchedIt) {
 }
 
 TEST_F(MainLoop, BeforeTheDocumentAFrameNeitherClearsNorSwaps) {
+    // Every pass is asked for a frame, so that a pass that swaps nothing
+    // shows the missing document, not a picture nothing asked to change.
+    const FrameDemand::Busy everyFrame;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDrawBuffer(GL_BACK);
     glClearColor(1, 0, 0, 1);
