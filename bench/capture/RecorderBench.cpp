@@ -32,7 +32,10 @@ void BM_SteadyClockRead(benchmark::State& state) {
 BENCHMARK(BM_SteadyClockRead);
 
 void BM_CaptureFrameWhileIdle(benchmark::State& state) {
-    NeedBenchWindow("recorder bench", kWidth, kHeight)->MakeRenderContextCurrent();
+    if (!NeedBenchWindow("recorder bench", kWidth, kHeight)->MakeRenderContextCurrent()) {
+        state.SkipWithError("no render context");
+        return;
+    }
     Recorder recorder;
     // The first pass builds the warp program.
     recorder.CaptureFrame();
@@ -44,7 +47,10 @@ BENCHMARK(BM_CaptureFrameWhileIdle);
 
 // state.range(0): 1 recording, 0 idle.
 void BM_MainLoopPasses(benchmark::State& state) {
-    NeedBenchWindow("recorder bench", kWidth, kHeight)->MakeRenderContextCurrent();
+    if (!NeedBenchWindow("recorder bench", kWidth, kHeight)->MakeRenderContextCurrent()) {
+        state.SkipWithError("no render context");
+        return;
+    }
     // Each reading of the clock is a nominal frame and a bit later, so every
     // recording pass captures and encodes.
     Recorder recorder([ticks = std::int64_t(0)]() mutable { return ticks += 340000; });

@@ -273,7 +273,7 @@ void TextureEncoder::ReadTexture(TextureEncoder* encoder, std::uint32_t texture,
 }
 
 EncodedPackets TextureEncoder::EncodePixels(TextureEncoder* encoder, const std::uint8_t* pixels, std::int32_t width,
-                                            std::int32_t height) {
+                                            std::int32_t height, bool bottomRowFirst) {
     Impl& impl = *encoder->impl_;
     if (impl.inputFormat != 0) throw Exception("The OpenGL interface only supports the BGRA32 format");
     Configure(impl, std::uint32_t(width), std::uint32_t(height));
@@ -281,8 +281,11 @@ EncodedPackets TextureEncoder::EncodePixels(TextureEncoder* encoder, const std::
     const EncoderInputFrame* frame = impl.encoder->NextInputFrame();
     const std::size_t rowBytes = std::size_t(width) * 4;
     auto* destination = static_cast<std::uint8_t*>(frame->inputPtr);
-    for (std::int32_t row = 0; row < height; ++row)
-        std::memcpy(destination + std::size_t(row) * frame->pitch, pixels + std::size_t(row) * rowBytes, rowBytes);
+    for (std::int32_t row = 0; row < height; ++row) {
+        const std::int32_t sourceRow = bottomRowFirst ? height - 1 - row : row;
+        std::memcpy(destination + std::size_t(row) * frame->pitch, pixels + std::size_t(sourceRow) * rowBytes,
+                    rowBytes);
+    }
     EncodedPackets packets;
     impl.encoder->EncodeFrame(packets);
     return packets;

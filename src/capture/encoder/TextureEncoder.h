@@ -60,10 +60,11 @@ public:
     // vector is resized to fit. Raises Exception.
     static void ReadTexture(TextureEncoder* encoder, std::uint32_t texture, std::int32_t width, std::int32_t height,
                             std::vector<std::uint8_t>& pixels);
-    // Encodes RGBA pixels as ReadTexture leaves them; a new size starts a
-    // new session as in EncodeTexture. Raises Exception or NVENCException.
+    // Encodes RGBA pixels as ReadTexture leaves them (top row first), or
+    // as glReadPixels leaves them with `bottomRowFirst`; a new size starts
+    // a new session as in EncodeTexture. Raises Exception or NVENCException.
     static EncodedPackets EncodePixels(TextureEncoder* encoder, const std::uint8_t* pixels, std::int32_t width,
-                                       std::int32_t height);
+                                       std::int32_t height, bool bottomRowFirst = false);
     // End of stream: every packet still inside the session.
     static EncodedPackets EndEncode(TextureEncoder* encoder);
     // Ends the session and releases everything; null is ignored.

@@ -13,14 +13,17 @@ constexpr const char* kSaveStatusLineAtEnd = "Mp4 Save Frame Status Returned, Cl
 
 FrameEncoderCalls TextureEncoderCalls(TextureEncoder* encoder) {
     return {[encoder](const CapturedFrame& frame) {
-                return TextureEncoder::EncodePixels(encoder, frame.pixels.data(), frame.width, frame.height);
+                return TextureEncoder::EncodePixels(encoder, frame.pixels.data(), frame.width, frame.height,
+                                                    frame.bottomRowFirst);
             },
             [encoder] { return TextureEncoder::EndEncode(encoder); }};
 }
 
 FrameEncodingThread::FrameEncodingThread(FrameEncoderCalls encoder, Mp4Muxer::Handle* output, int track,
-                                         std::size_t capacity, std::uint32_t nominalDuration)
+                                         std::size_t capacity, std::uint32_t nominalDuration, std::size_t frameBytes)
     : encoder_(std::move(encoder)), output_(output), track_(track), capacity_(capacity), timeline_(nominalDuration) {
+    if (frameBytes > 0)
+        for (std::size_t i = 0; i < capacity_ + 1; ++i) spareBuffers_.emplace_back(frameBytes);
     thread_ = std::thread([this] { Run(); });
 }
 

@@ -26,10 +26,12 @@
 #include "foundation/text/String.h"
 
 struct CapturedFrame {
-    std::vector<std::uint8_t> pixels;  // RGBA rows, top row first
+    std::vector<std::uint8_t> pixels;  // RGBA rows, top row first unless bottomRowFirst
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::int64_t time = 0;  // start on the video's time line
+    // Rows as OpenGL reads a framebuffer; the encoder turns them upright.
+    bool bottomRowFirst = false;
 };
 
 // What the thread encodes with: a frame to its packets, and the end of the
@@ -45,8 +47,11 @@ FrameEncoderCalls TextureEncoderCalls(TextureEncoder* encoder);
 
 class FrameEncodingThread {
 public:
+    // `frameBytes`: the size of one frame's pixels. The buffers the queue
+    // can hold are made here, when the recording starts, so that no frame
+    // of the window waits for fresh memory to be cleared.
     FrameEncodingThread(FrameEncoderCalls encoder, Mp4Muxer::Handle* output, int track, std::size_t capacity,
-                        std::uint32_t nominalDuration);
+                        std::uint32_t nominalDuration, std::size_t frameBytes = 0);
     // Finishes at the last frame's end if Finish was not called.
     ~FrameEncodingThread();
     FrameEncodingThread(const FrameEncodingThread&) = delete;

@@ -142,7 +142,8 @@ void Recorder::StartRecording(String outputPath, std::pair<std::int32_t, std::in
     static_cast<void>(Mp4Muxer::SetSps(output_, track_));
     static_cast<void>(Mp4Muxer::SetPps(output_, track_));
     timeline_.Start(clock_());
-    encoding_ = std::make_unique<FrameEncodingThread>(TextureEncoderCalls(encoder_), output_, track_, kQueuedFrames, kFrameDuration);
+    encoding_ = std::make_unique<FrameEncodingThread>(TextureEncoderCalls(encoder_), output_, track_, kQueuedFrames,
+                                                      kFrameDuration, std::size_t(frameWidth_) * frameHeight_ * 4);
     lastStartFailure_.clear();
 }
 
@@ -169,20 +170,27 @@ void Recorder::CaptureFrame() {
     const std::int64_t now = clock_();
     if (!timeline_.Due(now)) return;
 
-    const std::int32_t cellWidth = frameWidth_ / std::int32_t(sources_.size());
-    if (fisheye_ && sources_.size() >= 2)
-        DrawThroughLensWarp(cellWidth);
-    else
-        BlitSources(cellWidth);
-
     // Only the read-back stays in the frame; conversion and encoding are
     // the encoding thread's.
     CapturedFrame frame{encoding_->TakeBuffer(), frameWidth_, frameHeight_, 0};
-    String failure;
-    if (!RunEncoderCall([&] { TextureEncoder::ReadTexture(encoder_, encoderTexture_, frameWidth_, frameHeight_, frame.pixels); },
-                        failure)) {
-        EndEarly("Recording ended by an encoder failure: " + failure);
-        return;
+    if (SourceIsTheFrame()) {
+        if (!ReadSource(frame)) {
+            EndEarly("Recording ended: the window's picture could not be read back");
+            return;
+        }
+    } else {
+        const std::int32_t cellWidth = frameWidth_ / std::int32_t(sources_.size());
+        if (fisheye_ && sources_.size() >= 2)
+            DrawThroughLensWarp(cellWidth);
+        else
+            BlitSources(cellWidth);
+        String failure;
+        if (!RunEncoderCall(
+                [&] { TextureEncoder::ReadTexture(encoder_, encoderTexture_, frameWidth_, frameHeight_, frame.pixels); },
+                failure)) {
+            EndEarly("Recording ended by an encoder failure: " + failure);
+            return;
+        }
     }
     frame.time = timeline_.Capture(now);
     static_cast<void>(encoding_->Submit(std::move(frame)));
@@ -342,6 +350,37 @@ void Recorder::DrawThroughLensWarp(std::int32_t cellWidth) {
     glBindFramebuffer(GL_FRAMEBUFFER, GL::DefaultFramebuffer);
     glUseProgram(GLuint(previousProgram));
     CurrentProgramId = previousProgramId;
+}
+
+bool Recorder::SourceIsTheFrame() const {
+    return sources_.size() == 1 && sourceSize_.first == frameWidth_ && sourceSize_.second == frameHeight_;
+}
+
+bool Recorder::ReadSource(CapturedFrame& frame) {
+    // The frame is the one source as it is: it is read where it was drawn.
+    // A copy into the encoder's texture would only turn it upside down,
+    // which the encoding thread does for nothing while it copies the rows.
+    const std::int32_t width = frameWidth_, height = frameHeight_;
+    frame.pixels.resize(std::size_t(width) * std::size_t(height) * 4);
+    frame.bottomRowFirst = true;
+    GLint readFramebuffer = 0, packBuffer = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    glGetIntegerv(GL_PIXEL_PACK_BUFFER_BINDING, &packBuffer);
+    GL::ClientAttribGuard pixelStore(GL_CLIENT_PIXEL_STORE_BIT);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, sources_[0]);
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    glReadnPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, GLsizei(frame.pixels.size()), frame.pixels.data());
+    const GLenum error = glGetError();
+    glBindBuffer(GL_PIXEL_PACK_BUFFER, GLuint(packBuffer));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFramebuffer));
+    if (error != GL_NO_ERROR) Log("Recorder read-back failed (GL error " + String(std::uint32_t(error)) + ")");
+    return error == GL_NO_ERROR;
 }
 
 void Recorder::BlitSources(std::int32_t cellWidth) {

@@ -26,6 +26,7 @@
 #include "foundation/text/String.h"
 
 class FrameEncodingThread;
+struct CapturedFrame;
 class TextureEncoder;
 class glShader;
 
@@ -85,6 +86,10 @@ private:
     void ReleaseEncoderAndTextures();
     // Ends the encoding thread, its last frame lasting until `endTime`.
     void StopEncoding(std::int64_t endTime);
+    // One source at the frame's size: read straight into the frame.
+    bool SourceIsTheFrame() const;
+    // False (logged) when OpenGL refused the read.
+    bool ReadSource(CapturedFrame& frame);
     void DrawThroughLensWarp(std::int32_t cellWidth);
     void BlitSources(std::int32_t cellWidth);
 

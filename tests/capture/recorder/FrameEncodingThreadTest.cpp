@@ -184,3 +184,14 @@ TEST_F(FrameEncodingThreadTest, AnEncoderFailureKeepsTheFramesBeforeAndIsReporte
 }
 
 }  // namespace
+
+TEST_F(FrameEncodingThreadTest, TheQueuesBuffersAreMadeWhenTheRecordingStarts) {
+    ScriptedEncoder encoder(pictures_);
+    constexpr std::size_t kFrameBytes = 64 * 48 * 4;
+    FrameEncodingThread thread(encoder.Calls(), output_, track_, 2, RecordingClock::kFrameDuration, kFrameBytes);
+    // The queue's two, and one for the frame being encoded.
+    for (int buffer = 0; buffer < 3; ++buffer)
+        EXPECT_EQ(thread.TakeBuffer().size(), kFrameBytes) << "buffer " << buffer;
+    EXPECT_TRUE(thread.TakeBuffer().empty()) << "no more than the queue can hold";
+    thread.Finish(0);
+}

@@ -432,6 +432,26 @@ TEST_F(RecorderTest, AnEncoderFailureAtTheEndStillClosesAReadableFile) {
     encodertest::ExpectCountersBalanced();
 }
 
+TEST_F(RecorderTest, ASourceThatCannotBeReadEndsTheRecordingWithALine) {
+    GLuint framebuffer = 0;
+    glCreateFramebuffers(1, &framebuffer);
+    Recorder recorder(Clock());
+    recorder.StartRecording(ScratchPath(), {64, 48}, {framebuffer}, false);
+    ASSERT_EQ(recorder.State(), Recording);
+    testsupport::LogCapture log;
+    // A framebuffer without a picture cannot be read.
+    PassAfter(recorder, 40);
+    EXPECT_EQ(recorder.State(), Idle);
+    EXPECT_EQ(recorder.EarlyEndCount(), 1u);
+    EXPECT_EQ(recorder.LastEarlyEndReason(), "Recording ended: the window's picture could not be read back");
+    const std::vector<std::string> messages = log.Messages();
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                            [](const std::string& m) { return m.rfind("Recorder read-back failed (GL error ", 0) == 0; }));
+    glDeleteFramebuffers(1, &framebuffer);
+    EXPECT_EQ(recorder.EncoderTexture(), 0u);
+    encodertest::ExpectCountersBalanced();
+}
+
 TEST_F(RecorderTest, ARefusedSampleEndsTheRecordingWithItsStatus) {
     Recorder recorder(Clock());
     recorder.StartRecording(ScratchPath(), {64, 48}, {0}, false);
