@@ -51,10 +51,12 @@ void RecorderForm::PostProcess(String path) {
 
     const String outputFile = String(ToNativePath(output));
     // Keeps the recording's own frame times: the encoder would otherwise
-    // make a constant rate of a variable one, adding frames.
+    // make a constant rate of a variable one, adding frames. It keeps them
+    // on the recording's own time base too: one of the guessed frame rate
+    // would round two frames closer than its step onto one time.
     const std::vector<String> arguments = {"-y", "-i", String(ToNativePath(scratchPath_)), "-c:v", "libx264",
                                            "-b:v", "10000k", "-rc-lookahead", "2", "-fps_mode", "passthrough",
-                                           outputFile};
+                                           "-enc_time_base", "-1", outputFile};
     int exitCode = -1;
     try {
         const CommandRunner runner(encoder, arguments);

@@ -16,6 +16,8 @@
 #include <fstream>
 #include <optional>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +54,17 @@ std::string Probe(const fs::path& file) {
     return testsupport::CommandOutput(
         "ffprobe -v error -count_frames -show_entries stream=codec_name,width,height,nb_read_frames -of default=nw=1 '" +
         file.string() + "'");
+}
+
+// How many different presentation times the video's packets carry: as
+// many as there are frames when each frame keeps a time of its own.
+std::size_t DistinctFrameTimes(const fs::path& file) {
+    std::istringstream lines(testsupport::CommandOutput(
+        "ffprobe -v error -select_streams v:0 -show_entries packet=pts -of csv=p=0 '" + file.string() + "'"));
+    std::set<std::string> times;
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) times.insert(line);
+    return times.size();
 }
 
 // One decoded frame of a recording, as a binary PPM read back.
@@ -161,6 +174,7 @@ TEST(RecorderEndToEnd, ARecordingOfSteppedSlicesIsPublishedWithEveryFrameAndEnds
         "codec_name=h264\nwidth=1920\nheight=1080\nnb_read_frames=" + std::to_string(frames) + "\n";
     EXPECT_EQ(Probe(scratch), expected);
     EXPECT_EQ(Probe(published), expected);
+    EXPECT_EQ(DistinctFrameTimes(published), std::size_t(frames)) << "no two frames of the published file share a time";
 
     const std::optional<Picture> first = DecodeFrame(scratch, output.Path() / "first.ppm", false);
     const std::optional<Picture> last = DecodeFrame(scratch, output.Path() / "last.ppm", true);
@@ -202,12 +216,14 @@ double VideoSeconds(const fs::path& file) {
 }
 
 // What FFmpeg reports on decoding every frame of a file, empty when it
-// decodes cleanly. Frames keep their own times: a recording's frames last as
-// long as each was on the screen, and a constant output rate would report
-// two frames closer than its step as a fault of the file.
+// decodes cleanly. Frames keep their own times, on the file's own time base:
+// a recording's frames last as long as each was on the screen, and a
+// constant output rate, or a time base of the guessed rate, would put two
+// frames closer than its step on one time stamp and report that as a fault
+// of the file.
 std::string DecodingErrors(const fs::path& file) {
     return testsupport::CommandOutput("ffmpeg -v error -nostdin -i '" + file.string() +
-                                      "' -fps_mode passthrough -f null - 2>&1");
+                                      "' -fps_mode passthrough -enc_time_base -1 -f null - 2>&1");
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {

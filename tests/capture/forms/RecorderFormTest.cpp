@@ -257,7 +257,8 @@ TEST_F(RecorderFormTest, FFmpegBesideTheProgramGetsItsArgumentsIntactAndAFailure
     form->PostProcess(name);
     EXPECT_EQ(form->OutputPath(), name + ".mp4");
     const std::string expected = "-y\n-i\n" + (folder.Path() / "Scratch" / "Temp_Record.mp4").string() +
-                                 "\n-c:v\nlibx264\n-b:v\n10000k\n-rc-lookahead\n2\n-fps_mode\npassthrough\n" + name +
+                                 "\n-c:v\nlibx264\n-b:v\n10000k\n-rc-lookahead\n2\n-fps_mode\npassthrough\n-enc_time_base\n-1\n" +
+                                 name +
                                  ".mp4\n";
     EXPECT_EQ(testsupport::ReadFileText(folder.Native("args")), expected);
     EXPECT_EQ(MessageCaption(), "Recording FAILED");
