@@ -12,7 +12,9 @@
 // The baseline, in the same run: ITK's GDCM series reader on the same 150
 // files plus VTK's vtkPolyDataReader reading the chest's mesh records one
 // after the other from memory, decrypted beforehand. "x_baseline" is our
-// time over the baseline's; goals: cached start <= 1.0, first start <= 1.5.
+// time over the baseline's; goals: cached start <= 1.0, first start <= 1.5,
+// and the first start within 1.5 times the cached one: the series cache is
+// written beside the frames after the first, which do not wait for it.
 // "longest_frame_gap_ms" is the first start's longest stretch without a
 // frame: the load on the main thread. The default phantom is written on
 // demand:
@@ -57,6 +59,7 @@
 #include "gui/fonts/StartupFonts.h"
 #include "support/BaselineRatio.h"
 #include "support/BenchWindow.h"
+#include "volume/data/DeferredCacheWrite.h"
 #include "volume/elements/Element.h"
 #include "volume/elements/ElementGroup.h"
 #include "volume/set/VolumeTexture.h"
@@ -228,6 +231,8 @@ void MeasureStart(benchmark::State& state, bool cached) {
     if (cached) {
         program.Start();
         program.Leave();
+        // The cache is written beside the frames after the first one.
+        WaitForVolumeCacheWrites();
     }
     double total = 0.0;
     std::size_t meshes = 0;
@@ -243,6 +248,8 @@ void MeasureStart(benchmark::State& state, bool cached) {
         meshes = program.Loaded();
         if (meshes == 0) state.SkipWithError("the chest did not load");
         program.Leave();
+        // Untimed: no write of this start may land in the next one.
+        WaitForVolumeCacheWrites();
     }
     const double perSecond = double(state.iterations()) / total;
     const auto found = BaselineThroughputs().find({Task, 0});

@@ -7,6 +7,7 @@
 #include "gl/window/MainWindow.h"
 #include "import/server/StoreSCP.h"
 #include "server/connection/ServerInterface.h"
+#include "volume/data/DeferredCacheWrite.h"
 #include "vr/runtime/VRWrapper.h"
 
 namespace {
@@ -37,6 +38,8 @@ void ShutDown() {
         ReleaseVRWrapper();
     }
     RemoveReceivedFiles();
+    // A start quit at once still leaves the cache its next start reads.
+    WaitForVolumeCacheWrites();
     DestroyGLContext();
     DeleteServerInterface();
     GL::DestroyGLWindow();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "foundation/codec/Hash.h"
 #include "foundation/files/File.h"
@@ -16,6 +17,7 @@
 #include "import/bodyarea/ScansFolderWalk.h"
 #include "volume/bodyarea/ScanSettings.h"
 #include "volume/bodyarea/SliceThicknesses.h"
+#include "volume/data/DeferredCacheWrite.h"
 #include "volume/data/VolumeCacheFile.h"
 
 namespace {
@@ -92,7 +94,13 @@ bool SeriesSet::LoadFromDicomFiles(const String& folder, const String& uid, cons
     }
     FromItkImage(uid, std::move(image));
     MakeDirectoryPath(cachePath);
-    if (!WriteVolumeSet(cachePath, shared_from_this())) Log("Unable to save the series to a set file");
+    // The first picture does not wait for the cache: only the next start
+    // reads it.
+    const char* const failure = "Unable to save the series to a set file";
+    if (std::optional<VolumeCacheContents> snapshot = TakeVolumeCacheSnapshot(shared_from_this()))
+        WriteVolumeCacheAfterFrame(cachePath, std::move(*snapshot), failure);
+    else
+        Log(failure);
     return true;
 }
 

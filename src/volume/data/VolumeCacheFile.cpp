@@ -54,34 +54,73 @@ void Commit(BasicVolumeTexture& volume, VolumeCacheContents&& c) {
 
 }  // namespace
 
-bool WriteVolumeSet(const String& path, const BasicVolumeTexture::Pointer& volume) {
-    if (!volume || volume->voxels.empty()) return false;
-    const String hash = volume->GetHash();
-    std::lock_guard guard(volume->Lock());
-    const BasicVolumeTexture& v = *volume;
-    const CompressedBuffer block(v.voxels.data(), v.voxels.size() * sizeof(float));
-    const BasicVolumeTexture::StoredTriples triples = v.GetStoredTriples();
+namespace {
+
+// The file's bytes: the fields of `header` (its voxels unused) with the
+// voxels given apart, so that a volume's own voxels are written in place.
+bool WriteCacheFile(const String& path, const VolumeCacheContents& header, const float* voxels, std::size_t count) {
+    const CompressedBuffer block(voxels, count * sizeof(float));
     const bool written = ReplaceFile(path, [&](const String& temporary) {
         std::ofstream stream(ToNativePath(temporary), std::ios::binary | std::ios::trunc);
         if (!stream) return false;
         Put(stream, CacheVersion);
-        v.name.WriteToStream(stream);
-        hash.WriteToStream(stream);
-        PutVector(stream, v.dimensions);
-        PutVector(stream, v.spacing);
-        for (const glm::dvec3& triple : triples) PutVector(stream, triple);
+        header.name.WriteToStream(stream);
+        header.hash.WriteToStream(stream);
+        PutVector(stream, header.dimensions);
+        PutVector(stream, header.spacing);
+        for (const glm::dvec3& triple : header.triples) PutVector(stream, triple);
         if (!block.Write(stream)) return false;
-        Put(stream, v.pixelType);
-        Put(stream, v.pixelFormat);
-        Put(stream, v.internalFormat);
-        Put(stream, v.levelCount);
-        Put(stream, v.dataMinimum);
-        Put(stream, v.dataMaximum);
+        Put(stream, header.pixelType);
+        Put(stream, header.pixelFormat);
+        Put(stream, header.internalFormat);
+        Put(stream, header.levelCount);
+        Put(stream, header.minimum);
+        Put(stream, header.maximum);
         stream.close();
         return !stream.fail();
     });
     if (!written) Log("Volume cache not written: " + path);
     return written;
+}
+
+// Every field but the voxels; the volume's lock held.
+VolumeCacheContents HeaderOf(const BasicVolumeTexture& v, const String& hash) {
+    VolumeCacheContents header;
+    header.name = v.name;
+    header.hash = hash;
+    header.dimensions = v.dimensions;
+    header.spacing = v.spacing;
+    header.triples = v.GetStoredTriples();
+    header.pixelType = v.pixelType;
+    header.pixelFormat = v.pixelFormat;
+    header.internalFormat = v.internalFormat;
+    header.levelCount = v.levelCount;
+    header.minimum = v.dataMinimum;
+    header.maximum = v.dataMaximum;
+    return header;
+}
+
+}  // namespace
+
+bool WriteVolumeSet(const String& path, const BasicVolumeTexture::Pointer& volume) {
+    if (!volume || volume->voxels.empty()) return false;
+    const String hash = volume->GetHash();
+    std::lock_guard guard(volume->Lock());
+    return WriteCacheFile(path, HeaderOf(*volume, hash), volume->voxels.data(), volume->voxels.size());
+}
+
+std::optional<VolumeCacheContents> TakeVolumeCacheSnapshot(const BasicVolumeTexture::Pointer& volume) {
+    if (!volume || volume->voxels.empty()) return std::nullopt;
+    const String hash = volume->GetHash();
+    std::lock_guard guard(volume->Lock());
+    VolumeCacheContents snapshot = HeaderOf(*volume, hash);
+    snapshot.voxels.assign(volume->voxels.begin(), volume->voxels.end());
+    return snapshot;
+}
+
+bool WriteVolumeCache(const String& path, const VolumeCacheContents& snapshot) {
+    if (snapshot.voxels.empty()) return false;
+    return WriteCacheFile(path, snapshot, snapshot.voxels.data(), snapshot.voxels.size());
 }
 
 bool ReadVolumeSet(const String& path, const BasicVolumeTexture::Pointer& volume) {

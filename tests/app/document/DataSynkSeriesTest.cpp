@@ -25,6 +25,7 @@
 #include "import/tree/DicomDirectory.h"
 #include "gui/progress/PromptForm.h"
 #include "support/LogCapture.h"
+#include "volume/data/DeferredCacheWrite.h"
 #include "volume/data/SeriesVolume.h"
 #include "volume/set/VolumeTexture.h"
 
@@ -56,10 +57,12 @@ protected:
         DataSynkFixture::TearDown();
     }
 
-    // Body area 2 with its structures.
+    // Body area 2 with its structures, and the series cache written as the
+    // program writes it after its first frame (or at its end).
     void LoadChest() {
         synk->LoadBodyArea(2, 0, -1);
         RunStructureLoad();
+        WaitForVolumeCacheWrites();
     }
 };
 

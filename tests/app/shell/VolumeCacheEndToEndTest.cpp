@@ -93,7 +93,17 @@ TEST(VolumeCacheEndToEnd, CorruptSeriesCacheIsRefusedAndWrittenAgainFromTheDicom
     apptest::SavePng("end-to-end-volume-cache-refused.png", scene->width, scene->height, scene->pixels);
     EXPECT_GT(LitScanPixels(*scene), 20000) << "the chest's scan is drawn";
 
-    // The refused cache was replaced by the converted series, whole.
+    // The refused cache was replaced by the converted series, whole. It is
+    // written beside the frames after the first one, which do not wait for
+    // it: up to a minute on a loaded machine.
+    const auto replaced = [&] {
+        for (const fs::path& cache : caches)
+            if (fs::file_size(cache) != corrupt.size()) return true;
+        return false;
+    };
+    const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(60));
+    while (!replaced() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
     std::size_t rewritten = 0;
     for (const fs::path& cache : caches) {
         if (fs::file_size(cache) == corrupt.size()) continue;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/codec/Hash.h"
+#include "foundation/threads/RenderTaskQueue.h"
 #include "gui/forms/MessageBoxForm.h"
 #include "import/bodyarea/SeriesSet.h"
 #include "import/support/ScansFolders.h"
@@ -19,6 +20,7 @@
 #include "support/ChildProcess.h"
 #include "support/LogCapture.h"
 #include "support/VolumeCacheTool.h"
+#include "volume/data/DeferredCacheWrite.h"
 
 using namespace importtest;
 
@@ -40,9 +42,12 @@ protected:
 
     static bool MessageShown() { return TheMessageBoxForm->IsShown(); }
 
+    // Loaded, and the cache written as the program writes it after its
+    // first frame (or at its end).
     static SeriesSet::Pointer Loaded(const String& id, bool expected = true) {
         auto set = std::make_shared<SeriesSet>();
         EXPECT_EQ(set->Load(ScansWorkingDirectory::ScansText(), id), expected) << id;
+        WaitForVolumeCacheWrites();
         return set;
     }
 
@@ -106,6 +111,22 @@ TEST_F(SeriesSetLoad, ConvertedSeriesIsCachedBelowImages) {
                                      std::to_string(GL_R32F));
     EXPECT_EQ(fields["levels"], "256");
     EXPECT_EQ(testsupport::HexDoubles(fields["range"]), (std::vector<double>{0.0, 255.0}));
+}
+
+TEST_F(SeriesSetLoad, TheConvertedSeriesCacheIsWrittenAfterTheNextFrameNotBeforeTheLoadReturns) {
+    auto set = std::make_shared<SeriesSet>();
+    ASSERT_TRUE(set->Load(ScansWorkingDirectory::ScansText(), "7"));
+    const fs::path cache = ImagesCache(Area7Uid);
+    EXPECT_FALSE(fs::exists(cache)) << "the load does not wait for the cache";
+    // What a frame's GUI draw does: run the waiting render tasks, one of
+    // which hands the write to a thread of its own.
+    RenderTaskQueue::RunAll();
+    WaitForVolumeCacheWrites();
+    ASSERT_TRUE(fs::exists(cache));
+    std::map<std::string, std::string> fields = testsupport::HelperRead(cache.string());
+    EXPECT_EQ(fields["name"], testsupport::Hex(Area7Uid.data(), Area7Uid.size())) << "as loaded, not as renamed";
+    const std::vector<float> fractions = Area7Fractions();
+    EXPECT_EQ(fields["voxels"], testsupport::Hex(fractions.data(), fractions.size() * sizeof(float)));
 }
 
 TEST_F(SeriesSetLoad, SecondLoadReadsTheImagesCache) {
