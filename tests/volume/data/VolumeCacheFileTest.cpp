@@ -16,6 +16,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/AllocationCap.h"
@@ -502,6 +503,45 @@ TEST(VolumeCacheThreads, TriplesAndHashAreReadWholeDuringARead) {
             EXPECT_TRUE(hash == StoredHash || hash == "FEDCBA9876543210FEDCBA9876543210FEDCBA98") << hash;
         });
     EXPECT_EQ(volume->GetStoredTriples(), after);
+}
+
+// A cache written later from a snapshot: the same bytes as the volume
+// written at once, whatever becomes of the volume in between.
+TEST(VolumeCacheSnapshot, AWriteFromASnapshotOnAnotherThreadIsByteIdenticalToTheDirectWrite) {
+    const Volume volume = MakeVolume({7, 5, 3});
+    const std::string direct = TestFile("direct"), later = TestFile("later");
+    std::optional<VolumeCacheContents> snapshot = TakeVolumeCacheSnapshot(volume);
+    ASSERT_TRUE(snapshot);
+    ASSERT_TRUE(WriteVolumeSet(direct, volume));
+    bool written = false;
+    std::thread([&] { written = WriteVolumeCache(later, *snapshot); }).join();
+    ASSERT_TRUE(written);
+    const std::string expected = testsupport::ReadFileText(direct);
+    ASSERT_GT(expected.size(), 200u);
+    EXPECT_TRUE(testsupport::ReadFileText(later) == expected);
+    EXPECT_FALSE(fs::exists(TemporaryPathFor(later)));
+}
+
+TEST(VolumeCacheSnapshot, TheSnapshotKeepsTheVolumeAsItWasWhenTaken) {
+    const Volume volume = MakeVolume({7, 5, 3});
+    const std::string before = TestFile("before"), after = TestFile("after");
+    ASSERT_TRUE(WriteVolumeSet(before, volume));
+    std::optional<VolumeCacheContents> snapshot = TakeVolumeCacheSnapshot(volume);
+    ASSERT_TRUE(snapshot);
+    // What a filter or a mask stroke may do to the volume meanwhile.
+    volume->voxels[4] = 99.0f;
+    volume->name = "Renamed";
+    volume->dataMaximum = 1.0;
+    ASSERT_TRUE(WriteVolumeCache(after, *snapshot));
+    EXPECT_TRUE(testsupport::ReadFileText(after) == testsupport::ReadFileText(before));
+}
+
+TEST(VolumeCacheSnapshot, AVolumeWithoutVoxelsGivesNoSnapshotAndNoFile) {
+    EXPECT_FALSE(TakeVolumeCacheSnapshot(nullptr));
+    EXPECT_FALSE(TakeVolumeCacheSnapshot(std::make_shared<BasicVolumeTexture>("")));
+    const std::string path = TestFile("empty");
+    EXPECT_FALSE(WriteVolumeCache(path, VolumeCacheContents{}));
+    EXPECT_FALSE(fs::exists(path));
 }
 
 }  // namespace
