@@ -83,17 +83,6 @@ bool PhantomPresent(benchmark::State& state) {
     return false;
 }
 
-// The program's OpenGL worker, started once for the process as the main
-// window starts it: its tasks run on the background context and end with a
-// fence.
-void NeedGLWorker(platform::GLWindow& window) {
-    static const bool started = [&window] {
-        StartGLTaskThread(GL::WorkerContextFor(window.HandOverBackgroundContext()));
-        return true;
-    }();
-    static_cast<void>(started);
-}
-
 // Runs the render tasks as the program's frames would until every OpenGL
 // worker task posted so far has run: the worker takes its tasks in order.
 void RunRenderTasksUntilWorkerIsIdle() {

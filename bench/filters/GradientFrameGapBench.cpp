@@ -42,6 +42,8 @@ float CtValue(int x, int y, int z) {
 
 void BM_GradientFrameGapOnCt(benchmark::State& state) {
     platform::GLWindow* window = NeedBenchWindow("Velkora filter benchmark", 64, 64);
+    // As in the program, large results get their storage on the OpenGL worker.
+    NeedGLWorker(*window);
     // The run's progress form measures its text.
     NeedBenchFont("Velkora filter benchmark");
     RegisterLibraryFilters();

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "foundation/threads/WorkerThreads.h"
+#include "gl/window/CommandFence.h"
 #include "platform/window/GLWindow.h"
 
 // Returns the window, so that a benchmark that shares the thread with
@@ -25,4 +27,15 @@ inline platform::GLWindow* NeedBenchWindow(const char* title, int width, int hei
         std::exit(1);
     }
     return window.get();
+}
+
+// The program's OpenGL worker, started once for the process as the main
+// window starts it: its tasks run on the window's background context and
+// end with a fence.
+inline void NeedGLWorker(platform::GLWindow& window) {
+    static const bool started = [&window] {
+        StartGLTaskThread(GL::WorkerContextFor(window.HandOverBackgroundContext()));
+        return true;
+    }();
+    static_cast<void>(started);
 }

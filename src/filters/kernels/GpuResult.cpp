@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <future>
 #include <limits>
 
 #include "filters/kernels/KernelRun.h"
 #include "filters/registry/FilterRun.h"
 #include "filters/registry/FilterTask.h"
+#include "foundation/threads/TaskQueue.h"
+#include "foundation/threads/WorkerThreads.h"
 #include "gl/textures/GLFormats.h"
 #include "gl/textures/TextureHandle.h"
 
@@ -68,8 +71,33 @@ bool ClearDataInSlabs(BasicVolumeTexture& volume) {
 
 namespace {
 
+// The storage of a result's three textures, reserved by the OpenGL worker
+// while the filter run's thread waits: a software renderer clears the
+// memory of new storage, seconds for a large scan's result, and the main
+// thread draws on meanwhile. The worker's context shares its textures with
+// the main one. In a main-thread step where no worker runs.
+bool ReserveBesideTheFrames(BasicVolumeTexture& result) {
+    if (!GLTaskThreadStarted()) {
+        bool reserved = false;
+        OnFilterMainThread([&] { reserved = result.ReserveGLTextures(); });
+        return reserved;
+    }
+    // The volume outlives the wait: the run's thread holds it until the
+    // worker has answered.
+    auto answer = std::make_shared<std::promise<bool>>();
+    std::future<bool> reserved = answer->get_future();
+    PostGLTask("Filter::ReserveResultTextures", [volume = &result, answer] {
+        try {
+            answer->set_value(volume->ReserveGLTextures());
+        } catch (...) {
+            answer->set_exception(std::current_exception());
+        }
+    });
+    return reserved.get();
+}
+
 // The textures of a derived result: made whole on the main thread; from a
-// filter run's own thread their storage in one main-thread step and the
+// filter run's own thread their storage reserved beside the frames and the
 // data texture cleared in slabs, the passes over the data (histogram,
 // gradient, mask) left to AddGpuResult, after the kernel has written it.
 BasicVolumeTexture::Pointer WithTextures(const std::function<BasicVolumeTexture::Pointer()>& derive) {
@@ -82,9 +110,8 @@ BasicVolumeTexture::Pointer WithTextures(const std::function<BasicVolumeTexture:
     OnFilterMainThread([&] {
         result = derive();
         result->name = UniqueResultName(result->name);
-        if (!result->ReserveGLTextures()) result.reset();
     });
-    if (result && ClearDataInSlabs(*result)) return result;
+    if (result && ReserveBesideTheFrames(*result) && ClearDataInSlabs(*result)) return result;
     // The textures go on the main thread, which owns them.
     OnFilterMainThread([&] { result.reset(); });
     return nullptr;

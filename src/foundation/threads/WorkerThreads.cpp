@@ -74,9 +74,18 @@ void StartBackgroundTaskThread() {
     StartThread(BackgroundTaskThreadMain).detach();
 }
 
+namespace {
+
+std::atomic<bool> glTaskThreadStarted{false};
+
+}  // namespace
+
 void StartGLTaskThread(GLWorkerContext context) {
     StartThread(GLTaskThreadMain, std::move(context)).detach();
+    glTaskThreadStarted = true;
 }
+
+bool GLTaskThreadStarted() { return glTaskThreadStarted.load(); }
 
 namespace {
 

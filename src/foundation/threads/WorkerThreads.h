@@ -30,6 +30,8 @@ struct GLWorkerContext {
 // the thread cannot be created.
 void StartBackgroundTaskThread();
 void StartGLTaskThread(GLWorkerContext context);
+// Whether the OpenGL worker was started: work handed to it gets done.
+bool GLTaskThreadStarted();
 
 // Runs the body on a new detached thread of its own; its lines go to the
 // fallback log, as the thread opens none. Returns once the thread is started;
