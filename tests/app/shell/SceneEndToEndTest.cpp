@@ -16,6 +16,7 @@
 
 #include "app/shell/RunningProgram.h"
 #include "support/FileText.h"
+#include "support/Patience.h"
 
 namespace {
 
@@ -90,10 +91,18 @@ TEST(SceneEndToEnd, TheChestShowsItsSeriesStepsItsSlicesAndCachesIt) {
     ASSERT_TRUE(program.Click(kForm + ".ButtonFinish")) << program.LogTail();
     WaitForScene(program);
     EXPECT_TRUE(SaveScreen(program, "end-to-end-scene-chest.png")) << program.LogTail();
-    bool cached = false;
-    if (fs::exists(program.Folder() / "Images"))
-        cached = !fs::is_empty(program.Folder() / "Images");
-    EXPECT_TRUE(cached) << "the series cache written" << program.LogTail();
+    // The cache is written beside the frames after the first one, which do
+    // not wait for it; whole once it has its own name (".set").
+    const auto cached = [&] {
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(program.Folder() / "Images", error))
+            if (entry.path().extension() == ".set") return true;
+        return false;
+    };
+    const auto deadline = testsupport::DeadlineAfter(std::chrono::seconds(60));
+    while (!cached() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(cached()) << "the series cache written" << program.LogTail();
 
     // The scene keeps the scan's alignment and lighting, keyed by its
     // content: the body area's load writes them, reset.
