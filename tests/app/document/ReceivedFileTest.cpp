@@ -140,16 +140,24 @@ TEST(ReceivedFile, ReplacingTheStoreTreeWhileFourThreadsFileLosesAndDoublesNothi
     // Every tree the store tab ever held, the first one included.
     std::vector<DicomDirectory::Pointer> trees = {document->ReceivedPatients()};
     std::atomic<int> filing{kThreads};
+    std::atomic<int> replacements{0};
     std::vector<std::thread> threads;
     for (int thread = 0; thread < kThreads; ++thread)
         threads.emplace_back([&, thread] {
-            for (const fs::path& path : paths[std::size_t(thread)]) GLDocument::OnFileReceived(nullptr, String(path.string()));
+            for (const fs::path& path : paths[std::size_t(thread)]) {
+                GLDocument::OnFileReceived(nullptr, String(path.string()));
+                // The tree changes between a thread's files however busy
+                // the machine keeps the replacing thread.
+                const int seen = replacements.load();
+                while (replacements.load() == seen) std::this_thread::yield();
+            }
             --filing;
         });
     // What "Clear" on the store tab does, as often as it can while the files arrive.
     while (filing > 0) {
         trees.push_back(std::make_shared<DicomDirectory>());
         ReceivedPatientsSlot.Set(trees.back());
+        ++replacements;
         std::this_thread::yield();
     }
     for (std::thread& thread : threads) thread.join();

@@ -161,9 +161,12 @@ TEST_F(RelayFiles, AFetchWithoutTheAnswerTimesOutOnceThenReconnects) {
     WinsockClient client("127.0.0.1");
     ASSERT_TRUE(client.Connect(false));
     testsupport::LogCapture log;
-    const auto start = Clock::now();
     EXPECT_FALSE(client.GetFile("x.draw"));
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(4 * kTimeOutMs));
+    // Once: the fetch is not asked again after its time-out.
+    int fetches = 0;
+    for (const servertest::RecordedFrame& frame : server.Frames())
+        if (frame.plain.rfind("Getting File: ", 0) == 0) ++fetches;
+    EXPECT_EQ(fetches, 1);
     EXPECT_TRUE(Logged(log, "|WinsockClient::GetFile Unintelligible Response"));
     EXPECT_EQ(server.Connections(), 2);
     EXPECT_TRUE(client.IsConnected());
