@@ -39,12 +39,19 @@ unsigned int HotkeyManager::Count(const HotkeyInfo& info) const {
 void HotkeyManager::Fire(int virtualKey) {
     HotkeyInfo info{virtualKey, Keyboard::IsKeyHeld(platform::VK_CONTROL), Keyboard::IsKeyHeld(platform::VK_MENU),
                     Keyboard::IsKeyHeld(platform::VK_SHIFT)};
-    std::lock_guard hold(lock_);
-    const unsigned int count = ++counts_[info];
-    const auto found = handlers_.find(info);
-    if (found == handlers_.end()) return;
-    // A copy: the handler may register its own key again, which would
-    // destroy the stored one while it runs.
-    const Handler handler = found->second;
+    unsigned int count = 0;
+    Handler handler;
+    {
+        std::lock_guard hold(lock_);
+        count = ++counts_[info];
+        const auto found = handlers_.find(info);
+        if (found == handlers_.end()) return;
+        // A copy: the handler may register its own key again, which would
+        // destroy the stored one while it runs.
+        handler = found->second;
+    }
+    // Outside the lock: a handler posts work and takes other locks, under
+    // which other code registers keys; holding this one meanwhile would
+    // take the two in both orders.
     if (handler) handler(info, count);
 }

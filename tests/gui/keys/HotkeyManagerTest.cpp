@@ -2,6 +2,8 @@
 // happens to bindings registered again.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -124,6 +126,25 @@ TEST_F(HotkeyManagerTest, AHandlerMayRegisterBindingsIncludingItsOwn) {
     manager->OnKeyDown(VK_F1);
     EXPECT_EQ(calls, (std::vector<std::pair<int, unsigned int>>{{VK_F1, 1}}));
     EXPECT_EQ(replacementCalls, 1);
+}
+
+TEST_F(HotkeyManagerTest, AHandlerRunsWithoutTheManagersLock) {
+    bool registeredMeanwhile = false;
+    // Out here, so that a registration left waiting ends after the handler.
+    std::future<void> other;
+    manager->Register(VK_F1 + 1, false, false, false, [&](Info& info, unsigned int count) {
+        // Another thread registers a key while the handler runs: it would
+        // wait for the handler's end if the handler held the lock.
+        other = std::async(std::launch::async, [&] {
+            manager->Register(VK_F1 + 2, false, false, false, [](Info&, unsigned int) {});
+        });
+        registeredMeanwhile = other.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        calls.emplace_back(info.key, count);
+    });
+    Hold({VK_F1 + 1});
+    manager->OnKeyDown(VK_F1 + 1);
+    EXPECT_TRUE(registeredMeanwhile);
+    EXPECT_EQ(calls, (std::vector<std::pair<int, unsigned int>>{{VK_F1 + 1, 1}}));
 }
 
 TEST(HotkeyManager, InstanceIsOneManagerForTheProcess) {
